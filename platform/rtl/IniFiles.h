@@ -1,0 +1,100 @@
+#pragma once
+// Ini files: one parsed core; TIniFile writes every change through to disk, TMemIniFile keeps
+// changes in memory until UpdateFile. Sections and keys match without regard to case unless
+// CaseSensitive; values are trimmed; a missing file reads as empty.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StringList.h"
+
+namespace sba {
+
+// The parsed contents of an ini file, in file order.
+class IniData {
+public:
+    struct Entry { std::string key; std::string value; bool isComment = false; };
+    struct Section { std::string name; std::vector<Entry> entries; };
+
+    void Parse(const std::string& text);
+    std::string Serialize(const std::string& lineBreak) const;
+
+    Section* FindSection(const std::string& name, bool caseSensitive);
+    const Section* FindSection(const std::string& name, bool caseSensitive) const;
+    Section& AddSection(const std::string& name);
+    void EraseSection(const std::string& name, bool caseSensitive);
+
+    std::vector<Section> sections;
+};
+
+class TCustomIniFile {
+public:
+    explicit TCustomIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
+    virtual ~TCustomIniFile() = default;
+
+    const std::string& FileName() const { return fileName_; }
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    // Decimal or "0x"/"$" hexadecimal; the default when missing or not a number.
+    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+    int64_t ReadInt64(const std::string& section, const std::string& key, int64_t def) const;
+    // ReadInteger(...) != 0; "true"/"false" are no numbers and give the default.
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    // "." or decimalSeparator; the default when missing or not a number.
+    double ReadFloat(const std::string& section, const std::string& key, double def, char decimalSeparator = '.') const;
+
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int64_t value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" / "0"
+    void WriteFloat(const std::string& section, const std::string& key, double value); // FloatToStr, "."
+
+    bool SectionExists(const std::string& section) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+    void ReadSection(const std::string& section, TStringList& keys) const;        // the keys
+    void ReadSections(TStringList& sections) const;
+    void ReadSectionValues(const std::string& section, TStringList& pairs) const; // "key=value"
+    void EraseSection(const std::string& section);
+    void DeleteKey(const std::string& section, const std::string& key);
+
+    // Writes pending changes (TMemIniFile); TIniFile is always up to date.
+    virtual void UpdateFile() = 0;
+
+    bool CaseSensitive = false;
+    // Line ends used when writing the file.
+    std::string LineBreak = "\n";
+
+protected:
+    virtual void Changed() = 0;
+    IniData data_;
+    std::string fileName_;
+};
+
+// Disk-backed: reads the file at creation, writes the whole file after every change (write-through).
+// Write failures raise EInOutError with the file's name.
+class TIniFile : public TCustomIniFile {
+public:
+    explicit TIniFile(const std::string& fileName);
+    void UpdateFile() override;
+
+protected:
+    void Changed() override;
+};
+
+// In-memory: reads the file (if any) at creation; changes stay in memory until UpdateFile.
+class TMemIniFile : public TCustomIniFile {
+public:
+    explicit TMemIniFile(const std::string& fileName = "");
+    // Replaces the contents from text / a list of lines.
+    void SetText(const std::string& text);
+    void SetStrings(const TStringList& lines);
+    std::string GetText() const;
+    void GetStrings(TStringList& lines) const;
+    void Clear();
+    void Rename(const std::string& fileName, bool reload);
+    void UpdateFile() override;
+
+protected:
+    void Changed() override {}
+};
+
+}  // namespace sba

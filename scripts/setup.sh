@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# One entry point for a fresh Debian machine: installs what the build needs, configures, builds,
+# then runs the main job ("demo") or every test ("test"). "build" stops after the build.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+action="${1:-build}"
+build_dir="${SBA_BUILD_DIR:-$here/build}"
+
+packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libpq-dev postgresql
+          libcairo2-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libxml2-dev libgtest-dev)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+configure_and_build() {
+  cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SBA_CMAKE_ARGS:-} >/dev/null
+  cmake --build "$build_dir" -j "$(nproc)"
+}
+
+install_packages
+configure_and_build
+
+case "$action" in
+  build) ;;
+  demo)
+    "$build_dir/host/sba" demo ;;
+  test)
+    source "$here/scripts/test-server.sh"
+    start_test_server
+    trap stop_test_server EXIT
+    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+  *)
+    echo "usage: setup.sh [build|demo|test]" >&2; exit 2 ;;
+esac

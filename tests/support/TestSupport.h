@@ -1,0 +1,47 @@
+#pragma once
+// Helpers shared by the tests: a private temporary folder and scoped environment variables.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sba::test {
+
+// A fresh folder under the system temporary folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+    // Path of a child (not created).
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    // Writes a file below the folder (parent folders created) and returns its path.
+    std::string write(const std::string& name, const std::string& content) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Sets (or with std::nullopt unsets) an environment variable for the scope, restoring it afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+std::string ReadWholeFile(const std::string& path);
+
+// The source tree's root (from SBA_SOURCE_DIR, set by CTest).
+std::string SourceDir();
+// The build tree's root (from SBA_BINARY_DIR, set by CTest).
+std::string BinaryDir();
+
+}  // namespace sba::test
