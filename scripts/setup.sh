@@ -34,7 +34,7 @@ configure_and_build
 case "$action" in
   build) ;;
   demo)
-    "$build_dir/host/sba" demo ;;
+    "$build_dir/bin/sba" demo ;;
   test)
     source "$here/scripts/test-server.sh"
     start_test_server
