@@ -1,0 +1,37 @@
+#include "Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace sba {
+
+namespace {
+TSystemClock systemClock;
+std::atomic<TClock*> currentClock{nullptr};
+}  // namespace
+
+void TSystemClock::Sleep(uint32_t ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void TScaledClock::Sleep(uint32_t ms) {
+    if (ms == 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(uint64_t{ms} * 1000 / divisor_));
+}
+
+TClock& Clock() {
+    TClock* c = currentClock.load(std::memory_order_acquire);
+    return c ? *c : systemClock;
+}
+
+TClock* SetClock(TClock* clock) {
+    return currentClock.exchange(clock, std::memory_order_acq_rel);
+}
+
+void Sleep(uint32_t ms) { Clock().Sleep(ms); }
+
+}  // namespace sba

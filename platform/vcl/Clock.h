@@ -1,0 +1,50 @@
+#pragma once
+// The one clock behind every fixed wait of the engine. Production code sleeps through Sleep();
+// tests install a shorter clock so that waits of seconds take milliseconds.
+#include <cstdint>
+
+namespace sba {
+
+class TClock {
+public:
+    virtual ~TClock() = default;
+    // Blocks the calling thread for about ms milliseconds.
+    virtual void Sleep(uint32_t ms) = 0;
+};
+
+// Sleeps for real.
+class TSystemClock : public TClock {
+public:
+    void Sleep(uint32_t ms) override;
+};
+
+// Sleeps ms / divisor milliseconds; for tests that shorten fixed waits.
+class TScaledClock : public TClock {
+public:
+    explicit TScaledClock(uint32_t divisor) : divisor_(divisor == 0 ? 1 : divisor) {}
+    void Sleep(uint32_t ms) override;
+
+private:
+    uint32_t divisor_;
+};
+
+// The clock in force (the system clock unless one was installed).
+TClock& Clock();
+// Installs clock (not owned; nullptr restores the system clock) and returns the previous one.
+TClock* SetClock(TClock* clock);
+// Clock().Sleep(ms).
+void Sleep(uint32_t ms);
+
+// Installs a clock for the scope, restoring the previous one afterwards.
+class TScopedClock {
+public:
+    explicit TScopedClock(TClock& clock) : previous_(SetClock(&clock)) {}
+    ~TScopedClock() { SetClock(previous_); }
+    TScopedClock(const TScopedClock&) = delete;
+    TScopedClock& operator=(const TScopedClock&) = delete;
+
+private:
+    TClock* previous_;
+};
+
+}  // namespace sba

@@ -1,0 +1,114 @@
+#pragma once
+// The headless dialog host. No window is ever shown: every message box, message dialog and modal
+// form asks the process-wide modal-answer hook, which tests script. Without a hook the answer is
+// the one a person gives who declines: Cancel where the buttons offer it, else No, else OK.
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+
+namespace sba {
+
+// ---- Message-box flags and answers (the platform's numbering).
+constexpr int32_t MB_OK = 0x00;
+constexpr int32_t MB_OKCANCEL = 0x01;
+constexpr int32_t MB_ABORTRETRYIGNORE = 0x02;
+constexpr int32_t MB_YESNOCANCEL = 0x03;
+constexpr int32_t MB_YESNO = 0x04;
+constexpr int32_t MB_RETRYCANCEL = 0x05;
+constexpr int32_t MB_TYPEMASK = 0x0F;
+constexpr int32_t MB_ICONHAND = 0x10;
+constexpr int32_t MB_ICONERROR = 0x10;
+constexpr int32_t MB_ICONSTOP = 0x10;
+constexpr int32_t MB_ICONQUESTION = 0x20;
+constexpr int32_t MB_ICONEXCLAMATION = 0x30;
+constexpr int32_t MB_ICONWARNING = 0x30;
+constexpr int32_t MB_ICONASTERISK = 0x40;
+constexpr int32_t MB_ICONINFORMATION = 0x40;
+constexpr int32_t MB_ICONMASK = 0xF0;
+
+constexpr int32_t IDOK = 1;
+constexpr int32_t IDCANCEL = 2;
+constexpr int32_t IDABORT = 3;
+constexpr int32_t IDRETRY = 4;
+constexpr int32_t IDIGNORE = 5;
+constexpr int32_t IDYES = 6;
+constexpr int32_t IDNO = 7;
+
+// ---- Message dialogs.
+enum TMsgDlgType : uint8_t { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+
+enum TMsgDlgBtn : uint8_t {
+    mbYes = 0, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp
+};
+
+// A set of TMsgDlgBtn, one bit per button (bit n for the button numbered n).
+using TMsgDlgButtons = uint16_t;
+constexpr TMsgDlgButtons MsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
+    TMsgDlgButtons set = 0;
+    for (TMsgDlgBtn b : buttons) set = static_cast<TMsgDlgButtons>(set | (1u << b));
+    return set;
+}
+constexpr bool HasButton(TMsgDlgButtons set, TMsgDlgBtn b) { return (set & (1u << b)) != 0; }
+constexpr TMsgDlgButtons mbYesNo = MsgDlgButtons({mbYes, mbNo});
+constexpr TMsgDlgButtons mbYesNoCancel = MsgDlgButtons({mbYes, mbNo, mbCancel});
+constexpr TMsgDlgButtons mbOKCancel = MsgDlgButtons({mbOK, mbCancel});
+constexpr TMsgDlgButtons mbAbortRetryIgnore = MsgDlgButtons({mbAbort, mbRetry, mbIgnore});
+
+// ---- Modal results.
+using TModalResult = int32_t;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+constexpr TModalResult mrRetry = 4;
+constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
+constexpr TModalResult mrNo = 7;
+constexpr TModalResult mrAll = 8;
+constexpr TModalResult mrNoToAll = 9;
+constexpr TModalResult mrYesToAll = 10;
+
+// What is being asked.
+enum class TDialogKind { MessageBox, MessageDlg, ShowMessage, ModalForm };
+
+struct TDialogRequest {
+    TDialogKind Kind = TDialogKind::MessageDlg;
+    std::string Text;              // message text
+    std::string Caption;           // message-box caption
+    int32_t Flags = 0;             // message-box flags
+    TMsgDlgType DlgType = mtCustom;
+    TMsgDlgButtons Buttons = 0;
+    int32_t HelpCtx = 0;
+    std::string FormClass;         // the form's class name for ModalForm
+};
+
+// The answer to a request: an ID... value for message boxes, a modal result otherwise.
+using TModalAnswerHook = std::function<int32_t(const TDialogRequest&)>;
+
+// Installs the process-wide hook (an empty function removes it) and returns the previous one.
+TModalAnswerHook SetModalAnswerHook(TModalAnswerHook hook);
+
+// The answer given when no hook is installed.
+int32_t DefaultAnswer(const TDialogRequest& request);
+
+// Asks the hook (or the default): the platform's message box, message dialog, simple message.
+int32_t MessageBox(const std::string& text, const std::string& caption, int32_t flags);
+TModalResult MessageDlg(const std::string& msg, TMsgDlgType dlgType, TMsgDlgButtons buttons, int32_t helpCtx);
+void ShowMessage(const std::string& msg);
+// A modal form of the given class; the answer is its modal result.
+TModalResult AskModalForm(const std::string& formClass);
+
+// Installs a hook for the scope, restoring the previous one afterwards.
+class TScopedModalAnswer {
+public:
+    explicit TScopedModalAnswer(TModalAnswerHook hook) : previous_(SetModalAnswerHook(std::move(hook))) {}
+    ~TScopedModalAnswer() { SetModalAnswerHook(std::move(previous_)); }
+    TScopedModalAnswer(const TScopedModalAnswer&) = delete;
+    TScopedModalAnswer& operator=(const TScopedModalAnswer&) = delete;
+
+private:
+    TModalAnswerHook previous_;
+};
+
+}  // namespace sba
