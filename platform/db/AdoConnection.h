@@ -1,0 +1,78 @@
+#pragma once
+// TAdoConnection: one connection to a database, opened from a connection string.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "DbBackend.h"
+#include "DbTypes.h"
+
+namespace sba {
+
+class TAdoDataSet;
+
+enum class TIsolationLevel { ilUnspecified, ilChaos, ilReadUncommitted, ilBrowse, ilCursorStability,
+                             ilReadCommitted, ilRepeatableRead, ilSerializable, ilIsolated };
+
+class TAdoConnection {
+public:
+    TAdoConnection();
+    virtual ~TAdoConnection();
+    TAdoConnection(const TAdoConnection&) = delete;
+    TAdoConnection& operator=(const TAdoConnection&) = delete;
+
+    // Setting the text of an open connection closes it first.
+    void SetConnectionString(const std::string& text);
+    const std::string& ConnectionString() const { return connectionString_; }
+    // The provider part of the connection string.
+    std::string Provider() const;
+
+    // Open raises EDatabaseError (text without any password) and records it in Errors.
+    void Open();
+    void Close();
+    bool Connected() const;
+
+    // One statement returning no rows; RowsAffected as the provider reports it (-1 when unknown).
+    int64_t Execute(const std::string& sql);
+    void Execute(const std::string& sql, int32_t& recordsAffected);
+    // One statement returning rows: an open static data set owned by the caller.
+    std::unique_ptr<TAdoDataSet> ExecuteQuery(const std::string& sql);
+
+    // Stops the statement that runs on this connection on another thread. Safe from any thread.
+    void Cancel();
+
+    void BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+    bool InTransaction() const;
+
+    // User tables, system tables excluded.
+    std::vector<std::string> GetTableNames();
+
+    // Provider error list: filled by every failing operation, emptied by ClearErrors.
+    std::vector<TDbError> Errors() const;
+    void ClearErrors();
+
+    // Settings with the meaning they have for the data-access layer. CommandTimeout 0: no limit.
+    int ConnectionTimeout = 15;
+    int CommandTimeout = 30;
+    bool KeepConnection = true;
+    bool LoginPrompt = false;
+    TIsolationLevel IsolationLevel = TIsolationLevel::ilCursorStability;
+
+    // The open session (raises when closed). For the data sets of this layer.
+    TDbSession& Session();
+    // Records the errors of a failure in the error list and raises it again.
+    [[noreturn]] void Fail(const EDatabaseError& e);
+
+private:
+    std::string connectionString_;
+    mutable std::mutex mutex_;  // guards session_ against Cancel from another thread, and errors_
+    std::unique_ptr<TDbSession> session_;
+    std::vector<TDbError> errors_;
+};
+
+}  // namespace sba
