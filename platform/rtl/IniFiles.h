@@ -2,6 +2,7 @@
 // Ini files: one parsed core; TIniFile writes every change through to disk, TMemIniFile keeps
 // changes in memory until UpdateFile. Sections and keys match without regard to case unless
 // CaseSensitive; values are trimmed; a missing file reads as empty.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@
 
 namespace sba {
 
-// The parsed contents of an ini file, in file order.
+// The parsed contents of an ini file, in file order. Comment lines (";" or lines without "=")
+// keep their text in `key`; lines before the first section are kept in `preamble`.
 class IniData {
 public:
     struct Entry { std::string key; std::string value; bool isComment = false; };
@@ -23,7 +25,11 @@ public:
     const Section* FindSection(const std::string& name, bool caseSensitive) const;
     Section& AddSection(const std::string& name);
     void EraseSection(const std::string& name, bool caseSensitive);
+    // The first entry of the key, or nullptr.
+    static Entry* FindKey(Section& section, const std::string& key, bool caseSensitive);
+    static const Entry* FindKey(const Section& section, const std::string& key, bool caseSensitive);
 
+    std::vector<std::string> preamble;
     std::vector<Section> sections;
 };
 
@@ -64,20 +70,29 @@ public:
     std::string LineBreak = "\n";
 
 protected:
+    // Called before every read or change; a disk-backed file reloads when the file changed.
+    virtual void Refresh() const {}
     virtual void Changed() = 0;
-    IniData data_;
+    // Writes the contents to fileName_ (through a temporary file); EInOutError on failure.
+    void WriteContents() const;
+    mutable IniData data_;
     std::string fileName_;
 };
 
-// Disk-backed: reads the file at creation, writes the whole file after every change (write-through).
-// Write failures raise EInOutError with the file's name.
+// Disk-backed: always answers from the file as it is on disk (re-read when it changed) and writes
+// the whole file after every change (write-through). Write failures raise EInOutError with the file's name.
 class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(const std::string& fileName);
     void UpdateFile() override;
 
 protected:
+    void Refresh() const override;
     void Changed() override;
+
+private:
+    void Load() const;
+    mutable std::string stamp_;  // identity, size and time of the file last read
 };
 
 // In-memory: reads the file (if any) at creation; changes stay in memory until UpdateFile.

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "SysUtils.h"
+
 namespace sba {
+
+// Index out of range, duplicates refused, changes not allowed on a sorted list.
+class EStringListError : public Exception { using Exception::Exception; };
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
@@ -16,7 +21,7 @@ public:
     TStringList& operator=(const TStringList& o);
 
     int Count() const { return static_cast<int>(items_.size()); }
-    const std::string& operator[](int i) const;      // EListError-style Exception when out of range
+    const std::string& operator[](int i) const;      // EStringListError when out of range
     const std::string& Strings(int i) const { return (*this)[i]; }
     void SetString(int i, const std::string& s);
     void* Objects(int i) const;
@@ -53,13 +58,13 @@ public:
     char QuoteChar = '"';
     bool StrictDelimiter = false;
 
-    // Text: lines joined by LineBreak ("\n"); SetText splits at CR LF, LF or CR.
+    // Text: every line followed by LineBreak ("\n"); SetText splits at CR LF, LF or CR.
     std::string Text() const;
     void SetText(const std::string& text);
     std::string LineBreak = "\n";
 
-    void LoadFromFile(const std::string& path);  // EInOutError-style Exception when unreadable
-    void SaveToFile(const std::string& path) const;
+    void LoadFromFile(const std::string& path);  // EInOutError when unreadable
+    void SaveToFile(const std::string& path) const;  // EInOutError when it cannot be written
 
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);
@@ -67,7 +72,8 @@ public:
     bool CaseSensitive() const { return caseSensitive_; }
     void SetCaseSensitive(bool cs);
     TDuplicates Duplicates = TDuplicates::dupIgnore;
-    // When true the list owns its objects as heap-allocated T via the deleter given at SetOwnsObjects.
+    // With a deleter the list owns its objects and frees them on Delete, Clear and destruction.
+    // Copies never own the objects they share with the original.
     void SetOwnsObjects(void (*deleter)(void*)) { deleter_ = deleter; }
 
     std::vector<std::string>::const_iterator begin() const;

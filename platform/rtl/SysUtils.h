@@ -55,7 +55,8 @@ std::string IntToHex(uint64_t v, int digits);
 std::string FloatToStr(double v, char decimalSeparator = '.');
 // FloatToStr with "." always: for text written into files and SQL.
 inline std::string FloatToDotText(double v) { return FloatToStr(v, '.'); }
-// Format-string numbers ("0.00", "#,##0.###", "0.0E+00", sections with ";").
+// Format-string numbers ("0.00", "#,##0.###", "0.0E+00", sections with ";", quoted text).
+// The value is taken at 15 significant digits, then rounded to the places shown, halves to even.
 std::string FormatFloat(const std::string& format, double v, char decimalSeparator = '.', char thousandSeparator = ',');
 // ffFixed / ffNumber / ffGeneral style with precision and digits (FloatToStrF).
 enum class TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
@@ -80,5 +81,13 @@ std::string QuotedStr(const std::string& s);  // 'it''s'
 // Replaces every (or the first) occurrence; ignoreCase compares ASCII without regard to case.
 std::string StringReplace(const std::string& s, const std::string& from, const std::string& to,
                           bool replaceAll = true, bool ignoreCase = false);
+
+// ---- Paths: "/" and "\\" both count as separators when taking paths apart.
+std::string ExtractFilePath(const std::string& path);   // up to and including the last separator
+std::string ExtractFileName(const std::string& path);   // after the last separator
+std::string ExtractFileExt(const std::string& path);    // ".ext" or ""
+std::string ChangeFileExt(const std::string& path, const std::string& ext);
+std::string IncludeTrailingPathDelimiter(const std::string& path);  // adds "/" when missing
+std::string ExcludeTrailingPathDelimiter(const std::string& path);
 
 }  // namespace sba

@@ -1,0 +1,63 @@
+#include "FloatText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace sba::detail {
+
+DecimalDigits ToDecimal(double v, int precision) {
+    DecimalDigits d;
+    if (std::isnan(v)) { d.nan = true; return d; }
+    d.negative = std::signbit(v);
+    if (std::isinf(v)) { d.infinite = true; return d; }
+    if (v == 0.0) { d.negative = false; return d; }
+    if (precision < 1) precision = 1;
+    if (precision > 18) precision = 18;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
+    // buf: d[.ddd]e[+-]xx
+    std::string digits;
+    const char* p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits += *p;
+    int exp10 = (*p == 'e') ? std::atoi(p + 1) : 0;
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    d.digits = digits;
+    d.exponent = exp10 + 1;
+    if (d.digits.empty()) d.negative = false;
+    return d;
+}
+
+void RoundDigits(DecimalDigits& d, int keep) {
+    if (d.nan || d.infinite || static_cast<int>(d.digits.size()) <= keep) return;
+    if (keep < 0) { d.digits.clear(); d.exponent = 0; d.negative = false; return; }
+    const std::string& s = d.digits;
+    char next = s[keep];
+    bool restNonZero = s.find_first_not_of('0', keep + 1) != std::string::npos;
+    bool lastOdd = keep > 0 ? ((s[keep - 1] - '0') % 2 == 1) : false;
+    bool up = next > '5' || (next == '5' && (restNonZero || lastOdd));
+    std::string kept = s.substr(0, keep);
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && kept[i] == '9') { kept[i] = '0'; --i; }
+        if (i < 0) { kept.insert(kept.begin(), '1'); d.exponent += 1; }
+        else kept[i] = static_cast<char>(kept[i] + 1);
+    }
+    while (!kept.empty() && kept.back() == '0') kept.pop_back();
+    d.digits = kept;
+    if (d.digits.empty()) { d.exponent = 0; d.negative = false; }
+}
+
+std::string GroupThousands(const std::string& intDigits, char thousandSeparator) {
+    std::string out;
+    int n = static_cast<int>(intDigits.size());
+    for (int i = 0; i < n; ++i) {
+        out += intDigits[i];
+        int left = n - 1 - i;
+        if (left > 0 && left % 3 == 0) out += thousandSeparator;
+    }
+    return out;
+}
+
+}  // namespace sba::detail

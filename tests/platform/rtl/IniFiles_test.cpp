@@ -1,0 +1,122 @@
+#include "IniFiles.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+namespace sba {
+
+class IniFilesTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+};
+
+TEST_F(IniFilesTest, SectionsAndKeysIgnoreCaseValuesTrimmed) {
+    std::string path = dir.write("a.ini", "; comment\r\n[General]\r\n  Name =  Some Value  \r\nCount=12\r\n\r\n[Other]\r\nx=1\r\n");
+    TMemIniFile mem(path);
+    TIniFile disk(path);
+    for (TCustomIniFile* ini : {static_cast<TCustomIniFile*>(&mem), static_cast<TCustomIniFile*>(&disk)}) {
+        EXPECT_EQ(ini->ReadString("GENERAL", "name", "d"), "Some Value");
+        EXPECT_EQ(ini->ReadInteger("general", "COUNT", 0), 12);
+        EXPECT_EQ(ini->ReadString("General", "missing", "d"), "d");
+        EXPECT_EQ(ini->ReadString("Nowhere", "x", "d"), "d");
+        EXPECT_TRUE(ini->SectionExists("other"));
+        EXPECT_TRUE(ini->ValueExists("OTHER", "X"));
+        EXPECT_FALSE(ini->ValueExists("other", "y"));
+    }
+    mem.CaseSensitive = true;
+    EXPECT_EQ(mem.ReadString("general", "Name", "d"), "d");
+    EXPECT_EQ(mem.ReadString("General", "Name", "d"), "Some Value");
+}
+
+TEST_F(IniFilesTest, MissingFileReadsEmpty) {
+    TIniFile disk(dir.file("none.ini"));
+    TMemIniFile mem(dir.file("none.ini"));
+    EXPECT_EQ(disk.ReadString("a", "b", "def"), "def");
+    EXPECT_EQ(mem.ReadInteger("a", "b", 7), 7);
+    TStringList sections;
+    disk.ReadSections(sections);
+    EXPECT_EQ(sections.Count(), 0);
+}
+
+TEST_F(IniFilesTest, BooleansIntegersFloats) {
+    TMemIniFile ini;
+    ini.SetText("[s]\nminus=-1\nzero=0\none=1\nword=true\nhex=0x1F\ndollar=$10\nbad=12x\nempty=\nf=1.5\nfc=2,5\n");
+    struct Case { const char* key; bool def; bool out; } bools[] = {
+        {"minus", false, true}, {"zero", true, false}, {"one", false, true}, {"word", false, false},
+        {"word", true, true}, {"missing", true, true}, {"empty", true, true}, {"bad", false, false},
+    };
+    for (const auto& c : bools) EXPECT_EQ(ini.ReadBool("s", c.key, c.def), c.out) << c.key;
+    EXPECT_EQ(ini.ReadInteger("s", "hex", 0), 31);
+    EXPECT_EQ(ini.ReadInteger("s", "dollar", 0), 16);
+    EXPECT_EQ(ini.ReadInteger("s", "bad", -3), -3);
+    EXPECT_EQ(ini.ReadInt64("s", "minus", 0), -1);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "f", 0), 1.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "fc", 0), 0.0);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "fc", 0, ','), 2.5);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("s", "word", 9.5), 9.5);
+    ini.WriteBool("s", "b1", true);
+    ini.WriteBool("s", "b0", false);
+    ini.WriteFloat("s", "w", 0.1);
+    ini.WriteInteger("s", "i", -42);
+    EXPECT_EQ(ini.ReadString("s", "b1", ""), "1");
+    EXPECT_EQ(ini.ReadString("s", "b0", ""), "0");
+    EXPECT_EQ(ini.ReadString("s", "w", ""), "0.1");
+    EXPECT_EQ(ini.ReadString("s", "i", ""), "-42");
+}
+
+TEST_F(IniFilesTest, DiskFileWritesThrough) {
+    std::string path = dir.file("w.ini");
+    {
+        TIniFile ini(path);
+        ini.WriteString("Sec", "Key", " v ");
+        ini.WriteString("sec", "KEY", "w");  // same key, other case
+        ini.WriteString("Two", "a", "b");
+        EXPECT_EQ(test::ReadWholeFile(path), "[Sec]\nKey=w\n\n[Two]\na=b\n");
+        TIniFile other(path);
+        EXPECT_EQ(other.ReadString("SEC", "key", ""), "w");
+        other.DeleteKey("two", "A");
+        // The first object sees the other's change on disk.
+        EXPECT_EQ(ini.ReadString("Two", "a", "gone"), "gone");
+        ini.EraseSection("SEC");
+    }
+    EXPECT_EQ(test::ReadWholeFile(path), "[Two]\n");
+    TIniFile bad(dir.file("no/such/dir/x.ini"));
+    EXPECT_THROW(bad.WriteString("a", "b", "c"), EInOutError);
+}
+
+TEST_F(IniFilesTest, MemoryFileKeepsChangesUntilUpdate) {
+    std::string path = dir.write("m.ini", "[A]\nk=1\n");
+    TMemIniFile ini(path);
+    ini.WriteString("A", "k", "2");
+    EXPECT_EQ(test::ReadWholeFile(path), "[A]\nk=1\n");
+    ini.LineBreak = "\r\n";
+    ini.UpdateFile();
+    EXPECT_EQ(test::ReadWholeFile(path), "[A]\r\nk=2\r\n");
+    TStringList keys, pairs, lines;
+    ini.WriteString("A", "z", "9");
+    ini.ReadSection("a", keys);
+    EXPECT_EQ(keys.CommaText(), "k,z");
+    ini.ReadSectionValues("A", pairs);
+    EXPECT_EQ(pairs.CommaText(), "k=2,z=9");
+    ini.GetStrings(lines);
+    EXPECT_EQ(lines.CommaText(), "[A],k=2,z=9");
+    ini.Rename(dir.file("other.ini"), true);
+    EXPECT_FALSE(ini.SectionExists("A"));
+    ini.SetStrings(lines);
+    EXPECT_EQ(ini.ReadString("a", "Z", ""), "9");
+    ini.Clear();
+    EXPECT_EQ(ini.GetText(), "");
+}
+
+TEST_F(IniFilesTest, CommentsAndPreambleSurviveRewrite) {
+    std::string path = dir.write("c.ini", "top line\n[S]\n; note\nk=v\nlonely\n");
+    TIniFile ini(path);
+    ini.WriteString("S", "n", "1");
+    EXPECT_EQ(test::ReadWholeFile(path), "top line\n\n[S]\n; note\nk=v\nlonely\nn=1\n");
+    TStringList keys;
+    ini.ReadSection("S", keys);
+    EXPECT_EQ(keys.CommaText(), "k,n");
+}
+
+}  // namespace sba
