@@ -47,6 +47,20 @@ void TLabel::AdjustSize() {
     Height = (Font.Size * 96 + 36) / 72 + 3;
 }
 
+void TGauge::SetMinValue(int v) {
+    min_ = v;
+    if (max_ < min_) max_ = min_;
+    SetProgress(progress_);
+}
+
+void TGauge::SetMaxValue(int v) {
+    max_ = v;
+    if (min_ > max_) min_ = max_;
+    SetProgress(progress_);
+}
+
+void TGauge::SetProgress(int v) { progress_ = std::clamp(v, min_, max_); }
+
 TForm::TForm() {
     Visible = false;
     Screen().Add(this);

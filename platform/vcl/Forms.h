@@ -56,13 +56,19 @@ public:
     void Click() { if (Enabled && Visible && OnClick) OnClick(); }
 };
 
-// A bar gauge from MinValue to MaxValue.
+// A bar gauge from MinValue to MaxValue; the progress stays within them.
 class TGauge : public TControl {
 public:
-    int MinValue = 0;
-    int MaxValue = 100;
-    int Progress = 0;
+    int MinValue() const { return min_; }
+    int MaxValue() const { return max_; }
+    int Progress() const { return progress_; }
+    void SetMinValue(int v);
+    void SetMaxValue(int v);
+    void SetProgress(int v);
     TColor ForeColor = clBlack;
+
+private:
+    int min_ = 0, max_ = 100, progress_ = 0;
 };
 
 class TImage : public TControl {

@@ -1,5 +1,7 @@
 #include "Thread.h"
 
+#include <unistd.h>
+
 #include "Apartment.h"
 #include "Clock.h"
 
@@ -8,6 +10,8 @@ namespace sba {
 namespace {
 thread_local TThread* currentThread = nullptr;
 }
+
+uint32_t GetCurrentThreadId() { return static_cast<uint32_t>(gettid()); }
 
 TThread::TThread() = default;
 

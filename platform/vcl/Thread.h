@@ -16,6 +16,9 @@ namespace sba {
 
 class EThread : public Exception { using Exception::Exception; };
 
+// The operating system's id of the calling thread (as shown in logs).
+uint32_t GetCurrentThreadId();
+
 class TThread {
 public:
     // The thread is created suspended: Execute starts at the first Resume (a constructor cannot

@@ -113,3 +113,16 @@ TEST(MenusTest, ItemsAndSeparators) {
     EXPECT_FALSE(m.Items(2).Visible);
     EXPECT_THROW(m.Items(3), std::out_of_range);
 }
+
+TEST(FormsTest, GaugeKeepsProgressInRange) {
+    TGauge g;
+    EXPECT_EQ(g.MaxValue(), 100);
+    g.SetProgress(40);
+    EXPECT_EQ(g.Progress(), 40);
+    g.SetProgress(-1);
+    EXPECT_EQ(g.Progress(), 0);
+    g.SetProgress(250);
+    EXPECT_EQ(g.Progress(), 100);
+    g.SetMaxValue(50);
+    EXPECT_EQ(g.Progress(), 50);
+}
