@@ -1,0 +1,77 @@
+// sba: the host program of the analysis engine.
+#include <cstdio>
+#include <string>
+
+#include "Profile.h"
+#include "Registry.h"
+#include "SbaSettings.h"
+#include "SbaTexts.h"
+#include "SysUtils.h"
+#include "SystemDirs.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: sba <command>\n"
+    "\n"
+    "commands:\n"
+    "  demo     print the data directory, the settings in force and the number of texts\n"
+    "  --help   print this text\n"
+    "\n"
+    "environment: SBA_REGISTRY_FILE, SBA_WINDOWS_DIR, SBA_HOME, TMPDIR, TZ, ANALYSIS_LOG_FILE\n";
+
+std::string CharText(char c) {
+    if (c == '\t') return "<tab>";
+    if (c == ' ') return "<blank>";
+    return std::string(1, c);
+}
+
+int Demo() {
+    using namespace sba;
+    // The settings the foundation's start-up loads.
+    ListDelimiter = GetListDelimiter();
+    GetDecimalPoint();
+    LoadGeneralSettingsGlobals();
+    ProductRegName = GetProductRegName();
+    ApplyAlternativeDelimiter();
+    LoadInstallMode();
+
+    std::string dataPath = GetDataPath();
+    std::printf("Data directory:      %s\n", dataPath.empty() ? "(none)" : dataPath.c_str());
+    std::printf("Registry file:       %s\n", RegistryFileName().c_str());
+    std::printf("Windows directory:   %s\n", GetWindowsDir().c_str());
+    std::printf("Temporary folder:    %s\n", GetTempDir().c_str());
+    std::printf("Executable folder:   %s\n", GetHostExeDir().c_str());
+    std::printf("\nSettings in force:\n");
+    std::printf("  DelStr             %s\n", DelStr.c_str());
+    std::printf("  ChartWidth         %d\n", ChartWidth.load());
+    std::printf("  ChartHeight        %d\n", ChartHeight.load());
+    std::printf("  IgnSizeOnGElemnts  %s\n", IgnSizeOnGElemnts ? "true" : "false");
+    std::printf("  EnableJ2EE         %s\n", IsJ2EEEnabled() ? "true" : "false");
+    std::printf("  ListDelimiter      %s\n", CharText(ListDelimiter).c_str());
+    std::printf("  DataDelimiter      %s\n", CharText(DataDelimiter).c_str());
+    std::printf("  DecimalChar        %s\n", CharText(DecimalChar).c_str());
+    std::printf("  ProductRegName     %s\n", ProductRegName.c_str());
+    std::printf("  Workstation        %s\n", IsWorkstationInstall ? "true" : "false");
+    std::printf("  English user       %s\n", IsEnglishUser() ? "true" : "false");
+    std::printf("\nTexts: %d\n", SbaTextCount());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "demo" && argc == 2) return Demo();
+        if (command == "--help" || command == "-h" || command == "help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sba: %s\n", e.what());
+        return 1;
+    }
+    std::fputs(kUsage, stderr);
+    return 2;
+}
