@@ -1,0 +1,113 @@
+#pragma once
+// The statement model of the graph query driver: the select, where, group-by and granularity lists,
+// the referenced columns, and the text of the SELECT ... INTO statement and of the graph table's
+// CREATE TABLE statement in either dialect. It asks no database: the driver looks up the event id
+// and the joined tables and hands them in.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SbaDriverTypes.h"
+
+namespace sba {
+
+// One row of the join-table query: a dimension table joined to the main fact table on FieldName.
+struct TSba_JoinTable {
+    std::string TableName;
+    std::string FieldName;
+};
+
+class TSba_GraphStatement {
+public:
+    TSba_GraphStatement() = default;
+    virtual ~TSba_GraphStatement() = default;
+
+    // Set by the caller after each reset.
+    std::string MainFactTable;
+    int32_t Top = -1;  // row limit, -1 for none
+    // Event filter: empty EventName = none.
+    std::string EventName;
+    std::string ShownEventName;
+    bool NoEventNameColumn = false;
+
+    TSba_SqlDialect Dialect() const { return dialect_; }
+    void SetDialect(TSba_SqlDialect dialect) { dialect_ = dialect; }
+    const std::string& GraphTableName() const { return graphTableName_; }
+
+    // Empties the main fact table, the clause texts, the lists and the referenced columns, clears
+    // NoEventNameColumn and sets Top to -1; the event filter names stay.
+    void ResetStatement();
+
+    // Lists. Additions beyond a list's capacity and indexes outside a list raise Exception.
+    void AddSelect(const std::string& expression, const std::string& alias, const std::string& factor,
+                   uint8_t aggregateFunction, uint8_t resultSetFunction);
+    void SetSelect(int index, const std::string& expression, const std::string& alias, const std::string& factor,
+                   uint8_t aggregateFunction, uint8_t resultSetFunction);
+    void ClearSelect();
+    bool HasSumSelect() const;
+    void AddWhere(const std::string& field, const std::string& condition);
+    void RemoveWhere(int index);
+    void AddGroupBy(const std::string& field, const std::string& expression, const std::string& alias);
+    void RemoveGroupBy(int index);
+    // The width must be a positive number; it is kept written with "." ("0.25", "5").
+    void AddGranularity(const std::string& field, const std::string& granularity, const std::string& alias,
+                        bool hasRange, double rangeMin, double rangeMax);
+    void ClearGranularity();
+    // Adds a column reference unless it is empty or already held (exact comparison).
+    void AddTable(const std::string& column);
+
+    const std::vector<TSelectStringStructure>& SelectEntries() const { return select_; }
+    const std::vector<TFilterStructure>& WhereEntries() const { return where_; }
+    const std::vector<TGroupByStructure>& GroupByEntries() const { return groupBy_; }
+    const std::vector<TGranularityStructure>& GranularityEntries() const { return granularity_; }
+    const std::vector<std::string>& ReferencedColumns() const { return referencedColumns_; }
+
+    // Building, in the order BuildSql runs it: the select, where, group-by and order-by clauses from
+    // the lists (eventId is the event map id of EventName, used only when EventName is not empty);
+    // then the from clause from the joined tables; then the statement.
+    void BuildClauses(int32_t eventId);
+    void BuildFromText(const std::vector<TSba_JoinTable>& joins);
+    const std::string& AssembleSql(TBuildSqlFlags flags, const std::string& intoTable);
+
+    // The graph table's CREATE TABLE statement from the current lists.
+    std::string BuildCreateTable() const;
+
+    // The select item of one entry with its " as [alias]" part.
+    std::string SelectItem(const std::string& expression, const std::string& alias, const std::string& factor,
+                           uint8_t aggregateFunction) const;
+    // The rounding expression of a granularity entry.
+    std::string GranularityExpression(const TGranularityStructure& entry) const;
+
+    const std::string& Sql() const { return sql_; }
+    const std::string& SelectText() const { return selectText_; }
+    const std::string& FromText() const { return fromText_; }
+    const std::string& WhereText() const { return whereText_; }
+    const std::string& GroupByText() const { return groupByText_; }
+    const std::string& OrderByText() const { return orderByText_; }
+
+protected:
+    void SetGraphTableNameText(const std::string& name) { graphTableName_ = name; }
+    // Appends a select item to the select text ("SELECT " or "SELECT TOP n " before the first).
+    void AddSelectItem(const std::string& expression, const std::string& alias, const std::string& factor,
+                       uint8_t aggregateFunction);
+    void ClearSelectText() { selectText_.clear(); }
+    std::vector<TGranularityStructure>& MutableGranularityEntries() { return granularity_; }
+
+private:
+    void AddGroupByTerm(const std::string& term);
+    void AddCondition(const std::string& condition);
+    void ApplyEventFilter(int32_t eventId);
+    void BuildOrderByText();
+
+    TSba_SqlDialect dialect_ = TSba_SqlDialect::Jet;
+    std::string graphTableName_;
+    std::string sql_;
+    std::string whereText_, groupByText_, orderByText_, selectText_, fromText_;
+    std::vector<TSelectStringStructure> select_;
+    std::vector<TFilterStructure> where_;
+    std::vector<TGroupByStructure> groupBy_;
+    std::vector<TGranularityStructure> granularity_;
+    std::vector<std::string> referencedColumns_;
+};
+
+}  // namespace sba
