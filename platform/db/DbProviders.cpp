@@ -1,0 +1,36 @@
+// Provider names and the backends that serve them.
+#include <atomic>
+
+#include "DbBackend.h"
+#include "JetText.h"
+#include "SqliteSession.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+std::atomic<char> jetTextDelimiter{','};
+}
+
+void SetJetTextDelimiter(char delimiter) { jetTextDelimiter.store(delimiter); }
+char JetTextDelimiter() { return jetTextDelimiter.load(); }
+
+TDbBackendKind BackendOfProvider(const std::string& provider) {
+    std::string p = UpperCase(Trim(provider));
+    // Every Jet (and its successor's) provider name opens the file database with SQLite.
+    if (p.rfind("MICROSOFT.JET.OLEDB", 0) == 0 || p.rfind("MICROSOFT.ACE.OLEDB", 0) == 0) return TDbBackendKind::Sqlite;
+    return TDbBackendKind::None;
+}
+
+std::unique_ptr<TDbSession> OpenDbSession(const TDbOpenParams& params) {
+    switch (BackendOfProvider(params.Provider)) {
+    case TDbBackendKind::Sqlite: return std::make_unique<TSqliteSession>(params.DataSource);
+    default: {
+        TDbError e;
+        e.Description = "Provider '" + params.Provider + "' is not available";
+        throw EDatabaseError(e.Description, {e});
+    }
+    }
+}
+
+}  // namespace sba

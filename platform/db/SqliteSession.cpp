@@ -1,0 +1,419 @@
+#include "SqliteSession.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <set>
+
+#include "JetText.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 60000;
+
+std::string Quoted(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        out += c;
+        if (c == '"') out += '"';
+    }
+    return out + "\"";
+}
+
+// A prepared statement that finalizes itself.
+class TStmt {
+public:
+    TStmt(sqlite3* db, const std::string& sql) : db_(db) {
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail);
+        if (rc != SQLITE_OK) RaiseSqliteError(db, rc);
+        if (!stmt_) {
+            TDbError e;
+            e.Number = DB_E_ERRORSINCOMMAND;
+            e.Description = "The statement is empty";
+            throw EDatabaseError(e.Description, {e});
+        }
+        while (tail && *tail && (*tail == ' ' || *tail == '\t' || *tail == '\r' || *tail == '\n' || *tail == ';')) ++tail;
+        if (tail && *tail) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+            TDbError e;
+            e.Number = DB_E_ERRORSINCOMMAND;
+            e.Description = "Only one statement can be executed at a time";
+            throw EDatabaseError(e.Description, {e});
+        }
+    }
+    ~TStmt() { if (stmt_) sqlite3_finalize(stmt_); }
+    TStmt(const TStmt&) = delete;
+    TStmt& operator=(const TStmt&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    // SQLITE_ROW or SQLITE_DONE; raises otherwise.
+    int Step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) RaiseSqliteError(db_, rc);
+        return rc;
+    }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+Variant ColumnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: {
+        sqlite3_int64 v = sqlite3_column_int64(stmt, i);
+        if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+        return Variant(static_cast<int64_t>(v));
+    }
+    case SQLITE_FLOAT: return Variant(sqlite3_column_double(stmt, i));
+    case SQLITE_NULL: return Variant::Null();
+    default: {
+        const unsigned char* t = sqlite3_column_text(stmt, i);
+        int n = sqlite3_column_bytes(stmt, i);
+        return Variant(std::string(reinterpret_cast<const char*>(t ? t : reinterpret_cast<const unsigned char*>("")),
+                                   static_cast<size_t>(n)));
+    }
+    }
+}
+
+void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
+    int rc;
+    switch (v.Type()) {
+    case VarType::Empty:
+    case VarType::Null: rc = sqlite3_bind_null(stmt, index); break;
+    case VarType::Bool:
+    case VarType::Int32:
+    case VarType::Int64: rc = sqlite3_bind_int64(stmt, index, v.AsInt64()); break;
+    case VarType::Double:
+    case VarType::Date: rc = sqlite3_bind_double(stmt, index, v.AsDouble()); break;
+    default: {
+        std::string s = v.AsString();
+        rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    }
+    if (rc != SQLITE_OK) RaiseSqliteError(db, rc);
+}
+
+TDbColumnInfo DescribeColumn(sqlite3_stmt* stmt, int i) {
+    TDbColumnInfo c;
+    const char* name = sqlite3_column_name(stmt, i);
+    c.Name = name ? name : "";
+    const char* decl = sqlite3_column_decltype(stmt, i);
+    if (decl) {
+        c.DeclaredType = decl;
+        FieldKindOfDeclaredType(c.DeclaredType, c.Kind, c.Size);
+    }
+    return c;
+}
+
+class TSqliteCursor : public TDbCursor {
+public:
+    TSqliteCursor(sqlite3* db, const std::string& sql, bool withKey) : db_(db), stmt_(db, sql), withKey_(withKey) {
+        int n = sqlite3_column_count(stmt_.get());
+        for (int i = withKey ? 1 : 0; i < n; ++i) columns_.push_back(DescribeColumn(stmt_.get(), i));
+    }
+    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
+    const TDbColumnInfo& Column(int index) const override { return columns_.at(static_cast<size_t>(index)); }
+    bool Next() override {
+        if (done_) return false;
+        if (stmt_.Step() == SQLITE_DONE) {
+            done_ = true;
+            return false;
+        }
+        return true;
+    }
+    Variant Value(int index) const override { return ColumnValue(stmt_.get(), index + (withKey_ ? 1 : 0)); }
+    Variant RowKey() const override {
+        return withKey_ ? Variant(static_cast<int64_t>(sqlite3_column_int64(stmt_.get(), 0))) : Variant();
+    }
+
+private:
+    sqlite3* db_;
+    TStmt stmt_;
+    bool withKey_;
+    bool done_ = false;
+    std::vector<TDbColumnInfo> columns_;
+};
+
+// A savepoint that rolls back unless released.
+class TSavepoint {
+public:
+    TSavepoint(sqlite3* db, const char* name) : db_(db), name_(name) {
+        Run("SAVEPOINT " + name_);
+    }
+    ~TSavepoint() {
+        if (!released_) {
+            sqlite3_exec(db_, ("ROLLBACK TO " + name_).c_str(), nullptr, nullptr, nullptr);
+            sqlite3_exec(db_, ("RELEASE " + name_).c_str(), nullptr, nullptr, nullptr);
+        }
+    }
+    void Release() {
+        Run("RELEASE " + name_);
+        released_ = true;
+    }
+
+private:
+    void Run(const std::string& sql) {
+        int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) RaiseSqliteError(db_, rc);
+    }
+    sqlite3* db_;
+    std::string name_;
+    bool released_ = false;
+};
+
+// The SQLite type for a result column of SELECT ... INTO: the source column's declared type, else
+// what its first value is.
+std::string IntoColumnType(sqlite3_stmt* stmt, int i, int valueType) {
+    if (const char* decl = sqlite3_column_decltype(stmt, i)) return decl;
+    switch (valueType) {
+    case SQLITE_INTEGER: return "INTEGER";
+    case SQLITE_TEXT: return "VARCHAR(255)";
+    case SQLITE_BLOB: return "BLOB";
+    default: return "DOUBLE";
+    }
+}
+
+}  // namespace
+
+[[noreturn]] void RaiseSqliteError(sqlite3* db, int rc, const std::string& context) {
+    TDbError e;
+    e.NativeError = db ? sqlite3_extended_errcode(db) : rc;
+    std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if ((rc & 0xff) == SQLITE_INTERRUPT) {
+        e.Number = DB_E_CANCELED;
+        text = "Operation cancelled";
+    } else if ((rc & 0xff) == SQLITE_ERROR || (rc & 0xff) == SQLITE_CONSTRAINT || (rc & 0xff) == SQLITE_MISMATCH ||
+               (rc & 0xff) == SQLITE_RANGE) {
+        e.Number = DB_E_ERRORSINCOMMAND;
+    } else {
+        e.Number = E_FAIL_DB;
+    }
+    e.Description = context.empty() ? text : context + ": " + text;
+    e.Source = "SQLite";
+    throw EDatabaseError(e.Description, {e});
+}
+
+TSqliteSession::TSqliteSession(const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        TDbError e;
+        e.Description = "Could not find file '" + path + "'";
+        throw EDatabaseError(e.Description, {e});
+    }
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3* db = db_;
+        db_ = nullptr;
+        try {
+            RaiseSqliteError(db, rc, "Cannot open '" + path + "'");
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+    }
+    try {
+        if (sqlite3_db_readonly(db_, "main") == 1) {
+            TDbError e;
+            e.Description = "The database '" + path + "' is read only";
+            throw EDatabaseError(e.Description, {e});
+        }
+        sqlite3_busy_timeout(db_, BusyTimeoutMs);
+        Exec("PRAGMA journal_mode=WAL");
+        Exec("PRAGMA synchronous=NORMAL");
+        RegisterJetFunctions(db_);
+    } catch (...) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+TSqliteSession::~TSqliteSession() {
+    if (db_) {
+        // Fold the write-ahead log back so that a copy of the file alone is complete.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        sqlite3_close_v2(db_);
+    }
+}
+
+void TSqliteSession::Exec(const std::string& sql) {
+    char* msg = nullptr;
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &msg);
+    if (msg) sqlite3_free(msg);
+    if (rc != SQLITE_OK) RaiseSqliteError(db_, rc);
+}
+
+int64_t TSqliteSession::Execute(const TDbStatementPlan& plan) {
+    switch (plan.Kind) {
+    case TDbStatementPlan::TKind::SelectInto: return SelectInto(plan);
+    case TDbStatementPlan::TKind::TextImport: return ImportTextFile(plan.Table, plan.File, JetTextDelimiter());
+    case TDbStatementPlan::TKind::BulkCopy: {
+        TDbError e;
+        e.Number = DB_E_ERRORSINCOMMAND;
+        e.Description = "BULK INSERT is not available on a file database";
+        throw EDatabaseError(e.Description, {e});
+    }
+    default: break;
+    }
+    TStmt stmt(db_, plan.Sql);
+    sqlite3_int64 before = sqlite3_total_changes64(db_);
+    while (stmt.Step() == SQLITE_ROW) {
+    }
+    return static_cast<int64_t>(sqlite3_total_changes64(db_) - before);
+}
+
+int64_t TSqliteSession::SelectInto(const TDbStatementPlan& plan) {
+    TStmt select(db_, plan.Sql);
+    sqlite3_stmt* s = select.get();
+    int n = sqlite3_column_count(s);
+    if (n == 0) {
+        TDbError e;
+        e.Number = DB_E_ERRORSINCOMMAND;
+        e.Description = "SELECT ... INTO needs a select list";
+        throw EDatabaseError(e.Description, {e});
+    }
+    TSavepoint sp(db_, "sba_select_into");
+    bool hasRow = select.Step() == SQLITE_ROW;
+    std::string create = "CREATE TABLE " + Quoted(plan.Table) + " (";
+    std::set<std::string> used;
+    for (int i = 0; i < n; ++i) {
+        const char* nm = sqlite3_column_name(s, i);
+        std::string name = nm ? nm : "";
+        if (name.empty()) name = "Expr" + std::to_string(1000 + i);
+        std::string unique = name;
+        for (int k = 1; used.count(UpperCase(unique)); ++k) unique = name + std::to_string(k);
+        used.insert(UpperCase(unique));
+        if (i) create += ", ";
+        create += Quoted(unique) + " " + IntoColumnType(s, i, hasRow ? sqlite3_column_type(s, i) : SQLITE_NULL);
+    }
+    create += ")";
+    Exec(create);
+    int64_t rows = 0;
+    if (hasRow) {
+        std::string insert = "INSERT INTO " + Quoted(plan.Table) + " VALUES (";
+        for (int i = 0; i < n; ++i) insert += i ? ",?" : "?";
+        insert += ")";
+        TStmt ins(db_, insert);
+        do {
+            for (int i = 0; i < n; ++i) sqlite3_bind_value(ins.get(), i + 1, sqlite3_column_value(s, i));
+            ins.Step();
+            sqlite3_reset(ins.get());
+            ++rows;
+        } while (select.Step() == SQLITE_ROW);
+    }
+    sp.Release();
+    return rows;
+}
+
+std::unique_ptr<TDbCursor> TSqliteSession::Open(const TDbStatementPlan& plan) {
+    if (plan.Kind != TDbStatementPlan::TKind::Plain) {
+        TDbError e;
+        e.Number = DB_E_ERRORSINCOMMAND;
+        e.Description = "The statement returns no rows";
+        throw EDatabaseError(e.Description, {e});
+    }
+    return std::make_unique<TSqliteCursor>(db_, plan.Sql, false);
+}
+
+std::unique_ptr<TDbCursor> TSqliteSession::OpenTable(const std::string& table, const std::string& filter) {
+    std::string sql = "SELECT rowid, * FROM " + Quoted(table);
+    if (!filter.empty()) {
+        TDbStatementPlan cond = dialect_.Translate("SELECT * FROM [t] WHERE " + filter);
+        size_t where = cond.Sql.find(" WHERE ");
+        sql += cond.Sql.substr(where);
+    }
+    return std::make_unique<TSqliteCursor>(db_, sql, true);
+}
+
+std::vector<TDbColumnInfo> TSqliteSession::TableColumns(const std::string& table) {
+    TStmt stmt(db_, "SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
+    sqlite3_bind_text(stmt.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
+    std::vector<TDbColumnInfo> cols;
+    while (stmt.Step() == SQLITE_ROW) {
+        TDbColumnInfo c;
+        c.Name = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        const unsigned char* t = sqlite3_column_text(stmt.get(), 1);
+        c.DeclaredType = t ? reinterpret_cast<const char*>(t) : "";
+        FieldKindOfDeclaredType(c.DeclaredType, c.Kind, c.Size);
+        cols.push_back(std::move(c));
+    }
+    if (cols.empty()) {
+        TDbError e;
+        e.Number = DB_E_ERRORSINCOMMAND;
+        e.Description = "No such table: " + table;
+        throw EDatabaseError(e.Description, {e});
+    }
+    return cols;
+}
+
+Variant TSqliteSession::InsertRow(const std::string& table, const std::vector<std::string>& columns,
+                                  const std::vector<Variant>& values) {
+    std::string sql = "INSERT INTO " + Quoted(table);
+    if (columns.empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        sql += " (";
+        for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + Quoted(columns[i]);
+        sql += ") VALUES (";
+        for (size_t i = 0; i < columns.size(); ++i) sql += i ? ",?" : "?";
+        sql += ")";
+    }
+    TStmt stmt(db_, sql);
+    for (size_t i = 0; i < columns.size(); ++i) BindValue(db_, stmt.get(), static_cast<int>(i + 1), values.at(i));
+    stmt.Step();
+    return Variant(static_cast<int64_t>(sqlite3_last_insert_rowid(db_)));
+}
+
+void TSqliteSession::UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
+                               const std::vector<Variant>& values) {
+    if (columns.empty()) return;
+    std::string sql = "UPDATE " + Quoted(table) + " SET ";
+    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + Quoted(columns[i]) + "=?";
+    sql += " WHERE rowid=?";
+    TStmt stmt(db_, sql);
+    for (size_t i = 0; i < columns.size(); ++i) BindValue(db_, stmt.get(), static_cast<int>(i + 1), values.at(i));
+    sqlite3_bind_int64(stmt.get(), static_cast<int>(columns.size() + 1), key.AsInt64());
+    stmt.Step();
+}
+
+void TSqliteSession::DeleteRow(const std::string& table, const Variant& key) {
+    TStmt stmt(db_, "DELETE FROM " + Quoted(table) + " WHERE rowid=?");
+    sqlite3_bind_int64(stmt.get(), 1, key.AsInt64());
+    stmt.Step();
+}
+
+std::vector<std::string> TSqliteSession::TableNames() {
+    TStmt stmt(db_, "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
+                    "ORDER BY name COLLATE NOCASE");
+    std::vector<std::string> names;
+    while (stmt.Step() == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+    return names;
+}
+
+void TSqliteSession::BeginTransaction() { Exec("BEGIN"); }
+void TSqliteSession::Commit() { Exec("COMMIT"); }
+void TSqliteSession::Rollback() { Exec("ROLLBACK"); }
+bool TSqliteSession::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+void TSqliteSession::Interrupt() { sqlite3_interrupt(db_); }
+
+void CreateSqliteDatabaseFile(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        try {
+            RaiseSqliteError(db, rc, "Cannot create '" + path + "'");
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+    }
+    sqlite3_close(db);
+}
+
+}  // namespace sba

@@ -1,0 +1,55 @@
+#pragma once
+// The SQLite backend: a Jet file database is an SQLite file at the path the engine names.
+#include <memory>
+#include <string>
+
+#include "DbBackend.h"
+#include "JetDialect.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace sba {
+
+class TSqliteSession : public TDbSession {
+public:
+    // Opens an existing database file read-write (WAL, busy timeout, the Jet functions).
+    explicit TSqliteSession(const std::string& path);
+    ~TSqliteSession() override;
+
+    const TDbDialectAdapter& Dialect() const override { return dialect_; }
+    int64_t Execute(const TDbStatementPlan& plan) override;
+    std::unique_ptr<TDbCursor> Open(const TDbStatementPlan& plan) override;
+    std::unique_ptr<TDbCursor> OpenTable(const std::string& table, const std::string& filter) override;
+    std::vector<TDbColumnInfo> TableColumns(const std::string& table) override;
+    Variant InsertRow(const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<Variant>& values) override;
+    void UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
+                   const std::vector<Variant>& values) override;
+    void DeleteRow(const std::string& table, const Variant& key) override;
+    std::vector<std::string> TableNames() override;
+    void BeginTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+    void Interrupt() override;
+
+    sqlite3* Handle() const { return db_; }
+    // Loads a delimited text file (header line, JetTextDelimiter, positional columns typed by the
+    // table) into a table in one transaction; the answer is the number of rows stored.
+    int64_t ImportTextFile(const std::string& table, const std::string& path, char delimiter);
+
+private:
+    int64_t SelectInto(const TDbStatementPlan& plan);
+    void Exec(const std::string& sql);
+
+    sqlite3* db_ = nullptr;
+    TJetSqliteDialect dialect_;
+};
+
+// Raises the current error of a connection as EDatabaseError (SQLITE_INTERRUPT as a cancel).
+[[noreturn]] void RaiseSqliteError(sqlite3* db, int rc, const std::string& context = "");
+// Registers the Jet functions on a connection: int, SGN, sqr, Std, LOG, Round.
+void RegisterJetFunctions(sqlite3* db);
+
+}  // namespace sba
