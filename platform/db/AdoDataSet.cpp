@@ -92,6 +92,7 @@ void TAdoDataSet::Open() {
         current_ = 0;
         bof_ = true;
         forwardMoved_ = false;
+        forwardRecNo_ = 0;
         if (ForwardOnly()) {
             cursor_ = std::move(cursor);
             rows_.resize(1);
@@ -210,7 +211,7 @@ void TAdoDataSet::Next() {
     bof_ = false;
     if (ForwardOnly()) {
         forwardMoved_ = true;
-        ++current_;
+        ++forwardRecNo_;
         FetchForward();
         return;
     }
@@ -247,7 +248,7 @@ int TAdoDataSet::RecordCount() const {
 
 int TAdoDataSet::RecNo() const {
     CheckActive();
-    if (ForwardOnly()) return eof_ ? 0 : current_ + 1;
+    if (ForwardOnly()) return eof_ ? 0 : forwardRecNo_ + 1;
     return rows_.empty() ? 0 : current_ + 1;
 }
 

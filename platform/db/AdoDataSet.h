@@ -148,6 +148,7 @@ private:
     bool eof_ = true;
     bool bof_ = true;
     bool forwardMoved_ = false;
+    int forwardRecNo_ = 0;
     TRow editRow_;                           // the row being edited or inserted
     std::vector<TRow> pendingInserts_;       // batch-optimistic inserts not sent yet
 };

@@ -321,9 +321,14 @@ void RewriteUpdate(std::vector<TToken>& toks) {
         atTarget = false;
     }
     if (!extraTables.empty()) {
-        std::vector<TToken> from = {{TTok::Space, " "}, {TTok::Word, "FROM"}, {TTok::Space, " "}};
-        from.insert(from.end(), extraTables.begin(), extraTables.end());
+        while (!extraTables.empty() && extraTables.back().Kind == TTok::Space) extraTables.pop_back();
+        while (!extraTables.empty() && extraTables.front().Kind == TTok::Space) extraTables.erase(extraTables.begin());
+        std::vector<TToken> from;
+        if (end == 0 || toks[end - 1].Kind != TTok::Space) from.push_back({TTok::Space, " "});
+        from.push_back({TTok::Word, "FROM"});
         from.push_back({TTok::Space, " "});
+        from.insert(from.end(), extraTables.begin(), extraTables.end());
+        if (end < toks.size()) from.push_back({TTok::Space, " "});
         toks.insert(toks.begin() + end, from.begin(), from.end());
     }
 }
