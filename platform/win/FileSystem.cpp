@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "PathNames.h"
+#include "SysUtils.h"
 
 namespace sba {
 
