@@ -132,8 +132,8 @@ bool CopyDirRenamingDB(const std::string& src, const std::string& dst, const std
 }
 
 bool CopyFileList(const TStringList& names, const std::string& srcFolder, const std::string& dstFolder) {
-    std::string from = IncludeTrailingPathDelimiter(srcFolder);
-    std::string to = IncludeTrailingPathDelimiter(dstFolder);
+    std::string from = WithSlash(srcFolder);
+    std::string to = WithSlash(dstFolder);
     for (const std::string& name : names) {
         if (!IsPlainFileName(name)) continue;
         CopyFile(from + name, to + name, false);

@@ -79,7 +79,12 @@ bool GlobMatch(const std::string& name, const std::string& mask) {
     return m == mask.size();
 }
 
-std::string StripTrailing(const std::string& path) { return ExcludeTrailingPathDelimiter(path); }
+// Separators at the end removed; a lone "/" (the root) stays.
+std::string StripTrailing(const std::string& path) {
+    std::string r = path;
+    while (r.size() > 1 && IsPathDelimiter(r.back())) r.pop_back();
+    return r;
+}
 
 }  // namespace
 
