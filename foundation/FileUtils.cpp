@@ -12,8 +12,9 @@
 #include "IniFiles.h"
 #include "PathNames.h"
 #include "Rounding.h"
+#include "SbaOsConstants.h"
+#include "SbaSettings.h"
 #include "SbaTexts.h"
-#include "StandIns.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -53,7 +54,7 @@ bool HasDigitAt(const std::string& s, size_t i) { return i < s.size() && s[i] >=
 
 // ---- Folders and names
 
-std::string GetExePath() { return WithSlash(HostExeFolder()); }
+std::string GetExePath() { return WithSlash(GetHostExeDir()); }
 
 std::string GetSiblingDatPath() {
     std::string exe = ExcludeTrailingPathDelimiter(GetExePath());
@@ -62,11 +63,13 @@ std::string GetSiblingDatPath() {
 
 std::string GetHtmlPath() { return GetExePath() + "html/"; }
 
-std::string GetTempDir() { return WithSlash(TempFolder()); }
+// Only an older server system would answer another folder for Real = false; there is none here.
+std::string GetWindowsDir(bool /*real*/) { return GetWindowsDir(); }
 
-std::string GetWindowsDir(bool /*real*/) { return WindowsFolder(); }
-
-std::string GetUniqueName(const std::string& /*name*/) { return std::to_string(NewLocallyUniqueId()); }
+std::string GetUniqueName(const std::string& /*name*/) {
+    if (OSName == OSNameWin9x) return GetUniqIdCounter();
+    return std::to_string(NewLocallyUniqueId());
+}
 
 std::string MakeUniqueFileName(const std::string& folder, const std::string& prefix) {
     return WithSlash(folder) + prefix + GetUniqueName(prefix);

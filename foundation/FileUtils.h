@@ -7,6 +7,7 @@
 #include <string>
 
 #include "StringList.h"
+#include "SystemDirs.h"  // GetTempDir: the temporary folder, with a trailing "/"
 
 namespace sba {
 
@@ -18,10 +19,8 @@ std::string GetExePath();
 std::string GetSiblingDatPath();
 // The host executable's folder + "html/".
 std::string GetHtmlPath();
-// The temporary folder, with a trailing "/".
-std::string GetTempDir();
-// The folder that stands for the Windows directory (the product ini and the settings log live
-// there). There is no older server system here, so Real makes no difference.
+// The folder that stands for the Windows directory (GetWindowsDir() of the platform). There is no
+// older server system here, so Real makes no difference.
 std::string GetWindowsDir(bool real);
 // A decimal text unique on this machine; Name does not affect it.
 std::string GetUniqueName(const std::string& name = std::string());

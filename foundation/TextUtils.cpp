@@ -3,8 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "RegionalSettings.h"
 #include "Rounding.h"
-#include "StandIns.h"
+#include "SbaSettings.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -25,8 +26,6 @@ size_t CutAfter(const std::string& s, size_t n) {
     while (n < s.size() && IsContinuationByte(s[n])) ++n;
     return n;
 }
-
-char RegionalDecimalChar() { return DecimalChar == ' ' ? '.' : DecimalChar; }
 
 }  // namespace
 
@@ -207,12 +206,13 @@ int CompareAtPrecision(int decimals, double x, double y) {
 // ---- Numbers as text
 
 std::string FormatFloatTrimmed(int precision, int digits, double value) {
-    char dec = RegionalDecimalChar();
+    const TRegionalSettings& regional = RegionalSettings();
+    char dec = regional.DecimalSeparator();
     std::string r = FloatToStrF(value, TFloatFormat::ffNumber, precision, digits < 1 ? 1 : digits, dec,
-                                ThousandSeparatorChar());
+                                regional.ThousandSeparator());
     if (r.find(dec) == std::string::npos) return r;  // an exponent or a special value
     while (!r.empty() && r.back() == '0') r.pop_back();
-    if (!r.empty() && r.back() == dec) r.pop_back();
+    if (!r.empty() && (r.back() == dec || r.back() == DecimalChar.load())) r.pop_back();
     return r;
 }
 

@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "FileSystem.h"
-#include "StandIns.h"
+#include "Registry.h"
+#include "SbaOsConstants.h"
+#include "SbaSettings.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "TextUtils.h"
@@ -42,6 +44,16 @@ TEST(FileUtils, FoldersOfTheHost) {
     ScopedEnv win("SBA_WINDOWS_DIR", "/etc/sbawin");
     EXPECT_EQ(GetWindowsDir(true), "/etc/sbawin/");
     EXPECT_EQ(GetWindowsDir(false), "/etc/sbawin/");
+}
+
+TEST(FileUtils, UniqueNamesOnTheOlderPlatformComeFromTheCounter) {
+    TempDir t;
+    ScopedEnv registry("SBA_REGISTRY_FILE", t.file("registry.ini"));
+    std::string saved = OSName;
+    OSName = OSNameWin9x;
+    EXPECT_EQ(GetUniqueName("a"), "1");
+    EXPECT_EQ(MakeUniqueFileName(t.str(), "X"), t.file("X2"));
+    OSName = saved;
 }
 
 TEST(FileUtils, UniqueNames) {
@@ -294,7 +306,13 @@ TEST(FileUtils, ReadFileTail) {
 
 TEST(FileUtils, DataDirectoryReaders) {
     TempDir t;
-    ScopedEnv data("SBA_DATA_DIR", t.str());
+    ScopedEnv registry("SBA_REGISTRY_FILE", t.file("registry.ini"));
+    auto setDataPath = [](const std::string& path) {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
+        reg.WriteString("DataPath", path);
+    };
+    setDataPath(t.str());
     t.write("META.txt",
             "<meta name=\"x\">\r\n<TITLE>Report</TITLE>\r\n<link rev=\"made\">\r\n<p>other\r\n < title > x\r\n"
             "<META  NAME=y>\r\n");
@@ -317,7 +335,7 @@ TEST(FileUtils, DataDirectoryReaders) {
     EXPECT_EQ(GetGraphTitle("../" + t.path().filename().string() + "/Trans"), "");
     EXPECT_EQ(GetGraphTitle(""), "");
 
-    ScopedEnv none("SBA_DATA_DIR", t.file("missing"));
+    setDataPath(t.file("missing"));
     TStringList empty;
     ReadMetaLines(empty, false);
     EXPECT_EQ(empty.Count(), 0);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "StandIns.h"
+#include "SbaSettings.h"
 
 namespace sba {
 namespace {
