@@ -1,0 +1,187 @@
+// The graph statements run on a small fixture database and fill their graph tables with the
+// expected rows. Parametrised by backend: each backend opens a fresh empty database and names its
+// dialect.
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "DbBackend.h"
+#include "SbaGraphStatement.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+
+namespace sba {
+
+namespace {
+
+struct TFixtureBackend {
+    const char* Name;
+    TSba_SqlDialect Dialect;
+    // A connection to a fresh empty database, or nullptr when the backend is not reachable here.
+    std::function<std::unique_ptr<TAdoConnection>(const test::TempDir&)> Open;
+};
+
+std::vector<TFixtureBackend> Backends() {
+    return {
+        {"Sqlite", TSba_SqlDialect::Jet,
+         [](const test::TempDir& dir) {
+             const std::string path = dir.file("fixture.mdb");
+             CreateSqliteDatabaseFile(path);
+             auto connection = std::make_unique<TAdoConnection>();
+             connection->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+             connection->Open();
+             return connection;
+         }},
+    };
+}
+
+// Event_meter rows: event id, end time, value, host id.
+struct TFactRow {
+    int eventId;
+    double endTime;
+    double value;
+    int hostId;
+};
+const TFactRow kFacts[] = {
+    {1, 1.0, 2, 1}, {1, 3.5, 4, 2}, {2, 4.9, 6, 1}, {1, 5.0, 8, 1}, {2, 7.2, 10, 2}, {1, 12.0, 12, 2}, {2, 14.999, 14, 1},
+};
+
+using TRows = std::vector<std::vector<std::string>>;
+
+// A statement model writing into graph table "G" of the fixture's Event_meter.
+class Statement : public TSba_GraphStatement {
+public:
+    using TSba_GraphStatement::SetGraphTableNameText;
+    explicit Statement(TSba_SqlDialect dialect) {
+        SetDialect(dialect);
+        SetGraphTableNameText("G");
+        MainFactTable = "Event_meter";
+    }
+    std::string Build(const std::vector<TSba_JoinTable>& joins, int32_t eventId = -1) {
+        BuildClauses(eventId);
+        BuildFromText(joins);
+        return AssembleSql(0, "");
+    }
+};
+
+class GraphStatementRuns : public ::testing::TestWithParam<TFixtureBackend> {
+protected:
+    void SetUp() override {
+        connection_ = GetParam().Open(dir_);
+        if (!connection_) GTEST_SKIP() << GetParam().Name << " is not reachable";
+        const bool server = GetParam().Dialect == TSba_SqlDialect::SqlServer;
+        const std::string text = server ? " nvarchar(50)" : " Text (50)";
+        connection_->Execute(
+            "CREATE TABLE [Event_meter] ([Event ID] Integer, [End Time] Float, [Value] Float, [Host ID] Integer);");
+        connection_->Execute("CREATE TABLE [Event_map] ([Event ID] Integer, [Event Name]" + text + ");");
+        connection_->Execute("CREATE TABLE [Host] ([Host ID] Integer, [Host Name]" + text + ");");
+        connection_->Execute("INSERT INTO [Event_map] ([Event ID], [Event Name]) VALUES (1, 'Login');");
+        connection_->Execute("INSERT INTO [Event_map] ([Event ID], [Event Name]) VALUES (2, 'Logout');");
+        connection_->Execute("INSERT INTO [Host] ([Host ID], [Host Name]) VALUES (1, 'h1');");
+        connection_->Execute("INSERT INTO [Host] ([Host ID], [Host Name]) VALUES (2, 'h2');");
+        for (const auto& f : kFacts)
+            connection_->Execute("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value], [Host ID]) VALUES (" +
+                                 IntToStr(f.eventId) + ", " + FloatToDotText(f.endTime) + ", " +
+                                 FloatToDotText(f.value) + ", " + IntToStr(f.hostId) + ");");
+    }
+
+    // Runs the statement and answers the graph table's rows (numbers through FloatToDotText).
+    TRows Run(const std::string& sql, const std::string& orderBy, const std::string& table = "G") {
+        connection_->Execute(sql);
+        auto rows = connection_->ExecuteQuery("SELECT * FROM [" + table + "] ORDER BY " + orderBy + ";");
+        TRows result;
+        for (; !rows->Eof(); rows->Next()) {
+            std::vector<std::string> row;
+            for (int i = 0; i < rows->FieldCount(); ++i) {
+                const Variant v = rows->Fields(i).Value();
+                row.push_back(v.IsNumeric() ? FloatToDotText(std::round(v.AsDouble() * 1e9) / 1e9) : v.AsString());
+            }
+            result.push_back(row);
+        }
+        return result;
+    }
+
+    TSba_SqlDialect Dialect() const { return GetParam().Dialect; }
+
+    test::TempDir dir_;
+    std::unique_ptr<TAdoConnection> connection_;
+};
+
+}  // namespace
+
+TEST_P(GraphStatementRuns, AggregatesWithoutGroupBy) {
+    Statement st(Dialect());
+    st.AddSelect("[Value]", "", "", agSum, rsNone);
+    st.AddSelect("[Value]", "", "", agCount, rsNone);
+    st.AddSelect("[Value]", "", "", agMax, rsNone);
+    st.AddSelect("[Value]", "Lowest", "", agMin, rsNone);
+    st.AddSelect("[Value]", "", "", agAvg, rsNone);
+    EXPECT_EQ(Run(st.Build({}), "[SumAll]"), (TRows{{"56", "7", "14", "2", "8"}}));
+}
+
+TEST_P(GraphStatementRuns, GroupByTwoDimensions) {
+    Statement st(Dialect());
+    st.AddSelect("[Value]", "", "", agCount, rsNone);
+    st.AddSelect("[Value]", "", "", agSum, rsNone);
+    st.AddGroupBy("[Event Name]", "[Event Name]", "");
+    st.AddGroupBy("[Host Name]", "[Host Name]", "");
+    const std::string sql = st.Build({{"Event_map", "Event ID"}, {"Host", "Host ID"}});
+    EXPECT_EQ(sql.find("From ((Event_meter inner join Event_map"), sql.find("From "));
+    EXPECT_EQ(Run(sql, "3, 4"), (TRows{{"2", "10", "Login", "h1"},
+                                       {"2", "16", "Login", "h2"},
+                                       {"2", "20", "Logout", "h1"},
+                                       {"1", "10", "Logout", "h2"}}));
+}
+
+TEST_P(GraphStatementRuns, GranularityFiveSeconds) {
+    Statement st(Dialect());
+    st.AddSelect("[Value]", "", "", agCountG, rsNone);
+    st.AddSelect("", "", "", agInterval, rsNone);
+    st.AddSelect("[Value]", "", "", agSumG, rsNone);
+    st.AddGranularity("[End Time]", "5", "", false, 0, 0);
+    EXPECT_EQ(Run(st.Build({}), "[Granu]"), (TRows{{"0.6", "5", "2.4", "0"},
+                                                   {"0.4", "5", "3.6", "5"},
+                                                   {"0.4", "5", "5.2", "10"}}));
+}
+
+TEST_P(GraphStatementRuns, GranularityFromTheRangeStart) {
+    struct Case {
+        double rangeMin;
+        TRows expected;
+    } cases[] = {
+        {12.7, {{"1", "-3"}, {"3", "2"}, {"1", "7"}, {"2", "12"}}},
+        {-2.5, {{"1", "-2"}, {"4", "3"}, {"1", "8"}, {"1", "13"}}},
+    };
+    for (const auto& c : cases) {
+        Statement st(Dialect());
+        st.SetGraphTableNameText("G" + IntToStr(static_cast<int64_t>(c.rangeMin * 10 + 100)));
+        st.AddSelect("[Value]", "", "", agCount, rsNone);
+        st.AddGranularity("[End Time]", "5", "T", true, c.rangeMin, 100);
+        EXPECT_EQ(Run(st.Build({}), "[T]", st.GraphTableName()), c.expected) << c.rangeMin;
+    }
+}
+
+TEST_P(GraphStatementRuns, EventFilterAndGroupBy) {
+    Statement st(Dialect());
+    st.AddSelect("[Value]", "", "", agSum, rsNone);
+    st.AddGroupBy("[Host Name]", "[Host Name]", "Host");
+    st.AddWhere("[Value]", "[Value] > 2");
+    st.EventName = "Login";
+    st.ShownEventName = "Login";
+    EXPECT_EQ(Run(st.Build({{"Host", "Host ID"}}, 1), "[Host]"), (TRows{{"8", "Login", "h1"}, {"16", "Login", "h2"}}));
+    st.ShownEventName = "Other than Login";
+    st.SetGraphTableNameText("G2");
+    EXPECT_EQ(Run(st.Build({{"Host", "Host ID"}}, 1), "[Host]", "G2"),
+              (TRows{{"20", "Other than Login", "h1"}, {"10", "Other than Login", "h2"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, GraphStatementRuns, ::testing::ValuesIn(Backends()),
+                         [](const ::testing::TestParamInfo<TFixtureBackend>& info) { return info.param.Name; });
+
+}  // namespace sba
