@@ -1,10 +1,12 @@
 #include "FileUtils.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +52,15 @@ bool WriteMarkerFile(const std::string& path) {
 
 bool HasDigitAt(const std::string& s, size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
 
+// True when the folder Inner is Outer or lies below it (both existing; links resolved).
+bool IsSameOrBelow(const std::string& inner, const std::string& outer) {
+    char a[PATH_MAX], b[PATH_MAX];
+    if (!realpath(inner.c_str(), a) || !realpath(outer.c_str(), b)) return false;
+    std::string i = a, o = b;
+    if (o.empty() || o.back() != '/') o += '/';
+    return i + "/" == o || StartsWith(i + "/", o);
+}
+
 }  // namespace
 
 // ---- Folders and names
@@ -85,6 +96,7 @@ bool CreateDirPath(const std::string& path) {
 bool IsFileInUse(const std::string& path) { return FileExists(path) && !CanOpenExclusive(path); }
 
 bool IsFolderWritable(const std::string& path) {
+    if (path.empty()) return false;
     std::string test = MakeUniqueFileName(ExtractFilePath(path), "XAX") + ".tmp";
     if (!WriteMarkerFile(test)) return false;
     unlink(test.c_str());
@@ -115,6 +127,8 @@ bool CopyDirRenamingDB(const std::string& src, const std::string& dst, const std
     if (src.empty() || dst.empty()) return false;
     std::string from = WithSlash(src);
     std::string to = WithSlash(dst);
+    // A copy into its own tree would never end.
+    if (IsSameOrBelow(to, from)) return false;
     for (const TSearchRec& rec : FindFiles(from + "*.*", faAnyFile)) {
         if (rec.Attr & faSymLink) continue;
         if (rec.Attr & faDirectory) {
@@ -249,25 +263,25 @@ void ReadMetaLines(TStringList& lines, bool skipTitle) {
 }
 
 bool ReadFileTail(const std::string& fileName, std::string& text, int count) {
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (!f) {
+    int fd = open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
+        close(fd);
+        fd = -1;
+        errno = EISDIR;
+    }
+    if (fd < 0) {
         int err = errno;
         throw EInOutError("Cannot open file \"" + fileName + "\". " + SysErrorMessage(err));
     }
     if (count > ReadFileTailMax) count = ReadFileTailMax;
     if (count < 0) count = 0;
     char buffer[ReadFileTailMax + 1] = {0};
-    bool read = false;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long size = std::ftell(f);
-        if (size >= count && std::fseek(f, size - count, SEEK_SET) == 0) {
-            size_t got = std::fread(buffer, 1, static_cast<size_t>(count), f);
-            buffer[got] = '\0';
-            read = true;
-        }
+    if (st.st_size >= count) {
+        ssize_t got = pread(fd, buffer, static_cast<size_t>(count), st.st_size - count);
+        if (got >= 0) text = buffer;
     }
-    std::fclose(f);
-    if (read) text = buffer;
+    close(fd);
     return true;
 }
 

@@ -92,6 +92,7 @@ TEST(FileUtils, Checks) {
     EXPECT_TRUE(IsFolderWritable(t.str() + "/"));
     EXPECT_EQ(Tree(t), (std::vector<std::string>{"f.txt"}));  // the test file is gone again
     EXPECT_FALSE(IsFolderWritable(t.file("missing/x")));
+    EXPECT_FALSE(IsFolderWritable(""));
 }
 
 TEST(FileUtils, DirHasFileWithExt) {
@@ -174,6 +175,11 @@ TEST(FileUtils, CopyDirRenamingDB) {
     EXPECT_TRUE(CopyDirRenamingDB(t.file("missing/"), t.file("dst/"), "Run2", true));
     EXPECT_FALSE(CopyDirRenamingDB("", t.file("dst/"), "Run2", true));
     EXPECT_FALSE(CopyDirRenamingDB(t.file("src/"), "", "Run2", true));
+
+    // Never into its own tree.
+    EXPECT_FALSE(CopyDirRenamingDB(t.file("src/"), t.file("src/sub/"), "Run2", false));
+    EXPECT_FALSE(CopyDirRenamingDB(t.file("src"), t.file("src"), "Run2", false));
+    EXPECT_FALSE(fs::exists(t.path() / "src/sub/sub"));
 
     fs::create_directory(t.path() / "dst2");
     EXPECT_FALSE(CopyDirRenamingDB(t.file("src/"), t.file("dst2/"), "../escaped", false));
@@ -302,6 +308,12 @@ TEST(FileUtils, ReadFileTail) {
     EXPECT_EQ(text, "ab");
     EXPECT_THROW(ReadFileTail(t.file("missing"), text, 4), EInOutError);
     EXPECT_THROW(ReadFileTail("", text, 4), EInOutError);
+    EXPECT_THROW(ReadFileTail(t.str(), text, 4), EInOutError);  // a folder
+    try {
+        ReadFileTail(t.file("missing.sbr"), text, 4);
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + t.file("missing.sbr") + "\". No such file or directory");
+    }
 }
 
 TEST(FileUtils, DataDirectoryReaders) {
