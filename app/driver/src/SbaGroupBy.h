@@ -51,6 +51,11 @@ public:
         Basic.Assign(source.Basic);
         Additional.Assign(source.Additional);
     }
+
+    // Renames the group-by names of a graph definition file through namesMap: reads BasicGroupBy
+    // and AdditionalGroupBy of [Graph Definitions] into Basic and Additional (added to, so used on a
+    // fresh object), writes both lists back joined by ", " and answers whether a name changed.
+    bool UpdateNamesInIni(const TStrToStrMap& namesMap, TCustomIniFile& ini);
 };
 
 }  // namespace sba

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "HashTables.h"
+#include "IniFiles.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -63,6 +65,33 @@ TEST(GroupByData, CapacityAndCopies) {
     b.Assign(a);
     EXPECT_EQ(Text(b.Basic), "Host");
     EXPECT_EQ(Text(b.Additional), "Script");
+}
+
+TEST(GroupBy, UpdateNamesInIniNormalisesAndRenames) {
+    TStrToStrMap empty(16);
+    TMemIniFile ini;
+    ini.SetText("[Graph Definitions]\nBasicGroupBy=  Host Name ,Script Name  \n");
+    TSba_GroupBy g;
+    EXPECT_FALSE(g.UpdateNamesInIni(empty, ini));
+    EXPECT_EQ(ini.ReadString("Graph Definitions", "BasicGroupBy", "?"), "Host Name, Script Name");
+    EXPECT_FALSE(ini.ValueExists("Graph Definitions", "AdditionalGroupBy"));
+    EXPECT_EQ(Text(g.Basic), "Host Name, Script Name");
+
+    TStrToStrMap names(16);
+    names.Add("Script Name", "Script");
+    names.Add("Vuser", "");
+    TMemIniFile old;
+    old.SetText("[Graph Definitions]\nBasicGroupBy=Host Name\nAdditionalGroupBy=Vuser, Script Name,,\n");
+    TSba_GroupBy renamed;
+    EXPECT_TRUE(renamed.UpdateNamesInIni(names, old));
+    EXPECT_EQ(old.ReadString("Graph Definitions", "BasicGroupBy", "?"), "Host Name");
+    EXPECT_EQ(old.ReadString("Graph Definitions", "AdditionalGroupBy", "?"), "Vuser, Script");
+    EXPECT_EQ(Text(renamed.Additional), "Vuser, Script");
+
+    TMemIniFile none;
+    TSba_GroupBy nothing;
+    EXPECT_FALSE(nothing.UpdateNamesInIni(names, none));
+    EXPECT_FALSE(none.ValueExists("Graph Definitions", "BasicGroupBy"));
 }
 
 }  // namespace sba
