@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SbaTexts.h"
+#include "Rounding.h"
 #include "SysUtils.h"
 #include "TimeZone.h"
 
