@@ -1,12 +1,12 @@
 #include "SbaOS.h"
 
-#include <unistd.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <mutex>
 
 #include "DynLib.h"
+#include "RegionalSettings.h"
+#include "Registry.h"
+#include "SystemDirs.h"
 #include "Rounding.h"
 #include "SbaTexts.h"
 #include "SysUtils.h"
@@ -56,7 +56,7 @@ std::string GetOSName() { return OSNameOf(GetVersionInfo()); }
 int32_t GetOSKind() { return OSKindOf(GetVersionInfo()); }
 
 std::string GetComputerNameUpper() {
-    std::string name = GetComputerNameText();
+    std::string name = GetComputerName();
     if (name.size() > 256) name.resize(256);
     return UpperCase(name);
 }
@@ -67,6 +67,18 @@ int64_t GetAvailPageFileMB() {
     TMemoryStatus status;
     if (!GetMemoryStatus(status)) return 0;
     return BytesToRoundedMB(status.AvailPageFile);
+}
+
+bool ReadRegString(TRegRoot root, const std::string& key, const std::string& valueName, std::string& value) {
+    try {
+        TRegistry reg(root);
+        if (!reg.OpenKeyReadOnly(key) || !reg.ValueExists(valueName)) return false;
+        const std::string text = reg.ReadString(valueName);
+        if (!text.empty()) value = text;
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void ShortPathName(const std::string& longPath, std::string& shortPath) { shortPath = longPath; }
@@ -156,6 +168,28 @@ std::string JetTextFormatFor(const std::string& delimiter) {
     return "Delimited(" + delimiter + ")";
 }
 
+bool SetJetTextFormat(const std::string& format) {
+    if (format.empty()) return true;
+    try {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKey(JetTextEngineKey, false)) return false;
+        std::string stored;
+        bool readOk = false;
+        try {
+            if (reg.GetDataType("Format") == TRegDataType::rdString) {
+                stored = reg.ReadString("Format");
+                readOk = true;
+            }
+        } catch (...) {
+        }
+        if (readOk && stored == format) return true;
+        reg.WriteString("Format", format);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool ApplyDoubleByteDialogFixWith(bool doubleByteSystem, uint16_t systemLangId, const std::string& libraryFolder) {
     if (!doubleByteSystem || systemLangId == LangJapanese) return false;
     if (LoadSbaText(SbaTextUntranslatedMarker) != "English UI must be translated") return false;
@@ -172,23 +206,9 @@ bool ApplyDoubleByteDialogFixWith(bool doubleByteSystem, uint16_t systemLangId, 
 }
 
 void ApplyDoubleByteDialogFix() {
-    ApplyDoubleByteDialogFixWith(IsDoubleByteSystem(), GetSystemDefaultLangID(), OutsideLibraryFolder());
+    ApplyDoubleByteDialogFixWith(IsDoubleByteSystem(), RegionalSettings().LanguageId(), OutsideLibraryFolder());
 }
 
-std::string OutsideLibraryFolder() {
-    std::string folder;
-    if (const char* home = std::getenv("SBA_HOME"); home && *home) {
-        folder = home;
-    } else {
-        char buf[4096];
-        const ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-        if (n <= 0) return "";
-        folder.assign(buf, static_cast<size_t>(n));
-        const size_t slash = folder.rfind('/');
-        folder = slash == std::string::npos ? "" : folder.substr(0, slash);
-    }
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
+std::string OutsideLibraryFolder() { return GetHostExeDir(); }
 
 }  // namespace sba

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "Registry.h"
 #include "SystemInfo.h"
 
 namespace sba {
@@ -24,6 +25,11 @@ std::string GetComputerNameUpper();
 int64_t BytesToRoundedMB(uint64_t bytes);
 // The available page-file memory in megabytes; 0 when unknown.
 int64_t GetAvailPageFileMB();
+
+// ---- Registry
+// Reads a text value (ValueName "" for the key's default value). True when read, and also when it
+// exists but is empty (Value then unchanged); false when the key or value is missing or on any error.
+bool ReadRegString(TRegRoot root, const std::string& key, const std::string& valueName, std::string& value);
 
 // ---- Paths
 // There are no short path forms here: ShortPath is LongPath.
@@ -66,6 +72,11 @@ void ScaleColor(int32_t& color, double factor);
 // ---- Delimited-text format of the file-database driver
 // "," -> "CSVDelimited", tab -> "TabDelimited", "FixedLength" -> "FixedLength", else "Delimited(x)".
 std::string JetTextFormatFor(const std::string& delimiter);
+// The key (under HKEY_LOCAL_MACHINE) whose text value "Format" the driver reads.
+constexpr const char* JetTextEngineKey = "\\SOFTWARE\\Microsoft\\Jet\\4.0\\Engines\\Text\\";
+// Stores Format as the driver's "Format" value unless it is already stored. True for an empty
+// Format; false when the key does not exist (it is never created) or the write fails.
+bool SetJetTextFormat(const std::string& format);
 
 // ---- Double-byte dialog fix
 constexpr uint16_t LangJapanese = 1041;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SbaTexts.h"
+#include "RegionalSettings.h"
 #include "Rounding.h"
 #include "SysUtils.h"
 #include "TimeZone.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int64_t SecsPerDayInt = 86400;
 
-char TimeSeparatorChar() { return ':'; }
+char TimeSeparatorChar() { return RegionalSettings().TimeSeparator(); }
 
 struct TimeZoneCache {
     std::atomic<int32_t> bias{0};

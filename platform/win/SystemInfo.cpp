@@ -1,7 +1,5 @@
 #include "SystemInfo.h"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <sstream>
 
@@ -13,13 +11,6 @@ thread_local uint32_t threadLocale = 1033;
 
 }  // namespace
 
-std::string GetComputerNameText() {
-    char buf[257] = {};
-    if (gethostname(buf, sizeof(buf) - 1) != 0) return "";
-    buf[sizeof(buf) - 1] = '\0';
-    return buf;
-}
-
 bool ParseMemInfo(const std::string& text, TMemoryStatus& status) {
     std::istringstream in(text);
     std::string line;
@@ -30,11 +21,20 @@ bool ParseMemInfo(const std::string& text, TMemoryStatus& status) {
         std::string key;
         uint64_t kb = 0;
         if (!(fields >> key >> kb)) continue;
-        if (key == "MemTotal:") memTotal = kb, haveTotal = true;
-        else if (key == "MemAvailable:") memAvail = kb, haveAvail = true;
-        else if (key == "MemFree:") memFree = kb, haveFree = true;
-        else if (key == "SwapTotal:") swapTotal = kb;
-        else if (key == "SwapFree:") swapFree = kb;
+        if (key == "MemTotal:") {
+            memTotal = kb;
+            haveTotal = true;
+        } else if (key == "MemAvailable:") {
+            memAvail = kb;
+            haveAvail = true;
+        } else if (key == "MemFree:") {
+            memFree = kb;
+            haveFree = true;
+        } else if (key == "SwapTotal:") {
+            swapTotal = kb;
+        } else if (key == "SwapFree:") {
+            swapFree = kb;
+        }
     }
     if (!haveTotal || (!haveAvail && !haveFree)) return false;
     if (!haveAvail) memAvail = memFree;
@@ -63,8 +63,6 @@ TOSVersionInfo GetVersionInfo() {
 }
 
 bool IsDoubleByteSystem() { return false; }
-
-uint16_t GetSystemDefaultLangID() { return 1033; }
 
 uint32_t GetThreadLocale() { return threadLocale; }
 

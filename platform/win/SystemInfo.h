@@ -1,13 +1,10 @@
 #pragma once
-// Facts about the machine as the engine asks for them: computer name, memory status, the system's
-// version record, double-byte support, default language and the calling thread's locale.
+// Facts about the machine as the engine asks for them: memory status, the system's version record,
+// double-byte support and the calling thread's locale.
 #include <cstdint>
 #include <string>
 
 namespace sba {
-
-// The host name as the system reports it (at most 256 characters); empty when unknown.
-std::string GetComputerNameText();
 
 struct TMemoryStatus {
     uint64_t TotalPhys = 0;
@@ -37,8 +34,6 @@ TOSVersionInfo GetVersionInfo();
 
 // Double-byte character support of the system: never on this platform.
 bool IsDoubleByteSystem();
-// The system's default language identifier: 1033 (English, United States).
-uint16_t GetSystemDefaultLangID();
 
 // The calling thread's locale identifier (1033 until set).
 uint32_t GetThreadLocale();

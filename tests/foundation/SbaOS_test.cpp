@@ -1,6 +1,7 @@
 #include "SbaOS.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "DynLib.h"
 #include "TestSupport.h"
@@ -172,6 +173,80 @@ TEST(SbaOS, JetTextFormats) {
     EXPECT_EQ(JetTextFormatFor(";"), "Delimited(;)");
     EXPECT_EQ(JetTextFormatFor("|"), "Delimited(|)");
     EXPECT_EQ(JetTextFormatFor("FixedLength"), "FixedLength");
+}
+
+class RegistryTest : public ::testing::Test {
+protected:
+    test::TempDir dir_;
+    test::ScopedEnv file_{"SBA_REGISTRY_FILE", dir_.file("registry.ini")};
+};
+
+TEST_F(RegistryTest, ReadRegString) {
+    {
+        TRegistry reg(HKEY_CLASSES_ROOT);
+        ASSERT_TRUE(reg.OpenKey("\\.htm", true));
+        reg.WriteString("", "htmlfile");
+        reg.WriteString("Empty", "");
+        reg.WriteInteger("Number", 5);
+    }
+    std::string v = "old";
+    EXPECT_TRUE(ReadRegString(HKEY_CLASSES_ROOT, "\\.htm", "", v));
+    EXPECT_EQ(v, "htmlfile");
+    v = "old";
+    EXPECT_TRUE(ReadRegString(HKEY_CLASSES_ROOT, "\\.htm", "Empty", v));
+    EXPECT_EQ(v, "old");
+    EXPECT_FALSE(ReadRegString(HKEY_CLASSES_ROOT, "\\.htm", "Missing", v));
+    EXPECT_FALSE(ReadRegString(HKEY_CLASSES_ROOT, "\\.html", "", v));
+    EXPECT_FALSE(ReadRegString(HKEY_CLASSES_ROOT, "\\.htm", "Number", v));
+    EXPECT_FALSE(ReadRegString(HKEY_LOCAL_MACHINE, "\\.htm", "", v));
+    EXPECT_EQ(v, "old");
+}
+
+struct timespec ModifiedAt(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+TEST_F(RegistryTest, SetJetTextFormat) {
+    EXPECT_TRUE(SetJetTextFormat(""));
+    EXPECT_FALSE(SetJetTextFormat("Delimited(;)"));  // the key is never created
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        EXPECT_FALSE(reg.KeyExists(JetTextEngineKey));
+        ASSERT_TRUE(reg.OpenKey(JetTextEngineKey, true));
+    }
+    EXPECT_TRUE(SetJetTextFormat(JetTextFormatFor(";")));
+    std::string v;
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, JetTextEngineKey, "Format", v));
+    EXPECT_EQ(v, "Delimited(;)");
+
+    const std::string file = dir_.file("registry.ini");
+    const std::string before = test::ReadWholeFile(file);
+    const struct timespec t0 = ModifiedAt(file);
+    EXPECT_TRUE(SetJetTextFormat("Delimited(;)"));  // equal: nothing written
+    EXPECT_TRUE(SameTime(ModifiedAt(file), t0));
+    EXPECT_EQ(test::ReadWholeFile(file), before);
+
+    EXPECT_TRUE(SetJetTextFormat(JetTextFormatFor("\t")));
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, JetTextEngineKey, "Format", v));
+    EXPECT_EQ(v, "TabDelimited");
+}
+
+TEST_F(RegistryTest, SetJetTextFormatOverAnIntegerValue) {
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(JetTextEngineKey, true));
+        reg.WriteInteger("Format", 3);
+    }
+    EXPECT_TRUE(SetJetTextFormat("CSVDelimited"));
+    std::string v;
+    ASSERT_TRUE(ReadRegString(HKEY_LOCAL_MACHINE, JetTextEngineKey, "Format", v));
+    EXPECT_EQ(v, "CSVDelimited");
 }
 
 class DoubleByteDialogFixTest : public ::testing::Test {

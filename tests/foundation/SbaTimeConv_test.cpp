@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RegionalSettings.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -42,6 +43,17 @@ TEST(DurationAndClockText, LongAndFractionalClockTexts) {
     EXPECT_EQ(SecondsToClockText(359999.0 * 3600), "0359999:00:00");
     EXPECT_EQ(SecondsToClockText(59.9), "000:00:59");
     EXPECT_EQ(SecondsToClockText(-5), "000:00:00");
+}
+
+TEST(DurationAndClockText, RegionalTimeSeparator) {
+    RegionalSettings().SetTimeSeparator('.');
+    EXPECT_EQ(SecondsToClockText(3725), "001.02.05");
+    EXPECT_EQ(SecondsToClockText(90061), "025:01.01");  // ":" always follows the hour count of long times
+    int32_t h = 0, m = 0, s = 0;
+    ParseTimeText("1.02.05", h, m, s);
+    EXPECT_EQ(h * 3600 + m * 60 + s, 3725);
+    EXPECT_THROW(ParseTimeText("1:02", h, m, s), EConvertError);
+    RegionalSettings().Reset();
 }
 
 TEST(ScenarioSecondsToDateTime, RelativeTimesKeepMilliseconds) {

@@ -30,12 +30,10 @@ TEST(SystemInfo, VersionLanguageAndLocale) {
     EXPECT_EQ(v.PlatformId, VER_PLATFORM_WIN32_NT);
     EXPECT_EQ(v.MajorVersion, 6);
     EXPECT_FALSE(IsDoubleByteSystem());
-    EXPECT_EQ(GetSystemDefaultLangID(), 1033);
     EXPECT_EQ(GetThreadLocale(), 1033u);
     SetThreadLocale(1041);
     EXPECT_EQ(GetThreadLocale(), 1041u);
     SetThreadLocale(1033);
-    EXPECT_FALSE(GetComputerNameText().empty());
 }
 
 TEST(TimeZone, Zones) {
