@@ -5,6 +5,7 @@
 
 #include "SbaConstants.h"
 #include "SbaOS.h"
+#include "SbaSettings.h"
 #include "TraceLogger.h"
 
 namespace sba {
@@ -32,6 +33,25 @@ void Step(const std::string& name) {
     if (observer) observer(name);
 }
 
+// The process-wide settings as they are before any start-up.
+void ResetSettingsGlobals() {
+    HideMessages = false;
+    ResultMode = 1;
+    DelStr = "<#>";
+    ChartWidth = 780;
+    ChartHeight = 480;
+    IgnSizeOnGElemnts = true;
+    ListDelimiter = ' ';
+    DataDelimiter = ',';
+    SavedDataDelimiter = ',';
+    DecimalChar = ' ';
+    SavedDecimal = ".";
+    OSName.clear();
+    ProductRegName.clear();
+    IsWorkstationInstall = false;
+    ResultSize = 0;
+}
+
 }  // namespace
 
 void SetFoundationStepObserver(TFoundationStepObserver observer) {
@@ -49,6 +69,20 @@ void FoundationInitialize() {
     Step("init: trace logger");
     InitTraceLogger();
 
+    Step("init: list delimiter");
+    ListDelimiter = GetListDelimiter();
+    Step("init: os name");
+    OSName = GetOSName();
+    Step("init: decimal point");
+    GetDecimalPoint();
+    Step("init: general settings");
+    LoadGeneralSettingsGlobals();
+    Step("init: product name");
+    ProductRegName = GetProductRegName();
+    Step("init: alternative delimiter");
+    ApplyAlternativeDelimiter();
+    Step("init: install mode");
+    LoadInstallMode();
     Step("init: double-byte dialog fix");
     ApplyDoubleByteDialogFix();
 }
@@ -56,6 +90,9 @@ void FoundationInitialize() {
 void FoundationFinalize() {
     if (!initialized.exchange(false)) return;
 
+    Step("done: settings");
+    FreeSettingsIniFiles();
+    ResetSettingsGlobals();
     Step("done: trace logger");
     DoneTraceLogger();
     Step("done: texts");

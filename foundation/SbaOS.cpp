@@ -8,6 +8,8 @@
 #include "Registry.h"
 #include "SystemDirs.h"
 #include "Rounding.h"
+#include "SbaOsConstants.h"
+#include "SbaSettings.h"
 #include "SbaTexts.h"
 #include "SysUtils.h"
 
@@ -33,25 +35,25 @@ TShellHooks CurrentHooks() {
 }  // namespace
 
 std::string OSNameOf(const TOSVersionInfo& v) {
-    if (v.PlatformId != VER_PLATFORM_WIN32_NT) return "WIN 9x";
-    return v.MajorVersion < 5 ? "WIN NT" : "WIN 2000";
+    if (v.PlatformId != VER_PLATFORM_WIN32_NT) return OSNameWin9x;
+    return v.MajorVersion < 5 ? OSNameWinNT : OSNameWin2000;
 }
 
 int32_t OSKindOf(const TOSVersionInfo& v) {
-    if (v.MajorVersion == 3) return 0;
+    if (v.MajorVersion == 3) return OSKindWin3;
     if (v.PlatformId == VER_PLATFORM_WIN32_WINDOWS && v.MajorVersion == 4 &&
         (v.MinorVersion == 0 || v.MinorVersion == 10 || v.MinorVersion == 90))
-        return 1;
-    if (v.PlatformId == VER_PLATFORM_WIN32_NT && v.MajorVersion == 4) return 2;
+        return OSKindWin9x;
+    if (v.PlatformId == VER_PLATFORM_WIN32_NT && v.MajorVersion == 4) return OSKindWinNT4;
     if (v.PlatformId == VER_PLATFORM_WIN32_NT && v.MajorVersion == 5) {
-        if (v.MinorVersion == 0) return 3;
-        if (v.MinorVersion == 1) return 4;
-        if (v.MinorVersion == 2) return 6;
+        if (v.MinorVersion == 0) return OSKindWin2000;
+        if (v.MinorVersion == 1) return OSKindWinXP;
+        if (v.MinorVersion == 2) return OSKindWin2003;
     }
-    return 5;
+    return OSKindOther;
 }
 
-std::string GetOSName() { return OSNameOf(GetVersionInfo()); }
+std::string GetOSName() { return OSName.empty() ? OSNameOf(GetVersionInfo()) : OSName; }
 
 int32_t GetOSKind() { return OSKindOf(GetVersionInfo()); }
 

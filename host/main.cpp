@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FoundationInit.h"
 #include "Profile.h"
 #include "Registry.h"
 #include "SbaSettings.h"
@@ -28,13 +29,7 @@ std::string CharText(char c) {
 
 int Demo() {
     using namespace sba;
-    // The settings the foundation's start-up loads.
-    ListDelimiter = GetListDelimiter();
-    GetDecimalPoint();
-    LoadGeneralSettingsGlobals();
-    ProductRegName = GetProductRegName();
-    ApplyAlternativeDelimiter();
-    LoadInstallMode();
+    FoundationInitialize();
 
     std::string dataPath = GetDataPath();
     std::printf("Data directory:      %s\n", dataPath.empty() ? "(none)" : dataPath.c_str());
@@ -54,7 +49,9 @@ int Demo() {
     std::printf("  ProductRegName     %s\n", ProductRegName.c_str());
     std::printf("  Workstation        %s\n", IsWorkstationInstall ? "true" : "false");
     std::printf("  English user       %s\n", IsEnglishUser() ? "true" : "false");
+    std::printf("  OSName             %s\n", OSName.c_str());
     std::printf("\nTexts: %d\n", SbaTextCount());
+    FoundationFinalize();
     return 0;
 }
 
