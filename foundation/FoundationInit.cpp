@@ -6,6 +6,7 @@
 #include "SbaConstants.h"
 #include "SbaOS.h"
 #include "SbaSettings.h"
+#include "Scramble.h"
 #include "TraceLogger.h"
 
 namespace sba {
@@ -81,6 +82,8 @@ void FoundationInitialize() {
     ProductRegName = GetProductRegName();
     Step("init: alternative delimiter");
     ApplyAlternativeDelimiter();
+    Step("init: scramble table");
+    InitScrambleTable();
     Step("init: install mode");
     LoadInstallMode();
     Step("init: double-byte dialog fix");

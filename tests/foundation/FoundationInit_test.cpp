@@ -51,7 +51,8 @@ TEST_F(FoundationInitTest, StepsRunInOrderAndUnloadInReverse) {
     EXPECT_TRUE(FoundationInitialized());
     const std::vector<std::string> expected = {
         "texts",          "trace logger", "list delimiter",        "os name",      "decimal point",
-        "general settings", "product name", "alternative delimiter", "install mode", "double-byte dialog fix",
+        "general settings", "product name", "alternative delimiter", "scramble table", "install mode",
+        "double-byte dialog fix",
     };
     EXPECT_EQ(Filter("init: "), expected);
     EXPECT_EQ(DisplayTypeUINames[sbNoPoints], "Line (No Points)");
