@@ -1,7 +1,7 @@
 #include "FloatText.h"
 
 #include <cmath>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 
 namespace sba::detail {
@@ -15,9 +15,11 @@ DecimalDigits ToDecimal(double v, int precision) {
     if (precision < 1) precision = 1;
     if (precision > 18) precision = 18;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, precision - 1);
+    *res.ptr = 0;
     // buf: d[.ddd]e[+-]xx
     std::string digits;
+    digits.reserve(static_cast<size_t>(precision));
     const char* p = buf;
     for (; *p && *p != 'e'; ++p)
         if (*p >= '0' && *p <= '9') digits += *p;

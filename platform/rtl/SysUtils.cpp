@@ -1,5 +1,6 @@
 #include "SysUtils.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -186,8 +187,17 @@ bool TryStrToFloat(const std::string& text, double& out, char decimalSeparator) 
         if (expDigits == 0) return false;
     }
     if (i != s.size()) return false;
-    double v = std::strtod(norm.c_str(), nullptr);
-    if (std::isinf(v)) return false;
+    const char* first = norm.c_str();
+    if (*first == '+') ++first;
+    double v = 0.0;
+    auto res = std::from_chars(first, norm.c_str() + norm.size(), v);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too small gives zero (or a denormal), too large is no valid value.
+        v = std::strtod(norm.c_str(), nullptr);
+        if (std::isinf(v)) return false;
+    } else if (res.ec != std::errc()) {
+        return false;
+    }
     out = v;
     return true;
 }
@@ -216,6 +226,12 @@ std::string IntToHex(uint64_t v, int digits) {
 }
 
 std::string FloatToStr(double v, char decimalSeparator) {
+    // Whole numbers below 1E15 print as integers; the common case of the import's text files.
+    if (v > -1e15 && v < 1e15 && v == static_cast<double>(static_cast<int64_t>(v))) {
+        char buf[24];
+        auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(v));
+        return std::string(buf, res.ptr);
+    }
     return FloatToStrF(v, TFloatFormat::ffGeneral, 15, 0, decimalSeparator);
 }
 

@@ -103,6 +103,7 @@ public:
         }
     }
     bool KeyExists(const std::string& section) {
+        if (section.find('\\') == std::string::npos) return true;  // a root always exists
         if (ini_.SectionExists(section)) return true;
         TStringList sections;
         ini_.ReadSections(sections);

@@ -79,6 +79,8 @@ TEST(StrToFloat, ValidAndInvalid) {
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(StrToFloat(c.in), c.out) << c.in;
     EXPECT_DOUBLE_EQ(StrToFloat("1,5", ','), 1.5);
+    EXPECT_DOUBLE_EQ(StrToFloat("1e-400"), 0.0);  // underflow is zero, not an error
+    EXPECT_DOUBLE_EQ(StrToFloat("-0"), 0.0);
     for (const char* bad : {"", "abc", "1.2.3", "1e", "e5", "1,5", "inf", "nan", "1e999", "."}) {
         EXPECT_THROW(StrToFloat(bad), EConvertError) << bad;
     }

@@ -62,6 +62,9 @@ TEST_F(RegistryTest, KeysAndValues) {
     // Roots are separate.
     TRegistry user(HKEY_CURRENT_USER);
     EXPECT_FALSE(user.KeyExists("\\SOFTWARE\\Halvardco"));
+    EXPECT_TRUE(user.KeyExists("\\"));  // the root itself
+    EXPECT_TRUE(user.OpenKeyReadOnly(""));
+    EXPECT_EQ(user.CurrentPath(), "");
 }
 
 TEST_F(RegistryTest, RelativeKeysSubkeysAndDelete) {
