@@ -24,6 +24,7 @@ namespace sba {
 
 namespace {
 
+// A folder with a trailing "/" added when missing; an empty folder stays empty (never the root).
 std::string WithSlash(const std::string& folder) {
     return folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
 }
@@ -64,6 +65,8 @@ bool IsSameOrBelow(const std::string& inner, const std::string& outer) {
 }  // namespace
 
 // ---- Folders and names
+
+bool EndsWithBackslash(const std::string& path) { return !path.empty() && IsPathDelimiter(path.back()); }
 
 std::string GetExePath() { return WithSlash(GetHostExeDir()); }
 

@@ -13,6 +13,10 @@ namespace sba {
 
 // ---- Folders and names
 
+// True when the path ends with a separator ("/", or "\" in paths from files). A "\" is never a byte
+// of a multi-byte UTF-8 character, so the last byte decides.
+bool EndsWithBackslash(const std::string& path);
+
 // The host executable's folder, with a trailing "/".
 std::string GetExePath();
 // The "dat/" folder beside the host executable's folder.

@@ -4,10 +4,6 @@
 
 namespace sba {
 
-bool EndsWithPathDelimiter(const std::string& path) {
-    return !path.empty() && IsPathDelimiter(path.back());
-}
-
 bool IsPlainFileName(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;

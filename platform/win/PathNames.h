@@ -7,10 +7,6 @@ namespace sba {
 
 inline bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
 
-// True when the text ends with a separator ("/" or "\"). A "\" is never part of a multi-byte
-// UTF-8 sequence, so the last byte decides.
-bool EndsWithPathDelimiter(const std::string& path);
-
 // One plain path component: not empty, not "." or "..", no separator, no NUL byte.
 // Names from files and callers that become parts of paths must pass this test.
 bool IsPlainFileName(const std::string& name);

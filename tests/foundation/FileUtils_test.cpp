@@ -34,6 +34,13 @@ std::vector<std::string> Tree(const TempDir& t, const std::string& sub = "") {
     return r;
 }
 
+TEST(FileUtils, EndsWithBackslash) {
+    struct Case { const char* path; bool ends; };
+    const Case cases[] = {{"a/", true}, {"c:\\dir\\", true}, {"a", false}, {"", false}, {"/", true},
+                          {"dir\xC3\xA9", false}, {"\xC3\xA9/", true}};
+    for (const auto& c : cases) EXPECT_EQ(EndsWithBackslash(c.path), c.ends) << c.path;
+}
+
 TEST(FileUtils, FoldersOfTheHost) {
     ScopedEnv home("SBA_HOME", "/opt/sba/bin");
     ScopedEnv tmp("TMPDIR", "/var/tmp/x");

@@ -38,10 +38,9 @@ TEST(PathNames, PlainNames) {
     };
     for (const auto& c : cases) EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
     EXPECT_FALSE(IsPlainFileName(std::string("a\0b", 3)));
-    EXPECT_TRUE(EndsWithPathDelimiter("a/"));
-    EXPECT_TRUE(EndsWithPathDelimiter("a\\"));
-    EXPECT_FALSE(EndsWithPathDelimiter("a"));
-    EXPECT_FALSE(EndsWithPathDelimiter(""));
+    EXPECT_TRUE(IsPathDelimiter('/'));
+    EXPECT_TRUE(IsPathDelimiter('\\'));
+    EXPECT_FALSE(IsPathDelimiter(':'));
     EXPECT_EQ(ToSlashes("a\\b\\c"), "a/b/c");
 }
 
