@@ -59,7 +59,7 @@ bool IsSameOrBelow(const std::string& inner, const std::string& outer) {
     if (!realpath(inner.c_str(), a) || !realpath(outer.c_str(), b)) return false;
     std::string i = a, o = b;
     if (o.empty() || o.back() != '/') o += '/';
-    return i + "/" == o || StartsWith(i + "/", o);
+    return StartsWith(i + "/", o);
 }
 
 }  // namespace
@@ -100,10 +100,14 @@ bool IsFileInUse(const std::string& path) { return FileExists(path) && !CanOpenE
 
 bool IsFolderWritable(const std::string& path) {
     if (path.empty()) return false;
-    std::string test = MakeUniqueFileName(ExtractFilePath(path), "XAX") + ".tmp";
-    if (!WriteMarkerFile(test)) return false;
-    unlink(test.c_str());
-    return true;
+    try {
+        std::string test = MakeUniqueFileName(ExtractFilePath(path), "XAX") + ".tmp";
+        if (!WriteMarkerFile(test)) return false;
+        unlink(test.c_str());
+        return true;
+    } catch (const std::exception&) {  // the unique-name counter
+        return false;
+    }
 }
 
 bool DirHasFileWithExt(const std::string& folder, const std::string& pattern, bool recursive) {
@@ -188,7 +192,12 @@ bool PrepareFileForWrite(const std::string& path) {
 }
 
 bool OverwriteThroughTemp(const std::string& path) {
-    std::string temp = GetTempDir() + GetUniqueName() + ".tmp";
+    std::string temp;
+    try {
+        temp = GetTempDir() + GetUniqueName() + ".tmp";
+    } catch (const std::exception&) {  // the unique-name counter
+        return false;
+    }
     if (!WriteMarkerFile(temp)) return false;
     bool ok = CopyFile(temp, path, false);
     if (!DeleteFile(temp)) ok = false;

@@ -60,6 +60,17 @@ TEST(FileUtils, UniqueNamesOnTheOlderPlatformComeFromTheCounter) {
     OSName = OSNameWin9x;
     EXPECT_EQ(GetUniqueName("a"), "1");
     EXPECT_EQ(MakeUniqueFileName(t.str(), "X"), t.file("X2"));
+    // A counter that is no number fails the operations that need a unique name, without raising.
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(SbaUniqIdKey, true));
+        reg.WriteString("UniqId", "x");
+    }
+    EXPECT_THROW(GetUniqueName(), EConvertError);
+    EXPECT_FALSE(IsFolderWritable(t.file("f")));
+    std::string f = t.write("f", "content");
+    EXPECT_FALSE(OverwriteThroughTemp(f));
+    EXPECT_EQ(ReadWholeFile(f), "content");
     OSName = saved;
 }
 
