@@ -1,0 +1,399 @@
+#include "SbaDatabaseDataModule.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "AdoDataSet.h"
+#include "Apartment.h"
+#include "Clock.h"
+#include "ConnectionString.h"
+#include "IniFiles.h"
+#include "FileUtils.h"
+#include "SbaDatabaseSeams.h"
+#include "SbaSettings.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+constexpr const char* JetProvider = "Microsoft.Jet.OLEDB.4.0";
+constexpr int32_t CreateConnectionTimeout = 40;
+constexpr uint32_t ServerReopenWaitMs = 2000;
+constexpr uint32_t DetachWaitMs = 6000;
+constexpr int DetachAttempts = 15;
+constexpr uint32_t DropWaitMs = 6000;
+constexpr int DropAttempts = 20;
+
+std::mutex& FactoryMutex() {
+    static std::mutex m;
+    return m;
+}
+TSba_QueryCacheFactory& Factory() {
+    static TSba_QueryCacheFactory f;
+    return f;
+}
+
+// A connection-string value: as it is, or in double quotes when it holds a ";" or starts with a quote.
+std::string ConnValue(const std::string& v) {
+    if (v.find(';') == std::string::npos && (v.empty() || (v.front() != '"' && v.front() != '\''))) return v;
+    return "\"" + StringReplace(v, "\"", "\"\"") + "\"";
+}
+
+// Text up to and including the last "." (the whole text followed by "." when there is none).
+std::string UpToLastDot(const std::string& path) {
+    size_t slash = path.find_last_of("/\\");
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".";
+    return path.substr(0, dot + 1);
+}
+
+// A server-statement text literal: N'...' with embedded quotes doubled.
+std::string NText(const std::string& v) { return "N" + QuoteSqlString(v); }
+
+// The file of a SQLite database and its write-ahead companions.
+void RemoveCompanions(const std::string& path) {
+    PrepareFileForWrite(path + "-wal");
+    PrepareFileForWrite(path + "-shm");
+}
+
+}  // namespace
+
+void SetQueryCacheFactory(TSba_QueryCacheFactory factory) {
+    std::lock_guard<std::mutex> lock(FactoryMutex());
+    Factory() = std::move(factory);
+}
+
+TSba_DatabaseDataModule::TSba_DatabaseDataModule(const DBConfigRec& config) {
+    serverConnectionTimeout_ = CreateConnectionTimeout;
+    currServer_ = config.CurrServer;
+    currUser_ = config.CurrUser;
+    currPswd_ = config.CurrPswd;
+    dataBaseName_ = config.DataBaseName;
+    storageLoc_ = config.StorageLoc;
+    phStorageLoc_ = config.PhStorageLoc;
+    dbType_ = config.DBType;
+    winIntSec_ = config.WinIntSec;
+    databaseFile_ = dbType_ == 2 ? storageLoc_ + dataBaseName_ : config.DBPath;
+    NewConnection(CreateConnectionTimeout);
+    attached_ = false;
+    // OnCreate
+    ReadSettings();
+    CheckProviders();
+    hideSqlErrors_ = false;
+    attached_ = false;
+}
+
+TSba_DatabaseDataModule::~TSba_DatabaseDataModule() {
+    queryCache_.reset();
+    try {
+        connection_->Close();
+    } catch (...) {
+    }
+}
+
+void TSba_DatabaseDataModule::NewConnection(int timeoutSec) {
+    connection_ = std::make_unique<TAdoConnection>();
+    connection_->IsolationLevel = TIsolationLevel::ilCursorStability;
+    connection_->KeepConnection = false;
+    connection_->ConnectionTimeout = timeoutSec;
+    connection_->CommandTimeout = 0;
+    connection_->LoginPrompt = false;
+}
+
+void TSba_DatabaseDataModule::ReadSettings() {
+    TMemIniFile* ini = GetGeneralSettingsIni();
+    if (!ini) return;
+    serverDefaultDatabase_ = ini->ReadString("DataBase", "SqlSrvDefDb", "master");
+    // The server-level timeout shares that key, read as a number (a database name there gives 40).
+    serverConnectionTimeout_ = ini->ReadInteger("DataBase", "SqlSrvDefDb", CreateConnectionTimeout);
+    useWiseQuery_ = ini->ReadBool("WiseQuery", "UseWiseQuery", false);
+    maxRecordsAllowedInASingleMaster_ = ini->ReadInteger("WiseQuery", "MaxRecordsAllowedInASingleMaster", 50000);
+    maxRecordsAllowedInAllMasters_ = ini->ReadInteger("WiseQuery", "MaxRecordsAllowedInAllMasters", 100000);
+    std::string os = dbseam::OSName();
+    loadProvider_ = ini->ReadString(os, "LoadProvider", JetProvider);
+    selectProvider_ = ini->ReadString(os, "SelectProvider", JetProvider);
+    defaultProviderName_ = ini->ReadString("DefaultProvider", "DefaultProviderName", JetProvider);
+}
+
+bool TSba_DatabaseDataModule::ProviderOpens(const std::string& provider) const { return IsProviderAvailable(provider); }
+
+void TSba_DatabaseDataModule::CheckProviders() {
+    if (!ProviderOpens(loadProvider_)) loadProvider_ = defaultProviderName_;
+    if (!ProviderOpens(selectProvider_)) selectProvider_ = defaultProviderName_;
+}
+
+std::string TSba_DatabaseDataModule::GetDatabaseLocation() const {
+    if (dbType_ == 2) return phStorageLoc_ + dataBaseName_ + ".";
+    return UpToLastDot(databaseFile_) + "mdb";
+}
+
+std::string TSba_DatabaseDataModule::GetLocalFilePrefix() const {
+    if (dbType_ == 2) return storageLoc_ + dataBaseName_ + ".";
+    std::string location = GetDatabaseLocation();
+    return location.substr(0, location.size() - 3);
+}
+
+std::string TSba_DatabaseDataModule::GetConnectionString(bool forLoading) const {
+    if (dbType_ == 2) {
+        std::string credentials = winIntSec_ ? "Integrated Security=SSPI;Persist Security Info=False;"
+                                             : "Persist Security Info=False;User ID=" + ConnValue(currUser_) + ";" +
+                                                   (currPswd_.empty() ? "" : "Password=" + ConnValue(currPswd_) + ";");
+        return "Provider=SQLOLEDB.1;" + credentials + "Initial Catalog=" + ConnValue(dataBaseName_) +
+               ";Data Source=" + ConnValue(currServer_) + ";OLE DB Services = -2";
+    }
+    const std::string& provider = (forLoading || dbType_ == 1) ? loadProvider_ : selectProvider_;
+    return "Provider=" + provider + ";Data Source=" + ConnValue(GetDatabaseLocation()) + ";OLE DB Services = -6";
+}
+
+std::string TSba_DatabaseDataModule::GetServerConnectionString() const {
+    std::string credentials = winIntSec_ ? "Integrated Security=SSPI;Persist Security Info=False;"
+                                         : "Persist Security Info=False;User ID=" + ConnValue(currUser_) + ";" +
+                                               (currPswd_.empty() ? "" : "Password=" + ConnValue(currPswd_) + ";");
+    return "Provider=SQLOLEDB.1;" + credentials + "Initial Catalog=" + ConnValue(serverDefaultDatabase_) +
+           ";Data Source=" + ConnValue(currServer_) + ";OLE DB Services = -2";
+}
+
+bool TSba_DatabaseDataModule::Connect(bool forLoading) {
+    if (connection_->Connected()) return true;
+    if (dbType_ == 2 && !attached_ && !keepDatabase_) {
+        connection_->ClearErrors();
+        bool ok = OpenServerConnection(true) && AttachDatabase(dataBaseName_, GetDatabaseLocation());
+        if (!ok) {
+            auto errors = connection_->Errors();
+            dbseam::SilentErrorMessage(errors.empty() ? std::string() : errors.back().Description);
+            connection_->ClearErrors();
+            return false;
+        }
+        if (connection_->Connected()) connection_->Close();
+        attached_ = true;
+    }
+    try {
+        connection_->SetConnectionString(GetConnectionString(forLoading));
+        connection_->Open();
+    } catch (const Exception&) {
+        if (dbType_ == 2)
+            dbseam::SilentErrorMessage("Failed to connect to database " + dataBaseName_ + " on server " + currServer_);
+        else
+            dbseam::SilentErrorMessage("Can't connect to the database: " + GetDatabaseLocation() +
+                                       ". Check if file is read only or check the MDAC installation");
+        return false;
+    }
+    hideSqlErrors_ = false;
+    return true;
+}
+
+bool TSba_DatabaseDataModule::Disconnect() {
+    try {
+        connection_->Close();
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool TSba_DatabaseDataModule::OpenServerConnection(bool recreate) {
+    if (dbType_ != 2) return true;
+    if (connection_->Connected()) {
+        connection_->ClearErrors();
+        connection_->Close();
+        Sleep(ServerReopenWaitMs);
+    }
+    if (recreate) NewConnection(serverConnectionTimeout_);
+    connection_->ClearErrors();
+    try {
+        connection_->SetConnectionString(GetServerConnectionString());
+        connection_->Open();
+    } catch (const Exception&) {
+        auto errors = connection_->Errors();
+        dbseam::SilentErrorMessage(errors.empty() ? std::string() : errors.back().Description);
+        connection_->ClearErrors();
+        return false;
+    }
+    return true;
+}
+
+bool TSba_DatabaseDataModule::AttachDatabase(const std::string& name, const std::string& filePrefix) {
+    std::string sql = "sp_attach_db @dbname = " + NText(name) + ",@filename1 = " + NText(filePrefix + "mdf") + "," +
+                      "@filename2 = " + NText(filePrefix + "ldf");
+    try {
+        connection_->Execute(sql);
+    } catch (const Exception&) {
+        auto errors = connection_->Errors();
+        if (errors.empty()) return false;
+        return errors.front().Number == DB_E_ERRORSINCOMMAND;
+    }
+    return true;
+}
+
+bool TSba_DatabaseDataModule::CreateDatabase() {
+    std::string prefix = GetDataPath() + (dbType_ == 1 ? "loader2." : "loader.");
+    if (dbType_ == 2) databaseFile_ = storageLoc_ + dataBaseName_ + ".mdf";
+    return CopyDatabaseFiles(prefix, databaseFile_);
+}
+
+bool TSba_DatabaseDataModule::CopyDatabaseFiles(const std::string& sourcePrefix, const std::string& targetPath) {
+    if (connection_->Connected()) connection_->Close();
+    std::vector<std::pair<std::string, std::string>> files;
+    if (dbType_ == 2) {
+        files.emplace_back(sourcePrefix + "ldf", ChangeFileExt(targetPath, ".ldf"));
+        files.emplace_back(sourcePrefix + "mdf", ChangeFileExt(targetPath, ".mdf"));
+    } else {
+        std::string target = ChangeFileExt(targetPath, ".mdb");
+        // A write-ahead log left beside the target belongs to the old file; it must not meet the copy.
+        RemoveCompanions(target);
+        files.emplace_back(sourcePrefix + "mdb", target);
+    }
+    std::string error;
+    if (dbseam::CopyFiles(files, error)) return true;
+    dbseam::SilentErrorMessage(error);
+    return false;
+}
+
+bool TSba_DatabaseDataModule::SaveDatabaseAs(const std::string& newPath, const std::string& sourcePath) {
+    if (dbType_ != 2) {
+        std::string prefix = !sourcePath.empty() ? UpToLastDot(sourcePath) : UpToLastDot(GetDatabaseLocation());
+        if (!CopyDatabaseFiles(prefix, newPath)) return false;
+        databaseFile_ = newPath;
+        return Connect(false);
+    }
+    attached_ = true;
+    OpenServerConnection(true);
+    bool detached = false;
+    for (int attempt = 0; attempt < DetachAttempts && !detached; ++attempt) {
+        Sleep(DetachWaitMs);
+        try {
+            connection_->Execute("sp_detach_db " + QuoteSqlString(dataBaseName_) + ", 'true'");
+            detached = true;
+        } catch (const Exception&) {
+            ProcessMessages();
+        }
+    }
+    if (!detached) return false;
+    std::string oldName = dataBaseName_;
+    std::string newName = dataBaseName_.substr(0, 4) + GetUniqueName() + "DB";
+    std::string oldPrefix = GetDatabaseLocation();
+    std::string newFile = storageLoc_ + newName + ".mdf";
+    try {
+        if (!CopyDatabaseFiles(GetLocalFilePrefix(), newFile)) return false;
+        dataBaseName_ = newName;
+        AttachDatabase(oldName, oldPrefix);
+        AttachDatabase(newName, GetDatabaseLocation());
+    } catch (const Exception&) {
+        return false;
+    }
+    connection_->Close();
+    databaseFile_ = newFile;
+    return Connect(false);
+}
+
+bool TSba_DatabaseDataModule::DropDatabase(const std::string& name) {
+    if (keepDatabase_) return true;
+    OpenServerConnection(true);
+    std::string target = name;
+    bool ok = false;
+    if (dbType_ == 2) {
+        if (target.empty()) target = dataBaseName_;
+        for (int attempt = 0; attempt < DropAttempts && !ok; ++attempt) {
+            if (attempt > 0) Sleep(DropWaitMs);
+            try {
+                connection_->Execute("DROP DATABASE " + QuoteName(target));
+                ok = true;
+            } catch (const Exception&) {
+                ProcessMessages();
+            }
+        }
+        connection_->Close();
+    } else {
+        if (target.empty()) target = GetDatabaseLocation();
+        connection_->Close();
+        ok = PrepareFileForWrite(target);
+        if (ok) RemoveCompanions(target);
+    }
+    if (!ok) dbseam::SilentShowMessage("Failed to drop database " + target);
+    return ok;
+}
+
+bool TSba_DatabaseDataModule::IsRemoteServer() const {
+    return dbType_ == 2 && UpperCase(currServer_) != dbseam::ComputerNameUpper();
+}
+
+int32_t TSba_DatabaseDataModule::GetServerDriveFreeSpace(bool reconnect) {
+    int32_t result = -1;
+    if (!OpenServerConnection(false)) return -1;
+    try {
+        std::string drive = UpperCase(phStorageLoc_.substr(0, 1));
+        auto rows = connection_->ExecuteQuery("xp_fixeddrives");
+        for (; !rows->Eof(); rows->Next()) {
+            if (UpperCase(rows->Fields(0).AsString()) == drive) {
+                result = rows->Fields(1).AsInteger();
+                break;
+            }
+        }
+    } catch (const Exception&) {
+        result = -1;
+    }
+    if (connection_->Connected()) connection_->Close();
+    if (reconnect) {
+        try {
+            connection_->SetConnectionString(GetConnectionString(false));
+            connection_->Open();
+        } catch (const Exception&) {
+        }
+    }
+    return result;
+}
+
+void TSba_DatabaseDataModule::UseLoadProvider() {
+    if (loadProvider_ != selectProvider_ && dbType_ != 2) {
+        connection_->Close();
+        Connect(true);
+    }
+}
+
+void TSba_DatabaseDataModule::UseSelectProvider() {
+    if (loadProvider_ != selectProvider_ && dbType_ != 2) {
+        connection_->Close();
+        Connect(false);
+    }
+}
+
+void TSba_DatabaseDataModule::EnsureQueryCache() {
+    if (queryCache_) return;
+    TSba_QueryCacheFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(FactoryMutex());
+        factory = Factory();
+    }
+    if (factory) queryCache_ = factory(*this);
+}
+
+void TSba_DatabaseDataModule::Execute(const std::string& sql, int32_t& recordsAffected) {
+    recordsAffected = 0;
+    if (useWiseQuery_) {
+        EnsureQueryCache();
+        if (queryCache_) {
+            queryCache_->Execute(sql, recordsAffected);
+            return;
+        }
+    }
+    connection_->Execute(sql, recordsAffected);
+}
+
+void TSba_DatabaseDataModule::ReloadWiseQuery() {
+    if (!useWiseQuery_) return;
+    if (queryCache_) queryCache_->LoadMastersMap();
+    else EnsureQueryCache();  // a new cache loads the map itself
+}
+
+void TSba_DatabaseDataModule::ClearWiseQueryList() {
+    if (queryCache_) queryCache_->ClearList();
+}
+
+void TSba_DatabaseDataModule::DropWiseQueryMasters() {
+    if (!useWiseQuery_) return;
+    EnsureQueryCache();
+    if (queryCache_) queryCache_->DropAllMasters();
+}
+
+}  // namespace sba

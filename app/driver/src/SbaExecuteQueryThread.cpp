@@ -1,0 +1,95 @@
+#include "SbaExecuteQueryThread.h"
+
+#include <filesystem>
+
+#include "Clock.h"
+#include "SbaDatabaseDataModule.h"
+#include "FileUtils.h"
+#include "SbaDatabaseSeams.h"
+
+namespace sba {
+
+namespace {
+constexpr uint32_t Win9xSettleMs = 2000;
+}
+
+TSba_ExecuteQueryThread::~TSba_ExecuteQueryThread() {
+    // A thread that frees itself ends inside Run; only an owner's delete needs the wait.
+    if (!FreeOnTerminate.load()) TerminateAndWait();
+}
+
+void TSba_ExecuteQueryThread::SetDriverJob(TSba_QueryThreadDriver* driver) {
+    driver_ = driver;
+    loaderModule_ = nullptr;
+}
+
+void TSba_ExecuteQueryThread::SetLoaderJob(TSba_QueryThreadLoader* module) {
+    loaderModule_ = module;
+    driver_ = nullptr;
+    // A loader job frees itself when it ends.
+    FreeOnTerminate = true;
+}
+
+void TSba_ExecuteQueryThread::Execute() {
+    succeeded_ = true;
+    if (Terminated()) {
+        // Stopped before it ran: the caller polling Done must still see an end, and a failure.
+        succeeded_ = false;
+        done_ = true;
+        return;
+    }
+    done_ = false;
+    if (driver_) RunDriverJob();
+    else if (loaderModule_) RunLoaderJob();
+    Terminate();
+    done_ = true;
+}
+
+void TSba_ExecuteQueryThread::RunDriverJob() {
+    try {
+        if (driver_->PercentileMode()) {
+            driver_->BuildPercentileTable();
+        } else {
+            TSba_DatabaseDataModule* db = driver_->Database();
+            int32_t affected = 0;
+            db->Execute(driver_->Sql(), affected);
+            if (dbseam::OSName() == "WIN 9x") Sleep(Win9xSettleMs);
+            db->Connection().Close();
+            db->Connection().Open();
+        }
+    } catch (...) {
+        succeeded_ = false;
+        done_ = true;
+    }
+}
+
+void TSba_ExecuteQueryThread::RunLoaderJob() {
+    TAdoConnection& alt = loaderModule_->Alternatative();
+    bool ok = true;
+    try {
+        if (CopyFirst) {
+            std::error_code ec;
+            std::filesystem::copy_file(SourcePath, TargetPath, std::filesystem::copy_options::overwrite_existing, ec);
+        }
+        alt.Execute(SQL);
+    } catch (...) {
+        ok = false;
+        succeeded_ = false;
+        // The rows' only copy is the text file: the failure goes to the import's error list and the
+        // files stay where they are.
+        try {
+            loaderModule_->AddSqlError("SQL Error: " + SQL, &alt);
+        } catch (...) {
+        }
+    }
+    try {
+        alt.Close();
+    } catch (...) {
+    }
+    if (ok && !TargetPath.empty()) {
+        PrepareFileForWrite(TargetPath);
+        PrepareFileForWrite(SourcePath);
+    }
+}
+
+}  // namespace sba
