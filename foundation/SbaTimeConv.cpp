@@ -71,6 +71,8 @@ int64_t WholeSeconds(long double seconds) {
 
 TDateTime ElapsedSecondsToDateTime(float seconds) {
     const long double v = seconds;
+    if (!std::isfinite(v)) return 0.0;
+    if (std::fabs(v) >= 9.0e15L) return static_cast<double>(v / SecsPerDayInt);
     const int64_t whole = static_cast<int64_t>(v);
     const int64_t msec = static_cast<int64_t>((v - static_cast<long double>(whole)) * 1000.0L);
     const int64_t h = whole / 3600, m = whole % 3600 / 60, s = whole % 60;
@@ -218,8 +220,8 @@ std::string SecondsToClockText(double seconds) {
     const int64_t whole = WholeSeconds(seconds);
     const int64_t tod = whole % SecsPerDayInt;
     const std::string nnss = TwoDigits(tod % 3600 / 60) + sep + TwoDigits(tod % 60);
-    if (seconds < 86400.0) return "0" + TwoDigits(tod / 3600) + sep + nnss;
-    const int64_t hours = static_cast<int64_t>(seconds / 86400.0) * 24 + tod / 3600;
+    if (!(seconds >= 86400.0)) return "0" + TwoDigits(tod / 3600) + sep + nnss;  // NaN too
+    const int64_t hours = whole / SecsPerDayInt * 24 + tod / 3600;
     return (hours < 360000 ? "0" : "") + IntToStr(hours) + ":" + nnss;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "RegionalSettings.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -43,6 +45,8 @@ TEST(DurationAndClockText, LongAndFractionalClockTexts) {
     EXPECT_EQ(SecondsToClockText(359999.0 * 3600), "0359999:00:00");
     EXPECT_EQ(SecondsToClockText(59.9), "000:00:59");
     EXPECT_EQ(SecondsToClockText(-5), "000:00:00");
+    EXPECT_EQ(SecondsToClockText(std::nan("")), "000:00:00");
+    EXPECT_EQ(SecondsToClockText(1e300), "2500000000000000:00:00");  // clamped, no overflow
 }
 
 TEST(DurationAndClockText, RegionalTimeSeparator) {
@@ -101,6 +105,8 @@ TEST(ElapsedSecondsToDateTime, MillisecondsAreTruncated) {
     };
     const Case cases[] = {{0.5f, 500}, {0.05f, 50}, {0.0004f, 0}, {3661.25f, 3661250}, {0.0f, 0}};
     for (const Case& c : cases) EXPECT_NEAR(ElapsedSecondsToDateTime(c.seconds), c.ms / MsDay, 1e-13) << c.seconds;
+    EXPECT_EQ(ElapsedSecondsToDateTime(std::nanf("")), 0.0);
+    EXPECT_EQ(ScenarioSecondsToDateTime(0, false, std::nanf("")), 0.0);
 }
 
 TEST(ParseTimeText, FieldsFromTheRight) {
