@@ -27,6 +27,7 @@ struct TFixtureBackend {
     std::function<std::unique_ptr<TAdoConnection>(const test::TempDir&)> Open;
 };
 
+// Further backends (the server kind) add an entry here.
 std::vector<TFixtureBackend> Backends() {
     return {
         {"Sqlite", TSba_SqlDialect::Jet,
@@ -137,6 +138,18 @@ TEST_P(GraphStatementRuns, GroupByTwoDimensions) {
                                        {"2", "16", "Login", "h2"},
                                        {"2", "20", "Logout", "h1"},
                                        {"1", "10", "Logout", "h2"}}));
+}
+
+TEST_P(GraphStatementRuns, TopLimitsTheRows) {
+    for (int top : {0, 1}) {
+        Statement st(Dialect());
+        st.SetGraphTableNameText("T" + IntToStr(top));
+        st.Top = top;
+        st.AddSelect("[Value]", "", "", agMax, rsNone);
+        st.AddGroupBy("[Event Name]", "[Event Name]", "");
+        const TRows rows = Run(st.Build({{"Event_map", "Event ID"}}), "2", st.GraphTableName());
+        EXPECT_EQ(rows, top == 0 ? TRows{} : (TRows{{"12", "Login"}})) << top;
+    }
 }
 
 TEST_P(GraphStatementRuns, GranularityFiveSeconds) {
