@@ -205,7 +205,7 @@ TSqliteSession::TSqliteSession(const std::string& path) {
         e.Description = "Could not find file '" + path + "'";
         throw EDatabaseError(e.Description, {e});
     }
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3* db = db_;
         db_ = nullptr;

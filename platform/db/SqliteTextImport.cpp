@@ -28,7 +28,7 @@ public:
         if (::fstat(fd_, &st) != 0) Fail(path);
         size_ = static_cast<size_t>(st.st_size);
         if (size_ > 0) {
-            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
             if (p == MAP_FAILED) Fail(path);
             data_ = static_cast<const char*>(p);
             ::madvise(p, size_, MADV_SEQUENTIAL);

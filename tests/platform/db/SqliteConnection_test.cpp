@@ -292,6 +292,10 @@ TEST(ConnectionStrings, PartsAndMasking) {
     EXPECT_EQ(masked.find("Se_cret"), std::string::npos);
     EXPECT_NE(masked.find("Password=***"), std::string::npos);
     EXPECT_EQ(ConnectionStringValue("Provider=X;Data Source=/a/run.mdb;OLE DB Services = -6", "data source"), "/a/run.mdb");
+    EXPECT_EQ(ConnectionStringValue("Provider=X;Data Source=\"/a;b/it\"\"s.mdb\";OLE DB Services = -6", "Data Source"),
+              "/a;b/it\"s.mdb");
+    EXPECT_EQ(ConnectionStringValue("Provider=X;OLE DB Services = -6", "OLE DB Services"), "-6");
+    EXPECT_EQ(MaskConnectionString("User ID=u;Password='a;b';Data Source=h"), "User ID=u;Password=***;Data Source=h");
 
     // A password never reaches the text of an open failure.
     TAdoConnection c;

@@ -74,6 +74,14 @@ TEST_F(DatabaseModuleTest, FileConnectionStrings) {
     DBConfigRec relative;
     relative.DBPath = "run.sba";
     TSba_DatabaseDataModule r(relative);
+    // A path with ";" is quoted in the string and opened at exactly that path.
+    fs::create_directories(dir_.file("a;b"));
+    TSba_DatabaseDataModule odd(FileConfig(0, "a;b/run.sba"));
+    EXPECT_EQ(odd.GetConnectionString(false),
+              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=\"" + dir_.file("a;b/run.mdb") + "\";OLE DB Services = -6");
+    ASSERT_TRUE(odd.CreateDatabase());
+    EXPECT_TRUE(odd.Connect(false));
+    EXPECT_TRUE(fs::exists(dir_.file("a;b/run.mdb")));
     EXPECT_EQ(r.GetConnectionString(false), "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=run.mdb;OLE DB Services = -6");
 }
 

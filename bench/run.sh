@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Runs the benchmarks on a built tree (never part of CTest).
+#   bench/run.sh [rows]      SBA_BUILD_DIR overrides the build folder (default build/)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${SBA_BUILD_DIR:-$here/build}"
+rows="${1:-1000000}"
+cmake --build "$build_dir" --target sba_bench_text_import >/dev/null
+work="$(mktemp -d "${TMPDIR:-/tmp}/sba_bench.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+echo "== Jet text-file import of a 17-column fact table"
+"$build_dir/bin/sba_bench_text_import" "$work" "$rows" "$(command -v sqlite3)"
