@@ -1,0 +1,130 @@
+#pragma once
+// TSba_MetadataDataModule: catalogue and value questions on one analysis database. It borrows the
+// connection of a TSba_DatabaseDataModule. A statement that fails shows the SQL error dialog (not
+// while the database hides SQL errors) and the operation goes on with an empty answer.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdoDataSet.h"
+#include "OrderedMaps.h"
+#include "SBTypes.h"
+#include "SbaCorrInfo.h"
+#include "SbaDBNotificationRec.h"
+#include "StringList.h"
+
+namespace sba {
+
+class TSba_DatabaseDataModule;
+
+// A cached record set of a whole table ordered by one field, with its id-to-values map.
+struct TDimeValuesRS {
+    std::string TableName;
+    std::string FieldName;  // always in square brackets
+    std::unique_ptr<TAdoDataSet> Recordset;
+    std::unique_ptr<TMapIdToVars> Values;  // built on first use
+};
+
+class TSba_MetadataDataModule {
+public:
+    TSba_MetadataDataModule();
+    ~TSba_MetadataDataModule();
+    TSba_MetadataDataModule(const TSba_MetadataDataModule&) = delete;
+    TSba_MetadataDataModule& operator=(const TSba_MetadataDataModule&) = delete;
+
+    // ---- Setup and utilities
+    void SetDatabase(TSba_DatabaseDataModule* database);
+    TSba_DatabaseDataModule* Database() const { return database_; }
+    // Among the connection's table names, without regard to case; false without a connection.
+    bool TableExists(const std::string& name);
+    void DropTable(const std::string& name);
+    // SELECT * INTO [Target] from [Source], when Source exists.
+    void CopyTable(const std::string& target, const std::string& source);
+    // Runs sql (which creates tableName) unless tableName exists; "**sqrt**" becomes the dialect's
+    // square root.
+    void CreateTableFromSql(const std::string& sql, const std::string& tableName);
+    // Opens sql + ";" on MetaDataQuery.
+    void OpenMetaDataQuery(const std::string& sql);
+    // MetaDataQuery on the rows, or nullptr when the statement failed or gave no rows. ForwardOnly
+    // sets a forward-only server cursor with asynchronous fetching and a cache of 10000 rows, until
+    // the query closes.
+    TAdoDataSet* OpenQuery(const std::string& sql, bool forwardOnly);
+    TAdoDataSet* OpenQueryDataSet(const std::string& sql, bool forwardOnly);
+    void QueryToArray(const std::string& sql, TMatrix& rows);
+    // Every row from the first, each field as text ("" for a null); nothing for no record set.
+    static void RecordsetToArray(TAdoDataSet* recordset, TMatrix& rows);
+    bool GetHideSqlErrors() const;
+
+    // ---- Catalogue questions (MetaDataQuery stays on the rows)
+    void OpenMainFactTables();
+    void OpenFactTableDimensions(const std::string& mainFactTable);
+    static std::string BuildFactTableDimensionsSql(const std::string& mainFactTable);
+    // The first row of the elapsed-time column of Event_meter; false when there is none.
+    bool GetElapsedTimeColumn(std::string& table, std::string& field);
+    // The secondary tables joined to the fact table that hold one of the first count fields.
+    void OpenJoinedTables(const std::string& mainFactTable, const std::vector<std::string>& fields, int count);
+
+    // ---- Events and names
+    static std::string GetMapTableOfMeter(const std::string& meterTable);
+    // -1 when the map table is missing or no row matches; never raises.
+    int32_t GetEventId(const std::string& eventName, const std::string& table);
+    // The same in Event_map; -100 when no row matches.
+    int32_t GetEventMapId(const std::string& eventName);
+    void GetEventName(const std::string& mapTable, int32_t eventId, std::string& name);
+    // One line per row: the name, or with withIds the id, "=" and the name.
+    void GetEventNameIds(const std::string& mapTable, TStringList& list, bool withIds);
+    // Each parent's id and name with the type of its child; empty on failure.
+    void GetParentEvents(const std::string& meterTable, TMatrix& rows);
+    TAdoDataSet* OpenDescription();
+
+    // ---- Values of columns
+    // Kind is the dimension kind code (0 and 3 distinct values, 4 the range, 6 the ranges per group).
+    bool OpenDimensionValues(const std::string& mainTable, const std::string& dimTable, const std::string& field,
+                             int kind, const std::string& condition, const std::string& groupByField);
+    // Kinds 0 and 3: the cached record set of (dimTable, field) filtered by condition; else nullptr.
+    TAdoDataSet* GetCachedDimensionValues(const std::string& mainTable, const std::string& dimTable,
+                                          const std::string& field, int kind, const std::string& condition,
+                                          const std::string& groupByField);
+    // The value cache; a failing statement raises to the caller.
+    bool GetRSForTableDim(const std::string& table, const std::string& field, TAdoDataSet*& recordset);
+    bool GetDimeValuesRSIndex(const std::string& table, const std::string& field, int& index);
+    // Id (first field) to the row's other values; raises "GetListOrVals( T, K) failed" on failure.
+    TMapIdToVars* GetListOrVals(const std::string& table, const std::string& keyField);
+    void ClearValueCache();
+    int ValueCacheCount() const { return static_cast<int>(valueCache_.size()); }
+    void GetBaseDimensionValues(const std::string& meterTable, const std::string& fieldName, TMatrix& rows);
+    // -100.0 when there is no row (or the statement failed).
+    double GetScalar(const std::string& selectText, const std::string& table, const std::string& field,
+                     const std::string& value);
+    bool LoadPairMatrix(const std::string& table, TSba_CorrMat& matrix);
+
+    // ---- Notifications and files
+    bool ReadNotification(TDBNotificationRec& rec, bool fromCache);
+    bool LoadNotifications();
+    // Writes <result folder>/Data/vurun.txt from the running-users table when the Data folder is new.
+    void WriteVuserRunFile(const std::string& resultPath, int64_t offset, const std::string& table);
+
+    TAdoDataSet& MetaDataQuery() { return metaDataQuery_; }
+    TAdoCommand& MetaDataCommand() { return metaDataCommand_; }
+
+private:
+    // Closes the query, sets the statement and opens it; on failure reports it and answers false.
+    bool OpenStatement(const std::string& sql, bool showError = true);
+    // Runs a statement without rows; on failure reports it and answers false.
+    bool ExecuteStatement(const std::string& sql);
+    void ReportSqlError(const std::string& sql);
+    std::string ReplaceSqrt(const std::string& sql) const;
+    void MetaDataQueryOAfterClose(TAdoDataSet& dataSet);
+    TAdoConnection* Connection() const;
+    // The first field of the first row as an integer, or def when the statement fails or gives no row.
+    int32_t FirstInt(const std::string& sql, int32_t def);
+
+    TSba_DatabaseDataModule* database_ = nullptr;
+    std::vector<TDBNotificationRec> notificationCache_;
+    std::vector<TDimeValuesRS> valueCache_;
+    TAdoDataSet metaDataQuery_;
+    TAdoCommand metaDataCommand_;
+};
+
+}  // namespace sba
