@@ -28,6 +28,21 @@ configure_and_build() {
   cmake --build "$build_dir" -j "$(nproc)"
 }
 
+# The tests labelled "threaded" once more under ThreadSanitizer, in a build folder of their own
+# where only those test programs (and what they link) are built.
+run_threaded_under_tsan() {
+  local tsan_dir="${SBA_TSAN_BUILD_DIR:-$build_dir-tsan}"
+  local targets
+  targets=$(ctest --test-dir "$build_dir" -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
+  [ -z "$targets" ] && return 0
+  cmake -S "$here" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSBA_SANITIZE=thread \
+    ${SBA_CMAKE_ARGS:-} >/dev/null
+  # shellcheck disable=SC2086
+  cmake --build "$tsan_dir" -j "$(nproc)" --target $targets
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}" \
+    ctest --test-dir "$tsan_dir" -L threaded --output-on-failure -j "$(nproc)"
+}
+
 install_packages
 configure_and_build
 
@@ -39,7 +54,8 @@ case "$action" in
     source "$here/scripts/test-server.sh"
     start_test_server
     trap stop_test_server EXIT
-    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+    run_threaded_under_tsan ;;
   *)
     echo "usage: setup.sh [build|demo|test]" >&2; exit 2 ;;
 esac
