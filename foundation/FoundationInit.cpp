@@ -7,6 +7,7 @@
 #include "SbaOS.h"
 #include "SbaSettings.h"
 #include "Scramble.h"
+#include "SettingsLog.h"
 #include "TraceLogger.h"
 
 namespace sba {
@@ -70,6 +71,8 @@ void FoundationInitialize() {
     Step("init: trace logger");
     InitTraceLogger();
 
+    Step("init: settings log");
+    LoadLogSettings();
     Step("init: list delimiter");
     ListDelimiter = GetListDelimiter();
     Step("init: os name");

@@ -50,9 +50,9 @@ TEST_F(FoundationInitTest, StepsRunInOrderAndUnloadInReverse) {
     FoundationInitialize();
     EXPECT_TRUE(FoundationInitialized());
     const std::vector<std::string> expected = {
-        "texts",          "trace logger", "list delimiter",        "os name",      "decimal point",
-        "general settings", "product name", "alternative delimiter", "scramble table", "install mode",
-        "double-byte dialog fix",
+        "texts",          "trace logger", "settings log",          "list delimiter", "os name",
+        "decimal point",  "general settings", "product name",     "alternative delimiter", "scramble table",
+        "install mode",   "double-byte dialog fix",
     };
     EXPECT_EQ(Filter("init: "), expected);
     EXPECT_EQ(DisplayTypeUINames[sbNoPoints], "Line (No Points)");
