@@ -157,3 +157,16 @@ TEST(ThreadTest, CurrentThreadIsTheWorker) {
     t.WaitFor();
     EXPECT_EQ(t.seen, &t);
 }
+
+TEST(ThreadTest, WaitForOnTheMainThreadServesSynchronize) {
+    struct TSyncing : TThread {
+        int calls = 0;  // touched only on the main thread
+        ~TSyncing() override { TerminateAndWait(); }
+        void Execute() override {
+            for (int i = 0; i < 20; ++i) Synchronize([this] { ++calls; });
+        }
+    } t;
+    t.Resume();
+    t.WaitFor();  // would deadlock if it did not pump
+    EXPECT_EQ(t.calls, 20);
+}
