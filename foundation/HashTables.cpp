@@ -125,15 +125,12 @@ THashElementVar* TBDHashTable::Add(const TDoubleArray& values, const std::string
 }
 
 void TBDHashTable::ClearWithHandler() {
-    for (int32_t b = 0; b < BucketCount(); ++b) {
-        THashBucket* list = Bucket(b);
-        if (!list) continue;
-        for (auto& element : *list) {
-            if (Handler) Handler(HandlerData, static_cast<THashElementVar*>(element.get()));
-            element.reset();
-        }
-        DropBucket(b);
+    // Every element is handed to the handler while the table is still whole, so that a handler
+    // looking up other elements never meets a freed one; then all are freed.
+    if (Handler) {
+        for (TBucketPos p = FirstPos(); !IsEndPos(p); p = NextPos(p)) Handler(HandlerData, ItemAtPos(p));
     }
+    THashTable::Clear();
 }
 
 // ---- TFIDHashTable

@@ -209,7 +209,7 @@ public:
                          bool& isNew);
     THashElementVar* Find(int64_t key) const { return FindKey<THashElementVar>(key); }
     int32_t Remove(int64_t key) override { return RemoveKey<THashElementVar>(key, false); }
-    // Calls Handler(HandlerData, element) for every element in walk order, freeing each after its call.
+    // Calls Handler(HandlerData, element) for every element in walk order, then frees them all.
     void ClearWithHandler();
     THashElementVar* ItemAtPos(const TBucketPos& pos) const {
         return static_cast<THashElementVar*>(THashTable::ItemAtPos(pos));

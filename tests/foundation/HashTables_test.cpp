@@ -250,6 +250,21 @@ TEST(TBDHashTable, ClearWithHandlerVisitsInWalkOrder) {
     EXPECT_TRUE(seen.empty());
 }
 
+TEST(TBDHashTable, HandlerMayLookUpOtherElements) {
+    TBDHashTable t(1);
+    bool isNew = false;
+    for (int64_t key : {1, 2, 3}) t.Add({}, "k" + std::to_string(key), 0, key, isNew);
+    std::vector<std::string> fathers;
+    t.Handler = [&](void*, THashElementVar* e) {
+        THashElementVar* first = t.Find(1);  // already handled, still whole
+        ASSERT_NE(first, nullptr);
+        fathers.push_back(first->Text + "/" + e->Text);
+    };
+    t.ClearWithHandler();
+    EXPECT_EQ(fathers, (std::vector<std::string>{"k1/k1", "k1/k2", "k1/k3"}));
+    EXPECT_EQ(t.Find(1), nullptr);
+}
+
 TEST(TFIDHashTable, ChildrenInArrivalOrderAndEmptyBucketsDropped) {
     TFIDHashTable t(1);
     EXPECT_EQ(t.Add(10, {1, 0}), 1);
