@@ -3,7 +3,9 @@
 #include <cmath>
 #include <mutex>
 
+#include "Dialogs.h"
 #include "DynLib.h"
+#include "FileSystem.h"
 #include "RegionalSettings.h"
 #include "Registry.h"
 #include "SystemDirs.h"
@@ -11,6 +13,7 @@
 #include "SbaOsConstants.h"
 #include "SbaSettings.h"
 #include "SbaTexts.h"
+#include "SilentMessages.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -119,7 +122,7 @@ bool ShellOpen(const std::string& fileName, const std::string& parameters, const
     if (!hooks.Open) return false;
     const int code = hooks.Open(fileName, parameters, directory);
     if (code <= 32) {
-        (void)errorCaption;
+        SilentMessageBox(SysErrorMessage(code), errorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
     return true;

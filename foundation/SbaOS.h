@@ -54,7 +54,8 @@ bool BrowserPathFromCommandLine(const std::string& commandLine, std::string& pat
 void GetDefaultBrowserPath(std::string& path);
 // "NC" for a browser path without "EXPLORE", else "IE".
 std::string GetBrowserKind();
-// False (reported through the message wrappers when a shell said no) when the file was not opened.
+// False when the file was not opened; a shell's refusal (code 32 or less) is also reported with
+// ErrorCaption through the silent message wrappers.
 bool ShellOpen(const std::string& fileName, const std::string& parameters, const std::string& directory,
                const std::string& errorCaption);
 bool OpenURLInBrowser(const std::string& url);

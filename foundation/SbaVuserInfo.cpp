@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "SettingsLog.h"
 #include "SysUtils.h"
-#include "TraceLogger.h"
 #include "VUserTransMap.h"
 
 namespace sba {
@@ -11,8 +11,9 @@ namespace sba {
 namespace {
 
 void VuserIdRefused(const std::string& group, int32_t vuserId) {
-    LogTraceError("Vuser ID " + IntToStr(vuserId) + " of group " + group + " ignored: vuser IDs must be below " +
-                  IntToStr(TSba_VuserInfoAccess::MaxVuserId));
+    WriteLogLine("Vuser ID " + IntToStr(vuserId) + " of group " + group + " ignored: vuser IDs must be below " +
+                     IntToStr(TSba_VuserInfoAccess::MaxVuserId),
+                 llWarning);
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ public:
     static constexpr int32_t MaxVuserId = 1000000;
 
     // Stores Value for (Group, VuserId), the group found by exact name or appended. Negative ids and
-    // ids of MaxVuserId or more are not stored (the latter with a warning in the trace log);
+    // ids of MaxVuserId or more are not stored (the latter with a warning in the settings log);
     // false then.
     bool SetIndex(const std::string& group, int32_t vuserId, int32_t value);
     // The stored value, or -1 for a group not held or an id outside the array.

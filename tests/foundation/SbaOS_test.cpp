@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <vector>
+
+#include "Dialogs.h"
 #include "DynLib.h"
+#include "SbaSettings.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -130,8 +134,22 @@ TEST_F(ShellHooksTest, ShellOpenAnswersByTheShellsCode) {
     EXPECT_EQ(seenFile, "a.html");
     EXPECT_EQ(seenParams, "-x");
     EXPECT_EQ(seenDir, "/tmp");
-    code = 32;
+    std::vector<TDialogRequest> shown;
+    TScopedModalAnswer answer([&](const TDialogRequest& r) {
+        shown.push_back(r);
+        return IDOK;
+    });
+    code = 2;
     EXPECT_FALSE(ShellOpen("a.html", "", "", "Caption"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Kind, TDialogKind::MessageBox);
+    EXPECT_EQ(shown[0].Caption, "Caption");
+    EXPECT_FALSE(shown[0].Text.empty());
+    code = 32;
+    HideMessages = true;
+    EXPECT_FALSE(ShellOpen("a.html", "", "", "Caption"));
+    HideMessages = false;
+    EXPECT_EQ(shown.size(), 1u);
     code = 33;
     EXPECT_TRUE(OpenURLInBrowser("http://localhost/page"));
     EXPECT_EQ(seenFile, "C:\\b\\view.exe");

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "TraceLogger.h"
+#include "SettingsLog.h"
 #include "VUserTransMap.h"
 
 namespace sba {
@@ -66,8 +66,9 @@ TEST(TSba_VuserInfoAccess, GrowsBeyondTheCapacity) {
 
 TEST(TSba_VuserInfoAccess, RefusesNegativeAndHugeIds) {
     test::TempDir dir;
-    test::ScopedEnv trace("ANALYSIS_LOG_FILE", dir.file("trace.log"));
-    InitTraceLogger();
+    test::ScopedEnv windows("SBA_WINDOWS_DIR", dir.str());
+    dir.write("RORudozaro80.ini", "[Log]\nEnabled=1\nFileName=" + dir.file("settings.log") + "\nLogMsgs=wrn\n");
+    LoadLogSettings();
     TSba_VuserInfoAccess a;
     EXPECT_FALSE(a.SetIndex("g", -1, 3));
     EXPECT_FALSE(a.SetIndex("g", TSba_VuserInfoAccess::MaxVuserId, 3));
@@ -75,8 +76,7 @@ TEST(TSba_VuserInfoAccess, RefusesNegativeAndHugeIds) {
     EXPECT_EQ(a.GroupCount(), 0);
     EXPECT_TRUE(a.SetIndex("g", TSba_VuserInfoAccess::MaxVuserId - 1, 3));
     EXPECT_EQ(a.GetIndex("g", TSba_VuserInfoAccess::MaxVuserId - 1), 3);
-    DoneTraceLogger();
-    const std::string log = test::ReadWholeFile(dir.file("trace.log"));
+    const std::string log = test::ReadWholeFile(dir.file("settings.log"));
     EXPECT_NE(log.find("Vuser ID 2147483647 of group g ignored"), std::string::npos) << log;
     EXPECT_EQ(log.find("ID -1"), std::string::npos) << log;
 }
