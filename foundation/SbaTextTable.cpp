@@ -42,7 +42,7 @@ const SbaTextEntry SbaTextTable[] = {
     {65145, "Area"},
     {65146, "Gantt"},
     {65147, "Line (No Points)"},
-    // Table record-limit warning pieces
+    // Table record-limit warning fragments
     {65148, "Table: "},
     {65149, " contains more records then the maximum allowed for it ("},
     {65150, "), records values exceeding this number have been modified to: "},
