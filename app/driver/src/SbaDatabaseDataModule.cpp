@@ -9,8 +9,10 @@
 #include "ConnectionString.h"
 #include "IniFiles.h"
 #include "FileUtils.h"
-#include "SbaDatabaseSeams.h"
+#include "CopyFilesThread.h"
+#include "SbaOS.h"
 #include "SbaSettings.h"
+#include "SilentMessages.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -24,6 +26,9 @@ constexpr uint32_t DetachWaitMs = 6000;
 constexpr int DetachAttempts = 15;
 constexpr uint32_t DropWaitMs = 6000;
 constexpr int DropAttempts = 20;
+constexpr uint32_t CopyPollMs = 1000;
+
+void ShowError(const std::string& text) { SilentMessageDlg(text, mtError, MsgDlgButtons({mbOK}), 0); }
 
 std::mutex& FactoryMutex() {
     static std::mutex m;
@@ -110,7 +115,7 @@ void TSba_DatabaseDataModule::ReadSettings() {
     useWiseQuery_ = ini->ReadBool("WiseQuery", "UseWiseQuery", false);
     maxRecordsAllowedInASingleMaster_ = ini->ReadInteger("WiseQuery", "MaxRecordsAllowedInASingleMaster", 50000);
     maxRecordsAllowedInAllMasters_ = ini->ReadInteger("WiseQuery", "MaxRecordsAllowedInAllMasters", 100000);
-    std::string os = dbseam::OSName();
+    std::string os = GetOSName();
     loadProvider_ = ini->ReadString(os, "LoadProvider", JetProvider);
     selectProvider_ = ini->ReadString(os, "SelectProvider", JetProvider);
     defaultProviderName_ = ini->ReadString("DefaultProvider", "DefaultProviderName", JetProvider);
@@ -161,7 +166,7 @@ bool TSba_DatabaseDataModule::Connect(bool forLoading) {
         bool ok = OpenServerConnection(true) && AttachDatabase(dataBaseName_, GetDatabaseLocation());
         if (!ok) {
             auto errors = connection_->Errors();
-            dbseam::SilentErrorMessage(errors.empty() ? std::string() : errors.back().Description);
+            ShowError(errors.empty() ? std::string() : errors.back().Description);
             connection_->ClearErrors();
             return false;
         }
@@ -173,9 +178,9 @@ bool TSba_DatabaseDataModule::Connect(bool forLoading) {
         connection_->Open();
     } catch (const Exception&) {
         if (dbType_ == 2)
-            dbseam::SilentErrorMessage("Failed to connect to database " + dataBaseName_ + " on server " + currServer_);
+            ShowError("Failed to connect to database " + dataBaseName_ + " on server " + currServer_);
         else
-            dbseam::SilentErrorMessage("Can't connect to the database: " + GetDatabaseLocation() +
+            ShowError("Can't connect to the database: " + GetDatabaseLocation() +
                                        ". Check if file is read only or check the MDAC installation");
         return false;
     }
@@ -206,7 +211,7 @@ bool TSba_DatabaseDataModule::OpenServerConnection(bool recreate) {
         connection_->Open();
     } catch (const Exception&) {
         auto errors = connection_->Errors();
-        dbseam::SilentErrorMessage(errors.empty() ? std::string() : errors.back().Description);
+        ShowError(errors.empty() ? std::string() : errors.back().Description);
         connection_->ClearErrors();
         return false;
     }
@@ -234,19 +239,27 @@ bool TSba_DatabaseDataModule::CreateDatabase() {
 
 bool TSba_DatabaseDataModule::CopyDatabaseFiles(const std::string& sourcePrefix, const std::string& targetPath) {
     if (connection_->Connected()) connection_->Close();
-    std::vector<std::pair<std::string, std::string>> files;
+    TCopyFilesThread copier;
+    copier.Reset();
+    int32_t last;
     if (dbType_ == 2) {
-        files.emplace_back(sourcePrefix + "ldf", ChangeFileExt(targetPath, ".ldf"));
-        files.emplace_back(sourcePrefix + "mdf", ChangeFileExt(targetPath, ".mdf"));
+        copier.AddFile("LDFile", sourcePrefix + "ldf", ChangeFileExt(targetPath, ".ldf"));
+        last = copier.AddFile("MDFile", sourcePrefix + "mdf", ChangeFileExt(targetPath, ".mdf"));
     } else {
         std::string target = ChangeFileExt(targetPath, ".mdb");
         // A write-ahead log left beside the target belongs to the old file; it must not meet the copy.
         RemoveCompanions(target);
-        files.emplace_back(sourcePrefix + "mdb", target);
+        last = copier.AddFile("MDBFile", sourcePrefix + "mdb", target);
     }
-    std::string error;
-    if (dbseam::CopyFiles(files, error)) return true;
-    dbseam::SilentErrorMessage(error);
+    copier.Resume();
+    while (!copier.Done(last)) {
+        Sleep(CopyPollMs);
+        ProcessMessages();
+    }
+    copier.WaitFor();
+    if (copier.Success()) return true;
+    std::string error = copier.ErrorText();
+    ShowError(error);
     return false;
 }
 
@@ -271,7 +284,11 @@ bool TSba_DatabaseDataModule::SaveDatabaseAs(const std::string& newPath, const s
     }
     if (!detached) return false;
     std::string oldName = dataBaseName_;
-    std::string newName = dataBaseName_.substr(0, 4) + GetUniqueName() + "DB";
+    // Generated names hold [A-Za-z0-9_] only.
+    std::string head = dataBaseName_.substr(0, 4);
+    for (char& ch : head)
+        if (!IsPlainDbName(std::string(1, ch))) ch = '_';
+    std::string newName = head + GetUniqueName() + "DB";
     std::string oldPrefix = GetDatabaseLocation();
     std::string newFile = storageLoc_ + newName + ".mdf";
     try {
@@ -310,12 +327,12 @@ bool TSba_DatabaseDataModule::DropDatabase(const std::string& name) {
         ok = PrepareFileForWrite(target);
         if (ok) RemoveCompanions(target);
     }
-    if (!ok) dbseam::SilentShowMessage("Failed to drop database " + target);
+    if (!ok) SilentShowMessage("Failed to drop database " + target);
     return ok;
 }
 
 bool TSba_DatabaseDataModule::IsRemoteServer() const {
-    return dbType_ == 2 && UpperCase(currServer_) != dbseam::ComputerNameUpper();
+    return dbType_ == 2 && UpperCase(currServer_) != GetComputerNameUpper();
 }
 
 int32_t TSba_DatabaseDataModule::GetServerDriveFreeSpace(bool reconnect) {

@@ -5,7 +5,7 @@
 #include "Clock.h"
 #include "SbaDatabaseDataModule.h"
 #include "FileUtils.h"
-#include "SbaDatabaseSeams.h"
+#include "SbaOS.h"
 
 namespace sba {
 
@@ -53,7 +53,7 @@ void TSba_ExecuteQueryThread::RunDriverJob() {
             TSba_DatabaseDataModule* db = driver_->Database();
             int32_t affected = 0;
             db->Execute(driver_->Sql(), affected);
-            if (dbseam::OSName() == "WIN 9x") Sleep(Win9xSettleMs);
+            if (GetOSName() == "WIN 9x") Sleep(Win9xSettleMs);
             db->Connection().Close();
             db->Connection().Open();
         }

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "AdoDataSet.h"
+#include "Apartment.h"
+#include "Clock.h"
 #include "Dialogs.h"
 #include "Registry.h"
 #include "SbaSettings.h"
@@ -27,6 +29,7 @@ class DatabaseModuleTest : public ::testing::Test {
 protected:
     DatabaseModuleTest() : registry_("SBA_REGISTRY_FILE", dir_.file("registry.ini")) {}
     void SetUp() override {
+        SetMainThread();
         HideMessages = false;
         fs::create_directories(dataDir());
         for (const char* name : {"loader.mdb", "loader2.mdb"})
@@ -56,6 +59,8 @@ protected:
     }};
     TempDir dir_;
     ScopedEnv registry_;
+    TScaledClock fast_{100};
+    TScopedClock clock_{fast_};
 };
 
 TEST_F(DatabaseModuleTest, FileConnectionStrings) {
