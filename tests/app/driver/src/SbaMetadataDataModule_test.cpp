@@ -81,6 +81,38 @@ TEST_F(Catalogue, TemplateCatalogueDescribesEveryTable) {
         EXPECT_TRUE(SameText(ds->Fields(n).FieldName(), row[1])) << row[0] << "." << row[1];
     }
 
+    // A fact column that names a joined table holds that table's id: the secondary table has a column
+    // of the same name as its id, catalogued as serving the fact table.
+    md_.QueryToArray("SELECT [Table Name], [Field Name], [Join Table Name] FROM MetaData WHERE "
+                     "[Main Fact Table Flag] = 'yes' AND [Join Table Name] <> 'nil'",
+                     rows);
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+        TMatrix id;
+        md_.QueryToArray("SELECT [Field Number] FROM MetaData WHERE [Table Name] = '" + row[2] +
+                             "' AND [Field Name] = '" + row[1] + "' AND [Join Table Name] = '" + row[0] +
+                             "' AND [Key] = 'id'",
+                         id);
+        EXPECT_EQ(id, (TMatrix{{"0"}})) << row[0] << "." << row[1] << " -> " << row[2];
+    }
+    // A field name is joined in every fact table that has it, or in none.
+    md_.QueryToArray("SELECT DISTINCT a.[Field Name] FROM MetaData a, MetaData b WHERE a.[Field Name] = b.[Field Name] "
+                     "AND a.[Main Fact Table Flag] = 'yes' AND b.[Main Fact Table Flag] = 'yes' AND "
+                     "a.[Join Table Name] = 'nil' AND b.[Join Table Name] <> 'nil'",
+                     rows);
+    EXPECT_TRUE(rows.empty()) << rows[0][0];
+    // Every secondary table has an id column and at least one key column.
+    md_.QueryToArray("SELECT DISTINCT [Table Name] FROM MetaData WHERE [Main Fact Table Flag] = 'no'", rows);
+    EXPECT_GE(rows.size(), 30u);
+    for (const auto& row : rows) {
+        TMatrix keys;
+        md_.QueryToArray("SELECT DISTINCT [Field Number], [Key] FROM MetaData WHERE [Table Name] = '" + row[0] +
+                             "' AND [Key] <> 'nil' ORDER BY [Field Number]",
+                         keys);
+        ASSERT_GE(keys.size(), 2u) << row[0];
+        EXPECT_EQ(keys[0], (std::vector<std::string>{"0", "id"})) << row[0];
+    }
+
     std::string table, field;
     ASSERT_TRUE(md_.GetElapsedTimeColumn(table, field));
     EXPECT_EQ(table, "Event_meter");
