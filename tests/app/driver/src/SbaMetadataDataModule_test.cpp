@@ -309,6 +309,29 @@ TEST_F(Catalogue, NotificationsJoinTheirValueColumns) {
     EXPECT_EQ(dialogs_, 0);
 }
 
+TEST_F(Catalogue, ForwardOnlyQueriesLastUntilTheQueryCloses) {
+    EXPECT_EQ(md_.OpenDescription(), nullptr);  // no rows
+    Exec("INSERT INTO [Description] VALUES (2, 'second')");
+    Exec("INSERT INTO [Description] VALUES (1, 'first')");
+    TAdoDataSet* rs = md_.OpenDescription();
+    ASSERT_EQ(rs, &md_.MetaDataQuery());
+    EXPECT_EQ(rs->CursorType, TCursorType::ctOpenForwardOnly);
+    EXPECT_EQ(rs->CursorLocation, TCursorLocation::clUseServer);
+    EXPECT_TRUE(rs->AsyncFetch);
+    EXPECT_EQ(rs->CacheSize, 10000);
+    TMatrix rows;
+    TSba_MetadataDataModule::RecordsetToArray(rs, rows);
+    EXPECT_EQ(rows, (TMatrix{{"1", "first"}, {"2", "second"}}));
+
+    md_.MetaDataQuery().Close();
+    EXPECT_EQ(md_.MetaDataQuery().CursorType, TCursorType::ctKeyset);
+    EXPECT_EQ(md_.MetaDataQuery().CursorLocation, TCursorLocation::clUseClient);
+    EXPECT_FALSE(md_.MetaDataQuery().AsyncFetch);
+    EXPECT_EQ(md_.MetaDataQuery().CacheSize, 10000);
+    ASSERT_NE(md_.OpenQueryDataSet("SELECT * FROM [Description]", false), nullptr);
+    EXPECT_EQ(md_.MetaDataQuery().RecordCount(), 2);
+}
+
 TEST_F(Catalogue, ScalarsAndBaseDimensionValues) {
     Exec("INSERT INTO [Event_map] VALUES (12, 'Transaction', 'Login', -1)");
     Exec("INSERT INTO [Event_map] VALUES (13, 'Transaction', 'Logout', -1)");
