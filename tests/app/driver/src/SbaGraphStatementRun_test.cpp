@@ -3,6 +3,7 @@
 // dialect.
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct TFixtureBackend {
     // A connection to a fresh empty database, or nullptr when the backend is not reachable here.
     std::function<std::unique_ptr<TAdoConnection>(const test::TempDir&)> Open;
 };
+
+void PrintTo(const TFixtureBackend& backend, std::ostream* os) { *os << backend.Name; }
 
 // Further backends (the server kind) add an entry here.
 std::vector<TFixtureBackend> Backends() {
