@@ -1,0 +1,107 @@
+#include "SbaDriverDataModule.h"
+
+#include <vector>
+
+#include "DbTypes.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaMetadataDataModule.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+TSba_DriverDataModule::TSba_DriverDataModule() : metadata_(std::make_unique<TSba_MetadataDataModule>()) {
+    GraphTable.CursorLocation = TCursorLocation::clUseServer;
+    GraphTable.CursorType = TCursorType::ctOpenForwardOnly;
+    GraphTable.LockType = TLockType::ltReadOnly;
+    EventName.clear();
+    DescFromFID = false;
+    Reset();
+}
+
+TSba_DriverDataModule::~TSba_DriverDataModule() {
+    Reset();
+    GraphTable.Close();
+}
+
+void TSba_DriverDataModule::SetDatabase(TSba_DatabaseDataModule* database) {
+    database_ = database;
+    metadata_->SetDatabase(database);
+    GraphTable.Close();
+    GraphTable.SetConnection(GetConnection());
+    SetDialect(database ? SqlDialectOfKind(database->DBType()) : TSba_SqlDialect::Jet);
+}
+
+void TSba_DriverDataModule::SetGraphTableName(const std::string& name) {
+    GraphTable.Close();
+    GraphTable.SetTableName(name);
+    SetGraphTableNameText(name);
+}
+
+void TSba_DriverDataModule::Reset() {
+    ResetStatement();
+    PercentileMode = false;
+    ranges_.reset();
+}
+
+TAdoConnection* TSba_DriverDataModule::GetConnection() const { return database_ ? &database_->Connection() : nullptr; }
+
+TDimensionRangesList* TSba_DriverDataModule::GetRanges() {
+    if (!ranges_) ranges_ = std::make_unique<TDimensionRangesList>();
+    return ranges_.get();
+}
+
+const std::string& TSba_DriverDataModule::BuildSql(TBuildSqlFlags flags, const std::string& intoTable,
+                                                   std::string& sql) {
+    const int32_t eventId = EventName.empty() ? -1 : metadata_->GetEventId(EventName, MainFactTable);
+    BuildClauses(eventId);
+
+    const std::vector<std::string>& columns = ReferencedColumns();
+    metadata_->OpenJoinedTables(MainFactTable, columns, static_cast<int>(columns.size()));
+    TAdoDataSet& query = metadata_->MetaDataQuery();
+    if (!query.Active()) {
+        // The catalogue has reported the failure; the statement cannot be built without its joins.
+        throw EDatabaseError("The joined tables of " + MainFactTable + " could not be read");
+    }
+    std::vector<TSba_JoinTable> joins;
+    for (query.First(); !query.Eof(); query.Next())
+        joins.push_back({query.FieldByName("Table Name").AsString(), query.FieldByName("Field Name").AsString()});
+    query.Close();
+    BuildFromText(joins);
+
+    sql = AssembleSql(flags, intoTable);
+    return Sql();
+}
+
+double TSba_DriverDataModule::GetGraphTableAggregate(uint8_t aggregate, const std::string& field,
+                                                     const std::string& value, bool round) {
+    try {
+        ClearSelectText();
+        GraphTable.Close();
+        GraphTable.Open();
+        const std::vector<std::string> columns = GraphTable.FieldNames();
+        GraphTable.Close();
+        if (columns.empty()) return 0;
+        const auto& select = SelectEntries();
+        if (aggregate == agSum && select.size() >= 2 && columns.size() >= 2 &&
+            (select[0].AggregateFunction == agCountG || select[0].AggregateFunction == agSumG) &&
+            select[1].AggregateFunction == agInterval) {
+            // The total behind a rate column: the sum of rate times interval.
+            AddSelectItem("(" + QuoteName(columns[1]) + "*" + QuoteName(columns[0]) + ")", "", "", agSum);
+        } else {
+            const std::string column = QuoteName(columns[0]);
+            AddSelectItem(round ? "Round(" + column + ",0)" : column, "", "", aggregate);
+        }
+        std::string sql = SelectText() + " From " + QuoteName(GraphTableName());
+        sql += value.empty() ? ";" : " where " + QuoteName(field) + " = " + QuoteSqlString(value) + ";";
+        TAdoDataSet* rows = metadata_->OpenQuery(sql, false);
+        double result = 0;
+        if (rows && !rows->Eof() && rows->FieldCount() > 0) result = rows->Fields(0).AsFloat();
+        metadata_->MetaDataQuery().Close();
+        return result;
+    } catch (const std::exception&) {
+        GraphTable.Close();
+        return 0;
+    }
+}
+
+}  // namespace sba
