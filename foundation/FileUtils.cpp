@@ -17,6 +17,7 @@
 #include "SbaOsConstants.h"
 #include "SbaSettings.h"
 #include "SbaTexts.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -49,6 +50,13 @@ bool WriteMarkerFile(const std::string& path) {
     bool ok = write(fd, "D", 1) == 1;
     if (close(fd) != 0) ok = false;
     return ok;
+}
+
+// A name that would lead out of its folder is treated as missing, and the log says so.
+bool CheckPlainName(const char* operation, const std::string& name) {
+    if (IsPlainFileName(name)) return true;
+    WriteLogLine(std::string(operation) + ": not a plain file name: \"" + name + "\"", llWarning);
+    return false;
 }
 
 bool HasDigitAt(const std::string& s, size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
@@ -148,7 +156,7 @@ bool CopyDirRenamingDB(const std::string& src, const std::string& dst, const std
         std::string target = rec.Name;
         if (ext == ".mdb" || ext == ".sba") {
             target = newName + ext;
-            if (!IsPlainFileName(target) || !IsPlainFileName(newName)) return false;
+            if (!CheckPlainName("CopyDirRenamingDB", newName)) return false;
         }
         if (!CopyFileClearAttr(from + rec.Name, to + target, failIfExists)) return false;
     }
@@ -159,7 +167,7 @@ bool CopyFileList(const TStringList& names, const std::string& srcFolder, const 
     std::string from = WithSlash(srcFolder);
     std::string to = WithSlash(dstFolder);
     for (const std::string& name : names) {
-        if (!IsPlainFileName(name)) continue;
+        if (!CheckPlainName("CopyFileList", name)) continue;
         CopyFile(from + name, to + name, false);
     }
     return true;
@@ -298,7 +306,7 @@ bool ReadFileTail(const std::string& fileName, std::string& text, int count) {
 }
 
 std::string GetGraphTitle(const std::string& graphName) {
-    if (!IsPlainFileName(graphName)) return std::string();
+    if (!CheckPlainName("GetGraphTitle", graphName)) return std::string();
     std::string path = GetDataPath() + graphName + LoadSbaText(65216);
     if (!FileExists(path)) return std::string();
     try {

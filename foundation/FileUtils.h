@@ -59,7 +59,7 @@ bool CopyFileClearAttr(const std::string& src, const std::string& dst, bool fail
 bool CopyDirRenamingDB(const std::string& src, const std::string& dst, const std::string& newName,
                        bool failIfExists);
 // Copies each named file from SrcFolder to DstFolder, overwriting and ignoring failures; names
-// that are not plain names are skipped. Always true.
+// that are not plain names are skipped (and logged). Always true.
 bool CopyFileList(const TStringList& names, const std::string& srcFolder, const std::string& dstFolder);
 // Deletes every file of the folder (read-only ones too); with Recursive, first empties and removes
 // each subfolder. A symbolic link is removed itself, never followed. Nothing is reported; an empty

@@ -11,6 +11,7 @@
 #include "Registry.h"
 #include "SbaOsConstants.h"
 #include "SbaSettings.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "TextUtils.h"
@@ -439,6 +440,28 @@ TEST(FileUtils, CheckDiskSpace) {
     int64_t m = 0;
     EXPECT_EQ(CheckDiskSpace(t.file("r"), t.file("not/yet"), m, huge, 1), 2);
     EXPECT_GT(m, (int64_t{1} << 61));
+}
+
+TEST(FileUtils, NamesThatLeaveTheirFolderAreLogged) {
+    TempDir t;
+    ScopedEnv windows("SBA_WINDOWS_DIR", t.file("win"));
+    ScopedEnv registry("SBA_REGISTRY_FILE", t.file("registry.ini"));
+    std::string log = t.file("settings.log");
+    t.write("win/RORudozaro80.ini", "[Log]\nEnabled=1\nFileName=" + log + "\nLogMsgs=wrn\n");
+    LoadLogSettings();
+    t.write("src/x.mdb", "db");
+    fs::create_directory(t.path() / "dst");
+    TStringList names;
+    names.Add("../x.mdb");
+    CopyFileList(names, t.file("src"), t.file("dst"));
+    EXPECT_FALSE(CopyDirRenamingDB(t.file("src"), t.file("dst"), "a/b", false));
+    EXPECT_EQ(GetGraphTitle(".."), "");
+    EXPECT_EQ(ReadWholeFile(log),
+              "CopyFileList: not a plain file name: \"../x.mdb\"\r\n"
+              "CopyDirRenamingDB: not a plain file name: \"a/b\"\r\n"
+              "GetGraphTitle: not a plain file name: \"..\"\r\n");
+    t.write("win/RORudozaro80.ini", "");
+    LoadLogSettings();
 }
 
 }  // namespace
