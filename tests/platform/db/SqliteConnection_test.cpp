@@ -176,6 +176,17 @@ TEST_F(SqliteConnectionTest, TableDataSetAppendEditDeleteAndBatch) {
     t.SetFilter("");
     EXPECT_EQ(t.RecordCount(), 3);
 
+    // A filtered query keeps the order of its statement.
+    TAdoQuery ordered;
+    ordered.SetConnection(&conn_);
+    ordered.SetSQL("SELECT * FROM [Notifications] ORDER BY [Property Name] DESC;");
+    ordered.Open();
+    ordered.SetFilter("[Property Name] <> 'b1'");
+    ASSERT_EQ(ordered.RecordCount(), 2);
+    EXPECT_EQ(ordered.Fields(0).AsString(), "b2");
+    ordered.Next();
+    EXPECT_EQ(ordered.Fields(0).AsString(), "b0");
+
     // A query data set is read only.
     TAdoQuery q;
     q.SetConnection(&conn_);
