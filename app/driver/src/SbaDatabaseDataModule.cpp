@@ -8,6 +8,8 @@
 #include "Clock.h"
 #include "ConnectionString.h"
 #include "IniFiles.h"
+#include "JetText.h"
+#include "Registry.h"
 #include "FileUtils.h"
 #include "CopyFilesThread.h"
 #include "SbaOS.h"
@@ -60,6 +62,21 @@ std::string NText(const std::string& v) { return "N" + QuoteSqlString(v); }
 void RemoveCompanions(const std::string& path) {
     PrepareFileForWrite(path + "-wal");
     PrepareFileForWrite(path + "-shm");
+}
+
+// The text driver reads its files with the "Format" value the automation server registers
+// (SetJetTextFormat): "CSVDelimited", "TabDelimited" or "Delimited(x)". Anything else changes nothing.
+void ApplyJetTextFormat() {
+    try {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        if (!reg.OpenKeyReadOnly(JetTextEngineKey) || !reg.ValueExists("Format")) return;
+        std::string format = reg.ReadString("Format");
+        if (SameText(format, "CSVDelimited")) SetJetTextDelimiter(',');
+        else if (SameText(format, "TabDelimited")) SetJetTextDelimiter('\t');
+        else if (format.size() == 12 && SameText(format.substr(0, 10), "Delimited(") && format[11] == ')')
+            SetJetTextDelimiter(format[10]);
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -161,6 +178,7 @@ std::string TSba_DatabaseDataModule::GetServerConnectionString() const {
 
 bool TSba_DatabaseDataModule::Connect(bool forLoading) {
     if (connection_->Connected()) return true;
+    ApplyJetTextFormat();
     if (dbType_ == 2 && !attached_ && !keepDatabase_) {
         connection_->ClearErrors();
         bool ok = OpenServerConnection(true) && AttachDatabase(dataBaseName_, GetDatabaseLocation());

@@ -8,6 +8,8 @@
 #include "Apartment.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "JetText.h"
+#include "SbaOS.h"
 #include "Registry.h"
 #include "SbaSettings.h"
 #include "SystemDirs.h"
@@ -223,6 +225,30 @@ TEST_F(DatabaseModuleTest, CopyFailureShowsTheErrorText) {
     EXPECT_FALSE(m.CreateDatabase());
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_FALSE(messages_[0].empty());
+}
+
+TEST_F(DatabaseModuleTest, TextImportUsesTheRegisteredTextFormat) {
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(JetTextEngineKey, true));
+        reg.WriteString("Format", "Delimited(;)");
+    }
+    TSba_DatabaseDataModule m(FileConfig(0, "run.sba"));
+    ASSERT_TRUE(m.CreateDatabase());
+    ASSERT_TRUE(m.Connect(true));
+    dir_.write("txt/d.txt", "Describe ID;DescText\r\n7;a,b\r\n");
+    int32_t n = 0;
+    m.Execute("INSERT INTO [Description] SELECT * FROM [Text; Database=" + dir_.file("txt") + "/].d.txt", n);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(m.Connection().ExecuteQuery("SELECT [DescText] FROM [Description]")->Fields(0).AsString(), "a,b");
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(JetTextEngineKey, true));
+        reg.WriteString("Format", "CSVDelimited");
+    }
+    m.Disconnect();
+    ASSERT_TRUE(m.Connect(false));
+    EXPECT_EQ(JetTextDelimiter(), ',');
 }
 
 TEST_F(DatabaseModuleTest, ExecuteRaisesToTheCaller) {
