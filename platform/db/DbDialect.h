@@ -11,11 +11,14 @@ struct TDbStatementPlan {
         Plain,       // Sql is one backend statement
         SelectInto,  // Sql is the SELECT without its target; Table receives its rows (created)
         TextImport,  // load the delimited file File into Table (Jet text driver form)
-        BulkCopy     // load File into Table with FieldTerminator / RowTerminator (BULK INSERT form)
+        BulkCopy,    // load File into Table with FieldTerminator / RowTerminator (BULK INSERT form)
+        AttachDatabase,  // servers: make the database Table available (sp_attach_db)
+        DetachDatabase,  // servers: close this program's connections to the database Table (sp_detach_db)
+        FixedDrives      // servers: rows (drive, megabytes free) of the server's storage (xp_fixeddrives)
     };
     TKind Kind = TKind::Plain;
     std::string Sql;
-    std::string Table;            // unquoted name
+    std::string Table;            // unquoted name (the database name for the server kinds)
     std::string File;             // TextImport / BulkCopy: the file's path
     std::string FieldTerminator;  // BulkCopy
     std::string RowTerminator;    // BulkCopy
