@@ -3,6 +3,7 @@
 
 #include "DbBackend.h"
 #include "JetText.h"
+#include "PgSession.h"
 #include "SqliteSession.h"
 #include "SysUtils.h"
 
@@ -19,12 +20,16 @@ TDbBackendKind BackendOfProvider(const std::string& provider) {
     std::string p = UpperCase(Trim(provider));
     // Every Jet (and its successor's) provider name opens the file database with SQLite.
     if (p.rfind("MICROSOFT.JET.OLEDB", 0) == 0 || p.rfind("MICROSOFT.ACE.OLEDB", 0) == 0) return TDbBackendKind::Sqlite;
+    // The server provider names open a PostgreSQL server database.
+    if (p.rfind("SQLOLEDB", 0) == 0 || p.rfind("SQLNCLI", 0) == 0 || p.rfind("MSOLEDBSQL", 0) == 0)
+        return TDbBackendKind::PostgreSql;
     return TDbBackendKind::None;
 }
 
 std::unique_ptr<TDbSession> OpenDbSession(const TDbOpenParams& params) {
     switch (BackendOfProvider(params.Provider)) {
     case TDbBackendKind::Sqlite: return std::make_unique<TSqliteSession>(params.DataSource);
+    case TDbBackendKind::PostgreSql: return std::make_unique<TPgSession>(params);
     default: {
         TDbError e;
         e.Description = "Provider '" + params.Provider + "' is not available";

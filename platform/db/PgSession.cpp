@@ -1,0 +1,553 @@
+#include "PgSession.h"
+
+#include <libpq-fe.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+#include "FileSystem.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+// Type numbers of the server's built-in types.
+constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 25, OidOid = 26, Float4Oid = 700,
+              Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, NumericOid = 1700;
+
+constexpr size_t CopyChunk = 1 << 20;
+
+[[noreturn]] void Raise(uint32_t number, const std::string& message, const std::string& sqlState = "",
+                        int native = 0) {
+    TDbError e;
+    e.Number = number;
+    e.NativeError = native;
+    e.Description = message;
+    e.SQLState = sqlState;
+    e.Source = "PostgreSQL";
+    throw EDatabaseError(message, {e});
+}
+
+std::string FirstLine(const char* text) {
+    std::string s = text ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+// The provider number of a server error class: statements the server rejected, a cancel, the rest.
+uint32_t NumberOfState(const std::string& state) {
+    if (state == "57014") return DB_E_CANCELED;
+    if (state.size() != 5) return E_FAIL_DB;
+    std::string cls = state.substr(0, 2);
+    if (cls == "08" || cls == "53" || cls == "57" || cls == "58" || cls == "XX") return E_FAIL_DB;
+    return DB_E_ERRORSINCOMMAND;
+}
+
+std::string DoubleText(double v) {
+    if (std::isnan(v)) return "NaN";
+    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+// Parameter texts; nullopt for NULL.
+std::vector<std::pair<bool, std::string>> ParamTexts(const std::vector<Variant>& params) {
+    std::vector<std::pair<bool, std::string>> out;
+    for (const auto& v : params) {
+        switch (v.Type()) {
+        case VarType::Empty:
+        case VarType::Null: out.emplace_back(false, ""); break;
+        case VarType::Bool: out.emplace_back(true, v.AsBool() ? "true" : "false"); break;
+        case VarType::Int32:
+        case VarType::Int64: out.emplace_back(true, std::to_string(v.AsInt64())); break;
+        case VarType::Double:
+        case VarType::Date: out.emplace_back(true, DoubleText(v.AsDouble())); break;
+        default: out.emplace_back(true, v.AsString()); break;
+        }
+    }
+    return out;
+}
+
+void KindOfType(Oid type, int mod, TFieldType& kind, int& size, std::string& declared) {
+    size = 0;
+    switch (type) {
+    case BoolOid: kind = TFieldType::ftBoolean; declared = "boolean"; break;
+    case Int2Oid: kind = TFieldType::ftSmallint; declared = "smallint"; break;
+    case Int4Oid: kind = TFieldType::ftInteger; declared = "integer"; break;
+    // Counts are bigint on the server: an integer kind, widened only when a value needs it.
+    case Int8Oid:
+    case OidOid: kind = TFieldType::ftInteger; declared = "bigint"; break;
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid: kind = TFieldType::ftFloat; declared = "double precision"; break;
+    case VarcharOid:
+    case BpcharOid:
+        kind = TFieldType::ftWideString;
+        size = mod > 4 ? mod - 4 : 255;
+        declared = "varchar(" + std::to_string(size) + ")";
+        break;
+    case TextOid: kind = TFieldType::ftMemo; declared = "text"; break;
+    default: kind = TFieldType::ftWideString; size = 255; declared = ""; break;
+    }
+}
+
+Variant ValueOf(Oid type, const char* text, int length) {
+    std::string_view s(text, static_cast<size_t>(length));
+    switch (type) {
+    case BoolOid: return Variant(s == "t");
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case OidOid: {
+        int64_t v = 0;
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec != std::errc()) return Variant(std::string(s));
+        if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+        return Variant(v);
+    }
+    case Float4Oid:
+    case Float8Oid:
+    case NumericOid: {
+        if (s == "NaN") return Variant(std::numeric_limits<double>::quiet_NaN());
+        if (s == "Infinity") return Variant(std::numeric_limits<double>::infinity());
+        if (s == "-Infinity") return Variant(-std::numeric_limits<double>::infinity());
+        double v = 0;
+        auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (r.ec != std::errc()) return Variant(std::string(s));
+        return Variant(v);
+    }
+    default: return Variant(std::string(s));
+    }
+}
+
+// "host", "host:port"; a bracketed IPv6 address keeps its brackets off.
+void SplitHostPort(const std::string& source, std::string& host, std::string& port) {
+    host = Trim(source);
+    port.clear();
+    if (!host.empty() && host.front() == '[') {
+        size_t close = host.find(']');
+        if (close != std::string::npos) {
+            std::string rest = host.substr(close + 1);
+            host = host.substr(1, close - 1);
+            if (rest.size() > 1 && rest[0] == ':') port = rest.substr(1);
+        }
+        return;
+    }
+    size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(':') == colon && colon + 1 < host.size()) {
+        port = host.substr(colon + 1);
+        host = host.substr(0, colon);
+    }
+}
+
+// Escapes a value for COPY's text format.
+void AppendCopyValue(std::string& out, std::string_view v) {
+    if (v.empty()) {
+        out += "\\N";
+        return;
+    }
+    for (char c : v) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
+}  // namespace
+
+// One server result, cleared on destruction.
+class TPgSession::TResult {
+public:
+    explicit TResult(PGresult* r) : r_(r) {}
+    TResult(TResult&& o) noexcept : r_(o.r_) { o.r_ = nullptr; }
+    TResult& operator=(TResult&& o) noexcept {
+        if (this != &o) {
+            if (r_) PQclear(r_);
+            r_ = o.r_;
+            o.r_ = nullptr;
+        }
+        return *this;
+    }
+    ~TResult() {
+        if (r_) PQclear(r_);
+    }
+    PGresult* get() const { return r_; }
+    PGresult* release() {
+        PGresult* r = r_;
+        r_ = nullptr;
+        return r;
+    }
+    int64_t Affected() const {
+        const char* n = PQcmdTuples(r_);
+        return n && *n ? std::stoll(n) : -1;
+    }
+
+private:
+    PGresult* r_;
+};
+
+namespace {
+
+class TPgCursor : public TDbCursor {
+public:
+    // withKey: column 0 is the row key (ctid as text).
+    TPgCursor(PGresult* r, bool withKey) : r_(r), withKey_(withKey) {
+        int n = PQnfields(r_);
+        for (int i = withKey ? 1 : 0; i < n; ++i) {
+            TDbColumnInfo c;
+            const char* name = PQfname(r_, i);
+            c.Name = name ? name : "";
+            KindOfType(PQftype(r_, i), PQfmod(r_, i), c.Kind, c.Size, c.DeclaredType);
+            columns_.push_back(std::move(c));
+        }
+    }
+    ~TPgCursor() override { PQclear(r_); }
+    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
+    const TDbColumnInfo& Column(int index) const override { return columns_.at(static_cast<size_t>(index)); }
+    bool Next() override {
+        if (row_ + 1 >= PQntuples(r_)) {
+            row_ = PQntuples(r_);
+            return false;
+        }
+        ++row_;
+        return true;
+    }
+    Variant Value(int index) const override {
+        int col = index + (withKey_ ? 1 : 0);
+        if (PQgetisnull(r_, row_, col)) return Variant::Null();
+        return ValueOf(PQftype(r_, col), PQgetvalue(r_, row_, col), PQgetlength(r_, row_, col));
+    }
+    Variant RowKey() const override {
+        return withKey_ ? Variant(std::string(PQgetvalue(r_, row_, 0))) : Variant();
+    }
+
+private:
+    PGresult* r_;
+    bool withKey_;
+    int row_ = -1;
+    std::vector<TDbColumnInfo> columns_;
+};
+
+// Fixed rows (the server procedures that answer from this side).
+class TRowsCursor : public TDbCursor {
+public:
+    TRowsCursor(std::vector<TDbColumnInfo> columns, std::vector<std::vector<Variant>> rows)
+        : columns_(std::move(columns)), rows_(std::move(rows)) {}
+    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
+    const TDbColumnInfo& Column(int index) const override { return columns_.at(static_cast<size_t>(index)); }
+    bool Next() override { return ++row_ < rows_.size(); }
+    Variant Value(int index) const override { return rows_.at(row_).at(static_cast<size_t>(index)); }
+
+private:
+    std::vector<TDbColumnInfo> columns_;
+    std::vector<std::vector<Variant>> rows_;
+    size_t row_ = static_cast<size_t>(-1);
+};
+
+}  // namespace
+
+std::string PgApplicationName() { return "sba-" + std::to_string(static_cast<long>(getpid())); }
+
+TPgSession::TPgSession(const TDbOpenParams& params) {
+    std::string port;
+    SplitHostPort(params.DataSource, host_, port);
+    std::string dbname = LowerCase(params.Catalog);
+    std::string timeout = std::to_string(params.ConnectTimeoutSec > 0 ? params.ConnectTimeoutSec : 15);
+    std::string app = PgApplicationName();
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* k, const std::string& v) {
+        if (v.empty()) return;
+        keys.push_back(k);
+        values.push_back(v.c_str());
+    };
+    add("host", host_);
+    add("port", port);
+    add("dbname", dbname);
+    if (!params.IntegratedSecurity) {
+        add("user", params.UserId);
+        add("password", params.Password);
+    }
+    add("connect_timeout", timeout);
+    add("application_name", app);
+    add("client_encoding", std::string("UTF8"));
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+        std::string message = conn_ ? FirstLine(PQerrorMessage(conn_)) : "out of memory";
+        if (conn_) PQfinish(conn_);
+        conn_ = nullptr;
+        // libpq's texts name host, port and user, never the password.
+        Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': " + message, "08001");
+    }
+    cancel_ = PQgetCancel(conn_);
+    // Statements of the engine never depend on the server's notices.
+    PQclear(PQexec(conn_, "SET client_min_messages = warning"));
+}
+
+TPgSession::~TPgSession() {
+    if (cancel_) PQfreeCancel(cancel_);
+    if (conn_) PQfinish(conn_);
+}
+
+TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Variant>& params) {
+    auto texts = ParamTexts(params);
+    std::vector<const char*> values;
+    for (const auto& [set, text] : texts) values.push_back(set ? text.c_str() : nullptr);
+    TResult r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0));
+    ExecStatusType st = r.get() ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_COPY_IN) return r;
+    std::string state = r.get() && PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)
+                            ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)
+                            : "";
+    std::string message = FirstLine(r.get() ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_));
+    if (message.empty()) message = FirstLine(PQerrorMessage(conn_));
+    if (state == "57014") message = "Operation cancelled";
+    Raise(NumberOfState(state), message, state);
+}
+
+TPgSession::TResult TPgSession::RunGuarded(const std::string& sql, const std::vector<Variant>& params) {
+    if (!InTransaction()) return Run(sql, params);
+    Run("SAVEPOINT sba_statement");
+    try {
+        TResult r = Run(sql, params);
+        Run("RELEASE SAVEPOINT sba_statement");
+        return r;
+    } catch (const EDatabaseError&) {
+        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT sba_statement"));
+        PQclear(PQexec(conn_, "RELEASE SAVEPOINT sba_statement"));
+        throw;
+    }
+}
+
+int64_t TPgSession::Execute(const TDbStatementPlan& plan) {
+    switch (plan.Kind) {
+    case TDbStatementPlan::TKind::SelectInto:
+        return RunGuarded("CREATE TABLE " + PgQuotedName(plan.Table) + " AS " + plan.Sql).Affected();
+    case TDbStatementPlan::TKind::BulkCopy:
+        return BulkCopy(plan.Table, plan.File, plan.FieldTerminator, plan.RowTerminator);
+    case TDbStatementPlan::TKind::TextImport:
+        Raise(DB_E_ERRORSINCOMMAND, "The text driver is not available on a server database");
+    case TDbStatementPlan::TKind::AttachDatabase: return Attach(plan.Table);
+    case TDbStatementPlan::TKind::DetachDatabase: return Detach(plan.Table);
+    case TDbStatementPlan::TKind::FixedDrives: FixedDrives(); return -1;
+    case TDbStatementPlan::TKind::Plain: break;
+    }
+    return RunGuarded(plan.Sql).Affected();
+}
+
+std::unique_ptr<TDbCursor> TPgSession::Open(const TDbStatementPlan& plan) {
+    if (plan.Kind == TDbStatementPlan::TKind::FixedDrives) return FixedDrives();
+    if (plan.Kind != TDbStatementPlan::TKind::Plain) Raise(DB_E_ERRORSINCOMMAND, "The statement returns no rows");
+    TResult r = RunGuarded(plan.Sql);
+    return std::make_unique<TPgCursor>(r.release(), false);
+}
+
+std::unique_ptr<TDbCursor> TPgSession::OpenTable(const std::string& table, const std::string& filter) {
+    std::string sql = "SELECT ctid::text, * FROM " + PgQuotedName(table);
+    if (!filter.empty()) {
+        TDbStatementPlan cond = dialect_.Translate("SELECT * FROM [t] WHERE " + filter);
+        sql += cond.Sql.substr(cond.Sql.find(" WHERE "));
+    }
+    TResult r = RunGuarded(sql);
+    return std::make_unique<TPgCursor>(r.release(), true);
+}
+
+std::vector<TDbColumnInfo> TPgSession::TableColumns(const std::string& table) {
+    TResult r = RunGuarded(
+        "SELECT attname, atttypid, atttypmod FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 "
+        "AND NOT attisdropped ORDER BY attnum",
+        {Variant(PgQuotedName(table))});
+    std::vector<TDbColumnInfo> cols;
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        TDbColumnInfo c;
+        c.Name = PQgetvalue(r.get(), i, 0);
+        KindOfType(static_cast<Oid>(std::stoul(PQgetvalue(r.get(), i, 1))), std::stoi(PQgetvalue(r.get(), i, 2)),
+                   c.Kind, c.Size, c.DeclaredType);
+        cols.push_back(std::move(c));
+    }
+    if (cols.empty()) Raise(DB_E_ERRORSINCOMMAND, "No such table: " + table, "42P01");
+    return cols;
+}
+
+Variant TPgSession::InsertRow(const std::string& table, const std::vector<std::string>& columns,
+                              const std::vector<Variant>& values) {
+    std::string sql = "INSERT INTO " + PgQuotedName(table);
+    if (columns.empty()) {
+        sql += " DEFAULT VALUES";
+    } else {
+        sql += " (";
+        for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + PgQuotedName(columns[i]);
+        sql += ") VALUES (";
+        for (size_t i = 0; i < columns.size(); ++i) sql += (i ? ",$" : "$") + std::to_string(i + 1);
+        sql += ")";
+    }
+    sql += " RETURNING ctid::text";
+    TResult r = RunGuarded(sql, values);
+    return Variant(std::string(PQgetvalue(r.get(), 0, 0)));
+}
+
+void TPgSession::UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
+                           const std::vector<Variant>& values) {
+    if (columns.empty()) return;
+    std::string sql = "UPDATE " + PgQuotedName(table) + " SET ";
+    for (size_t i = 0; i < columns.size(); ++i)
+        sql += (i ? "," : "") + PgQuotedName(columns[i]) + "=$" + std::to_string(i + 1);
+    sql += " WHERE ctid = $" + std::to_string(columns.size() + 1) + "::tid";
+    std::vector<Variant> params = values;
+    params.push_back(key);
+    if (RunGuarded(sql, params).Affected() != 1)
+        Raise(DB_E_ERRORSINCOMMAND, "Row cannot be located for updating. Some values may have been changed since it was last read.");
+}
+
+void TPgSession::DeleteRow(const std::string& table, const Variant& key) {
+    RunGuarded("DELETE FROM " + PgQuotedName(table) + " WHERE ctid = $1::tid", {key});
+}
+
+std::vector<std::string> TPgSession::TableNames() {
+    TResult r = RunGuarded("SELECT tablename FROM pg_tables WHERE schemaname = current_schema() ORDER BY lower(tablename)");
+    std::vector<std::string> names;
+    for (int i = 0; i < PQntuples(r.get()); ++i) names.emplace_back(PQgetvalue(r.get(), i, 0));
+    return names;
+}
+
+void TPgSession::BeginTransaction() { Run("BEGIN"); }
+void TPgSession::Commit() { Run("COMMIT"); }
+void TPgSession::Rollback() { Run("ROLLBACK"); }
+bool TPgSession::InTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+
+void TPgSession::Interrupt() {
+    char err[256];
+    if (cancel_) PQcancel(cancel_, err, sizeof err);
+}
+
+std::string TPgSession::CurrentDatabase() const { return PQdb(conn_) ? PQdb(conn_) : ""; }
+
+int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, const std::string& fieldTerminator,
+                             const std::string& rowTerminator) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Raise(DB_E_ERRORSINCOMMAND, "Cannot bulk load. The file \"" + path + "\" does not exist.");
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (fieldTerminator.empty() || rowTerminator.empty()) Raise(DB_E_ERRORSINCOMMAND, "Empty terminator");
+
+    bool own = !InTransaction();
+    Run(own ? "BEGIN" : "SAVEPOINT sba_bulk");
+    try {
+        Run("COPY " + PgQuotedName(table) + " FROM STDIN");
+        std::string buffer;
+        auto flush = [&](bool force) {
+            if (buffer.empty() || (!force && buffer.size() < CopyChunk)) return;
+            if (PQputCopyData(conn_, buffer.data(), static_cast<int>(buffer.size())) != 1)
+                Raise(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)));
+            buffer.clear();
+        };
+        size_t pos = 0;
+        while (pos < data.size()) {
+            size_t end = data.find(rowTerminator, pos);
+            size_t next = end == std::string::npos ? data.size() : end + rowTerminator.size();
+            if (end == std::string::npos) end = data.size();
+            std::string_view row(data.data() + pos, end - pos);
+            // A line feed ends a row also when the file's lines end with CR LF.
+            if (rowTerminator == "\n" && !row.empty() && row.back() == '\r') row.remove_suffix(1);
+            size_t f = 0;
+            for (;;) {
+                size_t cut = row.find(fieldTerminator, f);
+                AppendCopyValue(buffer, row.substr(f, cut == std::string_view::npos ? std::string_view::npos : cut - f));
+                if (cut == std::string_view::npos) break;
+                buffer += '\t';
+                f = cut + fieldTerminator.size();
+            }
+            buffer += '\n';
+            flush(false);
+            pos = next;
+        }
+        flush(true);
+        if (PQputCopyEnd(conn_, nullptr) != 1) Raise(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)));
+        TResult end(PQgetResult(conn_));
+        while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+        if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
+            const char* st = PQresultErrorField(end.get(), PG_DIAG_SQLSTATE);
+            std::string state = st ? st : "";
+            Raise(NumberOfState(state), state == "57014" ? "Operation cancelled" : FirstLine(PQresultErrorMessage(end.get())),
+                  state);
+        }
+        int64_t rows = end.Affected();
+        Run(own ? "COMMIT" : "RELEASE SAVEPOINT sba_bulk");
+        return rows;
+    } catch (const EDatabaseError&) {
+        if (PQtransactionStatus(conn_) == PQTRANS_ACTIVE) {
+            PQputCopyEnd(conn_, "aborted");
+            while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+        }
+        if (own) PQclear(PQexec(conn_, "ROLLBACK"));
+        else {
+            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT sba_bulk"));
+            PQclear(PQexec(conn_, "RELEASE SAVEPOINT sba_bulk"));
+        }
+        throw;
+    }
+}
+
+int64_t TPgSession::Attach(const std::string& name) {
+    TResult r = Run("SELECT 1 FROM pg_database WHERE datname = $1", {Variant(name)});
+    // The answer the server gives for a database that is attached already.
+    if (PQntuples(r.get()) > 0)
+        Raise(DB_E_ERRORSINCOMMAND, "Database '" + name + "' already exists. Choose a different database name.", "42P04",
+              1801);
+    Run("CREATE DATABASE " + PgQuotedName(name));
+    return 0;
+}
+
+int64_t TPgSession::Detach(const std::string& name) {
+    TResult r = Run("SELECT 1 FROM pg_database WHERE datname = $1", {Variant(name)});
+    if (PQntuples(r.get()) == 0) Raise(DB_E_ERRORSINCOMMAND, "The database '" + name + "' does not exist.", "3D000", 15010);
+    if (LowerCase(CurrentDatabase()) == name)
+        Raise(DB_E_ERRORSINCOMMAND, "Cannot detach the database '" + name + "' because it is currently in use.", "55006",
+              3703);
+    const std::string others =
+        "FROM pg_stat_activity WHERE datname = $1 AND application_name = $2 AND pid <> pg_backend_pid()";
+    std::vector<Variant> params{Variant(name), Variant(PgApplicationName())};
+    Run("SELECT pg_terminate_backend(pid) " + others, params);
+    for (int i = 0; i < 100; ++i) {
+        if (PQntuples(Run("SELECT pid " + others, params).get()) == 0) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    Raise(DB_E_ERRORSINCOMMAND, "Cannot detach the database '" + name + "' because it is currently in use.", "55006",
+          3703);
+}
+
+std::unique_ptr<TDbCursor> TPgSession::FixedDrives() {
+    std::vector<TDbColumnInfo> cols(2);
+    cols[0].Name = "drive";
+    cols[0].Kind = TFieldType::ftWideString;
+    cols[0].Size = 1;
+    cols[1].Name = "MB free";
+    cols[1].Kind = TFieldType::ftInteger;
+    std::vector<std::vector<Variant>> rows;
+    // The storage of the server's data folder, when this machine sees that folder.
+    bool local = host_.empty() || host_[0] == '/' || SameText(host_, "localhost") || host_ == "127.0.0.1" || host_ == "::1";
+    TResult r = Run("SELECT setting FROM pg_settings WHERE name = 'data_directory'");
+    if (local && PQntuples(r.get()) > 0) {
+        std::string dir = PQgetvalue(r.get(), 0, 0);
+        std::error_code ec;
+        int64_t free = std::filesystem::is_directory(dir, ec) ? DiskFreeSpace(dir) : -1;
+        if (free >= 0 && !dir.empty())
+            rows.push_back({Variant(UpperCase(dir.substr(0, 1))), Variant(static_cast<int32_t>(free / (1024 * 1024)))});
+    }
+    return std::make_unique<TRowsCursor>(std::move(cols), std::move(rows));
+}
+
+}  // namespace sba

@@ -1,0 +1,66 @@
+#pragma once
+// The PostgreSQL backend: a server database reached with libpq, spoken to in T-SQL through TTsqlPgDialect.
+#include <memory>
+#include <string>
+
+#include "DbBackend.h"
+#include "TsqlDialect.h"
+
+struct pg_conn;
+struct pg_result;
+struct pg_cancel;
+
+namespace sba {
+
+class TPgSession : public TDbSession {
+public:
+    // Host and port from DataSource ("host", "host:port"; "" for libpq's own default), the database
+    // from Catalog (folded to lower case), the login from UserId and Password when given; otherwise
+    // libpq's own means (environment, password file, peer or integrated authentication).
+    explicit TPgSession(const TDbOpenParams& params);
+    ~TPgSession() override;
+
+    const TDbDialectAdapter& Dialect() const override { return dialect_; }
+    int64_t Execute(const TDbStatementPlan& plan) override;
+    std::unique_ptr<TDbCursor> Open(const TDbStatementPlan& plan) override;
+    std::unique_ptr<TDbCursor> OpenTable(const std::string& table, const std::string& filter) override;
+    std::vector<TDbColumnInfo> TableColumns(const std::string& table) override;
+    Variant InsertRow(const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<Variant>& values) override;
+    void UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
+                   const std::vector<Variant>& values) override;
+    void DeleteRow(const std::string& table, const Variant& key) override;
+    std::vector<std::string> TableNames() override;
+    void BeginTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool InTransaction() const override;
+    void Interrupt() override;
+
+    // Loads a file of rows split by the terminators into a table through COPY FROM STDIN streamed by
+    // this client: values are taken as written (no quoting, backslashes kept), an empty value is NULL.
+    int64_t BulkCopy(const std::string& table, const std::string& path, const std::string& fieldTerminator,
+                     const std::string& rowTerminator);
+    // The database this session is connected to.
+    std::string CurrentDatabase() const;
+
+private:
+    class TResult;
+    TResult Run(const std::string& sql, const std::vector<Variant>& params = {});
+    // Runs a statement; inside a transaction a failure rolls back to before it, so that the
+    // transaction stays usable as it does on the other backends.
+    TResult RunGuarded(const std::string& sql, const std::vector<Variant>& params = {});
+    int64_t Attach(const std::string& name);
+    int64_t Detach(const std::string& name);
+    std::unique_ptr<TDbCursor> FixedDrives();
+
+    pg_conn* conn_ = nullptr;
+    pg_cancel* cancel_ = nullptr;
+    std::string host_;
+    TTsqlPgDialect dialect_;
+};
+
+// The application name that marks this process's connections on the server.
+std::string PgApplicationName();
+
+}  // namespace sba
