@@ -54,8 +54,9 @@ case "$action" in
     source "$here/scripts/test-server.sh"
     start_test_server
     trap stop_test_server EXIT
-    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
-    run_threaded_under_tsan ;;
+    # Sanitizer runs first, so that the closing lines are the summary of the whole suite.
+    run_threaded_under_tsan
+    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
   *)
     echo "usage: setup.sh [build|demo|test]" >&2; exit 2 ;;
 esac
