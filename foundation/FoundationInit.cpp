@@ -34,26 +34,6 @@ void Step(const std::string& name) {
     }
     if (observer) observer(name);
 }
-
-// The process-wide settings as they are before any start-up.
-void ResetSettingsGlobals() {
-    HideMessages = false;
-    ResultMode = 1;
-    DelStr = "<#>";
-    ChartWidth = 780;
-    ChartHeight = 480;
-    IgnSizeOnGElemnts = true;
-    ListDelimiter = ' ';
-    DataDelimiter = ',';
-    SavedDataDelimiter = ',';
-    DecimalChar = ' ';
-    SavedDecimal = ".";
-    OSName.clear();
-    ProductRegName.clear();
-    IsWorkstationInstall = false;
-    ResultSize = 0;
-}
-
 }  // namespace
 
 void SetFoundationStepObserver(TFoundationStepObserver observer) {

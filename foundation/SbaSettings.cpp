@@ -110,6 +110,24 @@ void FreeSettingsIniFiles() {
     }
 }
 
+void ResetSettingsGlobals() {
+    HideMessages = false;
+    ResultMode = 1;
+    DelStr = "<#>";
+    ChartWidth = 780;
+    ChartHeight = 480;
+    IgnSizeOnGElemnts = true;
+    ListDelimiter = ' ';
+    DataDelimiter = ',';
+    SavedDataDelimiter = ',';
+    DecimalChar = ' ';
+    SavedDecimal = ".";
+    OSName.clear();
+    ProductRegName.clear();
+    IsWorkstationInstall = false;
+    ResultSize = 0;
+}
+
 void LoadGeneralSettingsGlobals() {
     TMemIniFile* ini = GetGeneralSettingsIni(false);
     DelStr = ini->ReadString("IniFileSettings", "DelStr", "<#>");

@@ -42,6 +42,8 @@ TMemIniFile* GetGeneralSettingsIni(bool Reload = false);
 TMemIniFile* GetChartGroupsIni(bool Reload = false);
 // Frees both cached objects (the module's unloading).
 void FreeSettingsIniFiles();
+// Puts the process-wide settings globals back as they are before any start-up.
+void ResetSettingsGlobals();
 
 // Reads [IniFileSettings] DelStr and [HTML report] ChartWidth, ChartHeight and IgnSizeOnGElemnts
 // into their globals (a step of the start-up).

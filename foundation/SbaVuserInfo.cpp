@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "IdRanges.h"
 #include "SettingsLog.h"
 #include "SysUtils.h"
 #include "VUserTransMap.h"
@@ -91,17 +92,7 @@ void TSba_VuserInfoAccess::GetVuserIdRanges(std::string& text) const {
         for (int32_t id = 0; id < n; ++id)
             if (g->Indexes[static_cast<size_t>(id)] != -1) known[static_cast<size_t>(id)] = true;
     }
-    for (int32_t id = 0; id <= hi;) {
-        if (!known[static_cast<size_t>(id)]) {
-            ++id;
-            continue;
-        }
-        int32_t last = id;
-        while (last + 1 <= hi && known[static_cast<size_t>(last) + 1]) ++last;
-        text += last == id ? IntToStr(id) + "#" : IntToStr(id) + "-" + IntToStr(last) + "#";
-        id = last + 1;
-    }
-    if (!text.empty()) text.pop_back();
+    text = FlagsToIdRanges(known);
 }
 
 }  // namespace sba

@@ -25,18 +25,7 @@ protected:
     static void ResetGlobals() {
         FreeSettingsIniFiles();
         RegionalSettings().Reset();
-        HideMessages = false;
-        DelStr = "<#>";
-        ChartWidth = 780;
-        ChartHeight = 480;
-        IgnSizeOnGElemnts = true;
-        ListDelimiter = ' ';
-        DataDelimiter = ',';
-        SavedDataDelimiter = ',';
-        DecimalChar = ' ';
-        SavedDecimal = ".";
-        ProductRegName.clear();
-        IsWorkstationInstall = false;
+        ResetSettingsGlobals();
     }
 
     void SetDataPath(const std::string& value) {
