@@ -223,6 +223,9 @@ TSqliteSession::TSqliteSession(const std::string& path) {
             throw EDatabaseError(e.Description, {e});
         }
         sqlite3_busy_timeout(db_, BusyTimeoutMs);
+        // A misspelled quoted column must fail, not turn into a text literal.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
         RegisterJetFunctions(db_);

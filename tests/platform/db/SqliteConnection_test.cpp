@@ -84,6 +84,13 @@ TEST_F(SqliteConnectionTest, SecondStatementIsRefusedAndNothingRuns) {
     EXPECT_EQ(conn_.ExecuteQuery("SELECT Count(*) FROM T")->Fields(0).AsInteger(), 0);
 }
 
+TEST_F(SqliteConnectionTest, MisspelledColumnFailsInsteadOfBecomingText) {
+    conn_.Execute("CREATE TABLE S ([v] Integer);");
+    conn_.Execute("INSERT INTO S VALUES (1);");
+    EXPECT_THROW(conn_.ExecuteQuery("SELECT [vv] FROM S"), EDatabaseError);
+    EXPECT_THROW(conn_.Execute("UPDATE S SET [v] = 2 WHERE [w] = 1;"), EDatabaseError);
+}
+
 TEST_F(SqliteConnectionTest, MultiTableUpdateTopAndJoins) {
     conn_.Execute("CREATE TABLE [G] ([Father ID] Integer, [Describe ID] Long)");
     conn_.Execute("CREATE TABLE [Event_map] ([Event ID] Long, [Event Name] Text (50), [Describe ID] Long)");

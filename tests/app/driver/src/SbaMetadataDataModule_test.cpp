@@ -161,9 +161,12 @@ TEST_F(Catalogue, EventIdsAndNames) {
     for (const Case& c : {Case{"Login", "Event_meter", 12}, Case{"Login", "ERROR_METER", 12},
                           Case{"Login", "Event_map", 12}, Case{"it's", "SQLBD_meter", 3},
                           Case{"home", "Breakdown_meter", 7}, Case{"Logout", "Event_meter", -1},
-                          Case{"Login", "NoSuch_map", -1}, Case{"Login", "URL_meter", -1}})
+                          Case{"Login", "NoSuch_map", -1}})
         EXPECT_EQ(md_.GetEventId(c.name, c.table), c.id) << c.name << " in " << c.table;
     EXPECT_EQ(dialogs_, 0);
+    // A table without the event columns fails the statement: the dialog, then the empty answer.
+    EXPECT_EQ(md_.GetEventId("Login", "URL_meter"), -1);
+    EXPECT_EQ(dialogs_, 1);
 
     EXPECT_EQ(md_.GetEventMapId("Login"), 12);
     EXPECT_EQ(md_.GetEventMapId("Logout"), -100);
