@@ -13,6 +13,7 @@
 #include "FileUtils.h"
 #include "CopyFilesThread.h"
 #include "SbaOS.h"
+#include "SbaServerDatabase.h"
 #include "SbaSettings.h"
 #include "SilentMessages.h"
 #include "SysUtils.h"
@@ -179,6 +180,10 @@ std::string TSba_DatabaseDataModule::GetServerConnectionString() const {
 bool TSba_DatabaseDataModule::Connect(bool forLoading) {
     if (connection_->Connected()) return true;
     ApplyJetTextFormat();
+    if (dbType_ == 2 && !IsPlainDbName(dataBaseName_)) {
+        ShowError("Failed to connect to database " + dataBaseName_ + " on server " + currServer_);
+        return false;
+    }
     if (dbType_ == 2 && !attached_ && !keepDatabase_) {
         connection_->ClearErrors();
         bool ok = OpenServerConnection(true) && AttachDatabase(dataBaseName_, GetDatabaseLocation());
@@ -239,36 +244,45 @@ bool TSba_DatabaseDataModule::OpenServerConnection(bool recreate) {
 bool TSba_DatabaseDataModule::AttachDatabase(const std::string& name, const std::string& filePrefix) {
     std::string sql = "sp_attach_db @dbname = " + NText(name) + ",@filename1 = " + NText(filePrefix + "mdf") + "," +
                       "@filename2 = " + NText(filePrefix + "ldf");
+    connection_->ClearErrors();
     try {
         connection_->Execute(sql);
     } catch (const Exception&) {
+        // Only a database that is attached already counts as attached.
         auto errors = connection_->Errors();
         if (errors.empty()) return false;
-        return errors.front().Number == DB_E_ERRORSINCOMMAND;
+        return IsAlreadyAttachedError(errors.front());
     }
     return true;
 }
 
 bool TSba_DatabaseDataModule::CreateDatabase() {
     std::string prefix = GetDataPath() + (dbType_ == 1 ? "loader2." : "loader.");
-    if (dbType_ == 2) databaseFile_ = storageLoc_ + dataBaseName_ + ".mdf";
+    if (dbType_ == 2) {
+        if (!IsPlainDbName(dataBaseName_)) {
+            ShowError("Invalid database name: " + dataBaseName_);
+            return false;
+        }
+        databaseFile_ = storageLoc_ + dataBaseName_ + ".mdf";
+    }
     return CopyDatabaseFiles(prefix, databaseFile_);
 }
 
 bool TSba_DatabaseDataModule::CopyDatabaseFiles(const std::string& sourcePrefix, const std::string& targetPath) {
     if (connection_->Connected()) connection_->Close();
+    if (dbType_ == 2) {
+        // The server copies its databases itself.
+        std::string error;
+        if (CopyServerDatabase(*this, sourcePrefix, targetPath, error)) return true;
+        ShowError(error);
+        return false;
+    }
     TCopyFilesThread copier;
     copier.Reset();
-    int32_t last;
-    if (dbType_ == 2) {
-        copier.AddFile("LDFile", sourcePrefix + "ldf", ChangeFileExt(targetPath, ".ldf"));
-        last = copier.AddFile("MDFile", sourcePrefix + "mdf", ChangeFileExt(targetPath, ".mdf"));
-    } else {
-        std::string target = ChangeFileExt(targetPath, ".mdb");
-        // A write-ahead log left beside the target belongs to the old file; it must not meet the copy.
-        RemoveCompanions(target);
-        last = copier.AddFile("MDBFile", sourcePrefix + "mdb", target);
-    }
+    std::string target = ChangeFileExt(targetPath, ".mdb");
+    // A write-ahead log left beside the target belongs to the old file; it must not meet the copy.
+    RemoveCompanions(target);
+    int32_t last = copier.AddFile("MDBFile", sourcePrefix + "mdb", target);
     copier.Resume();
     while (!copier.Done(last)) {
         Sleep(CopyPollMs);
@@ -288,6 +302,7 @@ bool TSba_DatabaseDataModule::SaveDatabaseAs(const std::string& newPath, const s
         databaseFile_ = newPath;
         return Connect(false);
     }
+    if (!IsPlainDbName(dataBaseName_)) return false;
     attached_ = true;
     OpenServerConnection(true);
     bool detached = false;
@@ -309,15 +324,24 @@ bool TSba_DatabaseDataModule::SaveDatabaseAs(const std::string& newPath, const s
     std::string newName = head + GetUniqueName() + "DB";
     std::string oldPrefix = GetDatabaseLocation();
     std::string newFile = storageLoc_ + newName + ".mdf";
+    bool copied = false;
     try {
-        if (!CopyDatabaseFiles(GetLocalFilePrefix(), newFile)) return false;
-        dataBaseName_ = newName;
-        AttachDatabase(oldName, oldPrefix);
-        AttachDatabase(newName, GetDatabaseLocation());
+        copied = CopyDatabaseFiles(GetLocalFilePrefix(), newFile);
     } catch (const Exception&) {
-        return false;
+    }
+    // The source is attached again whether or not the copy worked: the session never stays detached.
+    OpenServerConnection(false);
+    AttachDatabase(oldName, oldPrefix);
+    if (copied) {
+        dataBaseName_ = newName;
+        copied = AttachDatabase(newName, GetDatabaseLocation());
     }
     connection_->Close();
+    if (!copied) {
+        dataBaseName_ = oldName;
+        Connect(false);
+        return false;
+    }
     databaseFile_ = newFile;
     return Connect(false);
 }
@@ -329,7 +353,7 @@ bool TSba_DatabaseDataModule::DropDatabase(const std::string& name) {
     bool ok = false;
     if (dbType_ == 2) {
         if (target.empty()) target = dataBaseName_;
-        for (int attempt = 0; attempt < DropAttempts && !ok; ++attempt) {
+        for (int attempt = 0; attempt < DropAttempts && !ok && IsPlainDbName(target); ++attempt) {
             if (attempt > 0) Sleep(DropWaitMs);
             try {
                 connection_->Execute("DROP DATABASE " + QuoteName(target));
@@ -350,7 +374,7 @@ bool TSba_DatabaseDataModule::DropDatabase(const std::string& name) {
 }
 
 bool TSba_DatabaseDataModule::IsRemoteServer() const {
-    return dbType_ == 2 && UpperCase(currServer_) != GetComputerNameUpper();
+    return dbType_ == 2 && !IsServerOnThisComputer(currServer_);
 }
 
 int32_t TSba_DatabaseDataModule::GetServerDriveFreeSpace(bool reconnect) {

@@ -1,0 +1,158 @@
+#include "SbaServerDatabase.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "HashTables.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaOS.h"
+#include "SbaSettings.h"
+#include "SchemaScript.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+constexpr const char* TemplatePrefix = "loader.";
+constexpr const char* SchemaExtension = "sql";
+
+std::string HostOf(const std::string& server) {
+    std::string host = Trim(server);
+    if (!host.empty() && host.front() == '[') {
+        size_t close = host.find(']');
+        return close == std::string::npos ? host : host.substr(1, close - 1);
+    }
+    size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(':') == colon) host = host.substr(0, colon);
+    return host;
+}
+
+// The name the file part of a path stands for: up to its last ".", or without its extension.
+std::string StemOf(const std::string& path, bool isPrefix) {
+    std::string name = ExtractFileName(path);
+    if (isPrefix) {
+        if (!name.empty() && name.back() == '.') name.pop_back();
+        return name;
+    }
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+bool DatabaseExists(TAdoConnection& server, const std::string& name) {
+    auto rows = server.ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = " + QuoteSqlString(LowerCase(name)));
+    return !rows->Eof();
+}
+
+// The module's server-level connection string with another initial catalog.
+std::string WithCatalog(const std::string& serverConnection, const std::string& catalog) {
+    size_t start = serverConnection.find("Initial Catalog=");
+    if (start == std::string::npos) return serverConnection + ";Initial Catalog=" + catalog;
+    start += 16;
+    size_t end = serverConnection.find(";Data Source=", start);
+    return serverConnection.substr(0, start) + catalog + serverConnection.substr(end == std::string::npos ? serverConnection.size() : end);
+}
+
+std::string Describe(const EDatabaseError& e) { return e.Message(); }
+
+}  // namespace
+
+bool IsAlreadyAttachedError(const TDbError& error) {
+    return error.Number == DB_E_ERRORSINCOMMAND && (error.SQLState == "42P04" || error.NativeError == 1801);
+}
+
+bool IsServerOnThisComputer(const std::string& server) {
+    std::string host = HostOf(server);
+    if (host.empty() || host.front() == '/') return true;
+    std::string upper = UpperCase(host);
+    return upper == GetComputerNameUpper() || upper == "LOCALHOST" || upper == "(LOCAL)" || upper == "." ||
+           upper == "::1" || upper.rfind("127.", 0) == 0;
+}
+
+std::string ServerTemplateName(const std::string& schemaText) {
+    return Format("sba_template_%0:x_%1:d", {static_cast<int64_t>(ElfHash(schemaText)),
+                                              static_cast<int64_t>(schemaText.size())});
+}
+
+std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& error) {
+    std::string source = GetDataPath() + TemplatePrefix + SchemaExtension;
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        error = "Cannot read the schema of the template database: " + source;
+        return "";
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string schema = text.str();
+    std::string name = ServerTemplateName(schema);
+    if (!module.OpenServerConnection(false)) {
+        error = "Cannot connect to server " + module.CurrServer();
+        return "";
+    }
+    TAdoConnection& server = module.Connection();
+    try {
+        if (DatabaseExists(server, name)) {
+            server.Close();
+            return name;
+        }
+        // Built under a name of its own and renamed at the end: a template that exists is complete,
+        // and two programs building it at once do not meet.
+        static std::atomic<int> counter{0};
+        std::string work = name + "_" + std::to_string(static_cast<long>(getpid())) + "_" + std::to_string(++counter);
+        server.Execute("CREATE DATABASE [" + work + "]");
+        try {
+            TAdoConnection build;
+            build.SetConnectionString(WithCatalog(module.GetServerConnectionString(), work));
+            build.Open();
+            RunSchemaScript(build, schema);
+            build.Close();
+            server.Execute("ALTER DATABASE [" + work + "] RENAME TO [" + name + "]");
+        } catch (const EDatabaseError&) {
+            try { server.Execute("DROP DATABASE [" + work + "]"); } catch (const EDatabaseError&) {}
+            if (!DatabaseExists(server, name)) throw;
+        }
+    } catch (const EDatabaseError& e) {
+        error = Describe(e);
+        server.Close();
+        return "";
+    }
+    server.Close();
+    return name;
+}
+
+bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sourcePrefix,
+                        const std::string& targetPath, std::string& error) {
+    module.Connection().Close();
+    std::string target = StemOf(targetPath, false);
+    std::string source;
+    if (SameText(sourcePrefix, GetDataPath() + TemplatePrefix)) {
+        source = EnsureServerTemplate(module, error);
+        if (source.empty()) return false;
+    } else {
+        source = StemOf(sourcePrefix, true);
+    }
+    if (!IsPlainDbName(source) || !IsPlainDbName(target)) {
+        error = "Invalid database name: " + (IsPlainDbName(source) ? target : source);
+        return false;
+    }
+    if (!module.OpenServerConnection(false)) {
+        error = "Cannot connect to server " + module.CurrServer();
+        return false;
+    }
+    bool ok = true;
+    try {
+        module.Connection().Execute("CREATE DATABASE " + QuoteName(target) + " TEMPLATE " + QuoteName(source));
+    } catch (const EDatabaseError& e) {
+        error = Describe(e);
+        ok = false;
+    }
+    module.Connection().Close();
+    return ok;
+}
+
+}  // namespace sba

@@ -1,0 +1,33 @@
+#pragma once
+// The server kind of the analysis database (kind 2) where it differs from copying files: the
+// template database on the server, copies through the server, the errors an attach may meet and
+// which server names stand for this computer. The database module calls these for kind 2.
+#include <string>
+
+#include "DbTypes.h"
+
+namespace sba {
+
+class TSba_DatabaseDataModule;
+
+// The error with which the server reports an attach of a database that is attached already.
+bool IsAlreadyAttachedError(const TDbError& error);
+
+// A server name (host, host:port, [v6]:port or a socket folder) that is this computer.
+bool IsServerOnThisComputer(const std::string& server);
+
+// The name of the template database on the server for a schema text: one per schema version.
+std::string ServerTemplateName(const std::string& schemaText);
+
+// The server template database, created from the data directory's "loader.sql" when it is missing;
+// "" with the reason in error when that fails. Leaves the module's connection closed.
+std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& error);
+
+// CopyDatabaseFiles on the server: the database named by sourcePrefix (its file name up to the
+// last "."; the data directory's template prefix stands for the template database) becomes a new
+// database named by targetPath's file name without extension. Both names must be plain
+// ([A-Za-z0-9_]). False with the reason in error; the module's connection is closed afterwards.
+bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sourcePrefix,
+                        const std::string& targetPath, std::string& error);
+
+}  // namespace sba
