@@ -28,19 +28,22 @@ configure_and_build() {
   cmake --build "$build_dir" -j "$(nproc)"
 }
 
-# The tests labelled "threaded" once more under ThreadSanitizer, in a build folder of their own
-# where only those test programs (and what they link) are built.
-run_threaded_under_tsan() {
-  local tsan_dir="${SBA_TSAN_BUILD_DIR:-$build_dir-tsan}"
+# The tests with a label once more under a sanitizer, in a build folder of their own where only
+# those test programs (and what they link) are built: "threaded" under ThreadSanitizer, "memcheck"
+# (the containers) under AddressSanitizer with leak checks.
+run_label_under_sanitizer() {
+  local label="$1" sanitizer="$2"
+  local san_dir="$build_dir-$sanitizer"
   local targets
-  targets=$(ctest --test-dir "$build_dir" -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
+  targets=$(ctest --test-dir "$build_dir" -N -L "$label" | sed -n 's/^ *Test *#[0-9]*: *//p')
   [ -z "$targets" ] && return 0
-  cmake -S "$here" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSBA_SANITIZE=thread \
+  cmake -S "$here" -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSBA_SANITIZE="$sanitizer" \
     ${SBA_CMAKE_ARGS:-} >/dev/null
   # shellcheck disable=SC2086
-  cmake --build "$tsan_dir" -j "$(nproc)" --target $targets
+  cmake --build "$san_dir" -j "$(nproc)" --target $targets
   TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}" \
-    ctest --test-dir "$tsan_dir" -L threaded --output-on-failure -j "$(nproc)"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
+    ctest --test-dir "$san_dir" -L "$label" --output-on-failure -j "$(nproc)"
 }
 
 install_packages
@@ -55,7 +58,8 @@ case "$action" in
     start_test_server
     trap stop_test_server EXIT
     # Sanitizer runs first, so that the closing lines are the summary of the whole suite.
-    run_threaded_under_tsan
+    run_label_under_sanitizer threaded thread
+    run_label_under_sanitizer memcheck address
     ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
   *)
     echo "usage: setup.sh [build|demo|test]" >&2; exit 2 ;;
