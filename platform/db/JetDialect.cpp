@@ -50,13 +50,17 @@ bool TextSourceFolder(const TToken& t, std::string& folder) {
 // INSERT INTO T SELECT * FROM [Text; Database=dir].file
 bool MatchTextImport(const std::vector<TToken>& toks, TDbStatementPlan& plan) {
     auto s = Solid(toks);
-    if (s.size() < 9) return false;
+    if (s.size() < 8) return false;
     if (!IsWord(toks[s[0]], "INSERT") || !IsWord(toks[s[1]], "INTO") || !IsNameToken(toks[s[2]])) return false;
     if (!IsWord(toks[s[3]], "SELECT") || !IsPunct(toks[s[4]], "*") || !IsWord(toks[s[5]], "FROM")) return false;
     std::string folder;
-    if (!TextSourceFolder(toks[s[6]], folder) || !IsPunct(toks[s[7]], ".")) return false;
-    std::string file;
-    for (size_t i = s[8]; i < toks.size(); ++i) file += toks[i].Kind == TTok::Bracket ? toks[i].Text : toks[i].Text;
+    if (!TextSourceFolder(toks[s[6]], folder)) return false;
+    // The file name follows the "."; a name that starts with digits ("12T.txt") is read as a number
+    // that takes the "." with it, so the text after the source is taken as written.
+    const std::string& dot = toks[s[7]].Text;
+    if (dot.empty() || dot[0] != '.') return false;
+    std::string file = dot.substr(1);
+    for (size_t i = s[7] + 1; i < toks.size(); ++i) file += toks[i].Text;
     file = Trim(file);
     if (file.empty()) return false;
     plan.Kind = TDbStatementPlan::TKind::TextImport;

@@ -242,6 +242,12 @@ void TSba_TextFileTable::FormatRow(std::string& line) const {
     line += "\r\n";
 }
 
+std::string TSba_TextFileTable::RowText() const {
+    std::string line;
+    FormatRow(line);
+    return line;
+}
+
 void TSba_TextFileTable::WriteBuffer() {
     if (buffer_.empty() || !textFile_) return;
     if (std::fwrite(buffer_.data(), 1, buffer_.size(), textFile_) != buffer_.size())

@@ -51,6 +51,8 @@ public:
     // Raises when a value cannot be converted to its column's kind; the row is then not written.
     void Post();
     void Commit();
+    // The line Post writes for the current row in mode 1, with its CR LF.
+    std::string RowText() const;
 
     uint8_t Mode() const { return mode_; }
     bool Opened() const { return opened_; }

@@ -88,6 +88,9 @@ TEST(JetDialect, TextImportForms) {
         {"INSERT INTO [Event_map] SELECT * FROM [Text; Database=/tmp/x/].Temp12.txt", "Event_map", "/tmp/x/Temp12.txt"},
         {"Insert into Event_meter select * FROM [Text; database=/data/run].ev_1.txt;", "Event_meter", "/data/run/ev_1.txt"},
         {"insert into [My]]T] select * from [TEXT;Database=/a b/].[f.txt]", "My]T", "/a b/f.txt"},
+        // Loader files start with a unique number.
+        {"Insert into Event_meter select * FROM [Text; database=/t/].1234Event_meter.txt;", "Event_meter",
+         "/t/1234Event_meter.txt"},
     };
     for (const auto& c : cases) {
         TDbStatementPlan p = d.Translate(c.input);

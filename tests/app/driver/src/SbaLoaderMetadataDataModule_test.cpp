@@ -308,12 +308,13 @@ TEST_F(LoaderModule, DeleteResultRows) {
 }
 
 TEST_F(LoaderModule, OrphansOfATableNoLoggedFactTableJoinsGoByResultId) {
-    Exec("INSERT INTO [Event_map] VALUES (1, 'T', 'e', 0)");
-    md_->DeleteResultRows("Event_map", 0, true);
-    // Event_map has no [Result ID]: the fallback statement fails and is recorded.
-    ASSERT_EQ(md_->GetSqlErrors().Count(), 1);
-    EXPECT_EQ(md_->GetSqlErrors()[0].rfind("SQL Error: DELETE FROM Event_map WHERE [Result ID] =0;", 0), 0u);
-    EXPECT_EQ(dialogs_, 1);
+    Exec("INSERT INTO [Event_meter] ([Event ID], [Result ID]) VALUES (1, 3)");
+    Exec("INSERT INTO [Event_meter] ([Event ID], [Result ID]) VALUES (1, 4)");
+    md_->DeleteResultRows("Event_meter", 3, true);
+    TMatrix left = Rows("SELECT [Result ID] FROM [Event_meter]");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0][0], "4");
+    EXPECT_EQ(md_->GetSqlErrors().Count(), 0);
 }
 
 TEST_F(LoaderModule, InsertValuesReportsFailures) {

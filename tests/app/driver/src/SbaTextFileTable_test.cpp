@@ -1,0 +1,244 @@
+#include "SbaTextFileTable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "JetText.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaSettings.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ImportFileFloatText, FixedScientificUnlessMessagesAreHidden) {
+    const bool hidden = HideMessages.load();
+    HideMessages = false;
+    EXPECT_EQ(ImportFileFloatText(1.5), " 1.50000000000000E+0000");
+    EXPECT_EQ(ImportFileFloatText(150), " 1.50000000000000E+0002");
+    EXPECT_EQ(ImportFileFloatText(-0.001), "-1.00000000000000E-0003");
+    EXPECT_EQ(ImportFileFloatText(0), " 0.00000000000000E+0000");
+    EXPECT_EQ(ImportFileFloatText(1.5).size(), 23u);
+    HideMessages = true;
+    EXPECT_EQ(ImportFileFloatText(1.5), "1.5");
+    EXPECT_EQ(ImportFileFloatText(-0.25), "-0.25");
+    HideMessages = hidden;
+}
+
+// An analysis database copy (kind 0) and a folder for the temporary text files.
+class TextFileTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string templ = test::BinaryDir() + "/data/loader.mdb";
+        ASSERT_TRUE(fs::exists(templ)) << templ;
+        fs::create_directories(tmp_.path() / "t");
+        const std::string path = dir_.file("run.mdb");
+        fs::copy_file(templ, path);
+        DBConfigRec config;
+        config.DBPath = path;
+        config.DBType = 0;
+        db_ = std::make_unique<TSba_DatabaseDataModule>(config);
+        ASSERT_TRUE(db_->Connect(false));
+        ListDelimiter = ',';
+        SetJetTextDelimiter(',');
+        hidden_ = HideMessages.load();
+        HideMessages = false;
+    }
+    void TearDown() override { HideMessages = hidden_; }
+
+    int Count(const std::string& table) {
+        return db_->Connection().ExecuteQuery("SELECT Count(*) FROM " + QuoteName(table))->Fields(0).AsInteger();
+    }
+    size_t TempFiles() {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(tmp_.path() / "t")) n += e.is_regular_file() ? 1 : 0;
+        return n;
+    }
+
+    test::TempDir dir_;
+    test::TempDir tmp_;
+    test::ScopedEnv tmpdir_{"TMPDIR", (tmp_.path() / "t").string()};
+    std::unique_ptr<TSba_DatabaseDataModule> db_;
+    bool hidden_ = false;
+};
+
+TEST_F(TextFileTable, CreateTableStatements) {
+    TSba_TextFileTable t(db_.get(), "T");
+    t.AddField("a", TFieldType::ftString, 50);
+    t.AddField("b", TFieldType::ftInteger, 0);
+    EXPECT_EQ(t.CreateTableSql(), "Create Table [T] (  [a] Text (50), [b] Integer);");
+
+    struct Case {
+        TFieldType Kind;
+        int32_t Size;
+        const char* Jet;
+        const char* Server;
+    };
+    const Case cases[] = {
+        {TFieldType::ftString, 0, " Text", " nvarchar(120)"},
+        {TFieldType::ftWideString, 50, " Text (50)", " nvarchar(50)"},
+        {TFieldType::ftSmallint, 0, " Integer", " Integer"},
+        {TFieldType::ftWord, 0, " Integer", " Integer"},
+        {TFieldType::ftFloat, 0, " Float", " Float"},
+        {TFieldType::ftMemo, 0, " Memo", " text"},
+        {TFieldType::ftDateTime, 0, " Text", " nvarchar(120)"},
+    };
+    DBConfigRec server;
+    server.DBType = 2;
+    server.DataBaseName = "x";
+    TSba_DatabaseDataModule serverDb(server);
+    for (const Case& c : cases) {
+        TSba_TextFileTable jet(db_.get(), "T");
+        jet.AddField("c", c.Kind, c.Size);
+        EXPECT_EQ(jet.CreateTableSql(), std::string("Create Table [T] (  [c]") + c.Jet + ");");
+        TSba_TextFileTable srv(&serverDb, "T");
+        EXPECT_EQ(srv.Mode(), 2);
+        srv.AddField("c", c.Kind, c.Size);
+        EXPECT_EQ(srv.CreateTableSql(), std::string("Create Table [T] (  [c]") + c.Server + ");");
+    }
+    // Names from callers stay names.
+    TSba_TextFileTable odd(db_.get(), "a]b");
+    odd.AddField("c]d", TFieldType::ftInteger, 0);
+    EXPECT_EQ(odd.CreateTableSql(), "Create Table [a]]b] (  [c]]d] Integer);");
+}
+
+TEST_F(TextFileTable, RowTextByKind) {
+    TSba_TextFileTable t(db_.get(), "T");
+    EXPECT_EQ(t.Mode(), 1);
+    t.AddField("s", TFieldType::ftString, 10);
+    t.AddField("i", TFieldType::ftInteger, 0);
+    t.AddField("f", TFieldType::ftFloat, 0);
+    t.AddField("u", TFieldType::ftBlob, 0);
+    t.AddField("m", TFieldType::ftMemo, 0);
+    EXPECT_EQ(t.RowText(), "\"\",,,,\"\"\r\n");
+    t.SetValue(0, Variant("a\"b"));
+    t.SetValue(1, Variant(int32_t{-42}));
+    t.SetValue(2, Variant(1.5));
+    t.SetValue(3, Variant("ignored"));
+    t.SetValue(4, Variant(int32_t{7}));
+    EXPECT_EQ(t.RowText(), "\"a\"\"b\",-42, 1.50000000000000E+0000,,\"7\"\r\n");
+    HideMessages = true;
+    SetDecimalPoint();
+    EXPECT_EQ(t.RowText(), "\"a\"\"b\",-42,1.5,,\"7\"\r\n");
+    RestoreDecimalPoint();
+    Variant v;
+    t.GetValue(1, v);
+    EXPECT_EQ(v.AsInt(), -42);
+    EXPECT_THROW(t.SetValue(5, Variant(1)), Exception);
+}
+
+TEST_F(TextFileTable, ColumnsFromDataSetsAndChanges) {
+    db_->Connection().Execute("CREATE TABLE [Src] ([n] Text (30), [k] Integer, [x] Float, [m] Memo)");
+    auto rs = db_->Connection().ExecuteQuery("SELECT * FROM [Src]");
+    TSba_TextFileTable a(db_.get(), "T");
+    a.AddFieldsFromDataSet(*rs);
+    ASSERT_EQ(a.GetFieldCount(), 4);
+    EXPECT_EQ(a.GetFieldName(0), "n");
+    TSba_TextFileTable b(db_.get(), "T");
+    b.AddFieldsFromRecordset(*rs);
+    ASSERT_EQ(b.GetFieldCount(), 4);
+    EXPECT_EQ(a.CreateTableSql(), b.CreateTableSql());
+    EXPECT_EQ(a.CreateTableSql(), "Create Table [T] (  [n] Text (30), [k] Integer, [x] Float, [m] Memo);");
+
+    a.SetValue(1, Variant(int32_t{3}));
+    a.ChangeField("K", "key", 0, TFieldType::ftString);
+    EXPECT_EQ(a.GetFieldName(1), "key");
+    Variant v;
+    a.GetValue(1, v);
+    EXPECT_TRUE(v.IsNull());
+    const std::string before = a.CreateTableSql();
+    a.ChangeField("nothing", "other", 5, TFieldType::ftInteger);
+    EXPECT_EQ(a.CreateTableSql(), before);
+}
+
+TEST_F(TextFileTable, CommitWithoutRowsMakesNoFile) {
+    TSba_TextFileTable t(db_.get(), "T");
+    t.AddField("a", TFieldType::ftInteger, 0);
+    t.Commit();
+    EXPECT_FALSE(t.Opened());
+    EXPECT_EQ(TempFiles(), 0u);
+}
+
+TEST_F(TextFileTable, RowsReachTheTableAndEachCommitHasItsOwnFile) {
+    TSba_TextFileTable t(db_.get(), "Rows");
+    t.AddField("name", TFieldType::ftString, 20);
+    t.AddField("n", TFieldType::ftInteger, 0);
+    t.AddField("x", TFieldType::ftFloat, 0);
+    t.CreateTable();
+    std::vector<std::string> files;
+    for (int commit = 0; commit < 2; ++commit) {
+        for (int row = 0; row < 2; ++row) {
+            t.Append();
+            t.SetValue(0, Variant(std::string("it's \"q\", ") + IntToStr(commit)));
+            t.SetValue(1, Variant(int32_t{commit * 10 + row}));
+            t.SetValue(2, Variant(0.1 * row - 2.5));
+            t.Post();
+        }
+        ASSERT_TRUE(t.Opened());
+        files.push_back(t.FileName());
+        EXPECT_EQ(t.Folder(), (tmp_.path() / "t").string() + "/");
+        t.Commit();
+        EXPECT_FALSE(t.Opened());
+        EXPECT_EQ(TempFiles(), 0u);
+    }
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_EQ(files[0].rfind("Temp", 0), 0u);
+    // Both files kept their first row: each began with its own header line.
+    ASSERT_EQ(Count("Rows"), 4);
+    auto rs = db_->Connection().ExecuteQuery("SELECT [name], [n], [x] FROM [Rows] ORDER BY [n]");
+    EXPECT_EQ(rs->Fields(0).AsString(), "it's \"q\", 0");
+    EXPECT_DOUBLE_EQ(rs->Fields(2).AsFloat(), -2.5);
+    rs->Last();
+    EXPECT_EQ(rs->Fields(1).AsInteger(), 11);
+    EXPECT_DOUBLE_EQ(rs->Fields(2).AsFloat(), -2.4);
+}
+
+TEST_F(TextFileTable, AValueThatCannotBeConvertedLeavesNoHalfLine) {
+    TSba_TextFileTable t(db_.get(), "Rows");
+    t.AddField("name", TFieldType::ftString, 20);
+    t.AddField("n", TFieldType::ftInteger, 0);
+    t.CreateTable();
+    t.Append();
+    t.SetValue(0, Variant("first"));
+    t.SetValue(1, Variant("not a number"));
+    EXPECT_THROW(t.Post(), EConvertError);
+    t.SetValue(1, Variant(int32_t{5}));
+    t.Post();
+    t.Commit();
+    auto rs = db_->Connection().ExecuteQuery("SELECT [name], [n] FROM [Rows]");
+    ASSERT_EQ(Count("Rows"), 1);
+    EXPECT_EQ(rs->Fields(0).AsString(), "first");
+    EXPECT_EQ(rs->Fields(1).AsInteger(), 5);
+}
+
+TEST_F(TextFileTable, AFailingImportRaisesAndStillCleansUp) {
+    TSba_TextFileTable t(db_.get(), "NoSuchTable");
+    t.AddField("a", TFieldType::ftInteger, 0);
+    t.Append();
+    t.SetValue(0, Variant(int32_t{1}));
+    t.Post();
+    EXPECT_THROW(t.Commit(), Exception);
+    EXPECT_FALSE(t.Opened());
+    EXPECT_EQ(TempFiles(), 0u);
+    // The connection still serves statements.
+    EXPECT_GT(Count("MetaData"), 0);
+}
+
+TEST_F(TextFileTable, FreeingAnOpenTableDropsItsFile) {
+    {
+        TSba_TextFileTable t(db_.get(), "T");
+        t.AddField("a", TFieldType::ftInteger, 0);
+        t.Append();
+        t.Post();
+        EXPECT_TRUE(t.Opened());
+    }
+    EXPECT_EQ(TempFiles(), 0u);
+}
+
+}  // namespace
+}  // namespace sba
