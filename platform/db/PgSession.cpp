@@ -264,6 +264,8 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     std::string port;
     SplitHostPort(params.DataSource, host_, port);
     std::string dbname = LowerCase(params.Catalog);
+    // The server's own database of the other server kind is this server's maintenance database.
+    if (dbname == "master") dbname = "postgres";
     std::string timeout = std::to_string(params.ConnectTimeoutSec > 0 ? params.ConnectTimeoutSec : 15);
     std::string app = PgApplicationName();
     std::vector<const char*> keys, values;
@@ -406,15 +408,26 @@ void TPgSession::UpdateRow(const std::string& table, const Variant& key, const s
     std::string sql = "UPDATE " + PgQuotedName(table) + " SET ";
     for (size_t i = 0; i < columns.size(); ++i)
         sql += (i ? "," : "") + PgQuotedName(columns[i]) + "=$" + std::to_string(i + 1);
-    sql += " WHERE ctid = $" + std::to_string(columns.size() + 1) + "::tid";
+    sql += " WHERE ctid = $" + std::to_string(columns.size() + 1) + "::tid RETURNING ctid::text";
     std::vector<Variant> params = values;
-    params.push_back(key);
-    if (RunGuarded(sql, params).Affected() != 1)
+    std::string current = CurrentKey(key);
+    params.push_back(Variant(current));
+    TResult r = RunGuarded(sql, params);
+    if (PQntuples(r.get()) != 1)
         Raise(DB_E_ERRORSINCOMMAND, "Row cannot be located for updating. Some values may have been changed since it was last read.");
+    // An update moves the row: later changes through the key it was read with find it again.
+    moved_[key.AsString()] = PQgetvalue(r.get(), 0, 0);
+}
+
+std::string TPgSession::CurrentKey(const Variant& key) const {
+    std::string k = key.AsString();
+    auto it = moved_.find(k);
+    return it == moved_.end() ? k : it->second;
 }
 
 void TPgSession::DeleteRow(const std::string& table, const Variant& key) {
-    RunGuarded("DELETE FROM " + PgQuotedName(table) + " WHERE ctid = $1::tid", {key});
+    RunGuarded("DELETE FROM " + PgQuotedName(table) + " WHERE ctid = $1::tid", {Variant(CurrentKey(key))});
+    moved_.erase(key.AsString());
 }
 
 std::vector<std::string> TPgSession::TableNames() {

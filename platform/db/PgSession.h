@@ -2,6 +2,7 @@
 // The PostgreSQL backend: a server database reached with libpq, spoken to in T-SQL through TTsqlPgDialect.
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "DbBackend.h"
 #include "TsqlDialect.h"
@@ -15,7 +16,7 @@ namespace sba {
 class TPgSession : public TDbSession {
 public:
     // Host and port from DataSource ("host", "host:port"; "" for libpq's own default), the database
-    // from Catalog (folded to lower case), the login from UserId and Password when given; otherwise
+    // from Catalog (folded to lower case; "master" is the server's "postgres"), the login from UserId and Password when given; otherwise
     // libpq's own means (environment, password file, peer or integrated authentication).
     explicit TPgSession(const TDbOpenParams& params);
     ~TPgSession() override;
@@ -53,10 +54,13 @@ private:
     int64_t Attach(const std::string& name);
     int64_t Detach(const std::string& name);
     std::unique_ptr<TDbCursor> FixedDrives();
+    // The row key a key read earlier stands for now (rows move when they are updated).
+    std::string CurrentKey(const Variant& key) const;
 
     pg_conn* conn_ = nullptr;
     pg_cancel* cancel_ = nullptr;
     std::string host_;
+    std::unordered_map<std::string, std::string> moved_;  // key read -> the row's key now
     TTsqlPgDialect dialect_;
 };
 

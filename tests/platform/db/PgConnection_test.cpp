@@ -77,6 +77,40 @@ TEST_F(PgConnectionTest, TsqlFunctionsAndAggregateKinds) {
     EXPECT_THROW(Scalar("SELECT LOG(0)"), EDatabaseError);
 }
 
+// Statements in the forms the graph builder writes for a server database run as written.
+TEST_F(PgConnectionTest, GraphStatementFormsRunOnTheServer) {
+    conn_.Execute("CREATE TABLE [Event_meter] ([Event ID] Long, [End Time] Double, [Value] Double)");
+    conn_.Execute("CREATE TABLE [Event_map] ([Event ID] Long, [Event Name] Text (255), [Describe ID] Long)");
+    const char* rows[] = {"(1, 0.5, 2)", "(1, 4.9, 4)", "(1, 5.0, 6)", "(2, 12.25, 1)"};
+    for (const char* r : rows) conn_.Execute(std::string("INSERT INTO [Event_meter] VALUES ") + r);
+    conn_.Execute("INSERT INTO [Event_map] VALUES (1, 'Login', 10)");
+    conn_.Execute("INSERT INTO [Event_map] VALUES (2, 'Logout', 20)");
+    // Statements without a row count answer -1.
+    struct {
+        const char* sql;
+        int64_t affected;
+    } statements[] = {
+        {"SELECT TOP 10 [Event ID], CAST( COUNT(*) AS FLOAT)/5/2 as [CountGAll], Std([Value]) as [StdAll], "
+         "Sum([Value]) as [AggSum] INTO [G1] From Event_meter group by [Event ID] order by [Event ID];", 2},
+        {"SELECT ((( FLOOR( ([End Time]-0)/5))*5) + 0) as [Granu], Count(*) as [n] INTO [G2] From Event_meter "
+         "group by ((( FLOOR( ([End Time]-0)/5))*5) + 0);", 3},
+        {"Create Table [G3] ( [Y Value] Float, [Event Name] nvarchar(180));", -1},
+        {"UPDATE [G1] SET [G1].[AggSum] = (SELECT [Describe ID] from Event_map Where [G1].[Event ID] = "
+         "[Event_map].[Event ID]);", 2},
+        {"ALTER TABLE [G1] ADD [Describe ID] Integer;", -1},
+        {"INSERT INTO [G3] SELECT sqrt(Sum([Value]*[Value])/Count(*)), 'x' FROM Event_meter;", 1},
+    };
+    for (const auto& st : statements) EXPECT_EQ(conn_.Execute(st.sql), st.affected) << st.sql;
+    auto g1 = conn_.ExecuteQuery("SELECT * FROM [G1] ORDER BY [Event ID]");
+    ASSERT_EQ(g1->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(g1->FieldByName("CountGAll").AsFloat(), 0.3);
+    EXPECT_DOUBLE_EQ(g1->FieldByName("StdAll").AsFloat(), 2.0);
+    EXPECT_DOUBLE_EQ(g1->FieldByName("AggSum").AsFloat(), 10.0);
+    EXPECT_EQ(g1->FieldByName("Event ID").DataType(), TFieldType::ftInteger);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Max([Granu]) FROM [G2]"), 10.0);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT [Y Value] FROM [G3]"), std::sqrt(57.0 / 4.0));
+}
+
 TEST_F(PgConnectionTest, OneColumnUnderEveryCaseAndSelectInto) {
     conn_.Execute("CREATE TABLE [Event_map] ([Event ID] Long, [Event Name] Text (50))");
     EXPECT_EQ(conn_.Execute("INSERT INTO [Event_map] ([Event Id], [event name]) VALUES (7, N'it''s \\ here')"), 1);
@@ -130,6 +164,10 @@ TEST_F(PgConnectionTest, TableDataSetAppendEditDeleteAndBatch) {
     t.Append();
     t.FieldByName("Id").SetAsInteger(1);
     t.FieldByName("Name").SetAsString("one");
+    t.Post();
+    // Edited twice: the second edit still finds the row.
+    t.Edit();
+    t.FieldByName("Name").SetAsString("un");
     t.Post();
     t.Edit();
     t.FieldByName("Name").SetAsString("uno");
@@ -195,6 +233,12 @@ TEST_F(PgConnectionTest, ServerProceduresAndWrongCredentials) {
     EXPECT_THROW(server_.Execute("sp_detach_db '" + other + "', 'true'"), EDatabaseError);
     // The database a connection is in cannot be detached through it.
     EXPECT_THROW(conn_.Execute("sp_detach_db '" + name_ + "', 'true'"), EDatabaseError);
+
+    // The server-level database of the default settings.
+    TAdoConnection master;
+    master.SetConnectionString(test::PgConnectionString("master"));
+    master.Open();
+    EXPECT_EQ(master.ExecuteQuery("SELECT current_database()")->Fields(0).AsString(), "postgres");
 
     auto drives = server_.ExecuteQuery("xp_fixeddrives");
     EXPECT_EQ(drives->FieldCount(), 2);
