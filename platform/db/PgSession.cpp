@@ -295,8 +295,8 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
         Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': " + message, "08001");
     }
     cancel_ = PQgetCancel(conn_);
-    // Statements of the engine never depend on the server's notices.
-    PQclear(PQexec(conn_, "SET client_min_messages = warning"));
+    // The server's notices and warnings are not errors; nothing of them reaches the console.
+    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
 }
 
 TPgSession::~TPgSession() {

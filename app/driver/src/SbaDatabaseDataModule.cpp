@@ -303,6 +303,10 @@ bool TSba_DatabaseDataModule::SaveDatabaseAs(const std::string& newPath, const s
         return Connect(false);
     }
     if (!IsPlainDbName(dataBaseName_)) return false;
+    // The copy's name, before anything is detached: without a unique number there is no copy.
+    std::string unique = GetUniqueName();
+    if (unique.empty()) return false;
+    std::string newName = dataBaseName_.substr(0, 4) + unique + "DB";
     attached_ = true;
     OpenServerConnection(true);
     bool detached = false;
@@ -317,11 +321,6 @@ bool TSba_DatabaseDataModule::SaveDatabaseAs(const std::string& newPath, const s
     }
     if (!detached) return false;
     std::string oldName = dataBaseName_;
-    // Generated names hold [A-Za-z0-9_] only.
-    std::string head = dataBaseName_.substr(0, 4);
-    for (char& ch : head)
-        if (!IsPlainDbName(std::string(1, ch))) ch = '_';
-    std::string newName = head + GetUniqueName() + "DB";
     std::string oldPrefix = GetDatabaseLocation();
     std::string newFile = storageLoc_ + newName + ".mdf";
     bool copied = false;
