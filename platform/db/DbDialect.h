@@ -22,6 +22,7 @@ struct TDbStatementPlan {
     std::string File;             // TextImport / BulkCopy: the file's path
     std::string FieldTerminator;  // BulkCopy
     std::string RowTerminator;    // BulkCopy
+    std::string Database;         // BulkCopy: the database the target names ("" when none)
     bool ReturnsRows = false;     // Plain: the statement yields rows (SELECT, PRAGMA ...)
 };
 

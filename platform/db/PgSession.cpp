@@ -340,6 +340,9 @@ int64_t TPgSession::Execute(const TDbStatementPlan& plan) {
     case TDbStatementPlan::TKind::SelectInto:
         return RunGuarded("CREATE TABLE " + PgQuotedName(plan.Table) + " AS " + plan.Sql).Affected();
     case TDbStatementPlan::TKind::BulkCopy:
+        if (!plan.Database.empty() && plan.Database != LowerCase(CurrentDatabase()))
+            Raise(DB_E_ERRORSINCOMMAND, "BULK INSERT names database '" + plan.Database +
+                                            "', but the connection is to '" + CurrentDatabase() + "'");
         return BulkCopy(plan.Table, plan.File, plan.FieldTerminator, plan.RowTerminator);
     case TDbStatementPlan::TKind::TextImport:
         Raise(DB_E_ERRORSINCOMMAND, "The text driver is not available on a server database");

@@ -118,10 +118,10 @@ bool MatchBulkInsert(const std::vector<TToken>& toks, TDbStatementPlan& plan) {
     auto s = Solid(toks);
     if (s.size() < 2 || !IsWord(toks[s[0]], "BULK") || !IsWord(toks[s[1]], "INSERT")) return false;
     size_t k = 2;
-    std::string table;
+    std::vector<std::string> parts;
     for (;;) {
         if (k >= s.size() || !IsNameToken(toks[s[k]])) Refuse("BULK INSERT needs a table name");
-        table = FoldedName(toks[s[k]]);
+        parts.push_back(FoldedName(toks[s[k]]));
         ++k;
         if (k < s.size() && IsPunct(toks[s[k]], ".")) {
             ++k;
@@ -132,7 +132,9 @@ bool MatchBulkInsert(const std::vector<TToken>& toks, TDbStatementPlan& plan) {
     if (k + 1 >= s.size() || !IsWord(toks[s[k]], "FROM") || toks[s[k + 1]].Kind != TTok::String)
         Refuse("BULK INSERT needs FROM and a file name");
     plan.Kind = TDbStatementPlan::TKind::BulkCopy;
-    plan.Table = table;
+    if (parts.size() > 3) Refuse("BULK INSERT: the table name has too many parts");
+    plan.Table = parts.back();
+    if (parts.size() == 3) plan.Database = parts.front();
     plan.File = Unquote(toks[s[k + 1]]);
     plan.FieldTerminator = "\t";
     plan.RowTerminator = "\n";

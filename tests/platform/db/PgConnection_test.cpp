@@ -150,6 +150,9 @@ TEST_F(PgConnectionTest, BulkInsertKeepsBackslashesAndQuotes) {
     std::string bad = dir.write("bad.txt", "4,x,1\n5,y,notanumber\n");
     EXPECT_THROW(conn_.Execute("BULK INSERT [Event_map] FROM '" + bad + "' WITH (FIELDTERMINATOR =',')"), EDatabaseError);
     EXPECT_THROW(conn_.Execute("BULK INSERT [Event_map] FROM '" + dir.file("missing.txt") + "'"), EDatabaseError);
+    // Only into the connected database.
+    EXPECT_THROW(conn_.Execute("BULK INSERT OtherDB.dbo.[Event_map] FROM '" + file + "' WITH (FIELDTERMINATOR =',')"),
+                 EDatabaseError);
     EXPECT_DOUBLE_EQ(Scalar("SELECT Count(*) FROM [Event_map]"), 3);
 }
 

@@ -91,7 +91,9 @@ TEST(TsqlDialect, BulkInsertForms) {
         EXPECT_EQ(p.FieldTerminator, c.field) << c.input;
         EXPECT_EQ(p.RowTerminator, c.row) << c.input;
     }
-    const char* refused[] = {"BULK INSERT FROM 'x'", "BULK INSERT T FROM x", "BULK INSERT T FROM 'x' WITH (FIRSTROW = 2)",
+    EXPECT_EQ(d.Translate(cases[0].input).Database, "sess1db");
+    EXPECT_EQ(d.Translate(cases[1].input).Database, "");
+    const char* refused[] = {"BULK INSERT FROM 'x'", "BULK INSERT T FROM x", "BULK INSERT T FROM 'x' WITH (FIRSTROW = 2)", "BULK INSERT a.b.c.d FROM 'x'",
                              "BULK INSERT T FROM 'x' WITH (FIELDTERMINATOR = '')",
                              "BULK INSERT T FROM 'x' WITH (FIELDTERMINATOR = ',' ROWTERMINATOR = ';')"};
     for (const char* text : refused) EXPECT_THROW(d.Translate(text), EDatabaseError) << text;
