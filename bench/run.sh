@@ -10,3 +10,9 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/sba_bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 echo "== Jet text-file import of a 17-column fact table"
 "$build_dir/bin/sba_bench_text_import" "$work" "$rows" "$(command -v sqlite3)"
+
+cmake --build "$build_dir" --target sba_bench_loader_import >/dev/null
+echo "== Loader road: fact rows written to text files and bulk-imported (PG* environment for the server kind)"
+"$build_dir/bin/sba_bench_loader_import" "$work/loader" "$rows" "$(command -v psql || echo psql)"
+echo "== The same road with a tenth of the rows (peak memory must not follow the row count)"
+"$build_dir/bin/sba_bench_loader_import" "$work/loader" "$((rows / 10))" "$(command -v psql || echo psql)"

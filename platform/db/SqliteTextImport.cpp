@@ -28,7 +28,7 @@ public:
         if (::fstat(fd_, &st) != 0) Fail(path);
         size_ = static_cast<size_t>(st.st_size);
         if (size_ > 0) {
-            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_, 0);
+            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
             if (p == MAP_FAILED) Fail(path);
             data_ = static_cast<const char*>(p);
             ::madvise(p, size_, MADV_SEQUENTIAL);
@@ -42,6 +42,15 @@ public:
     TMappedFile& operator=(const TMappedFile&) = delete;
     const char* data() const { return data_; }
     size_t size() const { return size_; }
+    // Gives back the pages before p that have been read, so that the memory of a load does not grow
+    // with the file.
+    void Release(const char* p) {
+        static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+        const size_t upto = (static_cast<size_t>(p - data_) / page) * page;
+        if (upto <= released_ + ReleaseStep) return;
+        ::madvise(const_cast<char*>(data_) + released_, upto - released_, MADV_DONTNEED);
+        released_ = upto;
+    }
 
 private:
     [[noreturn]] void Fail(const std::string& path) {
@@ -53,8 +62,10 @@ private:
         throw EDatabaseError(e.Description, {e});
     }
     int fd_ = -1;
+    static constexpr size_t ReleaseStep = 8u << 20;
     const char* data_ = nullptr;
     size_t size_ = 0;
+    size_t released_ = 0;
 };
 
 std::string Quoted(const std::string& name) {
@@ -233,6 +244,8 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
         for (int c = col; c < n; ++c) sqlite3_bind_null(st, c + 1);
         insert.Run();
         ++rows;
+        // The row's values are bound from the current line only: what lies before it is done.
+        if ((rows & 4095) == 0) file.Release(p);
     }
     sp.Release();
     return rows;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "JetText.h"
+#include "PgTestServer.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
@@ -238,6 +239,61 @@ TEST_F(TextFileTable, FreeingAnOpenTableDropsItsFile) {
         EXPECT_TRUE(t.Opened());
     }
     EXPECT_EQ(TempFiles(), 0u);
+}
+
+// Mode 2: a table data set on the server database that sends its rows in one batch per commit.
+TEST(ServerTextFileTable, RowsGoInBatches) {
+    SBA_REQUIRE_PG_SERVER();
+    const std::string name = test::PgTestDbName("tft");
+    TAdoConnection server;
+    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    server.Open();
+    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+    server.Execute("CREATE DATABASE [" + name + "]");
+    {
+        DBConfigRec config;
+        config.DBType = 2;
+        config.CurrServer = test::PgServerSource();
+        config.DataBaseName = name;
+        config.WinIntSec = true;
+        TSba_DatabaseDataModule db(config);
+        db.SetAttached(true);
+        ASSERT_TRUE(db.Connect(false));
+        auto count = [&] {
+            return db.Connection().ExecuteQuery("SELECT Count(*) FROM [Rows]")->Fields(0).AsInteger();
+        };
+        {
+            TSba_TextFileTable t(&db, "Rows");
+            ASSERT_EQ(t.Mode(), 2);
+            t.AddField("name", TFieldType::ftString, 20);
+            t.AddField("n", TFieldType::ftInteger, 0);
+            t.AddField("x", TFieldType::ftFloat, 0);
+            t.CreateTable();
+            for (int commit = 0; commit < 2; ++commit) {
+                for (int row = 0; row < 3; ++row) {
+                    t.Append();
+                    t.SetValue(0, Variant("it's \"q\""));
+                    t.SetValue(1, Variant(int32_t{commit * 10 + row}));
+                    t.SetValue(2, Variant(0.5 * row));
+                    t.Post();
+                }
+                EXPECT_EQ(count(), commit * 3);
+                t.Commit();
+                EXPECT_TRUE(t.Opened());
+                EXPECT_EQ(count(), commit * 3 + 3);
+            }
+            // Rows posted after the last commit are dropped with the object.
+            t.Append();
+            t.SetValue(1, Variant(int32_t{99}));
+            t.Post();
+        }
+        EXPECT_EQ(count(), 6);
+        auto rs = db.Connection().ExecuteQuery("SELECT [name], [x] FROM [Rows] WHERE [n] = 12");
+        EXPECT_EQ(rs->Fields(0).AsString(), "it's \"q\"");
+        EXPECT_DOUBLE_EQ(rs->Fields(1).AsFloat(), 1.0);
+        db.Connection().Close();
+    }
+    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
 }
 
 }  // namespace
