@@ -13,6 +13,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "DbBackend.h"
+#include "PgTestServer.h"
 #include "SbaGraphStatement.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -24,21 +25,35 @@ namespace {
 struct TFixtureBackend {
     const char* Name;
     TSba_SqlDialect Dialect;
-    // A connection to a fresh empty database, or nullptr when the backend is not reachable here.
-    std::function<std::unique_ptr<TAdoConnection>(const test::TempDir&)> Open;
+    // A connection to a fresh empty database; drop (when set) removes that database afterwards.
+    std::function<std::unique_ptr<TAdoConnection>(const test::TempDir&, std::function<void()>& drop)> Open;
 };
 
 void PrintTo(const TFixtureBackend& backend, std::ostream* os) { *os << backend.Name; }
 
-// Further backends (the server kind) add an entry here.
 std::vector<TFixtureBackend> Backends() {
     return {
         {"Sqlite", TSba_SqlDialect::Jet,
-         [](const test::TempDir& dir) {
+         [](const test::TempDir& dir, std::function<void()>&) {
              const std::string path = dir.file("fixture.mdb");
              CreateSqliteDatabaseFile(path);
              auto connection = std::make_unique<TAdoConnection>();
              connection->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+             connection->Open();
+             return connection;
+         }},
+        {"Postgres", TSba_SqlDialect::SqlServer,
+         [](const test::TempDir&, std::function<void()>& drop) {
+             static int counter = 0;
+             const std::string name = test::PgTestDbName("graph" + IntToStr(++counter));
+             auto server = std::make_shared<TAdoConnection>();
+             server->SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+             server->Open();
+             server->Execute("DROP DATABASE IF EXISTS [" + name + "]");
+             server->Execute("CREATE DATABASE [" + name + "]");
+             drop = [server, name] { server->Execute("DROP DATABASE IF EXISTS [" + name + "]"); };
+             auto connection = std::make_unique<TAdoConnection>();
+             connection->SetConnectionString(test::PgConnectionString(name));
              connection->Open();
              return connection;
          }},
@@ -77,8 +92,8 @@ public:
 class GraphStatementRuns : public ::testing::TestWithParam<TFixtureBackend> {
 protected:
     void SetUp() override {
-        connection_ = GetParam().Open(dir_);
-        if (!connection_) GTEST_SKIP() << GetParam().Name << " is not reachable";
+        if (GetParam().Dialect == TSba_SqlDialect::SqlServer) SBA_REQUIRE_PG_SERVER();
+        connection_ = GetParam().Open(dir_, drop_);
         const bool server = GetParam().Dialect == TSba_SqlDialect::SqlServer;
         const std::string text = server ? " nvarchar(50)" : " Text (50)";
         connection_->Execute(
@@ -111,10 +126,16 @@ protected:
         return result;
     }
 
+    void TearDown() override {
+        connection_.reset();
+        if (drop_) drop_();
+    }
+
     TSba_SqlDialect Dialect() const { return GetParam().Dialect; }
 
     test::TempDir dir_;
     std::unique_ptr<TAdoConnection> connection_;
+    std::function<void()> drop_;
 };
 
 }  // namespace
