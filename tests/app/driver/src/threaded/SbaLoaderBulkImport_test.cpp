@@ -165,7 +165,6 @@ protected:
         config.PhStorageLoc = dir_.str() + "/";
         db_ = std::make_unique<TSba_DatabaseDataModule>(config);
         db_->SetHideSqlErrors(true);
-        db_->SetAttached(true);  // the database exists already
         ASSERT_TRUE(db_->Connect(true));
         std::string sql = "CREATE TABLE [Event_meter] (";
         for (size_t i = 0; i < std::size(EventMeterColumns); ++i) {
