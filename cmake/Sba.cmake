@@ -39,6 +39,12 @@ function(sba_tests)
     target_compile_options(${exe} PRIVATE ${SBA_WARNINGS})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} sba_testsupport GTest::gtest GTest::gtest_main)
+    # Tests read the installed data directory (settings files, template databases).
+    foreach(data_target IN ITEMS sba_data_files sba_template_databases)
+      if(TARGET ${data_target})
+        add_dependencies(${exe} ${data_target})
+      endif()
+    endforeach()
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES
       ENVIRONMENT "SBA_SOURCE_DIR=${PROJECT_SOURCE_DIR};SBA_BINARY_DIR=${PROJECT_BINARY_DIR};TZ=UTC"
