@@ -155,12 +155,7 @@ TDbStatementPlan TJetSqliteDialect::Translate(const std::string& text) const {
     RewriteAlterTable(toks, JetTypeToSqlite);
     RewriteUpdate(toks);
     plan.Sql = Render(toks);
-    auto s = Solid(toks);
-    if (plan.Kind == TDbStatementPlan::TKind::Plain && !s.empty()) {
-        const TToken& first = toks[s[0]];
-        plan.ReturnsRows = IsWord(first, "SELECT") || IsWord(first, "PRAGMA") || IsWord(first, "WITH") ||
-                           IsWord(first, "VALUES") || IsPunct(first, "(");
-    }
+    if (plan.Kind == TDbStatementPlan::TKind::Plain) plan.ReturnsRows = StartsRowStatement(toks, {"PRAGMA"});
     return plan;
 }
 

@@ -311,4 +311,14 @@ std::vector<TToken> TokenizeOneStatement(const std::string& text) {
     return toks;
 }
 
+bool StartsRowStatement(const std::vector<TToken>& toks, std::initializer_list<const char*> dialectWords) {
+    auto s = Solid(toks);
+    if (s.empty()) return false;
+    const TToken& first = toks[s[0]];
+    if (IsWord(first, "SELECT") || IsWord(first, "WITH") || IsWord(first, "VALUES") || IsPunct(first, "(")) return true;
+    for (const char* w : dialectWords)
+        if (IsWord(first, w)) return true;
+    return false;
+}
+
 }  // namespace sba::sqltok

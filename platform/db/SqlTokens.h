@@ -1,5 +1,6 @@
 #pragma once
 // Tokens of the statements the engine writes, and the rewrites that the Jet and T-SQL dialects share.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,9 @@ void RewriteAlterTable(std::vector<TToken>& toks, TTypeMapper mapType);
 void RewriteUpdate(std::vector<TToken>& toks);
 // SELECT list INTO target rest -> plan SelectInto(target) with the tokens "SELECT list rest".
 bool ExtractSelectInto(std::vector<TToken>& toks, TDbStatementPlan& plan);
+
+// A plain statement returns rows when its first word is SELECT, WITH or VALUES, one of the
+// dialect's own row words, or it opens with "(".
+bool StartsRowStatement(const std::vector<TToken>& toks, std::initializer_list<const char*> dialectWords);
 
 }  // namespace sba::sqltok

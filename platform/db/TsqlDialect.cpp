@@ -232,12 +232,7 @@ TDbStatementPlan TTsqlPgDialect::Translate(const std::string& text) const {
     RewriteUpdate(toks);
     RewriteFunctions(toks);
     plan.Sql = Render(toks);
-    auto s = Solid(toks);
-    if (plan.Kind == TDbStatementPlan::TKind::Plain && !s.empty()) {
-        const TToken& first = toks[s[0]];
-        plan.ReturnsRows = IsWord(first, "SELECT") || IsWord(first, "WITH") || IsWord(first, "VALUES") ||
-                           IsWord(first, "SHOW") || IsPunct(first, "(");
-    }
+    if (plan.Kind == TDbStatementPlan::TKind::Plain) plan.ReturnsRows = StartsRowStatement(toks, {"SHOW"});
     return plan;
 }
 
