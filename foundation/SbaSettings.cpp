@@ -9,6 +9,7 @@
 #include "RegionalSettings.h"
 #include "Registry.h"
 #include "SbaTexts.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 #include "SystemDirs.h"
 
@@ -228,6 +229,7 @@ bool IsEnglishUser() {
 
 void SetDecimalPoint() {
     std::lock_guard<std::mutex> lock(DecimalSwitchMutex());
+    WriteLogLine(std::string("SetDecimalPoint: Decimal point is ") + RegionalSettings().DecimalSeparator(), 3);
     if (IsEnglishUser() || HideMessages) return;
     std::string v;
     char saved = '.';

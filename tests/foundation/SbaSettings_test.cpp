@@ -13,6 +13,7 @@
 #include "RegionalSettings.h"
 #include "Registry.h"
 #include "SbaOsConstants.h"
+#include "SettingsLog.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -247,7 +248,13 @@ TEST_F(SettingsTest, DecimalPointSwitch) {
     ASSERT_TRUE(WriteProfileString("Intl", "sLanguage", "DEU"));
     ASSERT_TRUE(WriteProfileString("Intl", "sDecimal", ","));
     ASSERT_EQ(RegionalSettings().DecimalSeparator(), ',');
+    const std::string log = dir.file("switch.log");
+    dir.write("windows/" + std::string(ProductIniName), "[Log]\nEnabled=1\nFileName=" + log + "\nLogMsgs=flw\n");
+    LoadLogSettings();
     SetDecimalPoint();
+    EXPECT_EQ(test::ReadWholeFile(log), "SetDecimalPoint: Decimal point is ,\r\n");
+    dir.write("windows/" + std::string(ProductIniName), "");
+    LoadLogSettings();
     EXPECT_EQ(SavedDecimal, ",");
     EXPECT_EQ(GetProfileString("Intl", "sDecimal", ""), ".");
     EXPECT_EQ(RegionalSettings().DecimalSeparator(), '.');
