@@ -79,24 +79,20 @@ void RewriteDivision(std::vector<TToken>& toks) {
 }  // namespace
 
 std::string JetTypeToSqlite(const std::string& typeWord, int size) {
-    std::string w = UpperCase(typeWord);
-    auto is = [&](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (w == n) return true;
-        return false;
-    };
-    if (is({"TEXT", "CHAR", "VARCHAR", "NVARCHAR", "NCHAR", "STRING", "ALPHANUMERIC", "CHARACTER"}))
-        return "VARCHAR(" + std::to_string(size > 0 ? size : 255) + ")";
-    if (is({"MEMO", "LONGTEXT", "LONGCHAR", "NOTE", "NTEXT"})) return "TEXT";
-    if (is({"INTEGER", "INT", "LONG", "INTEGER4", "INT4"})) return "INTEGER";
-    if (is({"SMALLINT", "SHORT", "INTEGER2"})) return "SMALLINT";
-    if (is({"BYTE", "TINYINT", "INTEGER1"})) return "TINYINT";
-    if (is({"FLOAT", "DOUBLE", "FLOAT8", "NUMBER", "REAL", "SINGLE", "FLOAT4", "IEEEDOUBLE", "IEEESINGLE",
-            "CURRENCY", "MONEY", "NUMERIC", "DECIMAL"}))
-        return "DOUBLE";
-    if (is({"DATETIME", "DATE", "TIME", "TIMESTAMP"})) return "DATETIME";
-    if (is({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"})) return "BOOLEAN";
-    if (is({"COUNTER", "AUTOINCREMENT", "IDENTITY"})) return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    switch (ColumnTypeClassOf(typeWord)) {
+        case TColumnTypeClass::Text: return "VARCHAR(" + std::to_string(size > 0 ? size : 255) + ")";
+        case TColumnTypeClass::Memo: return "TEXT";
+        case TColumnTypeClass::Integer: return "INTEGER";
+        case TColumnTypeClass::SmallInt: return "SMALLINT";
+        case TColumnTypeClass::TinyInt: return "TINYINT";
+        case TColumnTypeClass::Float: return "DOUBLE";
+        case TColumnTypeClass::DateTime: return "DATETIME";
+        case TColumnTypeClass::Bit: return "BOOLEAN";
+        case TColumnTypeClass::Counter:
+        case TColumnTypeClass::Identity: return "INTEGER PRIMARY KEY AUTOINCREMENT";
+        case TColumnTypeClass::BigInt:
+        case TColumnTypeClass::Other: break;
+    }
     return typeWord;
 }
 

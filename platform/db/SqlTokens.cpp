@@ -321,4 +321,28 @@ bool StartsRowStatement(const std::vector<TToken>& toks, std::initializer_list<c
     return false;
 }
 
+TColumnTypeClass ColumnTypeClassOf(const std::string& typeWord) {
+    const std::string w = UpperCase(typeWord);
+    auto is = [&](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (w == n) return true;
+        return false;
+    };
+    using C = TColumnTypeClass;
+    if (is({"TEXT", "CHAR", "VARCHAR", "NVARCHAR", "NCHAR", "STRING", "ALPHANUMERIC", "CHARACTER"})) return C::Text;
+    if (is({"MEMO", "LONGTEXT", "LONGCHAR", "NOTE", "NTEXT"})) return C::Memo;
+    if (is({"INTEGER", "INT", "LONG", "INTEGER4", "INT4"})) return C::Integer;
+    if (is({"SMALLINT", "SHORT", "INTEGER2"})) return C::SmallInt;
+    if (is({"BYTE", "TINYINT", "INTEGER1"})) return C::TinyInt;
+    if (is({"BIGINT", "INT8"})) return C::BigInt;
+    if (is({"FLOAT", "DOUBLE", "FLOAT8", "NUMBER", "REAL", "SINGLE", "FLOAT4", "IEEEDOUBLE", "IEEESINGLE",
+            "CURRENCY", "MONEY", "NUMERIC", "DECIMAL"}))
+        return C::Float;
+    if (is({"DATETIME", "DATE", "TIME", "TIMESTAMP"})) return C::DateTime;
+    if (is({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"})) return C::Bit;
+    if (is({"COUNTER", "AUTOINCREMENT"})) return C::Counter;
+    if (w == "IDENTITY") return C::Identity;
+    return C::Other;
+}
+
 }  // namespace sba::sqltok

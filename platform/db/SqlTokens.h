@@ -38,6 +38,9 @@ size_t GroupEnd(const std::vector<TToken>& toks, size_t from);
 void RewriteTop(std::vector<TToken>& toks);
 // Column types of CREATE TABLE (...) and ALTER TABLE ... ADD [COLUMN] through a type mapper
 // (type word, size or -1 -> backend type; unknown words come back unchanged).
+// The kinds of column type words both dialects accept in CREATE and ALTER TABLE (case ignored).
+enum class TColumnTypeClass { Other, Text, Memo, Integer, SmallInt, TinyInt, BigInt, Float, DateTime, Bit, Counter, Identity };
+TColumnTypeClass ColumnTypeClassOf(const std::string& typeWord);
 using TTypeMapper = std::string (*)(const std::string& typeWord, int size);
 void RewriteCreateTable(std::vector<TToken>& toks, TTypeMapper mapType);
 void RewriteAlterTable(std::vector<TToken>& toks, TTypeMapper mapType);

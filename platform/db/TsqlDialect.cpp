@@ -197,25 +197,21 @@ std::string DecodeTerminator(const std::string& text) {
 }
 
 std::string TsqlTypeToPg(const std::string& typeWord, int size) {
-    std::string w = UpperCase(typeWord);
-    auto is = [&](std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            if (w == n) return true;
-        return false;
-    };
-    if (is({"TEXT", "CHAR", "VARCHAR", "NVARCHAR", "NCHAR", "STRING", "ALPHANUMERIC", "CHARACTER"}))
-        return "varchar(" + std::to_string(size > 0 ? size : 255) + ")";
-    if (is({"MEMO", "LONGTEXT", "LONGCHAR", "NOTE", "NTEXT"})) return "text";
-    if (is({"INTEGER", "INT", "LONG", "INTEGER4", "INT4"})) return "integer";
-    if (is({"SMALLINT", "SHORT", "INTEGER2", "BYTE", "TINYINT", "INTEGER1"})) return "smallint";
-    if (is({"BIGINT", "INT8"})) return "bigint";
-    if (is({"FLOAT", "DOUBLE", "FLOAT8", "NUMBER", "REAL", "SINGLE", "FLOAT4", "IEEEDOUBLE", "IEEESINGLE",
-            "CURRENCY", "MONEY", "NUMERIC", "DECIMAL"}))
-        return "double precision";
-    // Times are kept as day numbers, as the engine writes them.
-    if (is({"DATETIME", "DATE", "TIME", "TIMESTAMP"})) return "double precision";
-    if (is({"BIT", "YESNO", "LOGICAL", "LOGICAL1", "BOOLEAN"})) return "boolean";
-    if (is({"COUNTER", "AUTOINCREMENT"})) return "serial";
+    switch (ColumnTypeClassOf(typeWord)) {
+        case TColumnTypeClass::Text: return "varchar(" + std::to_string(size > 0 ? size : 255) + ")";
+        case TColumnTypeClass::Memo: return "text";
+        case TColumnTypeClass::Integer: return "integer";
+        case TColumnTypeClass::SmallInt:
+        case TColumnTypeClass::TinyInt: return "smallint";
+        case TColumnTypeClass::BigInt: return "bigint";
+        case TColumnTypeClass::Float:
+        // Times are kept as day numbers, as the engine writes them.
+        case TColumnTypeClass::DateTime: return "double precision";
+        case TColumnTypeClass::Bit: return "boolean";
+        case TColumnTypeClass::Counter: return "serial";
+        case TColumnTypeClass::Identity:
+        case TColumnTypeClass::Other: break;
+    }
     return typeWord;
 }
 
