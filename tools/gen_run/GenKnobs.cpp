@@ -1,0 +1,115 @@
+#include "GenKnobs.h"
+
+#include "GenRandom.h"
+#include "SysUtils.h"
+
+namespace sba::gen {
+
+TGenKnobs KnobsFromSeed(uint64_t seed) {
+    TGenRandom r = TGenRandom(seed).Fork("knobs");
+    TGenKnobs k;
+    k.seed = seed;
+    k.generation = 6;
+    k.groups = static_cast<int>(r.Range(1, 3));
+    k.vusers = static_cast<int>(r.Range(2, 6));
+    k.hosts = static_cast<int>(r.Range(1, 3));
+    k.scenarioStart = 1700000000 + r.Range(0, 30000000);
+    k.duration = static_cast<int>(r.Range(300, 1800));
+    k.transactions = static_cast<int>(r.Range(2, 5));
+    k.iterations = static_cast<int>(r.Range(5, 20));
+    k.rendezvous = static_cast<int>(r.Range(0, 2));
+    k.monitors = static_cast<int>(r.Range(1, 3));
+    k.networkPaths = static_cast<int>(r.Range(1, 3));
+    k.timeouts = static_cast<int>(r.Range(1, 2));
+    k.wan = r.Chance(0.3);
+    return k;
+}
+
+namespace {
+
+int64_t Number(const std::string& key, const std::string& text, int64_t lo, int64_t hi) {
+    int64_t v = 0;
+    try {
+        size_t used = 0;
+        v = std::stoll(text, &used, 10);
+        if (used != text.size()) throw EConvertError("");
+    } catch (...) {
+        throw EConvertError("gen_run: '" + text + "' is not a number for " + key);
+    }
+    if (v < lo || v > hi)
+        throw EConvertError("gen_run: " + key + " must lie between " + std::to_string(lo) + " and " + std::to_string(hi));
+    return v;
+}
+
+}  // namespace
+
+TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    uint64_t seed = 1;
+    for (const std::string& a : args) {
+        const size_t eq = a.find('=');
+        if (eq == std::string::npos || eq == 0) throw EConvertError("gen_run: expected key=value, got '" + a + "'");
+        std::string key = a.substr(0, eq);
+        std::string value = a.substr(eq + 1);
+        if (key == "seed") seed = static_cast<uint64_t>(Number(key, value, 0, INT64_MAX));
+        else pairs.emplace_back(std::move(key), std::move(value));
+    }
+    TGenKnobs k = KnobsFromSeed(seed);
+    for (const auto& [key, value] : pairs) {
+        auto num = [&](int64_t lo, int64_t hi) { return Number(key, value, lo, hi); };
+        if (key == "generation") {
+            k.generation = static_cast<int>(num(6, 7));
+        } else if (key == "groups") {
+            k.groups = static_cast<int>(num(1, 1000));
+        } else if (key == "vusers") {
+            k.vusers = static_cast<int>(num(1, 100000));
+        } else if (key == "hosts") {
+            k.hosts = static_cast<int>(num(1, 1000));
+        } else if (key == "start") {
+            k.scenarioStart = num(0, INT32_MAX - 10000000);
+        } else if (key == "duration") {
+            k.duration = static_cast<int>(num(1, 10000000));
+        } else if (key == "transactions") {
+            k.transactions = static_cast<int>(num(1, 10000));
+        } else if (key == "iterations") {
+            k.iterations = static_cast<int>(num(0, 10000000));
+        } else if (key == "rendezvous") {
+            k.rendezvous = static_cast<int>(num(0, 1000));
+        } else if (key == "monitors") {
+            k.monitors = static_cast<int>(num(0, 1000));
+        } else if (key == "network") {
+            k.networkPaths = static_cast<int>(num(0, 1000));
+        } else if (key == "timeouts") {
+            k.timeouts = static_cast<int>(num(0, 1000));
+        } else if (key == "wan") {
+            k.wan = num(0, 1) != 0;
+        } else if (key == "outputs") {
+            k.outputs = value;
+        } else {
+            throw EConvertError("gen_run: unknown knob '" + key + "'");
+        }
+    }
+    return k;
+}
+
+std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
+    return {
+        {"seed", std::to_string(k.seed)},
+        {"generation", std::to_string(k.generation)},
+        {"groups", std::to_string(k.groups)},
+        {"vusers", std::to_string(k.vusers)},
+        {"hosts", std::to_string(k.hosts)},
+        {"start", std::to_string(k.scenarioStart)},
+        {"duration", std::to_string(k.duration)},
+        {"transactions", std::to_string(k.transactions)},
+        {"iterations", std::to_string(k.iterations)},
+        {"rendezvous", std::to_string(k.rendezvous)},
+        {"monitors", std::to_string(k.monitors)},
+        {"network", std::to_string(k.networkPaths)},
+        {"timeouts", std::to_string(k.timeouts)},
+        {"wan", k.wan ? "1" : "0"},
+        {"outputs", k.outputs},
+    };
+}
+
+}  // namespace sba::gen

@@ -1,0 +1,37 @@
+#pragma once
+// The knobs of a generated run. Every knob has a value derived from the seed; "key=value" texts
+// override single knobs.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sba::gen {
+
+struct TGenKnobs {
+    uint64_t seed = 1;
+    int generation = 6;          // 6: older result generation, 7: current generation
+    int groups = 2;              // vuser groups
+    int vusers = 4;              // vusers per group
+    int hosts = 2;               // load generator hosts
+    int64_t scenarioStart = 0;   // absolute seconds
+    int duration = 600;          // seconds
+    int transactions = 3;        // transaction names per script
+    int iterations = 10;         // transactions per vuser
+    int rendezvous = 1;          // rendezvous points
+    int monitors = 2;            // monitor definition files
+    int networkPaths = 2;        // network and segment data points
+    int timeouts = 1;            // timeout data points
+    bool wan = false;            // WAN emulation start/end per host
+    std::string outputs = "all"; // comma list of output kinds, or "all"
+};
+
+// The knobs a seed gives.
+TGenKnobs KnobsFromSeed(uint64_t seed);
+// Applies "key=value" overrides ("seed=" first, so that the other knobs follow the new seed).
+// Raises EConvertError for an unknown key or a value out of range.
+TGenKnobs KnobsFromArgs(const std::vector<std::string>& args);
+// key -> value of every knob, as written into the manifest.
+std::map<std::string, std::string> KnobValues(const TGenKnobs& knobs);
+
+}  // namespace sba::gen

@@ -1,0 +1,42 @@
+#pragma once
+// Writing a sample run: the run folder, one output kind after the other, then the manifest. Each
+// output kind lives in a source file of its own and is listed once in GenRun.cpp.
+#include <string>
+#include <vector>
+
+#include "GenKnobs.h"
+#include "GenManifest.h"
+#include "GenModel.h"
+#include "GenRandom.h"
+
+namespace sba::gen {
+
+struct TGenContext {
+    std::string folder;  // the run folder, with a trailing "/"
+    const TGenRunModel& model;
+    TGenManifest& manifest;
+    // The random numbers of one output kind (independent of the other kinds).
+    TGenRandom Random(const std::string& part) const { return TGenRandom(model.knobs.seed).Fork(part); }
+};
+
+using TGenOutputFn = void (*)(TGenContext&);
+struct TGenOutput {
+    const char* name;
+    TGenOutputFn write;
+};
+
+// Every output kind, in the order a run is written.
+const std::vector<TGenOutput>& GenOutputs();
+
+// Writes the run into the folder (created when missing) and its manifest beside it. Raises
+// EConvertError for an unknown output kind and EInOutError when a file cannot be written.
+TGenManifest GenerateRun(const TGenKnobs& knobs, const std::string& folder);
+
+// ---- The output kinds (one source file each)
+
+// "_t_rep.eve", the controller event file (GenControllerFile.cpp).
+void WriteControllerFile(TGenContext& ctx);
+// The graph definition files of the data-point sets (GenDataPointDefs.cpp).
+void WriteDataPointDefinitions(TGenContext& ctx);
+
+}  // namespace sba::gen
