@@ -39,8 +39,9 @@ function(sba_tests)
     target_compile_options(${exe} PRIVATE ${SBA_WARNINGS})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} sba_testsupport GTest::gtest GTest::gtest_main)
-    # Tests read the installed data directory (settings files, template databases).
-    foreach(data_target IN ITEMS sba_data_files sba_template_databases)
+    # Tests read the installed data directory (settings files, template databases) and load the
+    # reader libraries at run time.
+    foreach(data_target IN ITEMS sba_data_files sba_template_databases sba_reader_libraries)
       if(TARGET ${data_target})
         add_dependencies(${exe} ${data_target})
       endif()

@@ -1,0 +1,58 @@
+#pragma once
+// The event-file format (docs/formats/eve.md): a 16-byte header, length-framed records of one kind
+// per reader callback, a closing record. Little-endian throughout.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace sba::eve {
+
+constexpr char Magic[6] = {'S', 'B', 'A', 'E', 'V', 'E'};
+constexpr uint16_t Version = 1;
+constexpr size_t HeaderSize = 16;
+constexpr uint32_t FlagDiskShortage = 1;
+
+constexpr size_t RecordHeaderSize = 8;  // u32 kind, u32 payload length
+constexpr uint32_t MaxPayload = 1u << 20;
+
+// Record kinds: the reader callbacks in the order of SetAnaLoadCBs, and the closing record.
+enum Kind : uint32_t {
+    KindDataPoint = 1,
+    KindTransaction = 2,
+    KindTraceRoute = 3,
+    KindNetworkSegment = 4,
+    KindError = 5,
+    KindSqlBreakdownInfo = 6,
+    KindWebBreakdown = 7,
+    KindClosing = 0xFFFF,
+};
+constexpr uint32_t ClosingPayload = 8;  // u64 count of the records before it
+constexpr size_t ClosingSize = RecordHeaderSize + ClosingPayload;
+
+// Text tags inside a payload.
+constexpr uint8_t TextNil = 0;
+constexpr uint8_t TextPresent = 1;
+
+inline uint32_t LoadU32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline uint64_t LoadU64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// True when the 16 bytes form a valid header; Flags receives its flags.
+bool ParseHeader(const uint8_t* p, uint32_t& flags);
+void BuildHeader(uint8_t* p, uint32_t flags);
+// True when the bytes are a closing record (any count).
+bool IsClosingRecord(const uint8_t* p);
+
+}  // namespace sba::eve
+
+static_assert(sizeof(double) == 8 && sizeof(int64_t) == 8, "the format stores 64-bit values");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the event-file format is read and written on little-endian machines only"
+#endif

@@ -1,0 +1,271 @@
+#include "EveFileReader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "EveDecoder.h"
+#include "EveFormat.h"
+
+namespace sba::eve {
+namespace {
+
+constexpr size_t BufferSize = 2u << 20;  // holds the longest record
+constexpr size_t InputSize = 1u << 20;
+constexpr int32_t OpenUnreadable = -1;
+constexpr int32_t OpenNotEventFile = -2;
+
+bool HasCompressedExt(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".gzl";
+}
+
+ssize_t ReadFd(int fd, uint8_t* dst, size_t n) {
+    for (;;) {
+        const ssize_t r = ::read(fd, dst, n);
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
+bool PreadAll(int fd, uint8_t* dst, size_t n, off_t at) {
+    while (n > 0) {
+        const ssize_t r = ::pread(fd, dst, n, at);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        dst += r;
+        n -= static_cast<size_t>(r);
+        at += r;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t TEveFileReader::Open(const std::string& path, int64_t& amount) {
+    Close();
+    amount = 0;
+    path_ = path;
+    compressed_ = HasCompressedExt(path);
+    // Non-blocking, so that a FIFO cannot hold the open; only regular files are read.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) return OpenUnreadable;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Close();
+        return OpenUnreadable;
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+
+    uint8_t header[HeaderSize];
+    uint8_t tail[ClosingSize];
+    size_t tailLength = 0;
+    if (!compressed_) {
+        const uint64_t size = static_cast<uint64_t>(st.st_size);
+        if (size < HeaderSize || !PreadAll(fd_, header, HeaderSize, 0)) {
+            Close();
+            return OpenNotEventFile;
+        }
+        if (size >= HeaderSize + ClosingSize &&
+            PreadAll(fd_, tail, ClosingSize, static_cast<off_t>(size - ClosingSize)))
+            tailLength = ClosingSize;
+        total_ = size;
+    } else {
+        int64_t size = 0;
+        const int32_t rc = ScanCompressed(size, tail, tailLength);
+        if (rc != 0) {
+            Close();
+            return rc;
+        }
+        total_ = static_cast<uint64_t>(size);
+    }
+    if (!OpenStream() || !Ensure(HeaderSize)) {
+        Close();
+        return OpenNotEventFile;
+    }
+    std::memcpy(header, buffer_.data() + pos_, HeaderSize);
+    uint32_t flags = 0;
+    if (!ParseHeader(header, flags)) {
+        Close();
+        return OpenNotEventFile;
+    }
+    pos_ += HeaderSize;
+    consumed_ = HeaderSize;
+    abnormal_ = abnormal_ || tailLength != ClosingSize || !IsClosingRecord(tail);
+    amount = static_cast<int64_t>(total_);
+    if (abnormal_) return EVE_OPEN_ABNORMAL;
+    return (flags & FlagDiskShortage) ? EVE_OPEN_DISK_SHORTAGE : EVE_OPEN_OK;
+}
+
+int32_t TEveFileReader::ScanCompressed(int64_t& amount, uint8_t* tail, size_t& tailLength) {
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return OpenUnreadable;
+    std::vector<uint8_t> in(InputSize), out(InputSize);
+    uint64_t produced = 0;
+    bool ended = false, inputEnd = false;
+    int32_t result = 0;
+    tailLength = 0;
+    while (!ended) {
+        if (z.avail_in == 0 && !inputEnd) {
+            const ssize_t r = ReadFd(fd_, in.data(), in.size());
+            if (r < 0) {
+                result = OpenUnreadable;
+                break;
+            }
+            if (r == 0) inputEnd = true;
+            z.next_in = in.data();
+            z.avail_in = static_cast<uInt>(r);
+        }
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        const size_t got = out.size() - z.avail_out;
+        // Keep the last bytes of the stream for the closing-record check.
+        if (got >= ClosingSize) {
+            std::memcpy(tail, out.data() + got - ClosingSize, ClosingSize);
+            tailLength = ClosingSize;
+        } else if (got > 0) {
+            const size_t keep = std::min(tailLength, ClosingSize - got);
+            std::memmove(tail, tail + tailLength - keep, keep);
+            std::memcpy(tail + keep, out.data(), got);
+            tailLength = keep + got;
+        }
+        produced += got;
+        if (rc == Z_STREAM_END) {
+            ended = true;
+        } else if (rc == Z_BUF_ERROR || (rc == Z_OK && got == 0 && z.avail_in == 0 && inputEnd)) {
+            if (inputEnd && z.avail_in == 0) break;  // the stream was cut
+        } else if (rc != Z_OK) {
+            result = OpenUnreadable;  // the compressed data is damaged
+            break;
+        }
+    }
+    inflateEnd(&z);
+    if (result != 0) return result;
+    // A cut stream is judged like a plain file: by whether its data ends in a closing record.
+    if (produced < HeaderSize) return OpenNotEventFile;
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return OpenUnreadable;
+    amount = static_cast<int64_t>(produced);
+    return 0;
+}
+
+bool TEveFileReader::OpenStream() {
+    buffer_.resize(BufferSize);
+    pos_ = end_ = 0;
+    eof_ = failed_ = finished_ = false;
+    consumed_ = records_ = 0;
+    if (compressed_) {
+        z_ = z_stream{};
+        if (inflateInit(&z_) != Z_OK) return false;
+        zInit_ = true;
+        zEnded_ = false;
+        zIn_.resize(InputSize);
+    }
+    return true;
+}
+
+void TEveFileReader::Close() {
+    if (zInit_) inflateEnd(&z_);
+    zInit_ = false;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    zIn_.clear();
+    zIn_.shrink_to_fit();
+    pos_ = end_ = 0;
+    abnormal_ = finished_ = failed_ = false;
+    total_ = consumed_ = records_ = 0;
+}
+
+ssize_t TEveFileReader::Pull(uint8_t* dst, size_t n) {
+    if (!compressed_) return ReadFd(fd_, dst, n);
+    z_.next_out = dst;
+    z_.avail_out = static_cast<uInt>(n);
+    bool inputEnd = false;
+    while (z_.avail_out > 0 && !zEnded_) {
+        if (z_.avail_in == 0) {
+            const ssize_t r = ReadFd(fd_, zIn_.data(), zIn_.size());
+            if (r < 0) return -1;
+            if (r == 0) inputEnd = true;
+            z_.next_in = zIn_.data();
+            z_.avail_in = static_cast<uInt>(r);
+        }
+        const uInt before = z_.avail_out;
+        const int rc = inflate(&z_, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) {
+            zEnded_ = true;
+        } else if (rc == Z_BUF_ERROR || (rc == Z_OK && before == z_.avail_out && inputEnd)) {
+            if (inputEnd) break;  // cut stream: what was decompressed is all there is
+        } else if (rc != Z_OK) {
+            return -1;
+        }
+    }
+    return static_cast<ssize_t>(n - z_.avail_out);
+}
+
+bool TEveFileReader::Ensure(size_t n) {
+    if (Available() >= n) return true;
+    if (failed_ || eof_) return false;
+    if (pos_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + pos_, Available());
+        end_ -= pos_;
+        pos_ = 0;
+    }
+    while (end_ < n) {
+        const ssize_t r = Pull(buffer_.data() + end_, buffer_.size() - end_);
+        if (r < 0) {
+            failed_ = true;
+            return false;
+        }
+        if (r == 0) {
+            eof_ = true;
+            return false;
+        }
+        end_ += static_cast<size_t>(r);
+    }
+    return true;
+}
+
+int32_t TEveFileReader::Damaged() {
+    failed_ = true;
+    return -1;
+}
+
+int32_t TEveFileReader::ReadNext(const TAnaLoadCBs& callbacks) {
+    if (fd_ < 0 || failed_) return -1;
+    if (finished_) return 100;
+    // The end of the data before a closing record: the normal end of an abnormally ended file.
+    auto endOfData = [this]() -> int32_t {
+        if (failed_ || !abnormal_) return Damaged();
+        finished_ = true;
+        return 100;
+    };
+    if (!Ensure(RecordHeaderSize)) return endOfData();
+    const uint32_t kind = LoadU32(buffer_.data() + pos_);
+    const uint32_t length = LoadU32(buffer_.data() + pos_ + 4);
+    if (length > MaxPayload) return Damaged();
+    if (!Ensure(RecordHeaderSize + length)) return endOfData();
+    const uint8_t* payload = buffer_.data() + pos_ + RecordHeaderSize;
+    if (kind == KindClosing) {
+        if (abnormal_ || length != ClosingPayload || LoadU64(payload) != records_) return Damaged();
+        pos_ += ClosingSize;
+        consumed_ += ClosingSize;
+        if (Ensure(1) || failed_) return Damaged();  // nothing may follow the closing record
+        finished_ = true;
+        return 100;
+    }
+    if (DispatchRecord(kind, payload, length, callbacks) != 0) return Damaged();
+    pos_ += RecordHeaderSize + length;
+    consumed_ += RecordHeaderSize + length;
+    ++records_;
+    if (abnormal_) return EVE_OPEN_ABNORMAL;
+    return static_cast<int32_t>(std::min<uint64_t>(consumed_ * 100 / total_, 99));
+}
+
+}  // namespace sba::eve
