@@ -11,6 +11,10 @@ trap 'rm -rf "$work"' EXIT
 echo "== Jet text-file import of a 17-column fact table"
 "$build_dir/bin/sba_bench_text_import" "$work" "$rows" "$(command -v sqlite3)"
 
+cmake --build "$build_dir" --target sba_bench_eve_read >/dev/null
+echo "== Event file of $rows records read through the three reader libraries into counting callbacks"
+"$build_dir/bin/sba_bench_eve_read" "$work/eve" "$rows"
+
 cmake --build "$build_dir" --target sba_bench_loader_import >/dev/null
 echo "== Loader road: fact rows written to text files and bulk-imported (PG* environment for the server kind)"
 "$build_dir/bin/sba_bench_loader_import" "$work/loader" "$rows" "$(command -v psql || echo psql)"
