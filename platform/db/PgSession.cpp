@@ -268,6 +268,7 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     if (dbname == "master") dbname = "postgres";
     std::string timeout = std::to_string(params.ConnectTimeoutSec > 0 ? params.ConnectTimeoutSec : 15);
     std::string app = PgApplicationName();
+    const std::string encoding = "UTF8";  // values are held by pointer until the connect below
     std::vector<const char*> keys, values;
     auto add = [&](const char* k, const std::string& v) {
         if (v.empty()) return;
@@ -283,7 +284,7 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     }
     add("connect_timeout", timeout);
     add("application_name", app);
-    add("client_encoding", std::string("UTF8"));
+    add("client_encoding", encoding);
     keys.push_back(nullptr);
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
