@@ -23,6 +23,16 @@ std::string LoadSbaText(uint16_t id) {
 
 bool SbaTextExists(uint16_t id) { return FindEntry(id) != nullptr; }
 
+std::string LoadMsrTreeText(uint16_t id) {
+    static const SbaTextEntry table[] = {
+        {65110, "%0:s (Client)"},
+        {65111, "%0:s (Server)"},
+    };
+    for (const SbaTextEntry& e : table)
+        if (e.id == id) return e.text;
+    return std::string();
+}
+
 int SbaTextCount() { return SbaTextTableCount; }
 
 }  // namespace sba

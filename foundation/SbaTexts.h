@@ -21,6 +21,10 @@ bool SbaTextExists(uint16_t id);
 // Number of entries in the table.
 int SbaTextCount();
 
+// The measurement-tree texts, a table of their own within 65110..65119: 65110 "%0:s (Client)" and
+// 65111 "%0:s (Server)". An empty text for any other identifier.
+std::string LoadMsrTreeText(uint16_t id);
+
 // Identifier of the marker text whose English wording tells that the table is not translated.
 constexpr uint16_t SbaTextUntranslatedMarker = 65206;
 

@@ -9,7 +9,11 @@ namespace sba {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+// Codes 1 to 32 quote an entry and separate entries; code 0 is an ordinary character.
+bool IsBlank(char c) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 1 && u <= ' ';
+}
 
 [[noreturn]] void IndexError(int i) {
     throw EStringListError("List index out of bounds (" + std::to_string(i) + ")");

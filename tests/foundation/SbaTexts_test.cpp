@@ -80,6 +80,14 @@ TEST(SbaTexts, ExactTexts) {
     for (const TextCase& c : cases) EXPECT_EQ(LoadSbaText(c.id), c.text) << c.id;
 }
 
+TEST(SbaTexts, MeasurementTreeTextsStandApartFromTheMainTable) {
+    EXPECT_EQ(LoadMsrTreeText(65110), "%0:s (Client)");
+    EXPECT_EQ(LoadMsrTreeText(65111), "%0:s (Server)");
+    EXPECT_EQ(LoadMsrTreeText(65112), "");
+    EXPECT_EQ(LoadMsrTreeText(65120), "");
+    EXPECT_FALSE(SbaTextExists(65110));
+}
+
 TEST(SbaTexts, UntranslatedMarker) {
     EXPECT_EQ(LoadSbaText(SbaTextUntranslatedMarker), "English UI must be translated");
 }

@@ -40,13 +40,15 @@ TEST(StringList, NameValuePairs) {
 }
 
 TEST(StringList, CommaTextQuoting) {
-    struct Case { std::vector<std::string> items; const char* text; } cases[] = {
+    struct Case { std::vector<std::string> items; std::string text; } cases[] = {
         {{"a", "b", "c"}, "a,b,c"},
         {{"a b", "c"}, "\"a b\",c"},
         {{"x,y", "q\"uote"}, "\"x,y\",\"q\"\"uote\""},
         {{""}, "\"\""},
         {{"a", "", "b"}, "a,,b"},
         {{}, ""},
+        {{"tab\there", "\x01"}, "\"tab\there\",\"\x01\""},
+        {{std::string("nul\0in", 6), "!"}, std::string("nul\0in,!", 8)},
     };
     for (const auto& c : cases) {
         TStringList l;
