@@ -30,7 +30,7 @@ configure_and_build() {
 
 # The tests with a label once more under a sanitizer, in a build folder of their own where only
 # those test programs (and what they link) are built: "threaded" under ThreadSanitizer, "memcheck"
-# (the containers) under AddressSanitizer with leak checks.
+# (containers, measurement tree) under AddressSanitizer with leak checks.
 run_label_under_sanitizer() {
   local label="$1" sanitizer="$2"
   local san_dir="$build_dir-$sanitizer"

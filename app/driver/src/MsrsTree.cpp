@@ -40,7 +40,7 @@ std::vector<TMsrTreeItem*> TIdToMsrTreeItem::ItemsOf(int32_t key) const {
     Locate(key, found, pos);
     if (!found) return items;
     // Equal keys sit side by side in their bucket, in insertion order.
-    for (; !IsEndPos(pos) && pos.Bucket == IntKeyBucket(key, BucketCount()) && KeyAtPos(pos) == key; pos = NextPos(pos))
+    for (; !IsEndPos(pos) && KeyAtPos(pos) == key; pos = NextPos(pos))
         items.push_back(ItemAtPos(pos));
     return items;
 }
