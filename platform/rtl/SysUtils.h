@@ -24,6 +24,8 @@ private:
 class EConvertError : public Exception { using Exception::Exception; };
 class EInOutError : public Exception { using Exception::Exception; };
 class EAbort : public Exception { using Exception::Exception; };
+// An object used as a class it is not ("Invalid class typecast").
+class EInvalidCast : public Exception { using Exception::Exception; };
 
 // A failed internal assumption; the message names the source unit and line.
 class EAssertionFailed : public Exception {

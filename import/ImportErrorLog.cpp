@@ -1,0 +1,96 @@
+#include "ImportErrorLog.h"
+
+#include "DateTime.h"
+#include "FileUtils.h"
+#include "IniFiles.h"
+#include "RegionalSettings.h"
+#include "SbaLoaderMetadataDataModule.h"
+#include "SbaSettings.h"
+#include "SettingsLog.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+TSba_ImportErrorLog::~TSba_ImportErrorLog() {
+    // A log nobody closed (a successful import) is closed here, and deleted when no line was counted.
+    if (!file_.IsOpen()) return;
+    file_.Close();
+    if (FErrorCount == 0 && !FLogFileName.empty()) PrepareFileForWrite(FLogFileName);
+}
+
+void TSba_ImportErrorLog::Open() {
+    {
+        TMemIniFile product(GetWindowsDir(true) + ProductIniName);
+        FLogEnabled = product.ReadBool("General", "EnableLog", false);
+    }
+    if (FLogEnabled) {
+        FLogFileName = GetTempDir() + "Ana_" + GetUniqueName() + ".log";
+        if (!file_.Create(FLogFileName)) throw EInOutError(file_.Error());
+        const TRegionalSettings& regional = RegionalSettings();
+        WriteLine("Analysis Error log: <" +
+                  FormatDateTime("m/d/yyyy tt", Now(), regional.DateSeparator(), regional.TimeSeparator()) + ">");
+    }
+    FLogHasContent = false;
+    FMaxErrInLog = GetGeneralSettingsIni()->ReadInteger("General", "MaxErrInLog", DefaultMaxErrInLog);
+    FErrorCount = 0;
+}
+
+bool TSba_ImportErrorLog::WriteLine(std::string_view text) {
+    if (!file_.IsOpen()) return false;
+    file_.PutRaw(text);
+    file_.EndLine();
+    return file_.Flush();
+}
+
+bool TSba_ImportErrorLog::WriteErrorLog(const std::string& text) {
+    if (!FLogEnabled || FErrorCount >= FMaxErrInLog) return false;
+    FLogHasContent = true;
+    if (!WriteLine(text)) return false;
+    ++FErrorCount;
+    return true;
+}
+
+bool TSba_ImportErrorLog::WriteWarning(std::initializer_list<std::string_view> pieces) {
+    if (!FLogEnabled || FErrorCount >= FMaxErrInLog) return false;
+    FLogHasContent = true;
+    std::string line;
+    for (std::string_view piece : pieces) line.append(piece);
+    if (!WriteLine(line)) throw EInOutError("Cannot write the error log " + FLogFileName + ": " + file_.Error());
+    ++FErrorCount;
+    return true;
+}
+
+void TSba_ImportErrorLog::WriteWarningList(const std::vector<std::string>& lines) {
+    if (!FLogEnabled || lines.empty()) return;
+    FLogHasContent = true;
+    for (const std::string& line : lines) {
+        if (!WriteLine(line)) throw EInOutError("Cannot write the error log " + FLogFileName + ": " + file_.Error());
+        ++FErrorCount;
+    }
+}
+
+void TSba_ImportErrorLog::CloseErrorLog(std::string& fileName, const TSba_LoaderMetadataDataModule* loaderMetadata) {
+    if (!FLogEnabled) return;
+    try {
+        if (loaderMetadata) {
+            const TStringList& errors = loaderMetadata->GetSqlErrors();
+            if (errors.Count() > 0) {
+                FErrorCount += errors.Count();
+                FLogHasContent = true;
+                for (int i = 0; i < errors.Count(); ++i) WriteLine(errors[i]);
+            }
+        }
+        if (FErrorCount >= FMaxErrInLog) WriteLine("Max error number reached: <" + IntToStr(FMaxErrInLog) + ">");
+        file_.Close();
+        if (FErrorCount == 0) {
+            PrepareFileForWrite(FLogFileName);
+            FLogFileName.clear();
+        }
+        if (!FLogHasContent) FLogFileName.clear();
+        fileName = FLogFileName;
+    } catch (...) {
+        fileName.clear();
+    }
+}
+
+}  // namespace sba
