@@ -74,6 +74,8 @@ void TSba_DbSecondaryTable::ReadRow() {
     if (KeyMap.TryFind(key, known)) {
         LoaderMetadata->AddSqlError("The key : \"" + KeyForDisplay(key) + "\" already exists in table " + TableName,
                                     nullptr);
+        // Its id is taken all the same: a new key must never get it.
+        FollowId(GetInt(IdColumn));
         return;
     }
     const int32_t id = GetInt(IdColumn);
