@@ -246,4 +246,18 @@ void RestoreDecimalPoint() {
     WaitForDecimalSeparator(SavedDecimal.empty() ? '.' : SavedDecimal[0]);
 }
 
+void TScopedDecimalPoint::Restore() {
+    if (restored_) return;
+    restored_ = true;
+    RestoreDecimalPoint();
+}
+
+TScopedDecimalPoint::~TScopedDecimalPoint() {
+    try {
+        Restore();
+    } catch (...) {
+        // A failing profile write must not replace the exception that is leaving the scope.
+    }
+}
+
 }  // namespace sba

@@ -84,4 +84,18 @@ bool IsEnglishUser();
 void SetDecimalPoint();
 void RestoreDecimalPoint();
 
+// SetDecimalPoint for a scope: the decimal point is restored by Restore or, at the latest, when
+// the scope ends, also through an exception.
+class TScopedDecimalPoint {
+public:
+    TScopedDecimalPoint() { SetDecimalPoint(); }
+    ~TScopedDecimalPoint();
+    TScopedDecimalPoint(const TScopedDecimalPoint&) = delete;
+    TScopedDecimalPoint& operator=(const TScopedDecimalPoint&) = delete;
+    void Restore();
+
+private:
+    bool restored_ = false;
+};
+
 }  // namespace sba

@@ -1,20 +1,40 @@
 #pragma once
 // TSba_DriverDataModule: the graph query driver. It holds one graph's statement model, asks the
-// catalogue for the event id and the joined tables, and builds the SELECT ... INTO statement that
-// fills the graph table, the graph table's CREATE TABLE statement and single-value aggregates over it.
+// catalogue for the event id and the joined tables, builds the SELECT ... INTO statement that fills
+// the graph table, runs it on a query thread, post-processes the rows (rates at the edges of a
+// filtered range, running sums, describe ids) and, in percentile mode, builds a percentile table.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AdoDataSet.h"
+#include "DataSource.h"
 #include "SbaDimensionRanges.h"
 #include "SbaDriverTypes.h"
+#include "SbaExecuteQueryThread.h"
 #include "SbaGraphStatement.h"
 
 namespace sba {
 
 class TSba_DatabaseDataModule;
+class TSba_GroupsCount;
 class TSba_MetadataDataModule;
+class TSba_TextFileTable;
+class TSba_DriverDataModule;
+
+// The query thread's view of a driver: the driver's PercentileMode field behind the job's interface.
+class TSba_DriverQueryJob : public TSba_QueryThreadDriver {
+public:
+    explicit TSba_DriverQueryJob(TSba_DriverDataModule& driver) : driver_(driver) {}
+    bool PercentileMode() const override;
+    void BuildPercentileTable() override;
+    std::string Sql() const override;
+    TSba_DatabaseDataModule* Database() const override;
+
+private:
+    TSba_DriverDataModule& driver_;
+};
 
 class TSba_DriverDataModule : public TSba_GraphStatement {
 public:
@@ -44,12 +64,44 @@ public:
     // equals value when value is not empty); 0 on any failure.
     double GetGraphTableAggregate(uint8_t aggregate, const std::string& field, const std::string& value, bool round);
 
+    // ---- Execution and row processing
+    // Opens the graph table when it exists (nothing runs); otherwise runs the statement (or the
+    // percentile build) on a query thread while this thread keeps serving its queued work, fills
+    // the describe ids and post-processes. True when the graph table is open for reading.
+    bool Execute();
+    // Running sums, rate correction, then the graph table opened and bound.
+    bool OpenResult();
+    void DropGraphTable();
+    void DropCorrelationTable();
+    // Fills the graph table from source, when source exists.
+    void CopyGraphTable(const std::string& source);
+    // Closes GraphTable; forward-only (true) or static (false) cursor.
+    void SetForwardOnly(bool value);
+
+    // ---- Percentiles and distributions
+    void SetPercentileMode(const std::string& valueExpression, const std::string& valueAlias,
+                           const std::string& options, const std::string& countExpression);
+    // On the query thread: rebuilds the graph table as a percentile table.
+    void BuildPercentileTable();
+    // Counting method over the rows of statement (weight and value, or value, then the group columns).
+    void CountGroupValues(const std::string& statement, bool weighted, TSba_TextFileTable& table);
+    // Bucket method over a table of (count, bucket, group columns) rows.
+    void PercentilesFromBuckets(const std::string& bucketTable, TSba_TextFileTable& table);
+    // 100 rows per histogram.
+    void WritePercentiles(const TSba_GroupsCount& groups, TSba_TextFileTable& table);
+    // Rebuilds the graph table as a percentile table from histograms the caller filled.
+    void WriteDistribution(const TSba_GroupsCount& groups);
+    // How often the last counting build read its statement.
+    int CountingPasses() const { return countingPasses_; }
+
     // The named value ranges, created on first call.
     TDimensionRangesList* GetRanges();
     TSba_MetadataDataModule& Metadata() { return *metadata_; }
 
     // The graph table: server-side, forward-only, read-only.
     TAdoTable GraphTable;
+    // The graph documents read the graph table through this (never editing it).
+    TDataSource MainResultSetDataSource;
 
     bool DescFromFID = false;
     bool PercentileMode = false;
@@ -57,7 +109,25 @@ public:
     double RateUnit = 1;
 
 private:
+    void OpenAndBind();
+    void SetColumnIndexes();
+    void CorrectRates();
+    void CorrectRow(const std::vector<int>& rateColumns);
+    void RunningSum(int k);
+    void FillDescribeIds();
+    // Runs a statement without rows; a failure shows the SQL error dialog and passes on.
+    void ExecuteOrReport(const std::string& sql);
+    // The empty percentile table with the driver's group-by columns, open.
+    void CreatePercentileTable();
+    // A text-file table on the graph table with the graph table's columns.
+    std::unique_ptr<TSba_TextFileTable> GraphTableWriter();
+    // Splits a group key into the group values and writes one row (value, percent, group values).
+    void WritePercentileRow(TSba_TextFileTable& table, double value, double percent,
+                            const std::vector<std::string>& groupValues);
+
     TSba_DatabaseDataModule* database_ = nullptr;
+    TSba_DriverQueryJob queryJob_{*this};
+    int countingPasses_ = 0;
     std::unique_ptr<TSba_MetadataDataModule> metadata_;
     std::unique_ptr<TDimensionRangesList> ranges_;
 };

@@ -161,6 +161,8 @@ std::string TSba_GraphStatement::SelectItem(const std::string& expression, const
             double product = 1;
             for (const auto& g : granularity_) product *= StrToFloat(g.Granularity);
             item = FloatToDotText(product);
+            // A float column on the server kind too, so that the rate correction can store a part of a width.
+            if (dialect_ == TSba_SqlDialect::SqlServer) item = "CAST( " + item + " AS FLOAT)";
             break;
         }
         case agAll: item = " * "; break;

@@ -92,6 +92,7 @@ protected:
                        uint8_t aggregateFunction);
     void ClearSelectText() { selectText_.clear(); }
     std::vector<TGranularityStructure>& MutableGranularityEntries() { return granularity_; }
+    std::vector<TFilterStructure>& MutableWhereEntries() { return where_; }
 
 private:
     void AddGroupByTerm(const std::string& term);

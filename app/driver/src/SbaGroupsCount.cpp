@@ -74,8 +74,8 @@ void TSba_GroupsCount::Release(int i) {
     owned_[static_cast<size_t>(i)] = false;
 }
 
-void TSba_GroupsCount::EvictToLimit() {
-    while (memoryUsed_ > memoryLimit_ && count_ > 0) {
+void TSba_GroupsCount::EvictToLimit(int keep) {
+    while (memoryUsed_ > memoryLimit_ && count_ > std::max(keep, 0)) {
         const int last = count_ - 1;
         TSba_RangeValueCount* counter = counters_[static_cast<size_t>(last)];
         int at;

@@ -39,9 +39,9 @@ public:
     int GetDeferredCount() const { return deferred_.Count(); }
     const TStringList& Deferred() const { return deferred_; }
 
-    // While MemoryUsed > MemoryLimit and there are groups, the last added group is evicted: its key
-    // is deferred and its counts are dropped.
-    void EvictToLimit();
+    // While MemoryUsed > MemoryLimit and more than keep groups remain, the last added group is
+    // evicted: its key is deferred and its counts are dropped.
+    void EvictToLimit(int keep = 0);
     // Frees the owned histograms, moves every current key to the completed ones and empties the groups.
     void CompletePass();
 

@@ -78,7 +78,7 @@ TEST(GraphStatement, FullStatementJetAndSqlServer) {
     fill(server);
     EXPECT_EQ(server.Build(joins),
               std::string("SELECT Sum([Value]) as [SumAll], CAST( COUNT(*) AS FLOAT)/5 as [CountGAll], ") +
-                  "5 as [Inetrval], " + kServerRounding + " as [Granu], [Host Name] as [Host] INTO [G1] " +
+                  "CAST( 5 AS FLOAT) as [Inetrval], " + kServerRounding + " as [Granu], [Host Name] as [Host] INTO [G1] " +
                   "From (Event_meter inner join Host_map on (Event_meter.[Host ID] = Host_map.[Host ID])) " +
                   "where ([Host Name] <> 'h2') group by " + kServerRounding + ", [Host Name] order by [Host Name], " +
                   kServerRounding + ";");
@@ -117,7 +117,7 @@ TEST(GraphStatement, SelectItemsOfEveryCode) {
         {agCount, "", "Count(*) as [CountAll]"},
         {agCountG, "", "CAST( COUNT(*) AS FLOAT)/5/2 as [CountGAll]"},
         {agSumG, "[F]", "Sum([V]*[F])/5/2 as [SumGAll]"},
-        {agInterval, "", "10 as [Inetrval]"},
+        {agInterval, "", "CAST( 10 AS FLOAT) as [Inetrval]"},
         {agAll, "", " * "},
         {agSumSquares, "", "Sum(([V])*([V])) as [SumSquaresAll]"},
         {agSumSquares, "[F]", "Sum(([F])*([V])*([V])) as [SumSquaresAll]"},

@@ -1,0 +1,326 @@
+// The graph query driver's execution: the statement on a query thread, then the row processing of
+// the filled graph table (running sums, rates at the edges of a filtered range, describe ids).
+#include <algorithm>
+
+#include "Apartment.h"
+#include "Clock.h"
+#include "DbTypes.h"
+#include "PollInterval.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaDriverDataModule.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaSettings.h"
+#include "SbaTextFileTable.h"
+#include "SqlErrorForm.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+const char* const kRunningSumTable = "TempAcumulateSum";
+
+bool IsRateCode(uint8_t code) { return code == agCountG || code == agSumG; }
+
+}  // namespace
+
+// ---- The query thread's view
+
+bool TSba_DriverQueryJob::PercentileMode() const { return driver_.PercentileMode; }
+void TSba_DriverQueryJob::BuildPercentileTable() { driver_.BuildPercentileTable(); }
+std::string TSba_DriverQueryJob::Sql() const { return driver_.Sql(); }
+TSba_DatabaseDataModule* TSba_DriverQueryJob::Database() const { return driver_.Database(); }
+
+// ---- Execute
+
+bool TSba_DriverDataModule::Execute() {
+    if (!database_) throw Exception("The graph query driver has no database");
+    if (metadata_->TableExists(GraphTableName())) {
+        // A kept graph table is reused as it is.
+        OpenAndBind();
+        return true;
+    }
+    std::string sql;
+    BuildSql(0, "", sql);
+    GraphTable.Close();
+
+    bool succeeded = false;
+    {
+        TSba_ExecuteQueryThread thread;
+        thread.SetDriverJob(&queryJob_);
+        thread.Resume();
+        ResetPollInterval();
+        for (int polls = 1; !thread.Done(); ++polls) {
+            Sleep(NextPollInterval());
+            if (polls % 10 == 0) ProcessMessages();
+        }
+        Sleep(5);
+        succeeded = thread.Succeeded();
+    }
+    if (DescFromFID) FillDescribeIds();
+    return succeeded && OpenResult();
+}
+
+bool TSba_DriverDataModule::OpenResult() {
+    for (size_t k = 0; k < SelectEntries().size(); ++k)
+        if (SelectEntries()[k].ResultSetFunction == rsAggSum) RunningSum(static_cast<int>(k));
+    const auto& select = SelectEntries();
+    if (std::any_of(select.begin(), select.end(), [](const auto& s) { return IsRateCode(s.AggregateFunction); }))
+        CorrectRates();
+    OpenAndBind();
+    return true;
+}
+
+void TSba_DriverDataModule::OpenAndBind() {
+    GraphTable.Close();
+    GraphTable.Open();
+    MainResultSetDataSource.AutoEdit = false;
+    MainResultSetDataSource.SetDataSet(&GraphTable);
+}
+
+void TSba_DriverDataModule::SetColumnIndexes() {
+    RateUnit = 1;
+    auto& granularity = MutableGranularityEntries();
+    const int selectCount = static_cast<int>(SelectEntries().size());
+    for (size_t i = 0; i < granularity.size(); ++i) {
+        // Widths are kept written with "." (sub-second widths such as "0.25" included).
+        RateUnit *= StrToFloat(granularity[i].Granularity);
+        granularity[i].ColumnIndex = selectCount + static_cast<int>(i);
+    }
+}
+
+// ---- Small table operations
+
+void TSba_DriverDataModule::DropGraphTable() {
+    if (!metadata_->TableExists(GraphTableName())) return;
+    GraphTable.Close();
+    GetConnection()->Execute("DROP TABLE " + QuoteName(GraphTableName()) + ";");
+}
+
+void TSba_DriverDataModule::DropCorrelationTable() {
+    const std::string name = GraphTableName() + "_corr";
+    if (!metadata_->TableExists(name)) return;
+    GraphTable.Close();
+    GetConnection()->Execute("DROP TABLE " + QuoteName(name) + ";");
+}
+
+void TSba_DriverDataModule::CopyGraphTable(const std::string& source) {
+    metadata_->CopyTable(GraphTableName(), source);
+}
+
+void TSba_DriverDataModule::SetForwardOnly(bool value) {
+    GraphTable.Close();
+    GraphTable.CursorType = value ? TCursorType::ctOpenForwardOnly : TCursorType::ctStatic;
+}
+
+void TSba_DriverDataModule::ExecuteOrReport(const std::string& sql) {
+    try {
+        GetConnection()->Execute(sql);
+    } catch (const std::exception&) {
+        if (!database_->HideSqlErrors()) {
+            TSQLErrorForm form;
+            form.SqlMemo.SetText(sql);
+            form.ShowModal();
+        }
+        throw;
+    }
+}
+
+// ---- Rates at the edges of a filtered range
+
+void TSba_DriverDataModule::CorrectRates() {
+    SetColumnIndexes();
+    const TCursorType cursorType = GraphTable.CursorType;
+    auto restore = [&] {
+        GraphTable.Close();
+        GraphTable.CursorType = cursorType;
+        GraphTable.LockType = TLockType::ltReadOnly;
+    };
+    GraphTable.Close();
+    GraphTable.CursorType = TCursorType::ctStatic;
+    GraphTable.LockType = TLockType::ltOptimistic;
+    try {
+        GraphTable.Open();
+        std::vector<int> rateColumns;
+        const auto& select = SelectEntries();
+        for (size_t k = 0; k < select.size(); ++k)
+            if (IsRateCode(select[k].AggregateFunction)) rateColumns.push_back(static_cast<int>(k));
+        for (GraphTable.First(); !GraphTable.Eof(); GraphTable.Next()) CorrectRow(rateColumns);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void TSba_DriverDataModule::CorrectRow(const std::vector<int>& rateColumns) {
+    const auto& select = SelectEntries();
+    const auto& granularity = GranularityEntries();
+    // The bucket times as the row came: every rate column of the row is corrected for the same bucket,
+    // also after an earlier column's update has moved the time to the range start.
+    std::vector<double> times(granularity.size());
+    for (size_t j = 0; j < granularity.size(); ++j)
+        if (granularity[j].HasRange) times[j] = GraphTable.Fields(granularity[j].ColumnIndex).AsFloat();
+    for (int k : rateColumns) {
+        double v = GraphTable.Fields(k).AsFloat();
+        const int interval =
+            static_cast<size_t>(k) + 1 < select.size() && select[k + 1].AggregateFunction == agInterval ? k + 1 : -1;
+        for (size_t j = 0; j < granularity.size(); ++j) {
+            const TGranularityStructure& g = granularity[j];
+            if (!g.HasRange) continue;
+            const double x = times[j];
+            double w = x + RateUnit - g.RangeMin;
+            bool partial = 0 < w && w < RateUnit;
+            if (!partial) {
+                w = g.RangeMax - x;
+                partial = 0 < w && w < RateUnit;
+            }
+            if (!partial) continue;
+            v = RateUnit / w * v;
+            GraphTable.Edit();
+            GraphTable.Fields(k).SetAsFloat(v);
+            if (interval >= 0) GraphTable.Fields(interval).SetAsFloat(w);
+            if (x < g.RangeMin) GraphTable.Fields(g.ColumnIndex).SetAsFloat(g.RangeMin);
+            GraphTable.Post();
+        }
+    }
+}
+
+// ---- Running sums
+
+void TSba_DriverDataModule::RunningSum(int k) {
+    // Without a time column each group has one row, which is its own total.
+    if (GranularityEntries().empty()) return;
+    SetColumnIndexes();
+    const std::string graph = GraphTableName();
+
+    GraphTable.Close();
+    GraphTable.Open();
+    metadata_->DropTable(kRunningSumTable);
+    TSba_TextFileTable work(database_, kRunningSumTable);
+    work.AddFieldsFromDataSet(GraphTable);
+    work.CreateTable();
+    TScopedDecimalPoint decimalPoint;
+    GraphTable.Close();
+
+    const TGranularityStructure time = GranularityEntries()[0];
+    const int timeColumn = time.ColumnIndex;
+    int timeWhere = -1;
+    for (size_t i = 0; i < WhereEntries().size() && timeWhere < 0; ++i)
+        if (WhereEntries()[i].Field == time.Field) timeWhere = static_cast<int>(i);
+
+    double start = 0, end = 0;
+    for (const auto& g : GranularityEntries()) {
+        if (!g.HasRange) continue;
+        end = end == 0 && start == 0 ? g.RangeMax : std::min(end, g.RangeMax);
+        start = std::max(start, g.RangeMin);
+    }
+    const std::string startText = FloatToDotText(start);
+
+    const int columnCount = work.GetFieldCount();
+    std::string columns;
+    for (int i = 0; i < columnCount; ++i) columns += (i ? ", " : "") + QuoteName(work.GetFieldName(i));
+    const std::string head = "INSERT INTO " + QuoteName(graph) + " (" + columns + ") ";
+
+    // Statement 1: each group's total before the start, stamped at the start.
+    if (timeWhere >= 0) {
+        TFilterStructure& w = MutableWhereEntries()[static_cast<size_t>(timeWhere)];
+        w.Condition = w.Field + " < " + startText;
+    } else {
+        AddWhere(time.Field, time.Field + " < " + startText);
+        timeWhere = static_cast<int>(WhereEntries().size()) - 1;
+    }
+    const std::string timeField = WhereEntries()[static_cast<size_t>(timeWhere)].Field;
+    AddSelect(startText, time.Alias.empty() ? "Granu" : time.Alias, "", agNone, rsYValue);
+    ClearGranularity();
+    const TBuildSqlFlags flags = bsNoTarget | bsNoOrderBy | bsBlankEnd;
+    std::string sql;
+    BuildSql(flags, "", sql);
+    const std::string before = head + sql;
+
+    // Statement 2: a 0 at the start for each group without rows before it.
+    const TSelectStringStructure entry = SelectEntries()[static_cast<size_t>(k)];
+    SetSelect(k, "0", entry.Alias, "", agNone, rsYValue);
+    RemoveWhere(timeWhere);
+    BuildSql(flags, "", sql);
+    const std::string zeros = head + sql + "HAVING Min(" + timeField + ") >= " + startText;
+
+    const int groupCount = static_cast<int>(GroupByEntries().size());
+    std::string order = "SELECT * FROM " + QuoteName(graph) + " ORDER BY ";
+    for (int i = columnCount - groupCount; i < columnCount; ++i) order += QuoteName(work.GetFieldName(i)) + ", ";
+    order += QuoteName(work.GetFieldName(timeColumn));
+
+    ExecuteOrReport(before);
+    // Without group-by entries the first statement already gives the one group its row at the start.
+    if (groupCount > 0) ExecuteOrReport(zeros);
+
+    {
+        std::unique_ptr<TAdoDataSet> rows = GetConnection()->ExecuteQuery(order);
+        std::vector<Variant> pending(static_cast<size_t>(columnCount));
+        auto sameGroup = [&] {
+            for (int i = columnCount - groupCount; i < columnCount; ++i)
+                if (!(rows->Fields(i).Value() == pending[static_cast<size_t>(i)])) return false;
+            return true;
+        };
+        double sum = 0, t = end;
+        auto write = [&](double at) {
+            work.Append();
+            for (int i = 0; i < columnCount; ++i) work.SetValue(i, pending[static_cast<size_t>(i)]);
+            work.SetValue(timeColumn, Variant(at));
+            work.SetValue(k, Variant(sum));
+            work.Post();
+        };
+        bool continuing = false;
+        while (!rows->Eof()) {
+            if (continuing) {
+                t = rows->Fields(timeColumn).AsFloat();
+                sum += rows->Fields(k).AsFloat();
+                rows->Next();
+            } else if (t < end) {
+                t = end;  // the previous group ends at End; the walk stays on this row
+            } else {
+                for (int i = 0; i < columnCount; ++i) pending[static_cast<size_t>(i)] = rows->Fields(i).Value();
+                t = rows->Fields(timeColumn).AsFloat();
+                sum = rows->Fields(k).AsFloat();
+                rows->Next();
+            }
+            continuing = !rows->Eof() && sameGroup();
+            if (!(continuing && rows->Fields(timeColumn).AsFloat() == t)) write(t);
+        }
+        if (t < end) write(end);
+    }
+
+    metadata_->DropTable(graph);
+    work.Commit();
+    decimalPoint.Restore();
+    CopyGraphTable(kRunningSumTable);
+    metadata_->DropTable(kRunningSumTable);
+}
+
+// ---- Describe ids from the parent events
+
+void TSba_DriverDataModule::FillDescribeIds() {
+    const auto& groupBy = GroupByEntries();
+    if (std::none_of(groupBy.begin(), groupBy.end(), [](const auto& g) { return g.Field == "[Father ID]"; })) return;
+    const std::string g = QuoteName(GraphTableName());
+    const bool server = Dialect() == TSba_SqlDialect::SqlServer;
+    for (const auto& s : SelectEntries()) {
+        if (s.Expression != "[Describe ID]") continue;
+        std::string column = s.Alias;
+        if (column.size() >= 2 && column.front() == '[' && column.back() == ']') column = column.substr(1, column.size() - 2);
+        if (column.empty()) column = "Describe ID";
+        const std::string c = QuoteName(column);
+        const std::string sql =
+            server ? "UPDATE " + g + " SET " + g + "." + c + " = (SELECT [Describe ID] from Event_map Where " + g +
+                         ".[Father ID] = [Event_map].[Event ID]);"
+                   : "UPDATE " + g + ",[Event_map] SET " + g + "." + c + " = [Event_map].[Describe ID] Where " + g +
+                         ".[Father ID] = [Event_map].[Event ID];";
+        try {
+            GetConnection()->Execute(sql);
+        } catch (const std::exception&) {
+            // A graph without describe ids is still a graph.
+        }
+    }
+}
+
+}  // namespace sba
