@@ -285,21 +285,22 @@ TEST_P(DriverExecute, RunningSums) {
     AddFacts({{1, 5, 1}, {1, 12, 2}, {1, 14, 3}, {1, 25, 4}, {2, 15, 10}});
     struct Case {
         bool groupByEvent;
+        std::string table;
         TRows expected;
     } cases[] = {
-        {true, {{"6", "10", "A"}, {"10", "20", "A"}, {"10", "30", "A"}, {"10", "10", "B"}, {"10", "30", "B"}}},
-        {false, {{"16", "10"}, {"20", "20"}, {"20", "30"}}},
+        {true, "G", {{"6", "10", "A"}, {"10", "20", "A"}, {"10", "30", "A"}, {"10", "10", "B"}, {"10", "30", "B"}}},
+        {false, "R]s; --'x", {{"16", "10"}, {"20", "20"}, {"20", "30"}}},
     };
     for (const Case& c : cases) {
         Reset();
-        driver_->DropGraphTable();
+        driver_->SetGraphTableName(c.table);
         driver_->AddSelect("[Value]", "", "", agSum, rsAggSum);
         driver_->AddGranularity("[End Time]", "10", "", true, 10, 30);
         if (c.groupByEvent) driver_->AddGroupBy("[Event Name]", "[Event Name]", "");
         driver_->AddWhere("[End Time]", "[End Time] >= 10");
         ASSERT_TRUE(driver_->Execute()) << (dialogs_.empty() ? "" : dialogs_.back());
         const std::string order = c.groupByEvent ? "3, 2" : "2";
-        EXPECT_EQ(Rows("SELECT * FROM [G] ORDER BY " + order + ";"), c.expected) << c.groupByEvent;
+        EXPECT_EQ(Rows("SELECT * FROM " + QuoteName(c.table) + " ORDER BY " + order + ";"), c.expected) << c.table;
         EXPECT_TRUE(driver_->GranularityEntries().empty());
         for (const auto& t : database_->Connection().GetTableNames()) EXPECT_FALSE(SameText(t, "TempAcumulateSum"));
     }
