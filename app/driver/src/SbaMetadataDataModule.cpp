@@ -371,12 +371,17 @@ bool TSba_MetadataDataModule::GetRSForTableDim(const std::string& table, const s
 }
 
 TMapIdToVars* TSba_MetadataDataModule::GetListOrVals(const std::string& table, const std::string& keyField) {
+    return GetSharedListOrVals(table, keyField).get();
+}
+
+std::shared_ptr<TMapIdToVars> TSba_MetadataDataModule::GetSharedListOrVals(const std::string& table,
+                                                                           const std::string& keyField) {
     try {
         int index;
         GetDimeValuesRSIndex(table, keyField, index);
         TDimeValuesRS& entry = valueCache_[static_cast<size_t>(index)];
-        if (entry.Values) return entry.Values.get();
-        auto values = std::make_unique<TMapIdToVars>();
+        if (entry.Values) return entry.Values;
+        auto values = std::make_shared<TMapIdToVars>();
         TAdoDataSet& rs = *entry.Recordset;
         rs.SetFiltered(false);
         rs.SetFilter("");
@@ -386,7 +391,7 @@ TMapIdToVars* TSba_MetadataDataModule::GetListOrVals(const std::string& table, c
             values->SetValues(rs.Fields(0).AsInteger(), rowValues);
         }
         entry.Values = std::move(values);
-        return entry.Values.get();
+        return entry.Values;
     } catch (const std::exception&) {
         throw Exception("GetListOrVals( " + table + ", " + keyField + ") failed");
     }

@@ -23,7 +23,7 @@ struct TDimeValuesRS {
     std::string TableName;
     std::string FieldName;  // always in square brackets
     std::unique_ptr<TAdoDataSet> Recordset;
-    std::unique_ptr<TMapIdToVars> Values;  // built on first use
+    std::shared_ptr<TMapIdToVars> Values;  // built on first use; holders keep it past ClearValueCache
 };
 
 class TSba_MetadataDataModule {
@@ -91,6 +91,8 @@ public:
     bool GetDimeValuesRSIndex(const std::string& table, const std::string& field, int& index);
     // Id (first field) to the row's other values; raises "GetListOrVals( T, K) failed" on failure.
     TMapIdToVars* GetListOrVals(const std::string& table, const std::string& keyField);
+    // The same map, shared: it stays valid for the holder after the value cache is cleared.
+    std::shared_ptr<TMapIdToVars> GetSharedListOrVals(const std::string& table, const std::string& keyField);
     void ClearValueCache();
     int ValueCacheCount() const { return static_cast<int>(valueCache_.size()); }
     void GetBaseDimensionValues(const std::string& meterTable, const std::string& fieldName, TMatrix& rows);
