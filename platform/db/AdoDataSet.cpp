@@ -81,7 +81,9 @@ void TAdoDataSet::Open() {
         } else {
             if (Trim(commandText_).empty()) Raise("CommandText does not return a result set");
             std::string text = commandText_;
-            if (useFilter) text = "SELECT * FROM (" + WithoutFinalSemicolon(commandText_) + ") WHERE " + filter_;
+            // The server kind needs a name for the derived table.
+            if (useFilter)
+                text = "SELECT * FROM (" + WithoutFinalSemicolon(commandText_) + ") AS [FilteredRows] WHERE " + filter_;
             cursor = session.Open(session.Dialect().Translate(text));
         }
         if (cursor->ColumnCount() == 0) Raise("CommandText does not return a result set");
