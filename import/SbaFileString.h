@@ -1,0 +1,64 @@
+#pragma once
+// The record line: one record of a token file as typed fields, read through the token reader
+// library's token function, or one line of text cut at blanks.
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace sba {
+
+// The token reader library's entry points (readers/evescan).
+using TEveOpenFileProc = int (*)(const char* fileName);
+using TEveGetTokenProc = int (*)(int* tokenType, char* text, int capacity, double* doubleValue, int* intValue);
+
+// Token types of the library.
+enum TEveTokenType : int { ttInteger = 0, ttDouble = 1, ttString = 2, ttEndOfRecord = 3, ttEndOfFile = 4 };
+
+// Field types of a record line.
+constexpr int ftString = 2;
+constexpr int ftNumber = 3;
+
+// Text capacity handed to the token function (the buffer holds one byte more).
+constexpr int EveTextCapacity = 2047;
+
+class TSba_FileString {
+public:
+    static constexpr int MaxFields = 51;
+
+    explicit TSba_FileString(const std::string& line = std::string());
+
+    // Reads one record: 0 when it ended with an end-of-record token, 2 at the end of the file or
+    // after a failed token call. Tokens beyond MaxFields are read and dropped (Overflowed()).
+    int ReadRecord(TEveGetTokenProc getToken);
+    // Cuts the text at runs of blanks; a piece that reads as a number (current decimal separator)
+    // is a number field, the others string fields.
+    void SetLine(const std::string& text);
+
+    int Count() const { return count_; }
+    // True when the last record held more than MaxFields tokens.
+    bool Overflowed() const { return overflowed_; }
+
+    // The typed getters raise "The Field type must be ..." for a field of another type and an
+    // error for an index outside the record.
+    int32_t GetInteger(int index) const;
+    double GetDouble(int index) const;
+    const std::string& GetString(int index) const;
+    int FieldType(int index) const;
+    // Whether the field exists and is a number.
+    bool IsNumber(int index) const { return index >= 0 && index < count_ && fields_[index].type == ftNumber; }
+
+private:
+    struct TField {
+        int32_t i = 0;
+        double d = 0.0;
+        std::string s;
+        int type = ftString;
+    };
+    const TField& At(int index) const;
+
+    std::array<TField, MaxFields> fields_;
+    int count_ = 0;
+    bool overflowed_ = false;
+};
+
+}  // namespace sba

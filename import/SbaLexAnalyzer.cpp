@@ -1,0 +1,60 @@
+#include "SbaLexAnalyzer.h"
+
+#include <cstring>
+
+#include "FileUtils.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+TSba_LexAnalyzer::TSba_LexAnalyzer() { Load(GetExePath()); }
+
+TSba_LexAnalyzer::TSba_LexAnalyzer(const std::string& libraryFolder) { Load(libraryFolder); }
+
+void TSba_LexAnalyzer::Load(const std::string& libraryFolder) {
+    std::string path = libraryFolder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += EveScanLibraryName;
+    if (!lib_.Load(path)) throw Exception(Format("Loading - %0:s failed: %1:s", {path, lib_.Error()}));
+    openFile_ = lib_.Proc<TEveOpenFileProc>("eve_openfile");
+    getToken_ = lib_.Proc<TEveGetTokenProc>("eve_gettoken");
+    if (!openFile_ || !getToken_) {
+        lib_.Unload();
+        throw Exception("TSba_LexAnalyzer - Cann't load proc address for evescan.dll");
+    }
+}
+
+bool TSba_DelimitedFileScan::ReadRecord(TArrayOfVars& values, int& count) {
+    int n = 0;
+    char text[EveTextCapacity + 2];
+    int type = 0;
+    double d = 0.0;
+    int32_t i = 0;
+    TEveGetTokenProc getToken = analyzer_->GetTokenProc();
+    for (;;) {
+        text[0] = '\0';
+        if (getToken(&type, text, EveTextCapacity, &d, &i) != 0) return false;
+        if (type >= ttInteger && type <= ttString && n >= static_cast<int>(values.size())) values.resize(values.size() + 10);
+        switch (type) {
+        case ttInteger:
+            values[n++] = Variant(i);
+            break;
+        case ttDouble:
+            values[n++] = Variant(d);
+            break;
+        case ttString:
+            text[EveTextCapacity + 1] = '\0';
+            values[n++] = Variant(std::string(text, std::strlen(text)));
+            break;
+        case ttEndOfRecord:
+            count = n;
+            return true;
+        case ttEndOfFile:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace sba

@@ -1,0 +1,58 @@
+#pragma once
+// The token reader library as loaded by the engine, and the delimited scan that reads token files
+// record by record into arrays of variants.
+#include <string>
+
+#include "DynLib.h"
+#include "SbaFileString.h"
+#include "Variant.h"
+
+namespace sba {
+
+// File name of the token reader library in the host executable's folder.
+constexpr const char* EveScanLibraryName = "libevescan.so";
+
+class TSba_LexAnalyzer {
+public:
+    // Loads the library from the host executable's folder. Raises "Loading - <path> failed: <the
+    // system's text>" when it cannot be loaded and "TSba_LexAnalyzer - Cann't load proc address for
+    // evescan.dll" when an entry point is missing.
+    TSba_LexAnalyzer();
+    // The same from another folder (with or without a trailing "/").
+    explicit TSba_LexAnalyzer(const std::string& libraryFolder);
+    TSba_LexAnalyzer(const TSba_LexAnalyzer&) = delete;
+    TSba_LexAnalyzer& operator=(const TSba_LexAnalyzer&) = delete;
+
+    TEveOpenFileProc OpenFileProc() const { return openFile_; }
+    TEveGetTokenProc GetTokenProc() const { return getToken_; }
+    // eve_openfile: 0 when the file is open.
+    int OpenFile(const std::string& fileName) const { return openFile_(fileName.c_str()); }
+
+private:
+    void Load(const std::string& libraryFolder);
+    TDynLib lib_;
+    TEveOpenFileProc openFile_ = nullptr;
+    TEveGetTokenProc getToken_ = nullptr;
+};
+
+// One record of a scan: its values (the array only grows) and how many belong to this record.
+struct TSDEvent {
+    TArrayOfVars Values;
+    int Count = 0;
+};
+
+class TSba_DelimitedFileScan {
+public:
+    // The analyzer is not owned; files are opened through it before the first ReadRecord.
+    explicit TSba_DelimitedFileScan(TSba_LexAnalyzer* analyzer) : analyzer_(analyzer) {}
+
+    // One whole record into Values[0 .. Count-1] (the array grows by 10 when full; values beyond
+    // Count keep what earlier records left). False at the end of the file or on a failed token read.
+    bool ReadRecord(TArrayOfVars& values, int& count);
+    bool ReadRecord(TSDEvent& record) { return ReadRecord(record.Values, record.Count); }
+
+private:
+    TSba_LexAnalyzer* analyzer_;
+};
+
+}  // namespace sba

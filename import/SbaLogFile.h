@@ -1,0 +1,46 @@
+#pragma once
+// Reads an event file record by record through the token reader library and hands out the
+// matching event record.
+#include <array>
+#include <memory>
+#include <string>
+
+#include "SbaEvents.h"
+#include "SbaLexAnalyzer.h"
+
+namespace sba {
+
+class TSba_LogFile {
+public:
+    // Loads the token reader library from the host executable's folder (or the given folder) and
+    // builds the event table. Raises as TSba_LexAnalyzer does when the library or an entry point is
+    // missing, so a missing reader never reads as an empty file.
+    TSba_LogFile();
+    explicit TSba_LogFile(const std::string& libraryFolder);
+    ~TSba_LogFile();
+    TSba_LogFile(const TSba_LogFile&) = delete;
+    TSba_LogFile& operator=(const TSba_LogFile&) = delete;
+
+    // Opens the file; Eof is true when it cannot be read.
+    void Open(const std::string& fileName);
+    // The next record as an event of the asked kind (ekAny: the kind the record's code names), or
+    // nullptr. The event belongs to the reader and is overwritten by the next record of its kind.
+    TSba_Event* ReadEvent(TEventKind kind);
+    bool Eof() const { return eof_; }
+
+    // The event object of a kind (0 to 12).
+    TSba_Event* EventOfKind(TEventKind kind) const { return events_[kind].get(); }
+
+private:
+    void CreateEvents();
+    // Reads one token; false (and Eof) on a failed call.
+    bool NextToken(int& type, int32_t& intValue);
+    void SkipRecord();
+
+    TSba_LexAnalyzer lex_;
+    std::array<std::unique_ptr<TSba_Event>, EventKindCount> events_;
+    bool eof_ = true;
+    char text_[EveTextCapacity + 2] = {};
+};
+
+}  // namespace sba
