@@ -22,7 +22,7 @@ const TMonitorKind MonitorKinds[] = {
     {"UnixResources1", "Unix Resources - "},
     {"cm_ejb2", "EJB - "},
     {"COMPlusMonitor", "COM+ - "},
-    {"NetMonitor", "\\\\net\\"},
+    {"NetMonitor", "\\net\\"},
     {"cm_j2ee", "/EJB/SessionBean/"},
 };
 
