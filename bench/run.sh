@@ -20,3 +20,7 @@ echo "== Loader road: fact rows written to text files and bulk-imported (PG* env
 "$build_dir/bin/sba_bench_loader_import" "$work/loader" "$rows" "$(command -v psql || echo psql)"
 echo "== The same road with a tenth of the rows (peak memory must not follow the row count)"
 "$build_dir/bin/sba_bench_loader_import" "$work/loader" "$((rows / 10))" "$(command -v psql || echo psql)"
+
+cmake --build "$build_dir" --target sba_bench_evescan >/dev/null
+echo "== Token reader over 10^7 tokens of event records, against a plain buffered read of the same bytes"
+"$build_dir/bin/sba_bench_evescan" "$work/evescan" 10000000

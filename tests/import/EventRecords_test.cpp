@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
 
 #include "IniFiles.h"
 #include "SbaLogFile.h"
@@ -306,4 +309,40 @@ TEST_F(EventRecords, AGeneratedControllerFileGivesTheManifestsCounts) {
     for (int k = 0; k < EventKindCount; ++k)
         EXPECT_EQ(counts[k], manifest.ReadInteger("ControllerEvents", names[k], 0)) << names[k];
     EXPECT_EQ(counts[ekVuserLoad], 21);
+}
+
+TEST_F(EventRecords, CutAndCorruptedControllerFilesEndWithoutACrash) {
+    gen::GenerateRun(gen::KnobsFromArgs({"seed=4", "rendezvous=2", "wan=1"}), dir.file("run"));
+    const std::string whole = test::ReadWholeFile(dir.file("run/_t_rep.eve"));
+    const std::string path = dir.file("damaged.eve");
+    auto readToEnd = [&](const std::string& bytes) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        }
+        log.Open(path);
+        int events = 0;
+        for (size_t calls = 0; !log.Eof(); ++calls) {
+            if (calls > bytes.size()) {
+                ADD_FAILURE() << "reading did not end";
+                break;
+            }
+            if (log.ReadEvent(ekAny)) ++events;
+        }
+        return events;
+    };
+    const int all = readToEnd(whole);
+    int previous = 0;
+    for (size_t size = whole.size() > 400 ? whole.size() - 400 : 8; size < whole.size(); ++size) {
+        const int events = readToEnd(whole.substr(0, size));
+        EXPECT_LE(events, all);
+        EXPECT_GE(events, previous);  // a longer prefix never gives fewer events
+        previous = events;
+    }
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes = whole;
+        for (int f = 0; f < 2; ++f) bytes[8 + rng() % (bytes.size() - 8)] ^= static_cast<char>(1u << (rng() % 8));
+        readToEnd(bytes);
+    }
 }
