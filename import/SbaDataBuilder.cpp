@@ -1,0 +1,101 @@
+#include "SbaDataBuilder.h"
+
+#include "Apartment.h"
+#include "BaseSyncThread.h"
+#include "Clock.h"
+#include "PollInterval.h"
+#include "SbaLoaderThread.h"
+#include "SbaSettings.h"
+#include "SbaTexts.h"
+#include "UIProgress.h"
+
+namespace sba {
+namespace {
+constexpr uint16_t txtExitingLoad = 65280;
+constexpr uint16_t txtCreatingDatabaseSummary = 65424;
+constexpr uint16_t txtCreatingDatabase = 65455;
+constexpr uint32_t StopWaitMs = 1500;
+}  // namespace
+
+TSbaDataBuilder::TSbaDataBuilder() : thread_(std::make_unique<TLoaderThread>()) {
+    CurrentThread = thread_.get();
+    thread_->StopRequested = false;
+    thread_->RunRequested = false;
+    thread_->OnRunEnded = [this](TLoaderThread&) { Stop(); };
+}
+
+TSbaDataBuilder::~TSbaDataBuilder() {
+    thread_->StopRequested = true;
+    Sleep(StopWaitMs);
+    TBaseSyncThread* self = thread_.get();
+    CurrentThread.compare_exchange_strong(self, nullptr);
+    thread_.reset();
+}
+
+void TSbaDataBuilder::SetPaths(const std::string& workingPath, const std::string& dirsDefPath) {
+    WorkingPath = workingPath;
+    DirsDefPath = dirsDefPath;
+}
+
+void TSbaDataBuilder::SetDataConfig(const DataCollectionCfgRec& config) {
+    HitsGranularity = config.WebGranularityValue;
+    ThroughputGranularity = config.WebGranularityValue;
+    FixedWebGranularity = config.FixedWebGranularity;
+}
+
+void TSbaDataBuilder::SetSummaryDataMode(bool value) { thread_->SummaryMode = value; }
+
+void TSbaDataBuilder::Stop() { runEnded_ = true; }
+
+void TSbaDataBuilder::Build(const std::string& resultPath, bool summaryMode) {
+    TLoaderThread& t = *thread_;
+    // The next request waits until the worker is back in its idle state.
+    while (t.Started() && !t.Suspended() && !t.Finished()) {
+        ProcessMessages();
+        Sleep(10);
+    }
+    t.SummaryMode = summaryMode;
+    t.RunRequested = true;
+    t.ResultPath = resultPath;
+    t.WorkingPath = WorkingPath;
+    t.DirsDefPath = DirsDefPath;
+    t.Done = false;
+    t.SessionResultCount = SessionResultCount;
+    SetScaledProgress(0);
+    t.SetConnectionInfo(DBConfig);
+    t.FixedWebGranularity = FixedWebGranularity;
+    t.HitsGranularity = HitsGranularity;
+    t.ThroughputGranularity = ThroughputGranularity;
+    t.TimeFormat = TimeFormat;
+    runEnded_ = false;
+    t.OnRunEnded = [this](TLoaderThread&) { Stop(); };
+
+    if (HideMessages) SetProgressMode(-1);
+    SetProgress(0);
+    if (TUIProgress* p = GetUIProgress()) {
+        p->HideBigText();
+        p->SetResultPath(resultPath);
+        p->SetTitle(LoadSbaText(summaryMode ? txtCreatingDatabaseSummary : txtCreatingDatabase));
+        p->SetDetailsVisible(false);
+    }
+    ShowProgress();
+
+    t.Resume();
+    ResetPollInterval();
+    while (!t.Done) {
+        Sleep(NextPollInterval());
+        ProcessProgressCommands();
+        ProcessMessages();
+        if (!t.Done && ProgressCancelled()) {
+            if (!HideMessages) SyncStatusText(LoadSbaText(txtExitingLoad));
+            t.Cancel();
+        }
+    }
+    ProcessProgressCommands();
+    ResetPollInterval();
+    SetScaledProgress(0);
+    LoadInfo = t.LoadInfo();
+    if (LoadInfo.Status != 0) CloseProgress();
+}
+
+}  // namespace sba
