@@ -24,3 +24,11 @@ echo "== The same road with a tenth of the rows (peak memory must not follow the
 cmake --build "$build_dir" --target sba_bench_evescan >/dev/null
 echo "== Token reader over 10^7 tokens of event records, against a plain buffered read of the same bytes"
 "$build_dir/bin/sba_bench_evescan" "$work/evescan" 10000000
+
+cmake --build "$build_dir" --target sba_bench_graph_query >/dev/null
+echo "== Time-series graph through the query driver (PG* environment for the server kind)"
+"$build_dir/bin/sba_bench_graph_query" "$work/graph" "$build_dir/data" "$rows" "$(command -v sqlite3)" "$(command -v psql || echo psql)"
+
+cmake --build "$build_dir" --target sba_bench_percentiles >/dev/null
+echo "== Counting percentiles of 20 groups through the query driver"
+"$build_dir/bin/sba_bench_percentiles" "$work/percentiles" "$build_dir/data" "$rows"

@@ -255,21 +255,14 @@ void TSba_DriverDataModule::CountGroupValues(const std::string& statement, bool 
 void TSba_DriverDataModule::WritePercentiles(const TSba_GroupsCount& groups, TSba_TextFileTable& table) {
     TStringList split;
     std::vector<std::string> values;
+    std::vector<double> percentiles;
     for (int g = 0; g < groups.Count(); ++g) {
         const TSba_RangeValueCount* counter = groups.GetCounter(g);
         split.Clear();
         SplitDelStrList(counter->Key, split, "", false);
         values.assign(split.begin(), split.end());
-        const double total = counter->Total();
-        const int length = counter->GetLength();
-        double cum = 0;
-        int i = counter->GetFirstFilledBucket();
-        for (int p = 1; p <= 100; ++p) {
-            const double target = p / 100.0 * total;
-            while (cum < target && i < length) cum += counter->GetBucketCount(i++);
-            const double value = total == 0 || i == 0 ? 0 : counter->GetBucketValue(i - 1);
-            WritePercentileRow(table, value, p, values);
-        }
+        counter->GetPercentiles(percentiles);
+        for (int p = 1; p <= 100; ++p) WritePercentileRow(table, percentiles[static_cast<size_t>(p - 1)], p, values);
     }
 }
 

@@ -77,6 +77,18 @@ double TSba_RangeValueCount::GetBucketValue(int i) const {
     return std::min(-(std::exp(-k / scale_) - offset_), 0.0);
 }
 
+void TSba_RangeValueCount::GetPercentiles(std::vector<double>& out) const {
+    out.assign(100, 0.0);
+    const int length = GetLength();
+    double cum = 0;
+    int i = GetFirstFilledBucket();
+    for (int p = 1; p <= 100; ++p) {
+        const double target = p / 100.0 * total_;
+        while (cum < target && i < length) cum += counts_[static_cast<size_t>(i++)];
+        out[static_cast<size_t>(p - 1)] = total_ == 0 || i == 0 ? 0 : GetBucketValue(i - 1);
+    }
+}
+
 int TSba_RangeValueCount::GetFirstFilledBucket() const {
     for (size_t i = 0; i < counts_.size(); ++i)
         if (counts_[i] > 0) return static_cast<int>(i);

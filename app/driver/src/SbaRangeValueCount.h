@@ -28,6 +28,10 @@ public:
     // Bytes of the bucket array (4 per bucket).
     int64_t GetMemorySize() const { return static_cast<int64_t>(counts_.size()) * 4; }
 
+    // For p = 1..100 the value of the bucket at which the cumulative weight first reaches p percent of
+    // the total (0 for an empty histogram); out[p - 1] is percentile p.
+    void GetPercentiles(std::vector<double>& out) const;
+
     // Absolute index of a value (clamped to the 32-bit range).
     int AbsoluteIndex(double x) const;
 
