@@ -85,7 +85,7 @@ private:
     std::shared_ptr<TMapIdToVars> m_Vals;
 };
 
-// The global measurement tree's answers for ids dimensions.
+// The global measurement tree's answers for tree-based ids dimensions (no node: no text, no id).
 bool MsrsTreeKeyPath(int32_t id, std::string& keyPath);
 bool MsrsTreeIdOfKeyPath(const std::string& keyPath, int32_t& id);
 bool MsrsTreePathText(int32_t id, std::string& text);

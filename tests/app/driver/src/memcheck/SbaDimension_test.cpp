@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "HashTables.h"
+#include "IniFiles.h"
+#include "MsrsTree.h"
 #include "SbaContinuousDimension.h"
 #include "SbaDimensionClasses.h"
 #include "SbaDimensionTool.h"
@@ -12,6 +14,7 @@
 #include "SbaIdsDimension.h"
 #include "SbaRCDimensionData.h"
 #include "SbaRelatedContinuousDimension.h"
+#include "TextUtils.h"
 
 namespace sba {
 namespace {
@@ -133,6 +136,66 @@ TEST(DimensionIds, AddAppendFindAndIterate) {
     d.ClearValues();
     EXPECT_TRUE(d.IsEmpty());
     EXPECT_EQ(d.NegativeCount, 0);
+}
+
+// The global measurement tree for the length of a test.
+class ScopedGlobalTree {
+public:
+    ScopedGlobalTree() { GlobalMsrsTree = &tree; }
+    ~ScopedGlobalTree() { GlobalMsrsTree = nullptr; }
+    TMsrTreeItem* Add(TMsrTreeItem* parent, int id, std::vector<std::string> fields) {
+        TMsrTreeItem* item = (parent ? parent : tree.Root.get())->AddChild();
+        item->SetId(id);
+        for (const auto& f : fields) item->Fields.Add(f);
+        return item;
+    }
+    TMsrsTree tree;
+};
+
+TEST(DimensionTreeIds, NodesAreStoredByKeyPathAndShownByPathText) {
+    std::string text;
+    {
+        ScopedGlobalTree global;
+        TMsrTreeItem* login = global.Add(nullptr, 1, {"Transaction", "Login"});
+        TMsrTreeItem* page = global.Add(login, 2, {"Page", "a,b"});
+        global.Add(page, 3, {"Resource", "x \\ y"});
+        global.Add(nullptr, 4, {"Transaction", "Logout"});
+        global.Add(nullptr, 5, {"Transaction", "Login"});  // same key as 1: found under the first only
+
+        TSba_IdsDimension d("Tree Path ID", "MsrsTreePath", nullptr);
+        for (int id : {3, 4, 2, 99}) d.AddId(id);
+        TMemIniFile ini;
+        d.SaveToIni(ini, "S", false);
+        EXPECT_FALSE(ini.ReadBool("S", "UseIds", true));
+        TStringList stored;
+        SplitCommaList(ini.ReadString("S", "Values", ""), stored, false);
+        ASSERT_EQ(stored.Count(), 4);
+        EXPECT_EQ(UnescapeText(stored[1], true), global.tree.FindById(3)->GetKeyPath());
+        EXPECT_EQ(stored[3], "");  // no node
+        auto back = TSba_IdsDimension::CreateFromIni(ini, "S", nullptr);
+        EXPECT_EQ(back->GetIdCount(), 3);
+        for (int id : {2, 3, 4}) EXPECT_TRUE(back->ContainsId(id)) << id;
+
+        d.GetValuesText(true, text);
+        EXPECT_EQ(text, "(Login -> a,b,Login -> a,b -> x \\ y,Logout,)");
+        EXPECT_TRUE(d.TreeIdToPath(2, text));
+        EXPECT_EQ(text, "Login -> a,b");
+        EXPECT_FALSE(d.TreeIdToPath(77, text));
+        int32_t id = 0;
+        EXPECT_TRUE(d.ValueToId(global.tree.FindById(5)->GetKeyPath(), id));
+        EXPECT_EQ(id, 1);
+        EXPECT_FALSE(d.ValueToId("Missing", id));
+    }
+    // Without a tree no node answers.
+    TSba_IdsDimension d("Tree Path ID", "MsrsTreePath", nullptr);
+    d.AddId(2);
+    EXPECT_FALSE(d.TreeIdToPath(2, text));
+    d.GetValuesText(false, text);
+    EXPECT_EQ(text, "");
+    TMemIniFile ini;
+    d.SaveToIni(ini, "S", false);
+    EXPECT_EQ(ini.ReadString("S", "Values", "?"), "");
+    EXPECT_TRUE(TSba_IdsDimension::CreateFromIni(ini, "S", nullptr)->IsEmpty());
 }
 
 TEST(DimensionCopies, FullCopiesKeepValuesAndDefinitionCopiesDoNot) {
