@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "GenRun.h"
 #include "ImportFixture.h"
+#include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaLoaderCallbacks.h"
 #include "SbaLoaderThread.h"
@@ -386,6 +388,52 @@ TEST(LoaderMgr, SilentSummaryFirstRunLoadsTheLibrariesLater) {
     EXPECT_FALSE(run.mgr.InitFailed());
     EXPECT_EQ(loaders.generations, (std::vector<int32_t>{6, 7}));
     HideMessages = false;
+}
+
+TEST(LoaderMgr, AGeneratedRunDeliversWhatItsManifestCounts) {
+    for (const char* cut : {"eve_truncated=0", "eve_truncated=1"}) {
+        SCOPED_TRACE(cut);
+        ImportScene scene;
+        ScopedScriptedLoaders loaders;
+        const std::string folder = scene.Root() + "/gen";
+        gen::GenerateRun(gen::KnobsFromArgs({"seed=7", "generation=7", "hosts=4", "outputs=events,controller",
+                                             "eve_shortage=1", "eve_compressed=2", cut}),
+                         folder);
+        TMemIniFile manifest(gen::ManifestPath(folder));
+        ASSERT_EQ(manifest.ReadInteger("EventRecords", "Files", 0), 4);
+        std::ofstream(folder + "/run.sbr") << "[Scenario]\nVersion=7.0\n";
+
+        // Each file's open code and amount as the manifest gives them.
+        TSba_LoaderMgr mgr(false);
+        TStringList sections;
+        manifest.ReadSections(sections);
+        int files = 0;
+        for (int i = 0; i < sections.Count(); ++i) {
+            if (sections[i].rfind("EventFile ", 0) != 0) continue;
+            ++files;
+            int64_t amount = -1;
+            TDynLib trans;
+            const std::string path = folder + "/" + sections[i].substr(10);
+            ASSERT_TRUE(trans.Load(scene.HomeDir() + "libtrans_server.so"));
+            EXPECT_EQ(trans.Proc<TOpenEveFileEx>("OpenEveFileEx")(path.c_str(), &amount),
+                      manifest.ReadInteger(sections[i], "OpenCode", 1)) << path;
+            EXPECT_EQ(amount, StrToInt64(manifest.ReadString(sections[i], "Amount", ""))) << path;
+            trans.Proc<TCloseEveFile>("CloseEveFile")();
+        }
+        EXPECT_EQ(files, 4);
+
+        // The records per callback reach the loader.
+        TSba_DatabaseDataModule db(scene.DbConfig());
+        ASSERT_TRUE(db.Connect(false));
+        SetProgress(0);
+        ASSERT_TRUE(mgr.CreateLoader(7, &db, nullptr));
+        mgr.Load(folder + "/run.sbr");
+        EXPECT_EQ(mgr.Loader()->Status(), 0);
+        for (const char* kind : {"DataPoint", "Transaction", "TraceRoute", "NetworkSegment", "Error",
+                                 "SqlBreakdownInfo", "WebBreakdown"})
+            EXPECT_EQ(loaders.record->Calls(kind), manifest.ReadInteger("EventRecords", kind, -1)) << kind;
+        EXPECT_EQ(scene.AskedCount("Some load generators experienced a shortage in disk space"), 1);
+    }
 }
 
 }  // namespace

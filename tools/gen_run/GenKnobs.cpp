@@ -22,6 +22,13 @@ TGenKnobs KnobsFromSeed(uint64_t seed) {
     k.networkPaths = static_cast<int>(r.Range(1, 3));
     k.timeouts = static_cast<int>(r.Range(1, 2));
     k.wan = r.Chance(0.3);
+    k.eveDataPoints = static_cast<int>(r.Range(5, 50));
+    k.eveTransactions = static_cast<int>(r.Range(5, 50));
+    k.eveTraceRoutes = static_cast<int>(r.Range(0, 5));
+    k.eveSegments = static_cast<int>(r.Range(0, 10));
+    k.eveErrors = static_cast<int>(r.Range(0, 10));
+    k.eveSqlInfo = static_cast<int>(r.Range(0, 5));
+    k.eveWeb = static_cast<int>(r.Range(5, 50));
     return k;
 }
 
@@ -83,6 +90,26 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.timeouts = static_cast<int>(num(0, 1000));
         } else if (key == "wan") {
             k.wan = num(0, 1) != 0;
+        } else if (key == "eve_datapoints") {
+            k.eveDataPoints = static_cast<int>(num(0, 100000000));
+        } else if (key == "eve_transactions") {
+            k.eveTransactions = static_cast<int>(num(0, 100000000));
+        } else if (key == "eve_traceroutes") {
+            k.eveTraceRoutes = static_cast<int>(num(0, 100000000));
+        } else if (key == "eve_segments") {
+            k.eveSegments = static_cast<int>(num(0, 100000000));
+        } else if (key == "eve_errors") {
+            k.eveErrors = static_cast<int>(num(0, 100000000));
+        } else if (key == "eve_sqlinfo") {
+            k.eveSqlInfo = static_cast<int>(num(0, 100000000));
+        } else if (key == "eve_web") {
+            k.eveWeb = static_cast<int>(num(0, 100000000));
+        } else if (key == "eve_shortage") {
+            k.eveShortage = static_cast<int>(num(0, 1000));
+        } else if (key == "eve_compressed") {
+            k.eveCompressed = static_cast<int>(num(0, 1000));
+        } else if (key == "eve_truncated") {
+            k.eveTruncated = static_cast<int>(num(0, 1000));
         } else if (key == "outputs") {
             k.outputs = value;
         } else {
@@ -108,6 +135,16 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"network", std::to_string(k.networkPaths)},
         {"timeouts", std::to_string(k.timeouts)},
         {"wan", k.wan ? "1" : "0"},
+        {"eve_datapoints", std::to_string(k.eveDataPoints)},
+        {"eve_transactions", std::to_string(k.eveTransactions)},
+        {"eve_traceroutes", std::to_string(k.eveTraceRoutes)},
+        {"eve_segments", std::to_string(k.eveSegments)},
+        {"eve_errors", std::to_string(k.eveErrors)},
+        {"eve_sqlinfo", std::to_string(k.eveSqlInfo)},
+        {"eve_web", std::to_string(k.eveWeb)},
+        {"eve_shortage", std::to_string(k.eveShortage)},
+        {"eve_compressed", std::to_string(k.eveCompressed)},
+        {"eve_truncated", std::to_string(k.eveTruncated)},
         {"outputs", k.outputs},
     };
 }

@@ -23,6 +23,12 @@ struct TGenKnobs {
     int networkPaths = 2;        // network and segment data points
     int timeouts = 1;            // timeout data points
     bool wan = false;            // WAN emulation start/end per host
+    // Event files of the current generation (one per host): records per reader callback and file.
+    int eveDataPoints = 10, eveTransactions = 10, eveTraceRoutes = 2, eveSegments = 4, eveErrors = 2,
+        eveSqlInfo = 1, eveWeb = 10;
+    int eveShortage = 0;         // the first files marked as written under disk shortage
+    int eveCompressed = 0;       // the first files written as ".gzl"
+    int eveTruncated = 0;        // the last files cut inside their last record (no closing record)
     std::string outputs = "all"; // comma list of output kinds, or "all"
 };
 

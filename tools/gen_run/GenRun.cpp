@@ -10,6 +10,7 @@ const std::vector<TGenOutput>& GenOutputs() {
     static const std::vector<TGenOutput> outputs = {
         {"controller", WriteControllerFile},
         {"datapoints", WriteDataPointDefinitions},
+        {"events", WriteEventFiles},
     };
     return outputs;
 }

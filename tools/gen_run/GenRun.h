@@ -38,5 +38,7 @@ TGenManifest GenerateRun(const TGenKnobs& knobs, const std::string& folder);
 void WriteControllerFile(TGenContext& ctx);
 // The graph definition files of the data-point sets (GenDataPointDefs.cpp).
 void WriteDataPointDefinitions(TGenContext& ctx);
+// The current generation's event files, one per host (GenEventFiles.cpp); nothing for generation 6.
+void WriteEventFiles(TGenContext& ctx);
 
 }  // namespace sba::gen
