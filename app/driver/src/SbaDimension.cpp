@@ -92,7 +92,7 @@ bool TSba_Dimension::IsEqual(const TSba_Dimension& other) const {
 
 void TSba_Dimension::LoadValuesFromDB(const std::string&, const std::string&, bool) {}
 
-TFilterStructure TSba_Dimension::GetCondition(bool, bool) const { return TFilterStructure{}; }
+TFilterStructure TSba_Dimension::GetCondition(bool, bool) { return TFilterStructure{}; }
 
 void TSba_Dimension::SetProperties(const TMyVarRec&) {}
 

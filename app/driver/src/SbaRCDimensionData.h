@@ -35,6 +35,10 @@ public:
     double InitialMin = 10000;
     double InitialMax = -10000;
 
+protected:
+    // For subclasses that keep ranges of their own in the records; Index below RecordCapacity.
+    TRelatedContinuousDimensionValue& MutableRecord(int32_t index) { return records_.at(static_cast<size_t>(index)); }
+
 private:
     void GrowRecords(int32_t count);
     void GrowFlags(int32_t count);
