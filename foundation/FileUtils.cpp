@@ -147,6 +147,9 @@ bool CopyDirRenamingDB(const std::string& src, const std::string& dst, const std
     for (const TSearchRec& rec : FindFiles(from + "*.*", faAnyFile)) {
         if (rec.Attr & faSymLink) continue;
         if (rec.Attr & faDirectory) {
+            // A link standing in the destination would take the copy elsewhere.
+            const int32_t existing = FileGetAttr(to + rec.Name);
+            if (existing >= 0 && (existing & faSymLink)) return false;
             CreateDir(to + rec.Name);
             if (!CopyDirRenamingDB(from + rec.Name + "/", to + rec.Name + "/", newName, failIfExists))
                 return false;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "PathNames.h"
@@ -202,6 +204,7 @@ bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists)
         int err = 0;
         if (failIfExists) err = EEXIST;
         else if (S_ISLNK(dstSt.st_mode) || S_ISDIR(dstSt.st_mode)) err = EISDIR;
+        else if (!S_ISREG(dstSt.st_mode)) err = EOPNOTSUPP;  // a FIFO, a device node, a socket
         else if (dstSt.st_dev == sst.st_dev && dstSt.st_ino == sst.st_ino) err = EINVAL;
         else if (!(dstSt.st_mode & S_IWUSR)) err = EACCES;
         if (err != 0) {
@@ -210,15 +213,18 @@ bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists)
             return false;
         }
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (failIfExists ? O_EXCL : O_TRUNC);
-    mode_t mode = sst.st_mode & 0777;
-    int out = open(dst.c_str(), flags, mode | S_IWUSR);
+    // The bytes go to a new file of our own beside the target, which replaces the target only
+    // when it is complete: a failed copy leaves the target as it was.
+    std::string folder = ExtractFilePath(dst);
+    std::string temp = (folder.empty() ? std::string() : folder) + "." + ExtractFileName(dst) + ".XXXXXX";
+    int out = mkostemp(temp.data(), O_CLOEXEC);
     if (out < 0) {
         int err = errno;
         close(in);
         errno = err;
         return false;
     }
+    mode_t mode = sst.st_mode & 0777;
     bool ok = true;
     std::vector<char> buf(1 << 20);
     for (;;) {
@@ -245,15 +251,35 @@ bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists)
     if (ok) {
         struct timespec times[2] = {sst.st_atim, sst.st_mtim};
         futimens(out, times);
-        if (fchmod(out, mode) != 0) ok = false;
+        if (fchmod(out, mode) != 0) {
+            ok = false;
+            err = errno;
+        }
     }
     if (close(out) != 0 && ok) {
         ok = false;
         err = errno;
     }
     close(in);
+    if (ok) {
+        int r;
+        if (failIfExists) {
+            r = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
+            if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                // A file system without the exclusive rename: a new link is exclusive too.
+                r = link(temp.c_str(), dst.c_str());
+                if (r == 0) unlink(temp.c_str());
+            }
+        } else {
+            r = rename(temp.c_str(), dst.c_str());
+        }
+        if (r != 0) {
+            ok = false;
+            err = errno;
+        }
+    }
     if (!ok) {
-        unlink(dst.c_str());
+        unlink(temp.c_str());
         errno = err;
     }
     return ok;

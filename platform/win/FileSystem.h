@@ -52,8 +52,10 @@ int32_t FileGetAttr(const std::string& path);
 bool FileSetAttr(const std::string& path, int32_t attr);
 
 // Copies the file's bytes, its permission bits and its modification time. Refuses (false) when
-// Src is not a readable file, when Dst exists and FailIfExists is set, when Dst is read-only or
-// a folder or a symbolic link, and when both name the same file. A partial copy is removed.
+// Src is not a readable regular file, when Dst exists and FailIfExists is set, when Dst is
+// read-only, a folder, a symbolic link or anything but a regular file (a FIFO, a device node),
+// and when both name the same file. The copy is written to a new file in Dst's folder that
+// replaces Dst only when complete: after a failure Dst is as it was and no partial copy stays.
 bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists);
 
 // Deletes a file (a link itself, never its target); false for a folder and for a read-only file.

@@ -203,6 +203,17 @@ TEST(FileUtils, CopyDirRenamingDB) {
     fs::create_directory(t.path() / "dst2");
     EXPECT_FALSE(CopyDirRenamingDB(t.file("src/"), t.file("dst2/"), "../escaped", false));
     EXPECT_FALSE(fs::exists(t.path() / "escaped.mdb"));
+
+    // Links standing in the destination are refused, never written through.
+    t.write("outside/keep.txt", "outside");
+    for (const std::string entry : {"sub", "Run2.mdb", "notes.txt"}) {
+        fs::remove_all(t.path() / "dst3");
+        fs::create_directory(t.path() / "dst3");
+        fs::create_symlink(t.path() / (entry == "sub" ? "outside" : "outside/keep.txt"), t.path() / "dst3" / entry);
+        EXPECT_FALSE(CopyDirRenamingDB(t.file("src/"), t.file("dst3/"), "Run2", false)) << entry;
+        EXPECT_EQ(Tree(t, "outside"), std::vector<std::string>{"keep.txt"}) << entry;
+        EXPECT_EQ(ReadWholeFile(t.file("outside/keep.txt")), "outside") << entry;
+    }
 }
 
 TEST(FileUtils, CopyFileClearAttrAndList) {

@@ -1,9 +1,10 @@
 #include "SbaExecuteQueryThread.h"
 
-#include <filesystem>
+#include <cerrno>
 
 #include "Clock.h"
 #include "SbaDatabaseDataModule.h"
+#include "FileSystem.h"
 #include "FileUtils.h"
 #include "SbaOS.h"
 
@@ -66,19 +67,24 @@ void TSba_ExecuteQueryThread::RunDriverJob() {
 void TSba_ExecuteQueryThread::RunLoaderJob() {
     TAdoConnection& alt = loaderModule_->Alternatative();
     bool ok = true;
+    std::string copyError;
     try {
-        if (CopyFirst) {
-            std::error_code ec;
-            std::filesystem::copy_file(SourcePath, TargetPath, std::filesystem::copy_options::overwrite_existing, ec);
+        // A copy that fails (a full share) is a failed job: nothing loads, and no file is deleted.
+        if (CopyFirst && !CopyFile(SourcePath, TargetPath, false)) {
+            copyError = " (cannot copy \"" + SourcePath + "\" to \"" + TargetPath + "\": " + SysErrorMessage(errno) + ")";
+            ok = false;
+        } else {
+            alt.Execute(SQL);
         }
-        alt.Execute(SQL);
     } catch (...) {
         ok = false;
+    }
+    if (!ok) {
         succeeded_ = false;
         // The rows' only copy is the text file: the failure goes to the import's error list and the
         // files stay where they are.
         try {
-            loaderModule_->AddSqlError("SQL Error: " + SQL, &alt);
+            loaderModule_->AddSqlError("SQL Error: " + SQL + copyError, &alt);
         } catch (...) {
         }
     }

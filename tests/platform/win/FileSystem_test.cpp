@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <functional>
+#include <iostream>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -142,6 +147,65 @@ TEST(FileSystem, CopyFileCases) {
     EXPECT_TRUE(FileGetAttr(t.file("ro2.txt")) & faReadOnly);
     EXPECT_FALSE(CopyFile(src, t.file("ro2.txt"), false));
     EXPECT_EQ(ReadWholeFile(t.file("ro2.txt")), "ro");
+}
+
+// Destinations that are no regular file, and a copy whose write fails: CopyFile answers false at
+// once and the destination stays as it was, with nothing left beside it.
+TEST(FileSystem, CopyFileDestinationKinds) {
+    TempDir t;
+    std::string src = t.write("src.txt", std::string(3 << 20, 's'));
+    struct Case {
+        const char* Name;
+        std::function<bool(const std::string&)> Make;  // false: cannot be made here (skipped)
+        bool Copies;
+    };
+    const std::vector<Case> cases = {
+        {"fifo", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, false},
+        {"device", [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; }, false},
+        {"link", [&](const std::string& p) { return ::symlink(t.write("target.txt", "target").c_str(), p.c_str()) == 0; },
+         false},
+        {"folder", [](const std::string& p) { return ::mkdir(p.c_str(), 0700) == 0; }, false},
+        {"file", [&](const std::string& p) { t.write(fs::path(p).filename().string(), "old"); return true; }, true},
+    };
+    for (const Case& c : cases) {
+        std::string dst = t.file(std::string("dst_") + c.Name);
+        if (!c.Make(dst)) {
+            std::cout << "skipped: a " << c.Name << " cannot be made here\n";
+            continue;
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(dst.c_str(), &before), 0);
+        bool copied = CopyFile(src, dst, false);
+        EXPECT_EQ(copied, c.Copies) << c.Name;
+        struct stat after {};
+        ASSERT_EQ(::lstat(dst.c_str(), &after), 0) << c.Name << " was removed";
+        if (!c.Copies) EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << c.Name;
+        else EXPECT_EQ(ReadWholeFile(dst), ReadWholeFile(src));
+    }
+    EXPECT_EQ(ReadWholeFile(t.file("target.txt")), "target");
+
+    // A full disk: writes beyond a size limit fail. The existing file keeps its bytes.
+    std::string existing = t.write("existing.txt", "keep");
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool copied = CopyFile(src, existing, false);
+    int err = errno;
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(copied);
+    EXPECT_EQ(err, EFBIG);
+    EXPECT_EQ(ReadWholeFile(existing), "keep");
+    // No partial copy stays in the folder.
+    for (const auto& e : fs::directory_iterator(t.path()))
+        EXPECT_EQ(e.path().filename().string().find(".XXX"), std::string::npos);
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(t.path())) names.insert(e.path().filename().string());
+    EXPECT_EQ(names.count("existing.txt"), 1u);
+    for (const auto& n : names) EXPECT_NE(n.front(), '.') << n;
 }
 
 TEST(FileSystem, CreateAndRemoveFolders) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -206,6 +209,30 @@ TEST_F(ServerBulkImport, ThreeRowsAreInTheTableWhenTheImportEnds) {
     md_->ImportDataFromFileNoThread(nullptr, "Event_meter", dir_.str() + "/", "17Event_meter.txt");
     EXPECT_EQ(md_->GetSqlErrors().Count(), 0) << md_->GetSqlErrors().Text();
     EXPECT_EQ(db_->Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter]")->Fields(0).AsInteger(), 8);
+}
+
+TEST_F(ServerBulkImport, ACopyOntoAFullShareIsAFailedJobThatKeepsTheRows) {
+    fs::create_directories(dir_.path() / "local");
+    const std::string source = WriteEventMeterFile(dir_.file("local/19Event_meter.txt"), 50000, false);
+    const std::string rows = test::ReadWholeFile(source);
+    const std::string target = dir_.file("19Event_meter.txt");
+    // The share fills up after 1 MB: writes beyond that size fail.
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit small = old;
+    small.rlim_cur = 1 << 20;
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    md_->ImportDataFromRemoteFile("Event_meter", "19Event_meter.txt", source, target, true);
+    const bool ended = WaitForImportEnd(*md_);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(md_->GetSqlErrors().Count(), 1);
+    EXPECT_EQ(md_->GetSqlErrors()[0].rfind("SQL Error: BULK INSERT ", 0), 0u) << md_->GetSqlErrors()[0];
+    EXPECT_NE(md_->GetSqlErrors()[0].find(target), std::string::npos) << md_->GetSqlErrors()[0];
+    EXPECT_EQ(db_->Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter]")->Fields(0).AsInteger(), 0);
+    EXPECT_EQ(test::ReadWholeFile(source), rows);
 }
 
 }  // namespace
