@@ -1,6 +1,7 @@
 #include "SbaSettings.h"
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -174,6 +175,8 @@ std::string GetUniqIdCounter() {
         if (!reg.OpenKey(SbaUniqIdKey, false)) throw ERegistryException("Failed to open the UniqId key");
         std::string value = reg.ReadString("UniqId");
         int64_t n = StrToInt64(value);
+        // The counter never wraps: a number given once is never given again.
+        if (n == std::numeric_limits<int64_t>::max()) throw ERegistryException("The UniqId counter is exhausted");
         reg.WriteString("UniqId", IntToStr(n + 1));
         return value;
     }

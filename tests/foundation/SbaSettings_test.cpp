@@ -168,6 +168,11 @@ TEST_F(SettingsTest, UniqIdCounter) {
     EXPECT_EQ(reg.ReadString("UniqId"), "4");
     reg.WriteString("UniqId", "not a number");
     EXPECT_THROW(GetUniqIdCounter(), EConvertError);
+    // The last number is given once; past it the counter refuses and stays.
+    reg.WriteString("UniqId", "9223372036854775806");
+    EXPECT_EQ(GetUniqIdCounter(), "9223372036854775806");
+    EXPECT_THROW(GetUniqIdCounter(), Exception);
+    EXPECT_EQ(reg.ReadString("UniqId"), "9223372036854775807");
 }
 
 TEST_F(SettingsTest, UniqIdCounterAcrossProcesses) {
