@@ -62,6 +62,14 @@ bool IsPasswordKey(const std::string& key) { return SameText(key, "Password") ||
 
 }  // namespace
 
+std::string QuoteConnectionValue(const std::string& value) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    bool plain = value.empty() || (value.find(';') == std::string::npos && value.front() != '"' &&
+                                   value.front() != '\'' && !blank(value.front()) && !blank(value.back()));
+    if (plain) return value;
+    return "\"" + StringReplace(value, "\"", "\"\"") + "\"";
+}
+
 std::vector<std::pair<std::string, std::string>> SplitConnectionString(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> out;
     for (auto& p : Parts(text)) out.emplace_back(p.Key, p.Value);
@@ -88,6 +96,22 @@ TDbOpenParams ParseConnectionString(const std::string& text) {
         else if (SameText(key, "Connect Timeout")) p.ConnectTimeoutSec = StrToIntDef(value, p.ConnectTimeoutSec);
     }
     return p;
+}
+
+std::string WithConnectionValue(const std::string& text, const std::string& name, const std::string& value) {
+    std::string out;
+    bool found = false;
+    for (const auto& p : Parts(text)) {
+        if (!out.empty()) out += ';';
+        if (SameText(p.Key, name)) {
+            out += p.Key + "=" + QuoteConnectionValue(value);
+            found = true;
+        } else {
+            out += p.Raw;
+        }
+    }
+    if (!found) out += (out.empty() ? "" : ";") + name + "=" + QuoteConnectionValue(value);
+    return out;
 }
 
 std::string MaskConnectionString(const std::string& text) {

@@ -82,6 +82,10 @@ inline bool IsProviderAvailable(const std::string& provider) {
     return BackendOfProvider(provider) != TDbBackendKind::None;
 }
 
+// Row writes refuse NaN and infinite numbers with an error naming the column: a backend would
+// store them as NULL (or as a value the other kind cannot read) without notice.
+void CheckFiniteValues(const std::vector<std::string>& columns, const std::vector<Variant>& values);
+
 // Creates an empty SQLite database file (the template builder and tests use it).
 void CreateSqliteDatabaseFile(const std::string& path);
 

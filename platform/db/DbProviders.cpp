@@ -1,5 +1,6 @@
 // Provider names and the backends that serve them.
 #include <atomic>
+#include <cmath>
 
 #include "DbBackend.h"
 #include "JetText.h"
@@ -24,6 +25,19 @@ TDbBackendKind BackendOfProvider(const std::string& provider) {
     if (p.rfind("SQLOLEDB", 0) == 0 || p.rfind("SQLNCLI", 0) == 0 || p.rfind("MSOLEDBSQL", 0) == 0)
         return TDbBackendKind::PostgreSql;
     return TDbBackendKind::None;
+}
+
+void CheckFiniteValues(const std::vector<std::string>& columns, const std::vector<Variant>& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Variant& v = values[i];
+        if (v.Type() != VarType::Double || std::isfinite(v.AsDouble())) continue;
+        TDbError e;
+        e.Number = DB_E_ERRORSINCOMMAND;
+        e.Description = "The value " + std::string(std::isnan(v.AsDouble()) ? "NaN" : "Infinity") +
+                        " is not a number that column '" + (i < columns.size() ? columns[i] : std::string()) +
+                        "' can store";
+        throw EDatabaseError(e.Description, {e});
+    }
 }
 
 std::unique_ptr<TDbSession> OpenDbSession(const TDbOpenParams& params) {

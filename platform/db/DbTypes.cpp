@@ -62,4 +62,6 @@ bool IsPlainDbName(const std::string& name) {
     return true;
 }
 
+std::string TableRef(const std::string& name) { return IsPlainDbName(name) ? name : QuoteName(name); }
+
 }  // namespace sba

@@ -66,5 +66,7 @@ std::string QuoteName(const std::string& name);
 std::string QuoteSqlString(const std::string& value);
 // Names this program generates contain [A-Za-z0-9_] only.
 bool IsPlainDbName(const std::string& name);
+// A table name as statements write it: a plain name as it is, any other through QuoteName.
+std::string TableRef(const std::string& name);
 
 }  // namespace sba

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "ConnectionString.h"
+#include "JetText.h"
 #include "SqlTokens.h"
 #include "SysUtils.h"
 
@@ -32,17 +34,12 @@ bool TextSourceFolder(const TToken& t, std::string& folder) {
     if (inner.size() < 4 || !SameText(inner.substr(0, 4), "Text")) return false;
     std::string rest = Trim(inner.substr(4));
     if (rest.empty() || rest[0] != ';') return false;
-    size_t pos = 1;
-    while (pos <= rest.size()) {
-        size_t end = rest.find(';', pos);
-        if (end == std::string::npos) end = rest.size();
-        std::string part = rest.substr(pos, end - pos);
-        size_t eq = part.find('=');
-        if (eq != std::string::npos && SameText(Trim(part.substr(0, eq)), "Database")) {
-            folder = Trim(part.substr(eq + 1));
+    // The parts after "Text;" are read as a connection string's: a quoted value may hold ";".
+    for (const auto& [key, value] : SplitConnectionString(rest.substr(1))) {
+        if (SameText(key, "Database")) {
+            folder = value;
             return true;
         }
-        pos = end + 1;
     }
     return false;
 }
@@ -77,6 +74,10 @@ void RewriteDivision(std::vector<TToken>& toks) {
 
 
 }  // namespace
+
+std::string JetTextSource(const std::string& folder, const std::string& keyword) {
+    return "[Text; " + keyword + "=" + StringReplace(QuoteConnectionValue(folder), "]", "]]") + "]";
+}
 
 std::string JetTypeToSqlite(const std::string& typeWord, int size) {
     switch (ColumnTypeClassOf(typeWord)) {

@@ -391,6 +391,7 @@ std::vector<TDbColumnInfo> TPgSession::TableColumns(const std::string& table) {
 
 Variant TPgSession::InsertRow(const std::string& table, const std::vector<std::string>& columns,
                               const std::vector<Variant>& values) {
+    CheckFiniteValues(columns, values);
     std::string sql = "INSERT INTO " + PgQuotedName(table);
     if (columns.empty()) {
         sql += " DEFAULT VALUES";
@@ -408,6 +409,7 @@ Variant TPgSession::InsertRow(const std::string& table, const std::vector<std::s
 
 void TPgSession::UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
                            const std::vector<Variant>& values) {
+    CheckFiniteValues(columns, values);
     if (columns.empty()) return;
     std::string sql = "UPDATE " + PgQuotedName(table) + " SET ";
     for (size_t i = 0; i < columns.size(); ++i)

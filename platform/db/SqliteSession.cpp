@@ -1,7 +1,12 @@
 #include "SqliteSession.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -198,13 +203,38 @@ std::string IntoColumnType(sqlite3_stmt* stmt, int i, int valueType) {
     throw EDatabaseError(e.Description, {e});
 }
 
+namespace {
+
+[[noreturn]] void RaiseCannotOpen(const std::string& path, const std::string& why) {
+    TDbError e;
+    e.Description = "Cannot open '" + path + "': " + why;
+    e.Source = "SQLite";
+    throw EDatabaseError(e.Description, {e});
+}
+
+// Only a file that is an SQLite database already is opened: an empty file or one with another
+// header is refused, never rewritten as a new database.
+void CheckDatabaseFile(const std::string& path) {
+    if (path.empty()) RaiseCannotOpen(path, "No file name");
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) RaiseCannotOpen(path, std::strerror(errno));
+    struct stat st {};
+    const bool statOk = ::fstat(fd, &st) == 0;
+    const int err = errno;
+    char header[16] = {};
+    const ssize_t got = statOk && S_ISREG(st.st_mode) ? ::pread(fd, header, sizeof header, 0) : -1;
+    ::close(fd);
+    if (!statOk) RaiseCannotOpen(path, std::strerror(err));
+    if (!S_ISREG(st.st_mode)) RaiseCannotOpen(path, S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+    static const char magic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, magic, sizeof magic) != 0)
+        RaiseCannotOpen(path, "file is not a database");
+}
+
+}  // namespace
+
 TSqliteSession::TSqliteSession(const std::string& path) {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
-        TDbError e;
-        e.Description = "Could not find file '" + path + "'";
-        throw EDatabaseError(e.Description, {e});
-    }
+    CheckDatabaseFile(path);
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3* db = db_;
@@ -228,7 +258,17 @@ TSqliteSession::TSqliteSession(const std::string& path) {
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        // The first read of the schema: a damaged file fails here, with the file named.
+        Exec("SELECT count(*) FROM sqlite_schema");
         RegisterJetFunctions(db_);
+    } catch (const EDatabaseError& e) {
+        sqlite3_close(db_);
+        db_ = nullptr;
+        std::vector<TDbError> errors = e.Errors();
+        std::string text = e.Message();
+        if (text.find(path) == std::string::npos) text = "Cannot open '" + path + "': " + text;
+        for (auto& err : errors) err.Description = text;
+        throw EDatabaseError(text, errors);
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -271,6 +311,7 @@ int64_t TSqliteSession::Execute(const TDbStatementPlan& plan) {
 }
 
 int64_t TSqliteSession::SelectInto(const TDbStatementPlan& plan) {
+    cancelled_.store(false);
     TStmt select(db_, plan.Sql);
     sqlite3_stmt* s = select.get();
     int n = sqlite3_column_count(s);
@@ -306,7 +347,7 @@ int64_t TSqliteSession::SelectInto(const TDbStatementPlan& plan) {
             for (int i = 0; i < n; ++i) sqlite3_bind_value(ins.get(), i + 1, sqlite3_column_value(s, i));
             ins.Step();
             sqlite3_reset(ins.get());
-            ++rows;
+            if (++rows % CancelCheckRows == 0) CheckCancelled();
         } while (select.Step() == SQLITE_ROW);
     }
     sp.Release();
@@ -356,6 +397,7 @@ std::vector<TDbColumnInfo> TSqliteSession::TableColumns(const std::string& table
 
 Variant TSqliteSession::InsertRow(const std::string& table, const std::vector<std::string>& columns,
                                   const std::vector<Variant>& values) {
+    CheckFiniteValues(columns, values);
     std::string sql = "INSERT INTO " + Quoted(table);
     if (columns.empty()) {
         sql += " DEFAULT VALUES";
@@ -374,6 +416,7 @@ Variant TSqliteSession::InsertRow(const std::string& table, const std::vector<st
 
 void TSqliteSession::UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
                                const std::vector<Variant>& values) {
+    CheckFiniteValues(columns, values);
     if (columns.empty()) return;
     std::string sql = "UPDATE " + Quoted(table) + " SET ";
     for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + Quoted(columns[i]) + "=?";
@@ -402,7 +445,14 @@ void TSqliteSession::BeginTransaction() { Exec("BEGIN"); }
 void TSqliteSession::Commit() { Exec("COMMIT"); }
 void TSqliteSession::Rollback() { Exec("ROLLBACK"); }
 bool TSqliteSession::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
-void TSqliteSession::Interrupt() { sqlite3_interrupt(db_); }
+void TSqliteSession::Interrupt() {
+    cancelled_.store(true);
+    sqlite3_interrupt(db_);
+}
+
+void TSqliteSession::CheckCancelled() {
+    if (cancelled_.exchange(false)) RaiseSqliteError(nullptr, SQLITE_INTERRUPT);
+}
 
 void CreateSqliteDatabaseFile(const std::string& path) {
     sqlite3* db = nullptr;

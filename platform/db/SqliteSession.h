@@ -1,5 +1,6 @@
 #pragma once
 // The SQLite backend: a Jet file database is an SQLite file at the path the engine names.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -42,8 +43,13 @@ public:
 private:
     int64_t SelectInto(const TDbStatementPlan& plan);
     void Exec(const std::string& sql);
+    // Loops that step row by row look at the cancel flag every CancelCheckRows rows: an interrupt
+    // that falls between two steps is not lost.
+    static constexpr int64_t CancelCheckRows = 4096;
+    void CheckCancelled();
 
     sqlite3* db_ = nullptr;
+    std::atomic<bool> cancelled_{false};
     TJetSqliteDialect dialect_;
 };
 

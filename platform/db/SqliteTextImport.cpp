@@ -1,13 +1,13 @@
 // The Jet text-file import on SQLite: a delimited file loaded into a table in one transaction.
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "SqliteSession.h"
 #include "SysUtils.h"
@@ -18,54 +18,71 @@ namespace {
 
 enum class TImportKind { Integer, Float, Text };
 
-// A read-only view of a whole file.
-class TMappedFile {
+// A regular file read front to back in large blocks. Only a regular file is read: a FIFO or a
+// device would block or never end. A file that ends before the size it had when opened (cut by
+// another program meanwhile) is an error, never a silent short load.
+class TBlockReader {
 public:
-    explicit TMappedFile(const std::string& path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) Fail(path);
+    explicit TBlockReader(const std::string& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0) Fail(std::strerror(errno));
         struct stat st {};
-        if (::fstat(fd_, &st) != 0) Fail(path);
-        size_ = static_cast<size_t>(st.st_size);
-        if (size_ > 0) {
-            void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd_, 0);
-            if (p == MAP_FAILED) Fail(path);
-            data_ = static_cast<const char*>(p);
-            ::madvise(p, size_, MADV_SEQUENTIAL);
-        }
+        if (::fstat(fd_, &st) != 0) Fail(std::strerror(errno));
+        if (!S_ISREG(st.st_mode)) Fail(S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+        expected_ = static_cast<uint64_t>(st.st_size);
+        buf_.resize(Block);
     }
-    ~TMappedFile() {
-        if (data_) ::munmap(const_cast<char*>(data_), size_);
+    ~TBlockReader() {
         if (fd_ >= 0) ::close(fd_);
     }
-    TMappedFile(const TMappedFile&) = delete;
-    TMappedFile& operator=(const TMappedFile&) = delete;
-    const char* data() const { return data_; }
-    size_t size() const { return size_; }
-    // Gives back the pages before p that have been read, so that the memory of a load does not grow
-    // with the file.
-    void Release(const char* p) {
-        static const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-        const size_t upto = (static_cast<size_t>(p - data_) / page) * page;
-        if (upto <= released_ + ReleaseStep) return;
-        ::madvise(const_cast<char*>(data_) + released_, upto - released_, MADV_DONTNEED);
-        released_ = upto;
+    TBlockReader(const TBlockReader&) = delete;
+    TBlockReader& operator=(const TBlockReader&) = delete;
+
+    const char* begin() const { return buf_.data() + begin_; }
+    const char* end() const { return buf_.data() + end_; }
+    bool eof() const { return eof_; }
+    // Everything before p is done with.
+    void Consume(const char* p) { begin_ = static_cast<size_t>(p - buf_.data()); }
+    // Keeps what is not consumed and reads the next block after it; at the end of the file sets eof.
+    void Fill() {
+        if (eof_) return;
+        if (begin_ > 0) {
+            std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        // A row longer than the buffer: the buffer grows.
+        if (buf_.size() - end_ < Block / 2) buf_.resize(buf_.size() * 2);
+        for (;;) {
+            ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) Fail(std::strerror(errno));
+            if (got == 0) {
+                eof_ = true;
+                if (read_ < expected_) Fail("the file was cut short while it was read");
+                return;
+            }
+            end_ += static_cast<size_t>(got);
+            read_ += static_cast<uint64_t>(got);
+            return;
+        }
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& path) {
-        std::string why = std::strerror(errno);
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
+    [[noreturn]] void Fail(const std::string& why) {
         TDbError e;
-        e.Description = "Cannot read the text file '" + path + "': " + why;
+        e.Description = "Cannot read the text file '" + path_ + "': " + why;
         throw EDatabaseError(e.Description, {e});
     }
+    static constexpr size_t Block = 4u << 20;
+    std::string path_;
     int fd_ = -1;
-    static constexpr size_t ReleaseStep = 8u << 20;
-    const char* data_ = nullptr;
-    size_t size_ = 0;
-    size_t released_ = 0;
+    std::vector<char> buf_;
+    size_t begin_ = 0, end_ = 0;
+    uint64_t expected_ = 0, read_ = 0;
+    bool eof_ = false;
 };
 
 std::string Quoted(const std::string& name) {
@@ -144,6 +161,7 @@ private:
 }  // namespace
 
 int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::string& path, char delimiter) {
+    cancelled_.store(false);
     std::vector<TDbColumnInfo> cols = TableColumns(table);
     const int n = static_cast<int>(cols.size());
     std::vector<TImportKind> kinds;
@@ -160,7 +178,7 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
         default: kinds.push_back(TImportKind::Text); break;
         }
     }
-    TMappedFile file(path);
+    TBlockReader file(path);
     std::string sql = "INSERT INTO " + Quoted(table) + " VALUES (";
     for (int i = 0; i < n; ++i) sql += i ? ",?" : "?";
     sql += ")";
@@ -171,19 +189,21 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
     std::vector<std::string> unquoted(static_cast<size_t>(n));
     std::string scratch;  // quoted fields beyond the table's columns
 
-    const char* p = file.data();
-    const char* end = p + file.size();
-    // The header line names the columns; the columns are taken by position.
-    if (p) {
-        const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        p = nl ? nl + 1 : end;
-    }
-    int64_t rows = 0;
-    while (p && p < end) {
+    enum class TLine { Row, Blank, NeedMore };
+    // Binds the row at p and moves p past its line; NeedMore when the buffer ends inside the line
+    // before the end of the file (nothing is inserted then, and the line is parsed again).
+    auto parseLine = [&](const char*& p, const char* end, bool eof) -> TLine {
         // A blank line (also a lone CR) holds no row.
-        if (*p == '\n' || (*p == '\r' && p + 1 < end && p[1] == '\n')) {
-            p += *p == '\n' ? 1 : 2;
-            continue;
+        if (*p == '\n') {
+            ++p;
+            return TLine::Blank;
+        }
+        if (*p == '\r') {
+            if (p + 1 >= end && !eof) return TLine::NeedMore;
+            if (p + 1 < end && p[1] == '\n') {
+                p += 2;
+                return TLine::Blank;
+            }
         }
         int col = 0;
         bool lineDone = false;
@@ -214,6 +234,7 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
                 fe = p;
                 if (fe > fb && fe[-1] == '\r' && (p >= end || *p == '\n')) --fe;
             }
+            if (p >= end && !eof) return TLine::NeedMore;
             if (p >= end || *p == '\n') lineDone = true;
             if (p < end) ++p;
             if (col < n) {
@@ -242,10 +263,42 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
             ++col;
         }
         for (int c = col; c < n; ++c) sqlite3_bind_null(st, c + 1);
-        insert.Run();
-        ++rows;
-        // The row's values are bound from the current line only: what lies before it is done.
-        if ((rows & 4095) == 0) file.Release(p);
+        return TLine::Row;
+    };
+
+    // The header line names the columns; the columns are taken by position.
+    file.Fill();
+    for (;;) {
+        const char* nl = static_cast<const char*>(std::memchr(file.begin(), '\n', static_cast<size_t>(file.end() - file.begin())));
+        if (nl) {
+            file.Consume(nl + 1);
+            break;
+        }
+        if (file.eof()) {
+            file.Consume(file.end());
+            break;
+        }
+        file.Fill();
+    }
+    int64_t rows = 0;
+    for (;;) {
+        const char* p = file.begin();
+        const char* end = file.end();
+        if (p >= end) {
+            if (file.eof()) break;
+            file.Fill();
+            continue;
+        }
+        TLine line = parseLine(p, end, file.eof());
+        if (line == TLine::NeedMore) {
+            file.Fill();
+            continue;
+        }
+        if (line == TLine::Row) {
+            insert.Run();
+            if (++rows % CancelCheckRows == 0) CheckCancelled();
+        }
+        file.Consume(p);
     }
     sp.Release();
     return rows;

@@ -42,12 +42,6 @@ TSba_QueryCacheFactory& Factory() {
     return f;
 }
 
-// A connection-string value: as it is, or in double quotes when it holds a ";" or starts with a quote.
-std::string ConnValue(const std::string& v) {
-    if (v.find(';') == std::string::npos && (v.empty() || (v.front() != '"' && v.front() != '\''))) return v;
-    return "\"" + StringReplace(v, "\"", "\"\"") + "\"";
-}
-
 // Text up to and including the last "." (the whole text followed by "." when there is none).
 std::string UpToLastDot(const std::string& path) {
     size_t slash = path.find_last_of("/\\");
@@ -116,7 +110,11 @@ TSba_DatabaseDataModule::~TSba_DatabaseDataModule() {
 }
 
 void TSba_DatabaseDataModule::NewConnection(int timeoutSec) {
-    connection_ = std::make_unique<TAdoConnection>();
+    // One connection object for the module's life: the metadata, loader and driver modules keep
+    // pointers to it. A new connection is the same object closed and set up afresh.
+    if (!connection_) connection_ = std::make_shared<TAdoConnection>();
+    connection_->Close();
+    connection_->ClearErrors();
     connection_->IsolationLevel = TIsolationLevel::ilCursorStability;
     connection_->KeepConnection = false;
     connection_->ConnectionTimeout = timeoutSec;
@@ -160,21 +158,21 @@ std::string TSba_DatabaseDataModule::GetLocalFilePrefix() const {
 std::string TSba_DatabaseDataModule::GetConnectionString(bool forLoading) const {
     if (dbType_ == 2) {
         std::string credentials = winIntSec_ ? "Integrated Security=SSPI;Persist Security Info=False;"
-                                             : "Persist Security Info=False;User ID=" + ConnValue(currUser_) + ";" +
-                                                   (currPswd_.empty() ? "" : "Password=" + ConnValue(currPswd_) + ";");
-        return "Provider=SQLOLEDB.1;" + credentials + "Initial Catalog=" + ConnValue(dataBaseName_) +
-               ";Data Source=" + ConnValue(currServer_) + ";OLE DB Services = -2";
+                                             : "Persist Security Info=False;User ID=" + QuoteConnectionValue(currUser_) + ";" +
+                                                   (currPswd_.empty() ? "" : "Password=" + QuoteConnectionValue(currPswd_) + ";");
+        return "Provider=SQLOLEDB.1;" + credentials + "Initial Catalog=" + QuoteConnectionValue(dataBaseName_) +
+               ";Data Source=" + QuoteConnectionValue(currServer_) + ";OLE DB Services = -2";
     }
     const std::string& provider = (forLoading || dbType_ == 1) ? loadProvider_ : selectProvider_;
-    return "Provider=" + provider + ";Data Source=" + ConnValue(GetDatabaseLocation()) + ";OLE DB Services = -6";
+    return "Provider=" + provider + ";Data Source=" + QuoteConnectionValue(GetDatabaseLocation()) + ";OLE DB Services = -6";
 }
 
 std::string TSba_DatabaseDataModule::GetServerConnectionString() const {
     std::string credentials = winIntSec_ ? "Integrated Security=SSPI;Persist Security Info=False;"
-                                         : "Persist Security Info=False;User ID=" + ConnValue(currUser_) + ";" +
-                                               (currPswd_.empty() ? "" : "Password=" + ConnValue(currPswd_) + ";");
-    return "Provider=SQLOLEDB.1;" + credentials + "Initial Catalog=" + ConnValue(serverDefaultDatabase_) +
-           ";Data Source=" + ConnValue(currServer_) + ";OLE DB Services = -2";
+                                         : "Persist Security Info=False;User ID=" + QuoteConnectionValue(currUser_) + ";" +
+                                               (currPswd_.empty() ? "" : "Password=" + QuoteConnectionValue(currPswd_) + ";");
+    return "Provider=SQLOLEDB.1;" + credentials + "Initial Catalog=" + QuoteConnectionValue(serverDefaultDatabase_) +
+           ";Data Source=" + QuoteConnectionValue(currServer_) + ";OLE DB Services = -2";
 }
 
 bool TSba_DatabaseDataModule::Connect(bool forLoading) {
@@ -199,12 +197,13 @@ bool TSba_DatabaseDataModule::Connect(bool forLoading) {
     try {
         connection_->SetConnectionString(GetConnectionString(forLoading));
         connection_->Open();
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        // The layer's own reason follows the message (it never holds the password).
         if (dbType_ == 2)
-            ShowError("Failed to connect to database " + dataBaseName_ + " on server " + currServer_);
+            ShowError("Failed to connect to database " + dataBaseName_ + " on server " + currServer_ + ": " + e.Message());
         else
             ShowError("Can't connect to the database: " + GetDatabaseLocation() +
-                                       ". Check if file is read only or check the MDAC installation");
+                      ". Check if file is read only or check the MDAC installation: " + e.Message());
         return false;
     }
     hideSqlErrors_ = false;

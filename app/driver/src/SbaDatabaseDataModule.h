@@ -57,7 +57,10 @@ public:
     void ClearWiseQueryList();
     void DropWiseQueryMasters();
 
+    // The same object for the module's whole life.
     TAdoConnection& Connection() { return *connection_; }
+    // For modules that may outlive this one: the connection stays valid while they hold it.
+    std::shared_ptr<TAdoConnection> SharedConnection() const { return connection_; }
     TSba_QueryCache* QueryCache() const { return queryCache_.get(); }
 
     const std::string& LoadProvider() const { return loadProvider_; }
@@ -111,7 +114,7 @@ private:
     int32_t maxRecordsAllowedInAllMasters_ = 100000;
     int32_t serverConnectionTimeout_ = 40;
     bool attached_ = false;
-    std::unique_ptr<TAdoConnection> connection_;
+    std::shared_ptr<TAdoConnection> connection_;
 };
 
 }  // namespace sba

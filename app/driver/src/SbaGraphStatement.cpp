@@ -36,8 +36,6 @@ std::string AliasText(const std::string& alias) {
     return QuoteName(inner);
 }
 
-// A table name as the from clause writes it: plain names as they are, any other bracketed.
-std::string SqlTableRef(const std::string& name) { return IsPlainDbName(name) ? name : QuoteName(name); }
 
 }  // namespace
 
@@ -259,10 +257,10 @@ void TSba_GraphStatement::BuildClauses(int32_t eventId) {
 }
 
 void TSba_GraphStatement::BuildFromText(const std::vector<TSba_JoinTable>& joins) {
-    const std::string main = SqlTableRef(MainFactTable);
+    const std::string main = TableRef(MainFactTable);
     fromText_ = "From " + std::string(joins.size(), '(') + main;
     for (const auto& j : joins) {
-        const std::string table = SqlTableRef(j.TableName);
+        const std::string table = TableRef(j.TableName);
         const std::string field = QuoteName(j.FieldName);
         fromText_ += " inner join " + table + " on (" + main + "." + field + " = " + table + "." + field + "))";
     }

@@ -5,6 +5,7 @@
 #include "Apartment.h"
 #include "Clock.h"
 #include "DbTypes.h"
+#include "JetText.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaSettings.h"
@@ -108,7 +109,8 @@ TSba_LoaderMetadataDataModule::~TSba_LoaderMetadataDataModule() {
 
 void TSba_LoaderMetadataDataModule::Connect(TSba_DatabaseDataModule* database) {
     database_ = database;
-    TAdoConnection* connection = database ? &database->Connection() : nullptr;
+    mainConnection_ = database ? database->SharedConnection() : nullptr;
+    TAdoConnection* connection = mainConnection_.get();
     loaderMetaDataQuery_.SetConnection(connection);
     importTextFileCommand_.SetConnection(connection);
     loaderMDQuery_.SetConnection(connection);
@@ -123,9 +125,7 @@ void TSba_LoaderMetadataDataModule::Connect(TSba_DatabaseDataModule* database) {
     }
 }
 
-TAdoConnection* TSba_LoaderMetadataDataModule::MainConnection() const {
-    return database_ ? &database_->Connection() : nullptr;
-}
+TAdoConnection* TSba_LoaderMetadataDataModule::MainConnection() const { return mainConnection_.get(); }
 
 bool TSba_LoaderMetadataDataModule::HideSqlErrors() const { return database_ && database_->HideSqlErrors(); }
 
@@ -410,7 +410,7 @@ void TSba_LoaderMetadataDataModule::InsertCleanedRecord(TAdoDataSet& table, std:
 
 void TSba_LoaderMetadataDataModule::DeleteResultRows(const std::string& table, int32_t resultId, bool orphansOnly) {
     if (table.find("Status") != std::string::npos) return;
-    std::string sql = "DELETE FROM " + table + " WHERE [Result ID] =" + IntToStr(resultId) + ";";
+    std::string sql = "DELETE FROM " + TableRef(table) + " WHERE [Result ID] =" + IntToStr(resultId) + ";";
     if (orphansOnly) {
         const int at = idColumnTables_.IndexOf(table);
         const std::string key = at >= 0 ? idColumnNames_[at] : std::string();
@@ -419,9 +419,9 @@ void TSba_LoaderMetadataDataModule::DeleteResultRows(const std::string& table, i
             const TJoinLogEntry& entry = joinLog_[static_cast<size_t>(i)];
             if (entry.JoinTables.IndexOf(table) < 0) continue;
             conditions += (conditions.empty() ? "" : " AND ([") + StringReplace(key, "]", "]]") +
-                          "] NOT IN (SELECT DISTINCT " + QuoteName(key) + " FROM " + entry.TableName + " ))";
+                          "] NOT IN (SELECT DISTINCT " + QuoteName(key) + " FROM " + TableRef(entry.TableName) + " ))";
         }
-        if (!conditions.empty()) sql = "DELETE FROM " + table + " WHERE (([" + conditions + ");";
+        if (!conditions.empty()) sql = "DELETE FROM " + TableRef(table) + " WHERE (([" + conditions + ");";
     }
     try {
         if (!MainConnection()) throw Exception("No database");
@@ -434,7 +434,7 @@ void TSba_LoaderMetadataDataModule::DeleteResultRows(const std::string& table, i
 }
 
 bool TSba_LoaderMetadataDataModule::InsertValues(const std::string& table, const TStringList& values) {
-    std::string sql = "INSERT INTO " + table + " VALUES (";
+    std::string sql = "INSERT INTO " + TableRef(table) + " VALUES (";
     for (int i = 0; i < values.Count(); ++i) sql += (i ? "," : "") + values[i];
     sql += ");";
     TAdoConnection* connection = MainConnection();
@@ -508,7 +508,7 @@ bool TSba_LoaderMetadataDataModule::ReadNotification(TDBNotificationRec& rec) {
 
 std::string TSba_LoaderMetadataDataModule::JetImportSql(const std::string& tableName, const std::string& dir,
                                                          const std::string& fileName) const {
-    return "Insert into " + tableName + " select * FROM [Text; database=" + dir + "]." + fileName + ";";
+    return "Insert into " + TableRef(tableName) + " select * FROM " + JetTextSource(dir, "database") + "." + fileName + ";";
 }
 
 std::string TSba_LoaderMetadataDataModule::BulkInsertSql(const std::string& tableName, const std::string& path) const {

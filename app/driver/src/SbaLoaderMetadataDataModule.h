@@ -158,6 +158,9 @@ private:
     std::array<TJoinLogEntry, JoinLogCapacity> joinLog_;
     int32_t joinLogCount_ = 0;
     TSba_DatabaseDataModule* database_ = nullptr;
+    // The database module's connection, held so that it outlives the data sets below even when
+    // the database module is freed first.
+    std::shared_ptr<TAdoConnection> mainConnection_;
     TStringList idColumnNames_;
     TStringList idColumnTables_;
     mutable std::mutex sqlErrorsMutex_;

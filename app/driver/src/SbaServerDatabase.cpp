@@ -8,6 +8,7 @@
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
+#include "ConnectionString.h"
 #include "HashTables.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaOS.h"
@@ -47,15 +48,6 @@ std::string StemOf(const std::string& path, bool isPrefix) {
 bool DatabaseExists(TAdoConnection& server, const std::string& name) {
     auto rows = server.ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = " + QuoteSqlString(LowerCase(name)));
     return !rows->Eof();
-}
-
-// The module's server-level connection string with another initial catalog.
-std::string WithCatalog(const std::string& serverConnection, const std::string& catalog) {
-    size_t start = serverConnection.find("Initial Catalog=");
-    if (start == std::string::npos) return serverConnection + ";Initial Catalog=" + catalog;
-    start += 16;
-    size_t end = serverConnection.find(";Data Source=", start);
-    return serverConnection.substr(0, start) + catalog + serverConnection.substr(end == std::string::npos ? serverConnection.size() : end);
 }
 
 std::string Describe(const EDatabaseError& e) { return e.Message(); }
@@ -107,7 +99,7 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
         server.Execute("CREATE DATABASE [" + work + "]");
         try {
             TAdoConnection build;
-            build.SetConnectionString(WithCatalog(module.GetServerConnectionString(), work));
+            build.SetConnectionString(WithConnectionValue(module.GetServerConnectionString(), "Initial Catalog", work));
             build.Open();
             RunSchemaScript(build, schema);
             build.Close();

@@ -1,11 +1,16 @@
 #include "SbaTextFileTable.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <exception>
 
 #include "FileUtils.h"
+#include "JetText.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
@@ -192,8 +197,14 @@ void TSba_TextFileTable::Open() {
         fileName_ = "Temp" + GetUniqueName() + ".txt";
         folder_ = GetTempDir();
         const std::string path = folder_ + fileName_;
-        textFile_ = std::fopen(path.c_str(), "wb");
-        if (!textFile_) throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+        // A new file of our own: never an entry that stands there already (a planted link).
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        textFile_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (!textFile_) {
+            const int err = errno;
+            if (fd >= 0) ::close(fd);
+            throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(err));
+        }
         buffer_.clear();
         for (int i = 0; i < columnNames_.Count(); ++i) {
             if (i) buffer_ += delimiter_;
@@ -234,7 +245,14 @@ void TSba_TextFileTable::FormatRow(std::string& line) const {
             if (!v.IsEmptyOrNull()) AppendInt(line, v.AsInt());
             break;
         case TValueClass::Float:
-            if (!v.IsEmptyOrNull()) AppendImportFileFloatText(line, v.AsDouble());
+            if (!v.IsEmptyOrNull()) {
+                const double d = v.AsDouble();
+                // The import would read it back as an empty cell: refused, as the table writes do.
+                if (!std::isfinite(d))
+                    throw EConvertError("The value of column '" + columnNames_[static_cast<int>(i)] +
+                                        "' is not a finite number");
+                AppendImportFileFloatText(line, d);
+            }
             break;
         case TValueClass::Nothing: break;
         }
@@ -300,8 +318,8 @@ void TSba_TextFileTable::Commit() {
         if (f && std::fclose(f) != 0) throw EInOutError("Cannot close file \"" + folder_ + fileName_ + "\"");
         if (!database_) throw Exception("No database");
         database_->UseLoadProvider();
-        database_->Connection().Execute("INSERT INTO " + QuoteName(tableName_) + " SELECT * FROM [Text; Database=" +
-                                        folder_ + "]." + fileName_);
+        database_->Connection().Execute("INSERT INTO " + QuoteName(tableName_) + " SELECT * FROM " +
+                                        JetTextSource(folder_) + "." + fileName_);
     } catch (...) {
         failure = std::current_exception();
     }

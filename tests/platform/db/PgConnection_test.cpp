@@ -193,6 +193,16 @@ TEST_F(PgConnectionTest, TableDataSetAppendEditDeleteAndBatch) {
     EXPECT_EQ(ds->Fields(1).AsString(), "uno");
 }
 
+TEST_F(PgConnectionTest, NonFiniteNumbersAreRefusedAtTheWrite) {
+    conn_.Execute("CREATE TABLE [F] ([x] Double, [n] Long)");
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+        EXPECT_THROW(conn_.Session().InsertRow("F", {"x"}, {Variant(bad)}), EDatabaseError) << bad;
+    Variant key = conn_.Session().InsertRow("F", {"x"}, {Variant(1.5)});
+    EXPECT_THROW(conn_.Session().UpdateRow("F", key, {"x"}, {Variant(std::nan(""))}), EDatabaseError);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM [F]"), 1);
+    EXPECT_EQ(Scalar("SELECT [x] FROM [F]"), 1.5);
+}
+
 TEST_F(PgConnectionTest, StatementsTransactionsAndErrors) {
     conn_.Execute("CREATE TABLE T ([a] Integer)");
     conn_.ClearErrors();

@@ -282,6 +282,22 @@ TEST_F(SqliteConnectionTest, TablesTransactionsAndClosedConnection) {
     EXPECT_THROW(conn_.Execute("SELECT 1"), EDatabaseError);
 }
 
+TEST_F(SqliteConnectionTest, NonFiniteNumbersAreRefusedAtTheWrite) {
+    conn_.Execute("CREATE TABLE [F] ([x] Double, [n] Long)");
+    for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        try {
+            conn_.Session().InsertRow("F", {"n", "x"}, {Variant(int32_t{1}), Variant(bad)});
+            ADD_FAILURE() << bad;
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find("'x'"), std::string::npos) << e.what();
+        }
+    }
+    Variant key = conn_.Session().InsertRow("F", {"x"}, {Variant(1.5)});
+    EXPECT_THROW(conn_.Session().UpdateRow("F", key, {"x"}, {Variant(std::nan(""))}), EDatabaseError);
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM [F]"), 1);
+    EXPECT_EQ(Scalar("SELECT [x] FROM [F]"), 1.5);
+}
+
 TEST(SqliteOpen, MissingFileReadOnlyFileAndUnknownProvider) {
     test::TempDir dir;
     TAdoConnection c;
@@ -314,6 +330,15 @@ TEST(ConnectionStrings, PartsAndMasking) {
               "/a;b/it\"s.mdb");
     EXPECT_EQ(ConnectionStringValue("Provider=X;OLE DB Services = -6", "OLE DB Services"), "-6");
     EXPECT_EQ(MaskConnectionString("User ID=u;Password='a;b';Data Source=h"), "User ID=u;Password=***;Data Source=h");
+
+    // Another catalog replaces the part itself, never a look-alike inside a quoted value.
+    const std::string tricky = "Provider=SQLOLEDB.1;User ID=u;Password=\"x;Initial Catalog=postgres\";"
+                               "Initial Catalog=master;Data Source=h;OLE DB Services = -2";
+    TDbOpenParams changed = ParseConnectionString(WithConnectionValue(tricky, "initial catalog", "work"));
+    EXPECT_EQ(changed.Catalog, "work");
+    EXPECT_EQ(changed.Password, "x;Initial Catalog=postgres");
+    EXPECT_EQ(changed.DataSource, "h");
+    EXPECT_EQ(ParseConnectionString(WithConnectionValue("Provider=X", "Initial Catalog", "a;b")).Catalog, "a;b");
 
     // A password never reaches the text of an open failure.
     TAdoConnection c;

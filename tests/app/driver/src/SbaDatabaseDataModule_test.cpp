@@ -7,6 +7,7 @@
 #include "AdoDataSet.h"
 #include "Apartment.h"
 #include "Clock.h"
+#include "ConnectionString.h"
 #include "Dialogs.h"
 #include "JetText.h"
 #include "SbaOS.h"
@@ -171,7 +172,8 @@ TEST_F(DatabaseModuleTest, ConnectFailureShowsTheMessageUnlessHidden) {
     EXPECT_FALSE(m.Connect(false));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_[0], "Can't connect to the database: " + dir_.file("missing.mdb") +
-                                ". Check if file is read only or check the MDAC installation");
+                                ". Check if file is read only or check the MDAC installation: Cannot open '" +
+                                dir_.file("missing.mdb") + "': No such file or directory");
     EXPECT_TRUE(m.HideSqlErrors());
     HideMessages = true;
     EXPECT_FALSE(m.Connect(false));
@@ -181,6 +183,34 @@ TEST_F(DatabaseModuleTest, ConnectFailureShowsTheMessageUnlessHidden) {
     ASSERT_TRUE(m.CreateDatabase());
     EXPECT_TRUE(m.Connect(false));
     EXPECT_FALSE(m.HideSqlErrors());
+}
+
+TEST_F(DatabaseModuleTest, AFileThatIsNoDatabaseOfOursIsRefusedAndKept) {
+    // Only a creation makes a new database: an empty or foreign file is an error naming it.
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Reason;
+    };
+    std::string damaged = test::ReadWholeFile(dataDir() + "loader.mdb");
+    for (size_t i = 100; i < damaged.size() && i < 12000; ++i) damaged[i] = static_cast<char>(0xA5);
+    const std::vector<Case> cases = {
+        {"empty", "", "file is not a database"},
+        {"text", "Event ID,Event Name\r\n1,a\r\n", "file is not a database"},
+        {"damaged", damaged, "malformed"},
+    };
+    for (const Case& c : cases) {
+        messages_.clear();
+        const std::string sba = std::string(c.Name) + ".sba";
+        const std::string mdb = dir_.write(std::string(c.Name) + ".mdb", c.Bytes);
+        TSba_DatabaseDataModule m(FileConfig(0, sba));
+        EXPECT_FALSE(m.Connect(false)) << c.Name;
+        ASSERT_EQ(messages_.size(), 1u) << c.Name;
+        EXPECT_NE(messages_[0].find("Check if file is read only or check the MDAC installation: "), std::string::npos);
+        EXPECT_NE(messages_[0].rfind(mdb), messages_[0].find(mdb)) << messages_[0];  // named in the reason too
+        EXPECT_NE(messages_[0].find(c.Reason), std::string::npos) << messages_[0];
+        EXPECT_EQ(test::ReadWholeFile(mdb), c.Bytes) << c.Name;
+    }
 }
 
 TEST_F(DatabaseModuleTest, SaveDatabaseAsContinuesOnTheCopy) {
@@ -288,6 +318,29 @@ TEST_F(DatabaseModuleTest, ServerConnectionStrings) {
     EXPECT_FALSE(TSba_DatabaseDataModule(c).IsRemoteServer());
     c.DBType = 0;
     EXPECT_FALSE(TSba_DatabaseDataModule(c).IsRemoteServer());
+}
+
+TEST_F(DatabaseModuleTest, PasswordsAndNamesRoundTripThroughTheConnectionString) {
+    const std::vector<std::string> passwords = {" lead", "trail ", " both ", "a;b", "a=b", "\"q", "'q", "x\"y'z",
+                                                ";", "=", "Initial Catalog=postgres", "p;Data Source=evil"};
+    for (const std::string& pw : passwords) {
+        DBConfigRec c;
+        c.DBType = 2;
+        c.CurrServer = "dbhost";
+        c.CurrUser = " user;1";
+        c.CurrPswd = pw;
+        c.DataBaseName = "Run_1";
+        TSba_DatabaseDataModule m(c);
+        const std::pair<std::string, std::string> texts[] = {{m.GetConnectionString(false), "Run_1"},
+                                                             {m.GetServerConnectionString(), "master"}};
+        for (const auto& [text, catalog] : texts) {
+            TDbOpenParams p = ParseConnectionString(text);
+            EXPECT_EQ(p.Password, pw) << text;
+            EXPECT_EQ(p.UserId, " user;1") << text;
+            EXPECT_EQ(p.DataSource, "dbhost") << text;
+            EXPECT_EQ(p.Catalog, catalog) << text;
+        }
+    }
 }
 
 TEST_F(DatabaseModuleTest, PasswordNeverReachesAMessage) {

@@ -12,6 +12,9 @@
 #include "PgTestServer.h"
 #include "Registry.h"
 #include "SbaDatabaseDataModule.h"
+#include "SbaDriverDataModule.h"
+#include "SbaLoaderMetadataDataModule.h"
+#include "SbaMetadataDataModule.h"
 #include "SbaSettings.h"
 #include "SystemDirs.h"
 #include "TestSupport.h"
@@ -146,6 +149,46 @@ TEST_F(ServerModuleTest, CreateWriteSaveAsAndDrop) {
     EXPECT_FALSE(Exists(name));
     EXPECT_FALSE(Exists(copy));
     EXPECT_FALSE(m.Connection().Connected());
+}
+
+TEST_F(ServerModuleTest, DependentModulesKeepWorkingAcrossReconnectsAndEitherFreeingOrder) {
+    std::string name = test::PgTestDbName("Dep");
+    for (bool databaseFirst : {true, false}) {
+        auto m = std::make_unique<TSba_DatabaseDataModule>(Config(name));
+        auto driver = std::make_unique<TSba_DriverDataModule>();
+        auto loader = std::make_unique<TSba_LoaderMetadataDataModule>();
+        driver->SetDatabase(m.get());
+        loader->Connect(m.get());
+        TAdoConnection* connection = &m->Connection();
+        ASSERT_TRUE(m->CreateDatabase());
+        // The first connect of an unattached session, a save and a drop reopen the one connection.
+        ASSERT_TRUE(m->Connect(false));
+        EXPECT_EQ(&m->Connection(), connection);
+        EXPECT_TRUE(driver->Metadata().TableExists("MetaData"));
+        if (databaseFirst) {
+            ASSERT_TRUE(m->SaveDatabaseAs("", ""));
+            created_.push_back(m->DataBaseName());
+            EXPECT_EQ(&m->Connection(), connection);
+            EXPECT_TRUE(driver->Metadata().TableExists("MetaData"));
+            EXPECT_TRUE(m->DropDatabase(name));
+            EXPECT_EQ(&m->Connection(), connection);
+            ASSERT_TRUE(m->Connect(false));
+            EXPECT_TRUE(driver->Metadata().TableExists("MetaData"));
+            EXPECT_TRUE(m->DropDatabase(""));
+            EXPECT_EQ(driver->GetConnection(), connection);
+            // The database module goes first; the loader's stop and end find no freed connection.
+            m.reset();
+            loader->StopImport();
+            loader.reset();
+            driver.reset();
+        } else {
+            EXPECT_TRUE(m->DropDatabase(""));
+            loader->StopImport();
+            loader.reset();
+            driver.reset();
+            m.reset();
+        }
+    }
 }
 
 TEST_F(ServerModuleTest, FailedSaveAttachesTheSourceAgain) {

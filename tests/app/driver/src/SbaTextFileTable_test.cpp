@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
 #include "JetText.h"
 #include "PgTestServer.h"
 #include "SbaDatabaseDataModule.h"
+#include "SbaOsConstants.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -217,6 +219,22 @@ TEST_F(TextFileTable, AValueThatCannotBeConvertedLeavesNoHalfLine) {
     EXPECT_EQ(rs->Fields(1).AsInteger(), 5);
 }
 
+TEST_F(TextFileTable, ANonFiniteNumberIsRefusedAndLeavesNoLine) {
+    TSba_TextFileTable t(db_.get(), "Rows");
+    t.AddField("x", TFieldType::ftFloat, 0);
+    t.CreateTable();
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        t.Append();
+        t.SetValue(0, Variant(bad));
+        EXPECT_THROW(t.Post(), EConvertError);
+    }
+    t.SetValue(0, Variant(2.5));
+    t.Post();
+    t.Commit();
+    ASSERT_EQ(Count("Rows"), 1);
+    EXPECT_DOUBLE_EQ(db_->Connection().ExecuteQuery("SELECT [x] FROM [Rows]")->Fields(0).AsFloat(), 2.5);
+}
+
 TEST_F(TextFileTable, AFailingImportRaisesAndStillCleansUp) {
     TSba_TextFileTable t(db_.get(), "NoSuchTable");
     t.AddField("a", TFieldType::ftInteger, 0);
@@ -239,6 +257,38 @@ TEST_F(TextFileTable, FreeingAnOpenTableDropsItsFile) {
         EXPECT_TRUE(t.Opened());
     }
     EXPECT_EQ(TempFiles(), 0u);
+}
+
+TEST_F(TextFileTable, TempFoldersWithSqlAndPathCharactersLoadTheirOwnFile) {
+    // The folder reaches the import statement exactly: ";" and "]" cannot cut it short.
+    db_->Connection().Execute("CREATE TABLE [Rows] ([n] Integer)");
+    for (const std::string folder : {"t;1", "t]x", "it's", " blank ", "a\"b", "t;Database=/tmp"}) {
+        test::TempDir tmp;
+        fs::create_directories(tmp.path() / folder);
+        test::ScopedEnv env("TMPDIR", (tmp.path() / folder).string());
+        TSba_TextFileTable t(db_.get(), "Rows");
+        t.AddField("n", TFieldType::ftInteger, 0);
+        t.Append();
+        t.SetValue(0, Variant(int32_t{7}));
+        t.Post();
+        EXPECT_NO_THROW(t.Commit()) << folder;
+    }
+    EXPECT_EQ(Count("Rows"), 6);
+}
+
+TEST_F(TextFileTable, APlantedLinkAtTheTempNameIsNeverWrittenThrough) {
+    // With the counter as the unique name, the next temporary file's name is known in advance.
+    test::TempDir reg;
+    test::ScopedEnv registry("SBA_REGISTRY_FILE", reg.file("registry.ini"));
+    const std::string os = OSName;
+    OSName = OSNameWin9x;
+    const std::string victim = dir_.write("victim.txt", "keep me");
+    fs::create_symlink(victim, tmp_.path() / "t" / "Temp1.txt");
+    TSba_TextFileTable t(db_.get(), "T");
+    t.AddField("a", TFieldType::ftInteger, 0);
+    EXPECT_THROW(t.Append(), EInOutError);
+    OSName = os;
+    EXPECT_EQ(test::ReadWholeFile(victim), "keep me");
 }
 
 // Mode 2: a table data set on the server database that sends its rows in one batch per commit.

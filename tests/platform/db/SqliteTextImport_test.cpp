@@ -1,0 +1,89 @@
+// The Jet text import on SQLite under hostile input: sources that are not regular files, rows that
+// cross the reader's blocks, and folder names that the source clause must carry unchanged.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "JetText.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+class TextImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = dir_.file("run.mdb");
+        CreateSqliteDatabaseFile(path_);
+        conn_.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path_ + ";OLE DB Services = -6");
+        conn_.Open();
+        conn_.Execute("CREATE TABLE [T] ([ID] Long, [Name] Text (80), [Value] Double)");
+    }
+    int64_t Import(const std::string& folder, const std::string& file) {
+        return conn_.Execute("INSERT INTO [T] SELECT * FROM " + JetTextSource(folder) + "." + file);
+    }
+    int Count() { return conn_.ExecuteQuery("SELECT Count(*) FROM [T]")->Fields(0).AsInteger(); }
+    test::TempDir dir_;
+    std::string path_;
+    TAdoConnection conn_;
+};
+
+TEST_F(TextImportTest, RowsCrossingTheReadBlocksArriveWhole) {
+    // More than one read block, with quoted values holding line ends and doubled quotes.
+    std::string text = "ID,Name,Value\n";
+    const int n = 300000;
+    for (int i = 1; i <= n; ++i)
+        text += std::to_string(i) + ",\"line " + std::to_string(i) + "\n\"\"second\"\"\"," + std::to_string(i) + ".5\r\n";
+    dir_.write("big.txt", text);
+    ASSERT_GT(text.size(), 8u << 20);
+    EXPECT_EQ(Import(dir_.str(), "big.txt"), n);
+    auto ds = conn_.ExecuteQuery("SELECT Count(*), Sum([ID]), Sum([Value]) FROM [T] WHERE [Name] = 'line ' || [ID] || "
+                                 "char(10) || '\"second\"'");
+    EXPECT_EQ(ds->Fields(0).AsInteger(), n);
+    EXPECT_DOUBLE_EQ(ds->Fields(1).AsFloat(), static_cast<double>(n) * (n + 1) / 2);
+    EXPECT_DOUBLE_EQ(ds->Fields(2).AsFloat(), static_cast<double>(n) * (n + 1) / 2 + n * 0.5);
+}
+
+TEST_F(TextImportTest, OnlyRegularFilesAreRead) {
+    // A FIFO nobody writes to would block the import for ever; a folder is no file either.
+    ASSERT_EQ(::mkfifo(dir_.file("fifo.txt").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir_.file("folder.txt"));
+    for (const std::string name : {"fifo.txt", "folder.txt", "none.txt"}) {
+        try {
+            Import(dir_.str(), name);
+            ADD_FAILURE() << name;
+        } catch (const EDatabaseError& e) {
+            EXPECT_NE(std::string(e.what()).find(dir_.file(name)), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(Count(), 0);
+}
+
+TEST_F(TextImportTest, FoldersWithSeparatorsQuotesAndBlanksNameTheirOwnFile) {
+    // "res" holds a file of the same name: a folder cut at ";" or "]" would load that one.
+    dir_.write("res/ev.txt", "ID,Name,Value\n99,wrong,0\n");
+    const std::vector<std::string> folders = {"res;1", "res]x", "res]]", "it's", " res ", "res\"q", "res;Database=x"};
+    int id = 0;
+    for (const std::string& name : folders) {
+        ++id;
+        dir_.write(name + "/ev.txt", "ID,Name,Value\n" + std::to_string(id) + "," + name + ",1\n");
+        const std::string folder = dir_.file(name);
+        // The statement's reader gives back exactly the folder.
+        TDbStatementPlan plan = conn_.Session().Dialect().Translate("INSERT INTO [T] SELECT * FROM " +
+                                                                    JetTextSource(folder) + ".ev.txt");
+        EXPECT_EQ(plan.File, folder + "/ev.txt") << name;
+        EXPECT_EQ(Import(folder, "ev.txt"), 1) << name;
+        EXPECT_EQ(conn_.ExecuteQuery("SELECT [Name] FROM [T] WHERE [ID] = " + std::to_string(id))->Fields(0).AsString(),
+                  name);
+    }
+    EXPECT_EQ(Count(), static_cast<int>(folders.size()));
+    // A plain folder keeps the statement's text as it was.
+    EXPECT_EQ(JetTextSource("/tmp/x/"), "[Text; Database=/tmp/x/]");
+}
+
+}  // namespace
+}  // namespace sba
