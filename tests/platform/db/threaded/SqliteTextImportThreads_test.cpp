@@ -71,13 +71,19 @@ TEST_F(TextImportThreads, ACancelEndsTheImportAtOnceWithNoRows) {
     EXPECT_LT(after, 1.0);
     EXPECT_EQ(Count("[T]"), 0);
     // The connection serves the next import whole.
-    EXPECT_EQ(conn_.Execute(ImportSql()), Rows);
+    dir_.write("few.txt", "ID,Name,Value\n1,a,1\n2,b,2\n");
+    EXPECT_EQ(conn_.Execute("INSERT INTO [T] SELECT * FROM " + JetTextSource(dir_.str()) + ".few.txt"), 2);
 }
 
 TEST_F(TextImportThreads, ACancelEndsSelectIntoAtOnceWithNoTable) {
-    ASSERT_EQ(conn_.Execute(ImportSql()), Rows);
+    // 2000 rows joined with themselves: 4,000,000 rows to write.
+    std::string text = "ID,Name,Value\n";
+    for (int i = 0; i < 2000; ++i) text += std::to_string(i) + ",name,1.5\n";
+    dir_.write("some.txt", text);
+    ASSERT_EQ(conn_.Execute("INSERT INTO [T] SELECT * FROM " + JetTextSource(dir_.str()) + ".some.txt"), 2000);
     double after = 0;
-    std::string error = RunWhile("SELECT [ID], [Value] * 2 AS [V] INTO [Copy] FROM [T]", [&] { conn_.Cancel(); }, after);
+    std::string error =
+        RunWhile("SELECT a.[ID], b.[Value] * 2 AS [V] INTO [Copy] FROM [T] a, [T] b", [&] { conn_.Cancel(); }, after);
     EXPECT_EQ(error, "Operation cancelled");
     EXPECT_LT(after, 1.0);
     EXPECT_EQ(conn_.GetTableNames(), std::vector<std::string>{"T"});
