@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the data-point sets for the graph definition files of a definition folder.
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "IniFiles.h"
@@ -15,5 +17,22 @@ std::vector<std::string> ListDefinitionFiles(const std::string& folder);
 bool IsDefinitionSubfolder(const std::string& definitionFile, const std::string& commonDirectory);
 // The text without its first n bytes; a UTF-8 character cut by that loses its remaining bytes too.
 std::string DropLeadingBytes(const std::string& text, size_t n);
+
+// One section of an ini file indexed once, for files with many numbered keys (keys without regard
+// to case; the first of twin keys counts, as in the ini file itself).
+class TIniSectionIndex {
+public:
+    TIniSectionIndex(const TCustomIniFile& ini, const std::string& section);
+    std::string ReadString(const std::string& key, const std::string& def = std::string()) const;
+    int32_t ReadInteger(const std::string& key, int32_t def) const;
+    // The numbers i, ascending and below `limit`, for which the key prefix + i is present.
+    std::vector<int32_t> NumberedKeys(const std::string& prefix, int32_t limit) const;
+
+private:
+    std::unordered_map<std::string, std::string> values_;
+};
+
+// The section "Graph definition" of a definition file.
+TIniSectionIndex ReadDefinitionSection(const std::string& path);
 
 }  // namespace sba

@@ -84,11 +84,11 @@ namespace {
 
 // Label and line title per i from 1, both required.
 template <class AddFn>
-void ReadLabels(const TMemIniFile& ini, AddFn add) {
+void ReadLabels(const TIniSectionIndex& ini, AddFn add) {
     for (int i = 1;; ++i) {
         const std::string n = std::to_string(i);
-        const std::string label = ini.ReadString(GraphDefinitionSection, "DataPointLabel_" + n, "");
-        const std::string title = ini.ReadString(GraphDefinitionSection, "LineTitle_" + n, "");
+        const std::string label = ini.ReadString("DataPointLabel_" + n);
+        const std::string title = ini.ReadString("LineTitle_" + n);
         if (label.empty() || title.empty()) return;
         if (!add(label, title)) return;
     }
@@ -103,10 +103,10 @@ TSba_TimeOutDataPoint::TSba_TimeOutDataPoint(const std::string& folder) {
 void TSba_TimeOutDataPoint::LoadDefinitions(const std::string& folder) {
     const std::string dir = IncludeTrailingPathDelimiter(folder);
     for (const std::string& path : ListDefinitionFiles(dir)) {
-        TMemIniFile def(path);
-        if (def.ReadString(GraphDefinitionSection, "CommonDirectory", "") != TimeoutFolderName) continue;
+        const TIniSectionIndex def = ReadDefinitionSection(path);
+        if (def.ReadString("CommonDirectory") != TimeoutFolderName) continue;
         for (const std::string& sub : ListDefinitionFiles(dir + TimeoutFolderName + "/")) {
-            TMemIniFile ini(sub);
+            const TIniSectionIndex ini = ReadDefinitionSection(sub);
             ReadLabels(ini, [this](const std::string& label, const std::string& title) {
                 return AddDataPoint(label, title) >= 0;
             });
@@ -121,14 +121,14 @@ TSba_NetWorkDataPoint::TSba_NetWorkDataPoint(const std::string& folder) {
 void TSba_NetWorkDataPoint::LoadDefinitions(const std::string& folder) {
     const std::string dir = IncludeTrailingPathDelimiter(folder);
     for (const std::string& path : ListDefinitionFiles(dir)) {
-        TMemIniFile def(path);
-        if (def.ReadString(GraphDefinitionSection, "GraphGroupMenuTitle", "").find("Network") == std::string::npos)
+        const TIniSectionIndex def = ReadDefinitionSection(path);
+        if (def.ReadString("GraphGroupMenuTitle").find("Network") == std::string::npos)
             continue;
-        const std::string common = def.ReadString(GraphDefinitionSection, "CommonDirectory", "");
+        const std::string common = def.ReadString("CommonDirectory");
         if (common.empty() || common == TimeoutFolderName) continue;
         if (!IsDefinitionSubfolder(path, common)) continue;
         for (const std::string& sub : ListDefinitionFiles(dir + common + "/")) {
-            TMemIniFile ini(sub);
+            const TIniSectionIndex ini = ReadDefinitionSection(sub);
             ReadLabels(ini, [this](const std::string& label, const std::string& title) {
                 return AddDataPoint(label, title) >= 0;
             });
@@ -143,11 +143,11 @@ TSba_SegmentNetWorkDataPoint::TSba_SegmentNetWorkDataPoint(const std::string& fo
 void TSba_SegmentNetWorkDataPoint::LoadDefinitions(const std::string& folder) {
     const std::string dir = IncludeTrailingPathDelimiter(folder);
     for (const std::string& path : ListDefinitionFiles(dir)) {
-        TMemIniFile def(path);
-        if (def.ReadString(GraphDefinitionSection, "GraphGroupMenuTitle", "").find("Network") == std::string::npos)
+        const TIniSectionIndex def = ReadDefinitionSection(path);
+        if (def.ReadString("GraphGroupMenuTitle").find("Network") == std::string::npos)
             continue;
-        if (!def.ReadString(GraphDefinitionSection, "CommonDirectory", "").empty()) continue;
-        const std::string graphTitle = DropLeadingBytes(def.ReadString(GraphDefinitionSection, "GraphTitle", ""), 14);
+        if (!def.ReadString("CommonDirectory").empty()) continue;
+        const std::string graphTitle = DropLeadingBytes(def.ReadString("GraphTitle"), 14);
         ReadLabels(def, [&](const std::string& label, const std::string& title) {
             if (AddDataPoint(label, title) < 0) return false;
             graphTitles_.push_back(graphTitle);

@@ -38,11 +38,11 @@ void TSba_ResourceDataPoint::LoadDefinitions(const std::string& folder) {
 }
 
 void TSba_ResourceDataPoint::LoadFile(const std::string& path) {
-    TMemIniFile ini(path);
-    const std::string graphTitle = ini.ReadString(GraphDefinitionSection, "GraphTitle", "");
-    const std::string hostName = ini.ReadString(GraphDefinitionSection, "HostName", "");
-    std::string type = ini.ReadString(GraphDefinitionSection, "GraphType", "");
-    if (type.empty()) type = ini.ReadString(GraphDefinitionSection, "GraphGroupMenuTitle", "");
+    const TIniSectionIndex ini = ReadDefinitionSection(path);
+    const std::string graphTitle = ini.ReadString("GraphTitle");
+    const std::string hostName = ini.ReadString("HostName");
+    std::string type = ini.ReadString("GraphType");
+    if (type.empty()) type = ini.ReadString("GraphGroupMenuTitle");
     if (graphTypeMap_.IndexOfName(type) >= 0) type = graphTypeMap_.Values(type);
     type = CutTrailingDigits(type);
 
@@ -62,8 +62,8 @@ void TSba_ResourceDataPoint::LoadFile(const std::string& path) {
     if (graphTitle.empty()) return;
     for (int i = 1;; ++i) {
         const std::string n = std::to_string(i);
-        const std::string label = ini.ReadString(GraphDefinitionSection, "DataPointLabel_" + n, "");
-        const std::string lineTitle = ini.ReadString(GraphDefinitionSection, "LineTitle_" + n, "");
+        const std::string label = ini.ReadString("DataPointLabel_" + n);
+        const std::string lineTitle = ini.ReadString("LineTitle_" + n);
         if (label.empty() || lineTitle.empty()) return;
         const int k = AddDataPoint(label, graphTitle);
         if (k < 0) return;
@@ -74,7 +74,7 @@ void TSba_ResourceDataPoint::LoadFile(const std::string& path) {
         descriptions_.resize(k + 1);
         descriptions_[k] = kind == mkEjb || kind == mkJ2eeAsEjb
                                ? std::string("N\\A")
-                               : ini.ReadString(GraphDefinitionSection, "DataPointDescr_" + n, "");
+                               : ini.ReadString("DataPointDescr_" + n);
     }
 }
 

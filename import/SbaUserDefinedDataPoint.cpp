@@ -1,5 +1,6 @@
 // The user-defined data points: "UserDefinedDP.ini" of the data directory, with labels that end
 // in "*" matching names by their beginning.
+#include "DefinitionFiles.h"
 #include "SbaDataPoints.h"
 #include "SbaSettings.h"
 #include "SettingsLog.h"
@@ -28,24 +29,26 @@ TSba_UserDefinedDataPoint::TSba_UserDefinedDataPoint(const std::string& folder) 
 }
 
 void TSba_UserDefinedDataPoint::LoadDefinitions(const std::string&) {
-    TMemIniFile ini(GetDataPath() + UserDefinedDPFileName);
+    const TMemIniFile file(GetDataPath() + UserDefinedDPFileName);
+    const TIniSectionIndex ini(file, Section);
     TMemIniFile product(IncludeTrailingPathDelimiter(GetWindowsDir()) + ProductIniName);
     const bool useAggregation = product.ReadBool("Data Config", "UseAggregation", false);
     const bool autoLoadConfig = product.ReadBool("Data Config", "AutoLoadConfig", true);
 
-    definitionCount_ = ini.ReadInteger(Section, "NumOfDataPoints", 0);
-    for (int i = 0; i < definitionCount_; ++i) {
+    definitionCount_ = ini.ReadInteger("NumOfDataPoints", 0);
+    // Only the entries whose label key is present can hold a label; so a huge count costs nothing.
+    for (const int32_t i : ini.NumberedKeys("DataPointLabel_", definitionCount_)) {
         const std::string n = std::to_string(i);
-        const std::string label = ini.ReadString(Section, "DataPointLabel_" + n, "");
+        const std::string label = ini.ReadString("DataPointLabel_" + n);
         if (label.empty()) continue;
-        const int k = AddDataPoint(label, ini.ReadString(Section, "MeasurementName_" + n, ""));
+        const int k = AddDataPoint(label, ini.ReadString("MeasurementName_" + n));
         if (k < 0) break;
         labels_.Add(label);
-        measurementTypes_.Add(ini.ReadString(Section, "MeasurementType_" + n, ""));
-        replicates_.push_back(ini.ReadString(Section, "DataPointReplicate_" + n, ""));
-        factTableCodes_.push_back(ini.ReadInteger(Section, "DPFactTableCode_" + n, 0));
-        granularityModes_.push_back(ini.ReadInteger(Section, "GranulartyMode_" + n, 0));
-        const std::string aggEvent = ini.ReadString(Section, "AggEfectingEvent_" + n, "");
+        measurementTypes_.Add(ini.ReadString("MeasurementType_" + n));
+        replicates_.push_back(ini.ReadString("DataPointReplicate_" + n));
+        factTableCodes_.push_back(ini.ReadInteger("DPFactTableCode_" + n, 0));
+        granularityModes_.push_back(ini.ReadInteger("GranulartyMode_" + n, 0));
+        const std::string aggEvent = ini.ReadString("AggEfectingEvent_" + n);
         aggEvents_.push_back(aggEvent);
         aggregated_.push_back(useAggregation && !autoLoadConfig && !aggEvent.empty() &&
                               product.ReadBool("Data Config", aggEvent, false));

@@ -135,6 +135,19 @@ TEST_F(DataPoints, LabelPatternsAndTheAggregatedFlag) {
         EXPECT_EQ(map.FindSet(c.name) == map.GetUserDefinedSet(), c.matches) << c.label << " " << c.name;
     }
 
+    // A huge entry count reads only the entries present, in number order; "07" names no entry.
+    dir.write("data/UserDefinedDP.ini", "[UserDefinedDataPoints]\nNumOfDataPoints=2147483647\n"
+                                        "DataPointLabel_7000000=B\nDataPointLabel_0=A\nDataPointLabel_07=C\n");
+    {
+        TSba_DataPointMap map(Run());
+        TSba_UserDefinedDataPoint* user = map.GetUserDefinedSet();
+        EXPECT_EQ(user->DefinitionCount(), 2147483647);
+        ASSERT_EQ(user->Count(), 2);
+        EXPECT_EQ((*user->GetLabels())[0], "A");
+        EXPECT_EQ((*user->GetLabels())[1], "B");
+        EXPECT_EQ(map.FindSet("C"), nullptr);
+    }
+
     // The flag needs aggregation on, the configuration not loaded automatically and an event name.
     const struct {
         std::string dataConfig;
