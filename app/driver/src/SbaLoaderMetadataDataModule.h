@@ -73,6 +73,8 @@ public:
     void Connect(TSba_DatabaseDataModule* database);
     TSba_DatabaseDataModule* Database() const { return database_; }
     bool RemoteServer() const { return remoteServer_; }
+    // Set by Connect; tests of the remote road on a server of this computer set it themselves.
+    void SetRemoteServer(bool remote) { remoteServer_ = remote; }
 
     // ---- Catalogue
     void GetFieldTypes(const std::string& table, TSba_FieldTypes& types);
