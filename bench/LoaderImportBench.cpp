@@ -1,7 +1,9 @@
-// The loaders' road end to end: fact rows written row by row from a cell buffer into delimited text
+// The loaders' road end to end: fact rows written through a loader fact table into delimited text
 // files and bulk-imported by the loader metadata module, against a plain loop that binds the same
-// values into one prepared INSERT in one transaction. With a PostgreSQL server in the PG*
-// environment the same road into a server database is measured beside psql's \copy of the files.
+// values into one prepared INSERT in one transaction; and the same rows resolving three text columns
+// through secondary tables of 100000 keys each, against the rows with their ids given. With a
+// PostgreSQL server in the PG* environment the road into a server database (files handed over every
+// 70000 rows) is measured beside psql's \copy of the same files.
 //   sba_bench_loader_import <work folder> [rows] [psql]
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -25,6 +27,8 @@
 #include "JetText.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbCell.h"
+#include "SbaDbFactTable.h"
+#include "SbaDbSecondaryTable.h"
 #include "SbaLoaderMetadataDataModule.h"
 #include "SbaSettings.h"
 #include "SbaTextFileTable.h"
@@ -51,66 +55,12 @@ long PeakRssKb() {
     return u.ru_maxrss;
 }
 
-// The values of row n, as a loader would put them into its cells.
-void FillCells(std::vector<sba::TSba_DbCell>& cells, int64_t n) {
+// The values of row n, as a loader puts them into its cells.
+void FillCells(sba::TSba_DbTable& table, int64_t n) {
     for (int c = 0; c < Columns; ++c) {
-        sba::TSba_DbCell& cell = cells[static_cast<size_t>(c)];
-        if (IsInt[c]) cell.IntValue = static_cast<int32_t>(c == 0 ? n : (n * 7 + c) % 1000);
-        else cell.FloatValue = static_cast<double>((n * 13 + c * 101) % 100000) / 1000.0;
+        if (IsInt[c]) table.SetInt(c, static_cast<int32_t>(c == 0 ? n : (n * 7 + c) % 1000));
+        else table.SetFloat(c, static_cast<double>((n * 13 + c * 101) % 100000) / 1000.0);
     }
-}
-
-// A loader table's text-file writer: one line per row from the cells by their declared kinds,
-// formatted in memory and written in large pieces.
-class TRowWriter {
-public:
-    TRowWriter(const std::string& path, bool header) : file_(std::fopen(path.c_str(), "wb")) {
-        if (!file_) throw sba::EInOutError("Cannot create " + path);
-        if (header) {
-            for (int c = 0; c < Columns; ++c) {
-                if (c) buffer_ += delimiter_;
-                buffer_ += Names[c];
-            }
-            buffer_ += "\r\n";
-        }
-    }
-    ~TRowWriter() { Close(); }
-    void WriteRow(const std::vector<sba::TSba_DbCell>& cells) {
-        for (int c = 0; c < Columns; ++c) {
-            if (c) buffer_ += delimiter_;
-            const sba::TSba_DbCell& cell = cells[static_cast<size_t>(c)];
-            if (cell.DeclaredKind == sba::CellKindInteger) {
-                char digits[16];
-                buffer_.append(digits, std::to_chars(digits, digits + sizeof digits, cell.IntValue).ptr);
-            }
-            else if (cell.DeclaredKind == sba::CellKindFloat) sba::AppendImportFileFloatText(buffer_, cell.FloatValue);
-            else buffer_ += cell.TextValue;
-        }
-        buffer_ += "\r\n";
-        if (buffer_.size() >= (1u << 20)) Flush();
-    }
-    void Close() {
-        if (!file_) return;
-        Flush();
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-
-private:
-    void Flush() {
-        std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-        buffer_.clear();
-    }
-    std::FILE* file_;
-    std::string buffer_;
-    char delimiter_ = sba::GetListDelimiter();
-};
-
-std::vector<sba::TSba_DbCell> NewCells() {
-    std::vector<sba::TSba_DbCell> cells(Columns);
-    for (int c = 0; c < Columns; ++c)
-        cells[static_cast<size_t>(c)].DeclaredKind = IsInt[c] ? sba::CellKindInteger : sba::CellKindFloat;
-    return cells;
 }
 
 std::string CreateTableSql(bool server) {
@@ -139,39 +89,49 @@ bool CheckErrors(const sba::TSba_LoaderMetadataDataModule& md) {
 
 // ---- SQLite
 
-double SqliteLoaderRoad(const fs::path& dir, int64_t rows, long& peakKb, double& writeSec) {
-    const std::string db = (dir / "loader.mdb").string();
+// A fresh analysis database (the installed template, catalogue included) in the work folder.
+std::string NewAnalysisDatabase(const fs::path& dir, const std::string& file) {
+    const std::string db = (dir / file).string();
     for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s);
-    sba::CreateSqliteDatabaseFile(db);
+    fs::copy_file(sba::GetDataPath() + "loader.mdb", db);
+    return db;
+}
+
+sba::DBConfigRec JetConfig(const std::string& path) {
     sba::DBConfigRec config;
-    config.DBPath = db;
+    config.DBPath = path;
     config.DBType = 0;
-    sba::TSba_DatabaseDataModule database(config);
+    return config;
+}
+
+void CheckStored(sba::TSba_DatabaseDataModule& database, int64_t rows) {
+    const int64_t stored =
+        database.Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter]")->Fields(0).AsLargeInt();
+    if (stored != rows) throw sba::Exception("stored " + sba::IntToStr(stored) + " rows");
+}
+
+double SqliteLoaderRoad(const fs::path& dir, int64_t rows, long& peakKb, double& writeSec) {
+    sba::TSba_DatabaseDataModule database(JetConfig(NewAnalysisDatabase(dir, "loader.mdb")));
     if (!database.Connect(false)) throw sba::Exception("no database");
-    database.Connection().Execute(CreateTableSql(false));
     sba::TSba_LoaderMetadataDataModule md;
     md.Connect(&database);
+    sba::TSba_DbFactTable table(&md, "Event_meter");
+    table.Open();
 
     const auto t0 = Clock::now();
-    const std::string name = "1Event_meter.txt";
-    {
-        auto cells = NewCells();
-        TRowWriter writer((dir / name).string(), true);
-        for (int64_t n = 0; n < rows; ++n) {
-            FillCells(cells, n);
-            writer.WriteRow(cells);
-        }
+    for (int64_t n = 0; n < rows; ++n) {
+        FillCells(table, n);
+        table.WriteRow(true);
     }
+    table.CloseTextFile();
     writeSec = Seconds(t0, Clock::now());
-    md.ImportDataFromFile(nullptr, "Event_meter", dir.string() + "/", name);
+    table.ImportTextFile(table.TempDir, true);
     WaitForImport(md);
     const double sec = Seconds(t0, Clock::now());
     peakKb = PeakRssKb();
     if (!CheckErrors(md)) throw sba::Exception("import failed");
-    const int64_t stored =
-        database.Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter]")->Fields(0).AsLargeInt();
-    if (stored != rows) throw sba::Exception("stored " + sba::IntToStr(stored) + " rows");
-    fs::remove(dir / name);
+    CheckStored(database, rows);
+    table.Close(true);
     return sec;
 }
 
@@ -192,11 +152,15 @@ double SqliteInsertLoop(const fs::path& dir, int64_t rows) {
     std::string sql = "INSERT INTO Event_meter VALUES (?";
     for (int c = 1; c < Columns; ++c) sql += ",?";
     sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &st, nullptr);
-    auto cells = NewCells();
+    std::vector<sba::TSba_DbCell> cells(Columns);
     const auto t0 = Clock::now();
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int64_t n = 0; n < rows; ++n) {
-        FillCells(cells, n);
+        for (int c = 0; c < Columns; ++c) {
+            sba::TSba_DbCell& cell = cells[static_cast<size_t>(c)];
+            if (IsInt[c]) cell.IntValue = static_cast<int32_t>(c == 0 ? n : (n * 7 + c) % 1000);
+            else cell.FloatValue = static_cast<double>((n * 13 + c * 101) % 100000) / 1000.0;
+        }
         for (int c = 0; c < Columns; ++c) {
             if (IsInt[c]) sqlite3_bind_int64(st, c + 1, cells[static_cast<size_t>(c)].IntValue);
             else sqlite3_bind_double(st, c + 1, cells[static_cast<size_t>(c)].FloatValue);
@@ -208,6 +172,90 @@ double SqliteInsertLoop(const fs::path& dir, int64_t rows) {
     const double sec = Seconds(t0, Clock::now());
     sqlite3_finalize(st);
     sqlite3_close(db);
+    return sec;
+}
+
+// ---- Key resolution through secondary tables
+
+constexpr int64_t KeysPerTable = 100000;
+const char* const KeyTables[] = {"Host", "Script", "VuserGroup"};
+constexpr int KeyColumns[] = {7, 8, 5};  // Host ID, Script ID, Group ID of Event_meter
+
+std::string KeyName(int table, int64_t k) { return std::string(1, "hsg"[table]) + std::to_string(k); }
+
+// Fills the three tables with their keys (ids 0 .. KeysPerTable - 1) in one transaction.
+void FillKeyTables(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int t = 0; t < 3; ++t) {
+        sqlite3_stmt* st = nullptr;
+        const std::string cols = t == 0   ? "(\"Host ID\", \"Host Name\")"
+                                 : t == 1 ? "(\"Script ID\", \"Script Name\")"
+                                          : "(\"Group ID\", \"Group Name\")";
+        sqlite3_prepare_v2(db, (std::string("INSERT INTO \"") + KeyTables[t] + "\" " + cols + " VALUES (?, ?)").c_str(),
+                           -1, &st, nullptr);
+        for (int64_t k = 0; k < KeysPerTable; ++k) {
+            const std::string name = KeyName(t, k);
+            sqlite3_bind_int64(st, 1, k);
+            sqlite3_bind_text(st, 2, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The rows of the loader road with three of their ids given as texts (resolved by the fact table
+// through the secondary tables) or as ids. Answers the seconds of the road; writeSec the part
+// spent writing the text file.
+double KeyRoad(const fs::path& dir, int64_t rows, bool texts, double& writeSec) {
+    const std::string path = NewAnalysisDatabase(dir, "keys.mdb");
+    FillKeyTables(path);
+    sba::TSba_DatabaseDataModule database(JetConfig(path));
+    if (!database.Connect(false)) throw sba::Exception("no database");
+    sba::TSba_LoaderMetadataDataModule md;
+    md.Connect(&database);
+    std::vector<std::unique_ptr<sba::TSba_DbSecondaryTable>> tables;
+    std::vector<sba::TSba_DbSecondaryTable*> linked;
+    for (const char* name : KeyTables) {
+        tables.push_back(std::make_unique<sba::TSba_DbSecondaryTable>(&md, name));
+        if (tables.back()->RowCount != KeysPerTable) throw sba::Exception(std::string("keys missing in ") + name);
+        linked.push_back(tables.back().get());
+    }
+    sba::TSba_DbFactTable fact(&md, "Event_meter");
+    fact.LinkSecondaryTables(linked);
+    fact.IdsResolved = !texts;
+    fact.Open();
+    std::vector<std::string> names[3];
+    for (int t = 0; t < 3; ++t)
+        for (int64_t k = 0; k < KeysPerTable; ++k) names[t].push_back(KeyName(t, k));
+
+    const auto t0 = Clock::now();
+    for (int64_t n = 0; n < rows; ++n) {
+        FillCells(fact, n);
+        for (int t = 0; t < 3; ++t) {
+            const int64_t k = (n * (2 * t + 7)) % KeysPerTable;
+            if (texts) fact.SetString(KeyColumns[t], names[t][static_cast<size_t>(k)]);
+            else fact.SetInt(KeyColumns[t], static_cast<int32_t>(k));
+        }
+        fact.WriteRow(true);
+    }
+    fact.CloseTextFile();
+    writeSec = Seconds(t0, Clock::now());
+    fact.ImportTextFile(fact.TempDir, true);
+    WaitForImport(md);
+    const double sec = Seconds(t0, Clock::now());
+    if (!CheckErrors(md)) throw sba::Exception("import failed");
+    CheckStored(database, rows);
+    const int64_t unresolved =
+        database.Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter] WHERE [Host ID] < 0 OR [Script ID] < 0")
+            ->Fields(0)
+            .AsLargeInt();
+    if (unresolved != 0) throw sba::Exception(sba::IntToStr(unresolved) + " rows unresolved");
+    fact.Close(true);
     return sec;
 }
 
@@ -226,7 +274,8 @@ std::string PgConnectionString(const std::string& database) {
            ";Data Source=" + PgSource() + ";OLE DB Services = -2";
 }
 
-// Files of at most 70000 rows, each imported while the next one is written (the remote road).
+// The remote road: the fact table hands over a file every 70000 rows, which is imported while the
+// next one is written.
 bool PgLoaderRoad(const fs::path& dir, int64_t rows, const std::string& psql, double& roadSec, double& copySec) {
     const char* defaultDb = std::getenv("PGDATABASE");
     sba::TAdoConnection server;
@@ -240,7 +289,6 @@ bool PgLoaderRoad(const fs::path& dir, int64_t rows, const std::string& psql, do
     }
     const std::string name = "sbabench_loader";
     server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-    server.Execute("CREATE DATABASE [" + name + "]");
     sba::DBConfigRec config;
     config.DBType = 2;
     config.CurrServer = PgSource();
@@ -251,34 +299,34 @@ bool PgLoaderRoad(const fs::path& dir, int64_t rows, const std::string& psql, do
     std::vector<std::string> files;
     {
         sba::TSba_DatabaseDataModule database(config);
-        database.SetAttached(true);
-        if (!database.Connect(true)) throw sba::Exception("no server database");
-        database.Connection().Execute(CreateTableSql(true));
+        database.SetHideSqlErrors(true);
+        if (!database.CreateDatabase() || !database.Connect(true)) throw sba::Exception("no server database");
         sba::TSba_LoaderMetadataDataModule md;
         md.Connect(&database);
+        md.SetRemoteServer(true);
+        sba::TSba_DbFactTable table(&md, "Event_meter");
+        // Each full file is imported where it lies (the files stay for psql).
+        auto importFile = [&](sba::TSba_DbTable& t) {
+            t.CloseTextFile();
+            files.push_back(t.FileName);
+            WaitForImport(md);
+            md.ImportDataFromRemoteFile("Event_meter", t.FileName, "", "", false);
+            t.ResetTextFile();
+        };
+        table.OnFileFull = [&](sba::TSba_DbTable* t) {
+            if (t) importFile(*t);
+        };
 
         const auto t0 = Clock::now();
-        auto cells = NewCells();
-        int64_t n = 0;
-        while (n < rows) {
-            const std::string file = sba::IntToStr(static_cast<int64_t>(files.size()) + 1) + "Event_meter.txt";
-            files.push_back(file);
-            {
-                TRowWriter writer((dir / file).string(), false);
-                for (int64_t i = 0; i < ServerFileRows && n < rows; ++i, ++n) {
-                    FillCells(cells, n);
-                    writer.WriteRow(cells);
-                }
-            }
-            WaitForImport(md);
-            md.ImportDataFromRemoteFile("Event_meter", file, "", "", false);
+        for (int64_t n = 0; n < rows; ++n) {
+            FillCells(table, n);
+            table.WriteRow(true);
         }
+        if (table.FileStarted) importFile(table);
         WaitForImport(md);
         roadSec = Seconds(t0, Clock::now());
         if (!CheckErrors(md)) throw sba::Exception("server import failed");
-        const int64_t stored =
-            database.Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter]")->Fields(0).AsLargeInt();
-        if (stored != rows) throw sba::Exception("server stored " + sba::IntToStr(stored) + " rows");
+        CheckStored(database, rows);
 
         // psql's \copy of the same files into an emptied table.
         database.Connection().Execute("DELETE FROM [Event_meter]");
@@ -309,10 +357,11 @@ int main(int argc, char** argv) {
         std::cerr << "usage: sba_bench_loader_import <work folder> [rows] [psql]\n";
         return 2;
     }
-    const fs::path dir = argv[1];
+    const fs::path dir = fs::absolute(argv[1]);
     const int64_t rows = argc > 2 ? std::atoll(argv[2]) : 1000000;
     const std::string psql = argc > 3 ? argv[3] : "psql";
     fs::create_directories(dir);
+    setenv("TMPDIR", dir.c_str(), 1);  // the loader tables write their files into the work folder
     sba::SetMainThread();
     sba::ListDelimiter = ',';
     sba::SetJetTextDelimiter(',');
@@ -334,15 +383,30 @@ int main(int argc, char** argv) {
         }
         for (int i = 0; i < 3; ++i) loop = std::min(loop, SqliteInsertLoop(dir, rows));
         std::printf("rows                            %lld\n", static_cast<long long>(rows));
-        std::printf("SQLite: rows -> text file -> bulk import  %10.0f rows/s  (%.3f s)\n", rate(road), road);
+        std::printf("SQLite: rows -> fact table -> text file -> bulk import  %10.0f rows/s  (%.3f s)\n", rate(road), road);
         std::printf("SQLite:   of which writing the text file  %.3f s\n", write);
         std::printf("SQLite: prepared INSERT loop              %10.0f rows/s  (%.3f s)\n", rate(loop), loop);
         std::printf("SQLite: loader road / INSERT loop  %6.2f  (goal >= 0.5)\n", loop / road);
         std::printf("peak memory after the loader road  %ld kB\n", peakKb);
 
+        double textRoad = 1e300, idRoad = 1e300, textWrite = 1e300, idWrite = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            double w = 0;
+            textRoad = std::min(textRoad, KeyRoad(dir, rows, true, w));
+            textWrite = std::min(textWrite, w);
+            idRoad = std::min(idRoad, KeyRoad(dir, rows, false, w));
+            idWrite = std::min(idWrite, w);
+        }
+        std::printf("SQLite: three texts resolved through %lld-key tables  %10.0f rows/s  (%.3f s, writing %.3f s)\n",
+                    static_cast<long long>(KeysPerTable), rate(textRoad), textRoad, textWrite);
+        std::printf("SQLite: the same rows with their ids given           %10.0f rows/s  (%.3f s, writing %.3f s)\n",
+                    rate(idRoad), idRoad, idWrite);
+        std::printf("SQLite: texts resolved / ids given  %6.2f  (goal >= 0.7; writing alone %.2f)\n", idRoad / textRoad,
+                    idWrite / textWrite);
+
         double pgRoad = 0, pgCopy = 0;
         if (PgLoaderRoad(dir, rows, psql, pgRoad, pgCopy)) {
-            std::printf("PostgreSQL: rows -> files -> BULK INSERT  %10.0f rows/s  (%.3f s)\n", rate(pgRoad), pgRoad);
+            std::printf("PostgreSQL: rows -> 70000-row files -> BULK INSERT  %10.0f rows/s  (%.3f s)\n", rate(pgRoad), pgRoad);
             std::printf("PostgreSQL: psql \\copy of the same files  %10.0f rows/s  (%.3f s)\n", rate(pgCopy), pgCopy);
             std::printf("PostgreSQL: loader road / psql \\copy  %6.2f\n", pgCopy / pgRoad);
         }

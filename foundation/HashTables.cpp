@@ -69,23 +69,6 @@ int32_t THashTable::Append(int32_t bucket, std::unique_ptr<THashElement> element
     return static_cast<int32_t>(slot->size()) - 1;
 }
 
-void THashTable::Rebucket(int32_t bucketCount, const std::function<int64_t(const THashElement&)>& keyOf,
-                          const std::function<void(const TBucketPos&, const TBucketPos&)>& moved) {
-    std::vector<std::unique_ptr<THashBucket>> old = std::move(buckets_);
-    count_ = bucketCount < 1 ? 1 : bucketCount;
-    multiplier_ = count_ - 1;
-    buckets_ = std::vector<std::unique_ptr<THashBucket>>(static_cast<size_t>(count_));
-    for (size_t b = 0; b < old.size(); ++b) {
-        if (!old[b]) continue;
-        THashBucket& list = *old[b];
-        for (size_t i = 0; i < list.size(); ++i) {
-            const int32_t to = GetBucketIndex(keyOf(*list[i]));
-            const int32_t at = Append(to, std::move(list[i]));
-            if (moved) moved(TBucketPos{static_cast<int32_t>(b), static_cast<int32_t>(i)}, TBucketPos{to, at});
-        }
-    }
-}
-
 void THashTable::EraseAt(int32_t bucket, int32_t index) {
     THashBucket* list = Bucket(bucket);
     list->erase(list->begin() + index);
@@ -311,18 +294,6 @@ bool TStrHashTable::GetKeyOf(int32_t value, std::string& key) const {
     if (!e) return false;
     key = e->Key;
     return true;
-}
-
-void TStrHashTable::Rehash(int32_t bucketCount) {
-    std::vector<TBucketPos> reverse = reverse_;
-    Rebucket(
-        bucketCount, [](const THashElement& e) { return static_cast<int64_t>(HashKey(static_cast<const TStrHashVar&>(e).Key)); },
-        [&](const TBucketPos& from, const TBucketPos& to) {
-            const int32_t value = ItemAtPos(to)->Value;
-            if (value >= 0 && static_cast<size_t>(value) < reverse_.size() && reverse_[static_cast<size_t>(value)] == from)
-                reverse[static_cast<size_t>(value)] = to;
-        });
-    reverse_ = std::move(reverse);
 }
 
 void TStrHashTable::Clear() {

@@ -62,10 +62,6 @@ protected:
     void EraseAt(int32_t bucket, int32_t index);
     // Frees the list of a bucket (with any elements still in it) and sets the bucket to nil.
     void DropBucket(int32_t bucket) { buckets_[static_cast<size_t>(bucket)].reset(); }
-    // Gives the table a new bucket count and moves every element, in walk order, to the bucket of the
-    // key keyOf gives it; moved(from, to) reports each element's old and new position.
-    void Rebucket(int32_t bucketCount, const std::function<int64_t(const THashElement&)>& keyOf,
-                  const std::function<void(const TBucketPos&, const TBucketPos&)>& moved);
 
     // First element of a 64-bit key in its bucket (elements with a member Key).
     template <class E>
@@ -316,8 +312,6 @@ public:
     int32_t Remove(int64_t) override { return -1; }
     void Clear() override;
     TStrHashVar* ItemAtPos(const TBucketPos& pos) const { return static_cast<TStrHashVar*>(THashTable::ItemAtPos(pos)); }
-    // For tables nobody walks: a new bucket count, keeping every key, value and reverse entry.
-    void Rehash(int32_t bucketCount);
 
 private:
     TStrHashVar* FindVar(const std::string& key) const;

@@ -58,8 +58,6 @@ void TSba_DbSecondaryTable::MapKey(const std::string& key, int32_t id, bool reve
     KeyMap.ReverseIndex = was && reverse;
     KeyMap.Add(key, id);
     KeyMap.ReverseIndex = was;
-    if (++mappedKeys_ > 2 * static_cast<int64_t>(KeyMap.BucketCount()) && KeyMap.BucketCount() < (1 << 24))
-        KeyMap.Rehash(KeyMap.BucketCount() * 4);
 }
 
 void TSba_DbSecondaryTable::FollowId(int32_t id) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "HashTables.h"
 #include "SbaDbTable.h"
+#include "SbaKeyMap.h"
 #include "StringList.h"
 
 namespace sba {
@@ -26,7 +26,6 @@ std::string JoinKeyTexts(std::span<const std::string> parts);
 
 class TSba_DbSecondaryTable : public TSba_DbTable {
 public:
-    static constexpr int32_t KeyMapBuckets = 1000;
     static constexpr int32_t DefaultMaxRecords = 2147483647;
 
     TSba_DbSecondaryTable(TSba_LoaderMetadataDataModule* loaderMetadata, const std::string& tableName);
@@ -51,7 +50,7 @@ public:
 
     int32_t NextId = 0;
     bool HasMinusOneId = false;
-    TStrHashTable KeyMap{KeyMapBuckets};
+    TSba_KeyMap KeyMap;
     int32_t IdColumn = 0;
     std::array<int32_t, MaxTableColumns> KeyColumns{};
     TStringList LinkNames;
@@ -65,16 +64,13 @@ public:
     std::string SqlNameFormat = "SQL - %0:d";
 
 private:
-    // Adds key → id to the map (optionally without touching the reverse index); the map's buckets
-    // grow with the keys, as nothing walks it.
+    // Adds key → id to the map, optionally without touching the reverse index.
     void MapKey(const std::string& key, int32_t id, bool reverse = true);
     void FollowId(int32_t id);
     // A new row for key with the next id; answers the id. The row is inserted by the caller.
     int32_t NewRow(const std::string& key);
     int32_t AddDefaultRow(bool cleaned, int32_t dontTouchColumn);
     void InsertRow(bool cleaned, int32_t dontTouchColumn);
-
-    int64_t mappedKeys_ = 0;
 };
 
 }  // namespace sba

@@ -537,35 +537,3 @@ TEST(TStrLoactionMap, AddOnceWithCounterZero) {
 
 }  // namespace
 }  // namespace sba
-
-namespace sba {
-namespace {
-
-TEST(TStrHashTable, RehashKeepsKeysValuesAndReverseEntries) {
-    TStrHashTable t(4);
-    t.ReverseIndex = true;
-    for (int i = 0; i < 200; ++i) t.Add("key" + std::to_string(i), i);
-    // A second key of value 7 added with the reverse index off keeps 7 pointing at "key7".
-    t.ReverseIndex = false;
-    t.Add("KEY7", 7);
-    t.ReverseIndex = true;
-    for (int32_t count : {4096, 1, 997}) {
-        t.Rehash(count);
-        EXPECT_EQ(t.BucketCount(), count);
-        for (int i = 0; i < 200; ++i) {
-            ASSERT_EQ(t.Find("key" + std::to_string(i)), i);
-            std::string key;
-            ASSERT_TRUE(t.GetKeyOf(i, key));
-            ASSERT_EQ(key, "key" + std::to_string(i));
-        }
-        EXPECT_EQ(t.Find("KEY7"), 7);
-        EXPECT_EQ(t.Find("key200"), -1);
-    }
-    t.Add("late", 300);
-    std::string key;
-    EXPECT_TRUE(t.GetKeyOf(300, key));
-    EXPECT_EQ(key, "late");
-}
-
-}  // namespace
-}  // namespace sba
