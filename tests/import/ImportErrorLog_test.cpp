@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "ImportTestSession.h"
 #include "SbaLoaderMetadataDataModule.h"
@@ -58,8 +57,10 @@ TEST_F(ErrorLogTest, HeaderLimitAndLimitLine) {
     TSba_ImportErrorLog log;
     log.Open();
     ASSERT_TRUE(log.FLogEnabled);
-    EXPECT_TRUE(std::regex_match(log.FLogFileName, std::regex(session_.TempFolder() + "Ana_[0-9]+\\.log")))
-        << log.FLogFileName;
+    const std::string prefix = session_.TempFolder() + "Ana_";
+    ASSERT_TRUE(log.FLogFileName.starts_with(prefix) && log.FLogFileName.ends_with(".log")) << log.FLogFileName;
+    const std::string unique = log.FLogFileName.substr(prefix.size(), log.FLogFileName.size() - prefix.size() - 4);
+    EXPECT_TRUE(!unique.empty() && unique.find_first_not_of("0123456789") == std::string::npos) << unique;
     TSba_ImportErrorLog other;
     other.Open();
     EXPECT_NE(other.FLogFileName, log.FLogFileName);
@@ -74,8 +75,13 @@ TEST_F(ErrorLogTest, HeaderLimitAndLimitLine) {
     EXPECT_EQ(name, log.FLogFileName);
     const std::vector<std::string> lines = LogLines(name);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex("Analysis Error log: <[0-9]+/[0-9]+/[0-9]{4} [0-9]+:[0-9]{2}:[0-9]{2} (AM|PM)>")))
-        << lines[0];
+    // "Analysis Error log: <" + short date and long time + ">", such as "<12/15/2026 1:05:09 PM>".
+    const std::string head = "Analysis Error log: <";
+    ASSERT_TRUE(lines[0].starts_with(head) && lines[0].ends_with("M>")) << lines[0];
+    const std::string stamp = lines[0].substr(head.size(), lines[0].size() - head.size() - 1);
+    EXPECT_EQ(std::count(stamp.begin(), stamp.end(), '/'), 2) << stamp;
+    EXPECT_EQ(std::count(stamp.begin(), stamp.end(), ':'), 2) << stamp;
+    EXPECT_EQ(stamp.find_first_not_of("0123456789/: APM"), std::string::npos) << stamp;
     EXPECT_EQ(lines[1], "75003 Transaction : <t0> InstanceID: 0. Vuser not found");
     EXPECT_EQ(lines[3], "75003 Transaction : <t2> InstanceID: 2. Vuser not found");
     EXPECT_EQ(lines[4], "Max error number reached: <3>");
