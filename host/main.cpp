@@ -5,6 +5,7 @@
 #include "FoundationInit.h"
 #include "Profile.h"
 #include "Registry.h"
+#include "ServerCommands.h"
 #include "SbaSettings.h"
 #include "SbaTexts.h"
 #include "SysUtils.h"
@@ -16,8 +17,12 @@ const char* const kUsage =
     "usage: sba <command>\n"
     "\n"
     "commands:\n"
-    "  demo     print the data directory, the settings in force and the number of texts\n"
-    "  --help   print this text\n"
+    "  demo                        print the data directory, the settings in force and the number of texts\n"
+    "  register [library]          register the automation server (default: libkestrelcom.so beside sba)\n"
+    "  unregister [library]        undo one registration of the automation server\n"
+    "  client [ProgID|{CLSID}]     create the session object (default KestrelCOM.Sba_KestrelCOMInterface)\n"
+    "                              and call it as a script client; HRESULTs are printed as 0x + 8 hex digits\n"
+    "  --help                      print this text\n"
     "\n"
     "environment: SBA_REGISTRY_FILE, SBA_WINDOWS_DIR, SBA_HOME, TMPDIR, TZ, ANALYSIS_LOG_FILE\n";
 
@@ -61,6 +66,9 @@ int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     try {
         if (command == "demo" && argc == 2) return Demo();
+        if ((command == "register" || command == "unregister") && argc <= 3)
+            return sba::RegisterCommand(argc == 3 ? argv[2] : "", command == "unregister");
+        if (command == "client" && argc <= 3) return sba::ClientCommand(argc == 3 ? argv[2] : "");
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
             return 0;

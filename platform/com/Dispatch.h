@@ -244,6 +244,8 @@ private:
             if (FAILED(hr) && argErr) *argErr = static_cast<uint32_t>(method.ArgCount() - 1 - i);
         };
         (load(std::get<I>(slots), I), ...);
+        (void)load;
+        (void)result;
         if (FAILED(hr)) return hr;
         *called = true;
         hr = (self->*M)(std::get<I>(slots).Arg()...);
@@ -303,7 +305,7 @@ private:
         ~Name() = default;                                                                     \
     };                                                                                         \
     inline const ::sba::TInterfaceInfo& DispInfoOf(const Name*) {                             \
-        using Self = Name;                                                                     \
+        using Self [[maybe_unused]] = Name;                                                    \
         static const ::sba::TInterfaceInfo info{#Name, Name::InterfaceID, helpText, {METHODS(SBA_DISP_ENTRY)}}; \
         return info;                                                                           \
     }

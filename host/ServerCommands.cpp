@@ -1,0 +1,102 @@
+#include "ServerCommands.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ComPtr.h"
+#include "InprocServer.h"
+#include "KestrelCOM_TLB.h"
+#include "SafeCall.h"
+#include "SystemDirs.h"
+#include "WideString.h"
+
+namespace sba {
+
+namespace {
+
+std::string LibraryPath(const std::string& arg) {
+    std::filesystem::path p = arg.empty() ? std::filesystem::path(GetHostExeDir()) / "libkestrelcom.so"
+                                          : std::filesystem::path(arg);
+    if (p.is_relative()) p = std::filesystem::absolute(p);
+    return p.lexically_normal().string();
+}
+
+// "what: 0x80004001" followed by the error info's text when there is one.
+void Report(const std::string& what, HRESULT hr, bool withErrorInfo = true) {
+    std::string line = what + ": " + HResultToText(hr);
+    if (withErrorInfo && FAILED(hr)) {
+        TErrorInfoTexts info = TakeErrorInfoTexts();
+        if (info.present && !info.description.empty()) line += " " + info.description;
+    }
+    std::printf("%s\n", line.c_str());
+}
+
+}  // namespace
+
+int RegisterCommand(const std::string& libraryArg, bool unregister) {
+    const std::string path = LibraryPath(libraryArg);
+    const std::string what = std::string(unregister ? "DllUnregisterServer " : "DllRegisterServer ") + path;
+    std::shared_ptr<TInprocLibrary> lib;
+    HRESULT hr = LoadedInprocLibrary(path, lib);
+    if (FAILED(hr)) {
+        Report(what, hr, false);
+        return 1;
+    }
+    hr = unregister ? lib->UnregisterServer() : lib->RegisterServer();
+    Report(what, hr);
+    return hr == S_OK ? 0 : 1;
+}
+
+int ClientCommand(const std::string& targetArg) {
+    const std::string target = targetArg.empty() ? "KestrelCOM.Sba_KestrelCOMInterface" : targetArg;
+    CLSID clsid{};
+    HRESULT hr = ClassIDFromText(target, clsid);
+    TComPtr<IDispatch> session;
+    if (SUCCEEDED(hr)) hr = CreateComObject(clsid, IID_IDispatch, session.PutOutVoid());
+    Report("CreateComObject " + target, hr);
+    if (FAILED(hr)) return 1;
+
+    // By name, as a script client calls.
+    std::u16string name = u"GetSba_ResultManager";
+    OLECHAR* names[1] = {name.data()};
+    DISPID dispid = DISPID_UNKNOWN;
+    hr = session->GetIDsOfNames(GUID_NULL, names, 1, 0, &dispid);
+    Report("GetIDsOfNames GetSba_ResultManager", hr);
+    if (SUCCEEDED(hr)) {
+        DISPPARAMS none{};
+        VARIANT result;
+        EXCEPINFO excep{};
+        hr = session->Invoke(dispid, GUID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &none, &result, &excep,
+                             nullptr);
+        std::string line = "Invoke GetSba_ResultManager: " + HResultToText(hr);
+        if (hr == DISP_E_EXCEPTION)
+            line += " scode " + HResultToText(excep.scode) + " " + BstrToUtf8(excep.bstrDescription);
+        std::printf("%s\n", line.c_str());
+        SysFreeString(excep.bstrSource);
+        SysFreeString(excep.bstrDescription);
+        SysFreeString(excep.bstrHelpFile);
+        VariantClear(&result);
+    }
+
+    // Through the dual interface.
+    TComPtr<ISba_KestrelCOMInterface> iface = session.As<ISba_KestrelCOMInterface>();
+    if (iface) {
+        TComPtr<IDispatch> manager;
+        hr = iface->GetSba_ResultManager(manager.PutOut());
+        Report("ISba_KestrelCOMInterface.GetSba_ResultManager", hr);
+    } else {
+        Report("QueryInterface ISba_KestrelCOMInterface", E_NOINTERFACE, false);
+    }
+    iface = nullptr;
+    session = nullptr;
+
+    std::string path;
+    std::shared_ptr<TInprocLibrary> lib;
+    hr = InprocServerPath(clsid, path);
+    if (SUCCEEDED(hr)) hr = LoadedInprocLibrary(path, lib);
+    if (SUCCEEDED(hr)) hr = lib->CanUnloadNow();
+    Report("DllCanUnloadNow", hr, false);
+    return hr == S_OK ? 0 : 1;
+}
+
+}  // namespace sba
