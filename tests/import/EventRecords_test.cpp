@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 
 #include "IniFiles.h"
@@ -11,6 +12,7 @@
 #include "TestSupport.h"
 #include "TokenFiles.h"
 #include "GenRun.h"
+#include "GenTokenFile.h"
 
 using namespace sba;
 using sba::test::Record;
@@ -345,4 +347,19 @@ TEST_F(EventRecords, CutAndCorruptedControllerFilesEndWithoutACrash) {
         for (int f = 0; f < 2; ++f) bytes[8 + rng() % (bytes.size() - 8)] ^= static_cast<char>(1u << (rng() % 8));
         readToEnd(bytes);
     }
+}
+
+TEST_F(EventRecords, AGeneratedTokenFileReadsAsItsRecordCounts) {
+    const std::string path = dir.file("tokens.eve");
+    const gen::TGenTokenFileCounts counts = gen::WriteTokenFile(path, 20000, 3);
+    EXPECT_GE(counts.tokens, 20000u);
+    EXPECT_LT(counts.tokens, 20000u + 20);  // whole records: at most one record more
+    std::map<std::string, uint64_t> got;
+    const std::map<TEventKind, std::string> names = {
+        {ekTransaction, "Transaction"}, {ekDataPoint, "DataPoint"}, {ekVuserRun, "VuserRun"}};
+    log.Open(path);
+    while (!log.Eof())
+        if (TSba_Event* e = log.ReadEvent(ekAny)) ++got[names.at(e->Kind())];
+    EXPECT_EQ(got, counts.records);
+    EXPECT_EQ(counts.records.size(), 3u);
 }

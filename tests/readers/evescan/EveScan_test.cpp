@@ -11,6 +11,7 @@
 
 #include "EveTokenWriter.h"
 #include "SbaLexAnalyzer.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 using namespace sba;
@@ -238,4 +239,22 @@ TEST_F(EveScan, FilesCutAnywhereOrCorruptedEndWithoutACrash) {
         ReadAll(got, 10 * all.size(), static_cast<int>(rng() % 64));
         for (const TToken& t : got) ASSERT_TRUE(t.type >= ttInteger && t.type <= ttEndOfRecord);
     }
+}
+
+TEST_F(EveScan, TheWriterRefusesWhatItCannotWrite) {
+    TEveTokenWriter w;
+    EXPECT_THROW(w.Integer(1), EInOutError);  // nothing open
+    EXPECT_THROW(w.Open(dir.file("missing/folder/x.eve")), EInOutError);
+    EXPECT_FALSE(w.IsOpen());
+    w.Open(dir.file("x.eve"));
+    w.Code(1004);
+    w.Code(27);
+    EXPECT_EQ(w.TokenCount(), 3u);  // 28 and 4, then 27
+    w.Close();
+    EXPECT_THROW(w.EndRecord(), EInOutError);
+    TEveTokenWriter full("/dev/full");
+    EXPECT_THROW(full.String(std::string(2u << 20, 'f')), EInOutError);  // beyond the buffer: written at once
+    TEveTokenWriter fullLater("/dev/full");
+    fullLater.Integer(1);
+    EXPECT_THROW(fullLater.Close(), EInOutError);  // buffered until the close
 }
