@@ -30,6 +30,7 @@ public:
     void LoadValuesFromDB(const std::string& mainTable, const std::string& condition, bool useCache) override;
     bool LoadValuesFromNotifications() override;
     bool IsDiscrete() const override { return false; }
+    TFilterStructure GetCondition(bool asText, bool parenthesized) override;
     void SetProperties(const TMyVarRec& props) override;
 
     bool IsContinuous = false;

@@ -93,7 +93,8 @@ public:
     virtual void LoadValuesFromDB(const std::string& mainTable, const std::string& condition, bool useCache);
     virtual bool LoadValuesFromNotifications() { return false; }
     std::string GetFieldMacro() const { return "@" + Dimension + "@"; }
-    // Not const: the range kinds clear Negated when they answer.
+    // The selection as a condition: the SQL form over the field macro (AsText false) or the
+    // readable text form. The continuous and related kinds clear Negated when they answer.
     virtual TFilterStructure GetCondition(bool asText, bool parenthesized);
     virtual bool IsDiscrete() const { return true; }
     virtual void SetProperties(const TMyVarRec& props);

@@ -35,6 +35,10 @@ public:
     void SetProperties(const TMyVarRec& props) override;
     void GetProperties(TMyVarRec& props) const override;
     bool HasNoRealValues() const override;
+    TFilterStructure GetCondition(bool asText, bool parenthesized) override;
+    // The values that read as event ids, shown by the names the catalogue's event map gives them
+    // (no terms without a catalogue).
+    TFilterStructure GetIdReferenceCondition(bool asText, bool parenthesized) const;
 
     // Exact and case-sensitive; -1 when absent.
     int32_t IndexOfValue(const std::string& text) const;

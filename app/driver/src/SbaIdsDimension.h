@@ -34,6 +34,8 @@ public:
     bool IsEmpty() const override { return Ids.Count() == 0; }
     // True when every id is negative (or there is none).
     bool HasNoRealValues() const override { return NegativeCount == Ids.Count(); }
+    // In the SQL form a tree node selected AsParent stands for its direct children.
+    TFilterStructure GetCondition(bool asText, bool parenthesized) override;
 
     // Makes Id a member.
     void AddId(int32_t id);

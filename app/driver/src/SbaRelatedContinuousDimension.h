@@ -41,6 +41,8 @@ public:
     void SetRecord(int32_t index, const TRelatedContinuousDimensionValue& value) override;
     void LoadValuesFromDB(const std::string& mainTable, const std::string& condition, bool useCache) override;
     bool IsDiscrete() const override { return false; }
+    // Rows whose base value has no record pass unfiltered.
+    TFilterStructure GetCondition(bool asText, bool parenthesized) override;
 
     // The first record with the largest positive Max; without one Value keeps Name and Min, Max 0.
     void GetLargestRange(TRelatedContinuousDimensionValue& value) const;

@@ -363,7 +363,7 @@ TEST(DimensionClasses, ConcreteClassesAreMadeByName) {
         EXPECT_EQ(d->DimensionTableName, "Event_map");
         EXPECT_EQ(d->GetFieldMacro(), "@Event Name@");
         const TFilterStructure f = d->GetCondition(false, true);
-        EXPECT_EQ(f.Field, "");
+        EXPECT_EQ(f.Field, "@Event Name@");
         EXPECT_EQ(f.Condition, "");
         EXPECT_STREQ(CreateDimensionByClassName(LowerCase(name), "", "", nullptr)->ClassName(), name);
     }
