@@ -467,9 +467,7 @@ TEST(Filter, ConvertFindsTheSectionOfADimensionWhenAnEarlierDuplicateWasDropped)
     filter.ConvertIdsDimensionsInIni(map, ini);
     EXPECT_EQ(ini.ReadString("BasicFilter2", "DimensionType", ""), "IdsDimension");
     EXPECT_EQ(ini.ReadString("BasicFilter1", "DimensionType", ""), "");
-    TSba_FilterData back;
-    back.LoadFromIni(ini, 3, "BasicFilter", "");
-    EXPECT_STREQ(back.FindDimension("Host Name")->ClassName(), "TSba_IdsDimension");
+    EXPECT_EQ(ini.ReadString("BasicFilter2", "BasedOnTableName", ""), "Host");
 }
 
 TEST(Filter, RenameDimensionsRewritesEveryRole) {
