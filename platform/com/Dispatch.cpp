@@ -53,20 +53,22 @@ void DispStoreReference(VARIANT* arg, VARIANT& value) {
 
 namespace {
 
-const TMethodInfo* FindMember(const TInterfaceInfo& info, DISPID dispid, uint16_t flags, bool& dispidKnown) {
-    dispidKnown = false;
+const TMethodInfo* FindMember(const TInterfaceInfo& info, DISPID dispid, uint16_t flags) {
     if (flags == 0) flags = DISPATCH_METHOD;
+    const uint16_t puts = DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF;
+    const TMethodInfo* otherPut = nullptr;
     for (const TMethodInfo& m : info.methods) {
         if (m.dispid != dispid) continue;
-        dispidKnown = true;
         const uint16_t kind = static_cast<uint16_t>(m.kind);
-        if (flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
-            if (flags & kind & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) return &m;
+        if (flags & puts) {
+            if (flags & kind & puts) return &m;
+            if ((kind & puts) && !otherPut) otherPut = &m;
         } else if (flags & kind & (DISPATCH_METHOD | DISPATCH_PROPERTYGET)) {
             return &m;
         }
     }
-    return nullptr;
+    // A put of an interface-valued property may come as put or as putref.
+    return otherPut;
 }
 
 void FillExcepInfo(EXCEPINFO* excep, HRESULT hr) {
@@ -123,8 +125,7 @@ HRESULT DispatchGetIDsOfNames(const TInterfaceInfo& info, OLECHAR** names, uint3
 HRESULT DispatchInvoke(const TInterfaceInfo& info, void* iface, DISPID dispid, uint16_t flags, DISPPARAMS* params,
                        VARIANT* result, EXCEPINFO* excepInfo, uint32_t* argErr) noexcept {
     if (result) VariantInit(result);
-    bool dispidKnown = false;
-    const TMethodInfo* m = FindMember(info, dispid, flags, dispidKnown);
+    const TMethodInfo* m = FindMember(info, dispid, flags);
     if (!m) return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS none{};
     if (!params) params = &none;

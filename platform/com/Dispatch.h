@@ -132,11 +132,12 @@ struct TVarTraits<I*> {
     static HRESULT From(const VARIANT& src, I*& out) {
         out = nullptr;
         const VARIANT* v = src.vt == (VT_BYREF | VT_VARIANT) ? src.pvarVal : &src;
+        if (!v) return DISP_E_TYPEMISMATCH;
         IUnknown* unk = nullptr;
         if (v->vt == VT_UNKNOWN || v->vt == VT_DISPATCH)
             unk = v->punkVal;
         else if (v->vt == (VT_BYREF | VT_UNKNOWN) || v->vt == (VT_BYREF | VT_DISPATCH))
-            unk = *v->ppunkVal;
+            unk = v->ppunkVal ? *v->ppunkVal : nullptr;
         else if (v->vt != VT_EMPTY && v->vt != VT_NULL)
             return DISP_E_TYPEMISMATCH;
         if (!unk) return S_OK;
@@ -178,7 +179,7 @@ public:
         if (info.flags & PARAMFLAG_FRETVAL) return S_OK;
         if (!arg) return DISP_E_PARAMNOTFOUND;
         if constexpr (isPointer) {
-            if (arg->vt != (VT_BYREF | TVarTraits<T>::vt) && arg->vt != (VT_BYREF | VT_VARIANT))
+            if ((arg->vt != (VT_BYREF | TVarTraits<T>::vt) && arg->vt != (VT_BYREF | VT_VARIANT)) || !arg->byref)
                 return DISP_E_TYPEMISMATCH;
             if (info.flags & PARAMFLAG_FIN) return TVarTraits<T>::From(*arg, value_);
             // An out number starts from what the caller holds: a method that does not write it

@@ -194,6 +194,29 @@ TEST_F(DispatchTest, InvokeConvertsArgumentsAndGivesRetval) {
         EXPECT_EQ(call.hr, S_OK);
         EXPECT_EQ(obj->peer, disp);
         obj->peer = nullptr;
+        TCall asPut;  // the same property written with a plain put
+        Call(disp.Get(), 9, DISPATCH_PROPERTYPUT, &ref.params, asPut);
+        EXPECT_EQ(asPut.hr, S_OK);
+        EXPECT_EQ(obj->peer, disp);
+        obj->peer = nullptr;
+    }
+    {
+        // A reference argument without its storage is refused, not followed.
+        VARIANT vars[2];
+        vars[1].vt = VT_BYREF | VT_I4, vars[1].plVal = nullptr;
+        vars[0].vt = VT_BYREF | VT_I4, vars[0].plVal = nullptr;
+        DISPPARAMS params{vars, nullptr, 2, 0};
+        TCall call;
+        Call(disp.Get(), 3, DISPATCH_METHOD, &params, call);
+        EXPECT_EQ(call.hr, DISP_E_TYPEMISMATCH);
+        EXPECT_EQ(call.argErr, 1u);
+        VARIANT nullRef;
+        nullRef.vt = VT_BYREF | VT_DISPATCH, nullRef.ppdispVal = nullptr;
+        DISPID named = DISPID_PROPERTYPUT;
+        DISPPARAMS put{&nullRef, &named, 1, 1};
+        Call(disp.Get(), 9, DISPATCH_PROPERTYPUTREF, &put, call);
+        EXPECT_EQ(call.hr, S_OK);
+        EXPECT_FALSE(obj->peer);
     }
 }
 
