@@ -321,6 +321,20 @@ TEST(LoaderMgr, SizeQuestionAboveTheAccessLimit) {
     }
 }
 
+TEST(LoaderMgr, SizeQuestionAtTheDefaultLimit) {
+    // Amounts of 1050 × 1048576 bytes ask nothing; one byte more asks.
+    for (const bool plus1 : {false, true}) {
+        ImportScene scene(std::map<std::string, std::string>{{"libtrans_server.so", "scripted/big_amount"}});
+        ScopedScriptedLoaders loaders;
+        scene.WriteEventFile(plus1 ? "a_plus1.eve" : "a.eve", 1);
+        ImportRun run(scene);
+        ASSERT_EQ(run.mgr.AccessLimit, 1050);
+        ASSERT_TRUE(run.Load(scene.ResultPath()));
+        EXPECT_EQ(scene.AskedCount("The result directory is too large for the Access database"), plus1 ? 1 : 0);
+        EXPECT_EQ(run.mgr.Loader()->Status(), plus1 ? 2 : 0);
+    }
+}
+
 TEST(LoaderMgr, WithoutAmountsOrRowsNoDivisionByZero) {
     // Amounts all 0: every file an equal share of the 45 points.
     ImportScene scene(std::map<std::string, std::string>{{"libtrans_server.so", "scripted/zero_amount"}});

@@ -2,6 +2,7 @@
 // TSba_DatabaseDataModule: the one connection to a session's analysis database and what concerns the
 // database as a whole: providers, connection strings, creation from the template, attach on the
 // server, copy on save, drop, and statements without rows.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,7 +106,7 @@ private:
     std::string phStorageLoc_;
     int32_t dbType_ = 0;
     bool winIntSec_ = false;
-    bool hideSqlErrors_ = false;
+    std::atomic<bool> hideSqlErrors_{false};  // set by a cancel on the caller's thread
     bool keepDatabase_ = false;
     std::string serverDefaultDatabase_;
     std::unique_ptr<TSba_QueryCache> queryCache_;

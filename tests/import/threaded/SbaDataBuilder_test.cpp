@@ -80,6 +80,14 @@ TEST(DataBuilder, ImportsThroughTheLoaderOfTheResultsGeneration) {
     }
     EXPECT_EQ(loaders.record->created, 6);
     EXPECT_EQ(loaders.record->destroyed, 6);
+    EXPECT_EQ(loaders.record->Calls("WebGran4,4"), 0);
+    // Web granularities that are not fixed reach the loader.
+    DataCollectionCfgRec dataConfig;
+    dataConfig.WebGranularityValue = 4;
+    dataConfig.FixedWebGranularity = false;
+    builder.b.SetDataConfig(dataConfig);
+    EXPECT_EQ(builder.Import(scene).Status, 0);
+    EXPECT_EQ(loaders.record->Calls("WebGran4,4"), 1);
     // The extension files reached the result folder.
     EXPECT_TRUE(fs::exists(scene.ResultDir() + "an_paths.def"));
     EXPECT_TRUE(fs::exists(scene.ResultDir() + "an_t_out.def"));
@@ -200,22 +208,30 @@ TEST(DataBuilder, ServerKindWithTheRemoteTransfer) {
     std::ofstream(pending) << "rows\n";
     script.copyFiles = {pending};
     ScopedScriptedLoaders loaders(script);
-    auto previous = TSba_LoaderMgr::IsRemoteServer;
-    TSba_LoaderMgr::IsRemoteServer = [](const TSba_DatabaseDataModule&) { return true; };
     scene.WriteEventFile("a.eve", 3);
-    LoadInfoRec info;
-    {
-        Builder builder(scene);
-        builder.b.DBConfig = config;
-        info = builder.Import(scene);
-        ExpectIdle(builder.b);
+    auto previous = TSba_LoaderMgr::IsRemoteServer;
+    for (const bool remote : {false, true}) {
+        SCOPED_TRACE(remote ? "remote" : "local");
+        // The loopback server is local; the seam counts it as remote.
+        if (remote) TSba_LoaderMgr::IsRemoteServer = [](const TSba_DatabaseDataModule&) { return true; };
+        loaders.record->calls.clear();
+        loaders.record->stepProgress.clear();
+        LoadInfoRec info;
+        {
+            Builder builder(scene);
+            builder.b.DBConfig = config;
+            info = builder.Import(scene);
+            ExpectIdle(builder.b);
+        }
+        EXPECT_EQ(info.Status, 0);
+        EXPECT_EQ(scene.AskedCount("The result directory is too large"), 0);
+        EXPECT_EQ(loaders.record->Calls("DataPoint"), 3);
+        EXPECT_EQ(loaders.record->Calls("StartPending0"), remote ? 1 : 0);
+        EXPECT_EQ(loaders.record->Calls("ImportFrom Event_meter Event_meter.txt"), remote ? 1 : 0);
+        EXPECT_EQ(loaders.record->Calls("Import Event_meter"), remote ? 0 : 1);
+        EXPECT_EQ(loaders.record->stepProgress.back(), 80);
     }
     TSba_LoaderMgr::IsRemoteServer = previous;
-    EXPECT_EQ(info.Status, 0);
-    EXPECT_EQ(scene.AskedCount("The result directory is too large"), 0);
-    EXPECT_EQ(loaders.record->Calls("StartPending0"), 1);
-    EXPECT_EQ(loaders.record->Calls("ImportFrom Event_meter Event_meter.txt"), 1);
-    EXPECT_EQ(loaders.record->stepProgress.back(), 80);
     TAdoConnection server;
     server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
     server.Open();

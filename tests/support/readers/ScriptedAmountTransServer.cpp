@@ -1,5 +1,7 @@
-// The reading library with every amount reported as 0 (the records are read as usual).
+// The reading library with scripted amounts (the records are read as usual): 0 for every file, or
+// with SBA_SCRIPTED_BIG_AMOUNT 1050 MiB, plus one byte for a file whose name ends in "_plus1.eve".
 #include <cstdint>
+#include <cstring>
 
 #include "AnaExt.h"
 #include "EveFileReader.h"
@@ -12,7 +14,12 @@ extern "C" {
 __attribute__((visibility("default"))) int32_t OpenEveFileEx(const char* fileName, int64_t* amount) {
     int64_t size = 0;
     const int32_t rc = fileName ? reader.Open(fileName, size) : -1;
-    if (amount) *amount = 0;
+    int64_t scripted = 0;
+#ifdef SBA_SCRIPTED_BIG_AMOUNT
+    const size_t n = fileName ? std::strlen(fileName) : 0;
+    scripted = 1050LL * 1048576 + (n >= 10 && std::strcmp(fileName + n - 10, "_plus1.eve") == 0 ? 1 : 0);
+#endif
+    if (amount) *amount = scripted;
     return rc;
 }
 __attribute__((visibility("default"))) int32_t ReadNextRecordOfEveFile(void) {
