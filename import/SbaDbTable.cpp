@@ -170,6 +170,22 @@ void TSba_DbTable::ReadRow() {
 
 // ---- Text files
 
+std::vector<std::string> TSba_DbTable::ColumnNamesOfTable() const {
+    // Without its rows: a fact table of earlier imports can be large.
+    TSba_DatabaseDataModule* database = LoaderMetadata ? LoaderMetadata->Database() : nullptr;
+    if (!database) return {};
+    try {
+        TAdoQuery query;
+        query.SetConnection(&database->Connection());
+        query.SetSQL("SELECT * FROM " + QuoteName(TableName) + " WHERE 1 = 0");
+        query.Open();
+        return query.FieldNames();
+    } catch (const std::exception&) {
+        // The Jet text import takes the columns by position: the header's names are not read.
+        return {};
+    }
+}
+
 void TSba_DbTable::RecordFileFailure(const std::string& reason) {
     if (fileFailed_) return;
     fileFailed_ = true;
@@ -186,17 +202,11 @@ bool TSba_DbTable::StartTextFile() {
     }
     FileStarted = true;
     if (!ServerKind()) {
-        if (columnNames_.empty()) {
-            try {
-                Open();
-            } catch (const std::exception&) {
-                // The Jet text import takes the columns by position: the header's names are not read.
-            }
-        }
+        const std::vector<std::string> names = columnNames_.empty() ? ColumnNamesOfTable() : columnNames_;
         const char delimiter = GetListDelimiter();
-        for (size_t i = 0; i < columnNames_.size(); ++i) {
+        for (size_t i = 0; i < names.size(); ++i) {
             if (i) writer_.PutChar(delimiter);
-            writer_.PutRaw(columnNames_[i]);
+            writer_.PutRaw(names[i]);
         }
         writer_.EndLine();
     }

@@ -94,6 +94,8 @@ protected:
     bool StartTextFile();
     void EndFileRow();
     void RecordFileFailure(const std::string& reason);
+    // The names of the table's columns, read without opening the table.
+    std::vector<std::string> ColumnNamesOfTable() const;
 
 private:
     TSba_ImportTextWriter writer_;

@@ -111,6 +111,9 @@ TEST_P(DbTableTest, TextsStayInTheirColumns) {
     table.CloseTextFile();
     const std::string text = test::ReadWholeFile(table.TempDir + table.FileName);
     if (!Server()) {
+        // The header of a table that was never opened.
+        EXPECT_FALSE(table.IsOpen());
+        EXPECT_EQ(text.substr(0, text.find("\r\n")), "Note ID,Note,Value");
         for (const Case& c : cases) EXPECT_NE(text.find("," + c.jetLine + ","), std::string::npos) << c.text;
     }
     table.ImportTextFile(table.TempDir, false);
