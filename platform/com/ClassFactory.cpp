@@ -25,7 +25,7 @@ TAutoObjectFactory::TAutoObjectFactory(TComServer& server, const TClassInfo& cla
       instancing_(instancing),
       threadingModel_(threadingModel),
       className_(classInfo.name),
-      progId_(server.ProgIDOf(classInfo)) {}
+      progId_(classInfo.progId) {}
 
 TAutoObjectFactory::~TAutoObjectFactory() = default;
 
@@ -85,10 +85,6 @@ TAutoObjectFactory* TComServer::FindFactory(const CLSID& clsid) const {
 }
 
 void TComServer::ClearFactories() { factories_.clear(); }
-
-std::string TComServer::ProgIDOf(const TClassInfo& classInfo) const {
-    return (typeLib_ ? std::string(typeLib_->name) + "." : std::string()) + std::string(classInfo.name);
-}
 
 HRESULT TComServer::GetClassObject(const CLSID& clsid, const IID& iid, void** object) const {
     if (!object) return E_POINTER;

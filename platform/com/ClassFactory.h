@@ -95,8 +95,6 @@ public:
 
     const TTypeLibInfo* TypeLib() const { return typeLib_; }
     void SetTypeLib(const TTypeLibInfo* typeLib) { typeLib_ = typeLib; }
-    // The ProgID of a class: the type library's name, ".", the class name.
-    std::string ProgIDOf(const TClassInfo& classInfo) const;
 
     bool UIInteractive() const { return uiInteractive_; }
     void SetUIInteractive(bool on) { uiInteractive_ = on; }

@@ -56,6 +56,7 @@ struct TInterfaceInfo {
 struct TClassInfo {
     std::string_view name;
     CLSID clsid;
+    std::string_view progId;
     std::string_view help;
     const TInterfaceInfo* defaultInterface;
 };

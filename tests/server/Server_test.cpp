@@ -28,7 +28,7 @@ public:
     SBA_ISBA_STATISTICS_METHODS(SBA_KESTREL_STUB)
 };
 
-const TClassInfo kFailingClass{"JetFailing", MakeGUID("{0C7A5E11-2B3D-4F6A-8E9C-1D2B3A4C5E6F}"), "",
+const TClassInfo kFailingClass{"JetFailing", MakeGUID("{0C7A5E11-2B3D-4F6A-8E9C-1D2B3A4C5E6F}"), "Test.JetFailing", "",
                                &DispInfoOf(static_cast<ISba_Statistics*>(nullptr))};
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ComObject.h"
 #include "SafeCall.h"
+#include "TestDispatch.h"
 #include "WideString.h"
 
 using namespace sba;
@@ -48,6 +49,16 @@ TEST(OleVariant, CopiedTextIsIndependentAndCopiedInterfaceIsCounted) {
         EXPECT_EQ(v.vt, VT_EMPTY);
     }
     EXPECT_EQ(ping->RefCount(), 1u);
+
+    TComPtr<test::TTestDisp> disp = NewComObject<test::TTestDisp>();
+    {
+        OleVariant d(static_cast<IDispatch*>(disp.Get()));
+        EXPECT_EQ(d.Type(), VT_DISPATCH);
+        OleVariant copy = d;
+        EXPECT_EQ(disp->RefCount(), 3u);
+        EXPECT_EQ(copy.Raw().pdispVal, d.Raw().pdispVal);
+    }
+    EXPECT_EQ(disp->RefCount(), 1u);
 }
 
 TEST(OleVariant, CurrencyHoldsTimesTenThousand) {
