@@ -45,6 +45,8 @@ void TSbaDataBuilder::SetDataConfig(const DataCollectionCfgRec& config) {
 
 void TSbaDataBuilder::SetSummaryDataMode(bool value) { thread_->SummaryMode = value; }
 
+void TSbaDataBuilder::SetRangeHolder(TSba_RCDimensionData* rangeHolder) { thread_->RangeHolder = rangeHolder; }
+
 void TSbaDataBuilder::Stop() { runEnded_ = true; }
 
 void TSbaDataBuilder::Build(const std::string& resultPath, bool summaryMode) {

@@ -12,6 +12,7 @@
 namespace sba {
 
 class TLoaderThread;
+class TSba_RCDimensionData;
 
 class TSbaDataBuilder {
 public:
@@ -24,6 +25,8 @@ public:
     void SetPaths(const std::string& workingPath, const std::string& dirsDefPath);
     void SetDataConfig(const DataCollectionCfgRec& config);
     void SetSummaryDataMode(bool value);
+    // Handed to the worker at once (not owned).
+    void SetRangeHolder(TSba_RCDimensionData* rangeHolder);
     // Runs one import and returns when it has ended; the outcome is in LoadInfo.
     void Build(const std::string& resultPath, bool summaryMode);
     // The worker reports the end of a run.

@@ -16,6 +16,7 @@ namespace sba {
 class TCopyFilesThread;
 class TSba_DatabaseDataModule;
 class TSba_DirsCollection;
+class TSba_RCDimensionData;
 
 class TSba_ImportLoader {
 public:
@@ -27,6 +28,8 @@ public:
     virtual bool Fatal() const = 0;
     // Rows are aggregated during the import.
     virtual bool AggregatesDuringImport() const = 0;
+    // The new result's range holder, filled during the load (not owned).
+    virtual void SetRangeHolder(TSba_RCDimensionData* rangeHolder) = 0;
     // Web granularities chosen by the session (only when they are not fixed).
     virtual void SetWebGranularities(int32_t hitsGranularity, int32_t throughputGranularity) = 0;
     // The outcome of the load: times (absolute, before any daylight correction), aggregation,

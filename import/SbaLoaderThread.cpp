@@ -195,6 +195,7 @@ void TLoaderThread::RunImport() {
             success_ = false;
             loadInfo_.ErrorText = CloseErrorLog();
         } else {
+            loader.SetRangeHolder(RangeHolder.load());
             if (TSba_LoaderDataHandler* handler = GetLoaderDataHandler()) {
                 handler->SetDatabase(database_.get());
                 handler->SetLoader(&loader, SessionResultCount, SummaryMode);

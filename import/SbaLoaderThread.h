@@ -19,6 +19,7 @@ class TSba_DatabaseDataModule;
 class TSba_DirsCollection;
 class TSba_LoaderDataHandler;
 class TSba_LoaderMgr;
+class TSba_RCDimensionData;
 
 class TLoaderThread : public TBaseSyncThread {
 public:
@@ -45,6 +46,7 @@ public:
     int32_t TimeFormat = 0;
     bool FixedWebGranularity = true;
     std::atomic<bool> SummaryMode{false};
+    std::atomic<TSba_RCDimensionData*> RangeHolder{nullptr};  // the new result's, not owned
     std::atomic<bool> StopRequested{false};
     std::atomic<bool> RunRequested{false};
     std::atomic<bool> Done{false};

@@ -389,6 +389,35 @@ TEST(LoaderMgr, RemoteTransferCopiesThenImportsEachTable) {
     EXPECT_EQ(run.mgr.Loader()->Status(), 0);
 }
 
+TEST(LoaderMgr, OlderOpenWhenTheNewerIsMissing) {
+    ImportScene scene(std::map<std::string, std::string>{{"libtrans_server.so", "scripted/old_open"}});
+    ScopedScriptedLoaders loaders;
+    scene.WriteEventFile("a.eve", 4);
+    scene.WriteEventFile("b.eve", 2, {true, false});  // the older open cannot tell a disk shortage
+    ImportRun run(scene);
+    EXPECT_TRUE(run.mgr.UseOldOpen());
+    EXPECT_FALSE(run.mgr.InitFailed());
+    ASSERT_TRUE(run.Load(scene.ResultPath()));
+    EXPECT_EQ(loaders.record->Calls("Transaction"), 6);
+    EXPECT_EQ(scene.AskedCount("Some load generators"), 0);
+    EXPECT_EQ(run.mgr.Loader()->Status(), 0);
+}
+
+TEST(LoaderMgr, ALoaderThatCannotBeMadeCancelsTheProgress) {
+    ImportScene scene;
+    auto previous = SetImportLoaderFactory(
+        [](int32_t, TSba_DatabaseDataModule*, TSba_DirsCollection*) -> std::unique_ptr<TSba_ImportLoader> {
+            throw Exception("no loader today");
+        });
+    ImportRun run(scene);
+    EXPECT_FALSE(ProgressCancelled());
+    EXPECT_FALSE(run.mgr.CreateLoader(7, &run.db, nullptr));
+    EXPECT_TRUE(ProgressCancelled());
+    EXPECT_EQ(CurrentLoader(), nullptr);
+    EXPECT_EQ(run.mgr.Loader(), nullptr);
+    SetImportLoaderFactory(std::move(previous));
+}
+
 TEST(LoaderMgr, SilentSummaryFirstRunLoadsTheLibrariesLater) {
     ImportScene scene;
     ScopedScriptedLoaders loaders;

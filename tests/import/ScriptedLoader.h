@@ -69,6 +69,9 @@ public:
     }
     bool Fatal() const override { return fatal_; }
     bool AggregatesDuringImport() const override { return script_.aggregates; }
+    void SetRangeHolder(TSba_RCDimensionData* holder) override {
+        record_->Step(holder ? "RangeHolder" : "NoRangeHolder");
+    }
     void SetWebGranularities(int32_t h, int32_t t) override { record_->Step("WebGran" + std::to_string(h) + "," + std::to_string(t)); }
     LoadInfoRec Outcome() const override {
         LoadInfoRec r;

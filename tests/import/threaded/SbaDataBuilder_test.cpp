@@ -14,6 +14,7 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaLoaderMgr.h"
 #include "SbaLoaderThread.h"
+#include "SbaRCDimensionData.h"
 
 namespace sba {
 namespace {
@@ -88,8 +89,20 @@ TEST(DataBuilder, ImportsThroughTheLoaderOfTheResultsGeneration) {
     builder.b.SetDataConfig(dataConfig);
     EXPECT_EQ(builder.Import(scene).Status, 0);
     EXPECT_EQ(loaders.record->Calls("WebGran4,4"), 1);
-    // The extension files reached the result folder.
+    EXPECT_EQ(loaders.record->Calls("NoRangeHolder"), 7);
+    // The range holder reaches the loader.
+    TSba_RCDimensionData ranges;
+    builder.b.SetRangeHolder(&ranges);
+    EXPECT_EQ(builder.Import(scene).Status, 0);
+    EXPECT_EQ(loaders.record->Calls("RangeHolder"), 1);
+    // The extension files reached the result folder; one that cannot be copied stops nothing.
     EXPECT_TRUE(fs::exists(scene.ResultDir() + "an_paths.def"));
+    EXPECT_TRUE(fs::exists(scene.ResultDir() + "an_t_out.def"));
+    fs::remove(scene.Root() + "/data/sb_ext/an_paths.def");
+    fs::remove(scene.ResultDir() + "an_paths.def");
+    fs::remove(scene.ResultDir() + "an_t_out.def");
+    EXPECT_EQ(builder.Import(scene).Status, 0);
+    EXPECT_FALSE(fs::exists(scene.ResultDir() + "an_paths.def"));
     EXPECT_TRUE(fs::exists(scene.ResultDir() + "an_t_out.def"));
 }
 

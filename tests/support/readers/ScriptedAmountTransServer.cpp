@@ -1,5 +1,6 @@
 // The reading library with scripted amounts (the records are read as usual): 0 for every file, or
 // with SBA_SCRIPTED_BIG_AMOUNT 1050 MiB, plus one byte for a file whose name ends in "_plus1.eve".
+// With SBA_SCRIPTED_OLD_OPEN only the older open is offered, answering the true amount.
 #include <cstdint>
 #include <cstring>
 
@@ -11,6 +12,13 @@ sba::eve::TEveFileReader reader;
 }
 
 extern "C" {
+#ifdef SBA_SCRIPTED_OLD_OPEN
+__attribute__((visibility("default"))) int64_t OpenEveFile(const char* fileName) {
+    int64_t size = 0;
+    const int32_t rc = fileName ? reader.Open(fileName, size) : -1;
+    return rc == 0 || rc == -42 || rc == -43 ? size : rc;
+}
+#else
 __attribute__((visibility("default"))) int32_t OpenEveFileEx(const char* fileName, int64_t* amount) {
     int64_t size = 0;
     const int32_t rc = fileName ? reader.Open(fileName, size) : -1;
@@ -22,6 +30,7 @@ __attribute__((visibility("default"))) int32_t OpenEveFileEx(const char* fileNam
     if (amount) *amount = scripted;
     return rc;
 }
+#endif
 __attribute__((visibility("default"))) int32_t ReadNextRecordOfEveFile(void) {
     return reader.ReadNext(*AnaExtCallbacks());
 }
