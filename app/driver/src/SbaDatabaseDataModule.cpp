@@ -16,6 +16,7 @@
 #include "SbaServerDatabase.h"
 #include "SbaSettings.h"
 #include "SilentMessages.h"
+#include "WiseQuery.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -37,8 +38,11 @@ std::mutex& FactoryMutex() {
     static std::mutex m;
     return m;
 }
+// The library's own cache unless a caller installs another (an empty factory turns the cache off).
 TSba_QueryCacheFactory& Factory() {
-    static TSba_QueryCacheFactory f;
+    static TSba_QueryCacheFactory f = [](TSba_DatabaseDataModule& database) -> std::unique_ptr<TSba_QueryCache> {
+        return std::make_unique<TWiseQuery>(database);
+    };
     return f;
 }
 

@@ -13,8 +13,9 @@
 
 namespace sba {
 
-// The query-result cache as the module uses it. The cache unit installs its factory with
-// SetQueryCacheFactory; without one, statements run directly even when UseWiseQuery is on.
+// The query-result cache as the module uses it. The module creates TWiseQuery (WiseQuery.h) unless
+// SetQueryCacheFactory installed another factory; with an empty one statements run directly even
+// when UseWiseQuery is on.
 class TSba_QueryCache {
 public:
     virtual ~TSba_QueryCache() = default;

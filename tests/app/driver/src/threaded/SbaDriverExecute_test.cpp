@@ -18,13 +18,13 @@
 #include "Apartment.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
 #include "Profile.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaGroupsCount.h"
 #include "SbaSettings.h"
 #include "SbaTextFileTable.h"
-#include "SchemaScript.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -33,35 +33,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A server database with the analysis schema, made once per test program and copied per test.
-std::string PgTemplate() {
-    static const std::string name = [] {
-        const std::string tpl = test::PgTestDbName("drvtpl");
-        TAdoConnection server;
-        server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-        server.Open();
-        server.Execute("DROP DATABASE IF EXISTS [" + tpl + "]");
-        server.Execute("CREATE DATABASE [" + tpl + "]");
-        TAdoConnection build;
-        build.SetConnectionString(test::PgConnectionString(tpl));
-        build.Open();
-        RunSchemaScript(build, test::ReadWholeFile(test::BinaryDir() + "/data/loader.sql"));
-        build.Close();
-        return tpl;
-    }();
-    return name;
-}
-
-struct TPgTemplateCleanup : ::testing::Environment {
-    void TearDown() override {
-        if (!test::PgServerProblem().empty()) return;
-        TAdoConnection server;
-        server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-        server.Open();
-        server.Execute("DROP DATABASE IF EXISTS [" + test::PgTestDbName("drvtpl") + "]");
-    }
-};
-[[maybe_unused]] ::testing::Environment* const kCleanup = ::testing::AddGlobalTestEnvironment(new TPgTemplateCleanup);
+[[maybe_unused]] ::testing::Environment* const kCleanup =
+    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
 
 struct TBackend {
     const char* Name;
@@ -87,9 +60,7 @@ protected:
             pgName_ = test::PgTestDbName("drv" + IntToStr(++counter));
             server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
             server_.Open();
-            const std::string tpl = PgTemplate();
-            server_.Execute("DROP DATABASE IF EXISTS [" + pgName_ + "]");
-            server_.Execute("CREATE DATABASE [" + pgName_ + "] TEMPLATE [" + tpl + "]");
+            test::CreatePgAnalysisDatabase(server_, pgName_);
             DBConfigRec config;
             config.DBType = 2;
             config.CurrServer = test::PgServerSource();
