@@ -17,19 +17,20 @@ bool ReadDimensionNotification(TSba_MetadataDataModule* md, const TSba_Dimension
 
 void ReadDimensionValueRows(TSba_MetadataDataModule& md, const TSba_Dimension& dimension, const std::string& mainTable,
                             int kind, const std::string& condition, bool useCache,
-                            const std::function<void(const std::string& value, bool isNull)>& add) {
+                            const std::function<void(const std::string& value, bool isNull)>& add,
+                            const std::string& dimTable) {
+    const std::string& table = dimTable.empty() ? dimension.DimensionTableName : dimTable;
     TAdoDataSet* rs = nullptr;
     int column = 0;
     if (useCache) {
-        rs = md.GetCachedDimensionValues(mainTable, dimension.DimensionTableName, dimension.Dimension, kind, condition,
-                                         "");
+        rs = md.GetCachedDimensionValues(mainTable, table, dimension.Dimension, kind, condition, "");
         if (!rs) return;
         column = -1;
         for (int i = 0; i < rs->FieldCount(); ++i)
             if (SameText(rs->Fields(i).FieldName(), dimension.Dimension)) column = i;
         if (column < 0) return;
     } else {
-        md.OpenDimensionValues(mainTable, dimension.DimensionTableName, dimension.Dimension, kind, condition, "");
+        md.OpenDimensionValues(mainTable, table, dimension.Dimension, kind, condition, "");
         rs = &md.MetaDataQuery();
     }
     if (rs->Active()) {

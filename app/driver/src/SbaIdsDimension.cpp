@@ -245,13 +245,19 @@ void TSba_IdsDimension::LoadValuesFromDB(const std::string& mainTable, const std
     TSba_MetadataDataModule* md = MetadataModule();
     if (!md) return;
     std::string where = condition;
+    // The measurement kind is a column of the tree's path table: the ids of that kind come from
+    // there, whichever fact table the catalogue lists the column under.
+    std::string rowsTable;
     if (Dimension == "Tree Path ID") {
         static const struct {
             const char* Table;
             const char* Type;
         } msrTypes[] = {{"Event_meter", "0"}, {"BREAKDOWN_METER", "1"}, {"J2EETBD_meter", "2"}, {"SQLBD_meter", "3"}};
         for (const auto& m : msrTypes)
-            if (SameText(mainTable, m.Table)) where = std::string("([Msr Type]=") + m.Type + ")";
+            if (SameText(mainTable, m.Table)) {
+                where = std::string("([Msr Type]=") + m.Type + ")";
+                rowsTable = "MsrsTreePath";
+            }
     }
     bool first = true;
     int32_t previous = 0;
@@ -265,7 +271,7 @@ void TSba_IdsDimension::LoadValuesFromDB(const std::string& mainTable, const std
             AppendId(id);
         else
             AddId(id);
-    });
+    }, rowsTable);
 }
 
 }  // namespace sba

@@ -1,0 +1,246 @@
+#include "SbaMainFactTableInfo.h"
+
+#include <algorithm>
+#include <map>
+
+#include "AdoDataSet.h"
+#include "SbaConstants.h"
+#include "SbaContinuousDimension.h"
+#include "SbaDiscreteDimension.h"
+#include "SbaIdsDimension.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaRCDimensionData.h"
+#include "SbaRelatedContinuousDimension.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+struct TCatalogueRow {
+    std::string TableName;
+    std::string FieldName;
+    std::string DimensionType;
+    std::string RelatedDimension;
+};
+
+// The dimension that a catalogue row describes.
+std::unique_ptr<TSba_Dimension> MakeCatalogueDimension(const TCatalogueRow& row, TSba_MetadataDataModule* module) {
+    const std::string& kind = row.DimensionType;
+    const std::string& related = row.RelatedDimension;
+    if (kind == "disc_ids") {
+        auto d = std::make_unique<TSba_IdsDimension>(row.FieldName, row.TableName, module);
+        if (related != "nil") d->SetTableBased(related);
+        return d;
+    }
+    if (kind == "continuous" && related != "nil") {
+        auto d = std::make_unique<TSba_RelatedContinuousDimension>(row.FieldName, row.TableName, module);
+        d->SetBaseDimension(related);
+        return d;
+    }
+    if (kind == "continuous" || kind == "cont_num") {
+        auto d = std::make_unique<TSba_ContinuousDimension>(row.FieldName, row.TableName, module);
+        if (kind == "cont_num") d->IsContinuous = false;
+        return d;
+    }
+    auto d = std::make_unique<TSba_DiscreteDimension>(row.FieldName, row.TableName, module);
+    if (kind == "disc_num") d->IsNumber = true;
+    if (kind == "seq_disc") d->Sequential = true;
+    return d;
+}
+
+// The dimension of a cache section, by its DimensionType.
+std::unique_ptr<TSba_Dimension> ReadCacheDimension(TCustomIniFile& ini, const std::string& section,
+                                                   TSba_MetadataDataModule* module) {
+    const std::string kind = ini.ReadString(section, "DimensionType", DimensionKindNames[0]);
+    if (kind == "Discrete" || kind == "DiscreteNumber" || kind == "Sequential") {
+        auto d = TSba_DiscreteDimension::CreateFromIni(ini, section, module);
+        if (kind == "DiscreteNumber") d->IsNumber = true;
+        if (kind == "Sequential") d->Sequential = true;
+        return d;
+    }
+    if (kind == "IdsDimension") return TSba_IdsDimension::CreateFromIni(ini, section, module);
+    if (kind == "Continuous" || kind == "ContinuousNumber") {
+        auto d = TSba_ContinuousDimension::CreateFromIni(ini, section, module);
+        // Set for both kinds: a section without values would otherwise read back as a number kind.
+        d->IsContinuous = kind == "Continuous";
+        return d;
+    }
+    if (kind == "RelatedContinuous") return TSba_RelatedContinuousDimension::CreateFromIni(ini, section, module);
+    throw EIniFileException("Unknown dimension type \"" + kind + "\" in section [" + section + "]");
+}
+
+std::string DimensionSection(const std::string& tableName, int32_t index) {
+    return tableName + "_Dim" + IntToStr(index);
+}
+
+}  // namespace
+
+TSba_MainFactTableInfo::TSba_MainFactTableInfo(TSba_MetadataDataModule* metadataModule, std::string tableName)
+    : tableName_(std::move(tableName)), metadataModule_(metadataModule) {}
+
+TSba_MainFactTableInfo::TSba_MainFactTableInfo(TSba_MetadataDataModule* metadataModule, const std::string& tableName,
+                                               bool loadEndTime)
+    : TSba_MainFactTableInfo(metadataModule, tableName) {
+    LoadFromCatalogue(loadEndTime);
+}
+
+TSba_MainFactTableInfo::~TSba_MainFactTableInfo() = default;
+
+void TSba_MainFactTableInfo::LoadFromCatalogue(bool loadEndTime) {
+    if (!metadataModule_) return;
+    // The rows are read first: loading values reuses the catalogue query.
+    std::vector<TCatalogueRow> rows;
+    metadataModule_->OpenFactTableDimensions(tableName_);
+    TAdoDataSet& query = metadataModule_->MetaDataQuery();
+    for (; query.Active() && !query.Eof() && static_cast<int32_t>(rows.size()) < MaxDimensions; query.Next())
+        rows.push_back({query.Fields(0).AsString(), query.Fields(1).AsString(), query.Fields(2).AsString(),
+                        query.Fields(3).AsString()});
+    query.Close();
+    // Hidden SQL errors only hide the dialog: the table still gets its dimensions.
+    const bool eventMeter = SameText(tableName_, "Event_meter");
+    for (const TCatalogueRow& row : rows) {
+        std::unique_ptr<TSba_Dimension> d = MakeCatalogueDimension(row, metadataModule_);
+        const std::string& name = d->Dimension;
+        const bool endTime = name == "End Time";
+        if (!endTime && name != "Value" && !(eventMeter && name == "Father ID")) {
+            d->LoadValuesFromDB(tableName_, "", true);
+            if (d->IsEmpty()) continue;
+        }
+        if (endTime && loadEndTime) d->LoadValuesFromDB(tableName_, "", true);
+        dims_.push_back(std::move(d));
+    }
+    MoveOneBaseAhead();
+    metadataModule_->MetaDataQuery().Close();
+}
+
+void TSba_MainFactTableInfo::MoveOneBaseAhead() {
+    for (size_t i = 0; i < dims_.size(); ++i) {
+        if (!dynamic_cast<TSba_RelatedContinuousDimension*>(dims_[i].get())) continue;
+        const std::string base = dims_[i]->GetBaseDimension();
+        for (size_t j = 0; j < dims_.size(); ++j) {
+            if (dims_[j]->Dimension != base) continue;
+            if (j > i) {
+                std::swap(dims_[i], dims_[j]);
+                return;
+            }
+            break;
+        }
+    }
+}
+
+std::unique_ptr<TSba_MainFactTableInfo> TSba_MainFactTableInfo::CreateFromIni(TCustomIniFile& ini,
+                                                                              const std::string& section,
+                                                                              TSba_MetadataDataModule* metadataModule) {
+    std::unique_ptr<TSba_MainFactTableInfo> t(
+        new TSba_MainFactTableInfo(metadataModule, ini.ReadString(section, "FactTableName", "")));
+    const int32_t n = std::min(ini.ReadInteger(section, "DimensionCount", -1), MaxDimensions);
+    for (int32_t j = 0; j < n; ++j) {
+        std::unique_ptr<TSba_Dimension> d = ReadCacheDimension(ini, DimensionSection(t->tableName_, j), metadataModule);
+        d->SetMetadataModule(metadataModule);
+        t->dims_.push_back(std::move(d));
+    }
+    t->fromCache_ = true;
+    return t;
+}
+
+void TSba_MainFactTableInfo::SaveToIni(TCustomIniFile& ini, const std::string& section) {
+    ini.WriteString(section, "FactTableName", tableName_);
+    ini.WriteInteger(section, "DimensionCount", Count());
+    for (int32_t j = 0; j < Count(); ++j) dims_[static_cast<size_t>(j)]->SaveToIni(ini, DimensionSection(tableName_, j), true);
+}
+
+// ---- Dimensions
+
+TSba_Dimension* TSba_MainFactTableInfo::FindDimension(const std::string& name) const {
+    const std::string upper = UpperCase(name);
+    for (const auto& d : dims_)
+        if (UpperCase(d->Dimension) == upper) return d.get();
+    return nullptr;
+}
+
+TSba_Dimension* TSba_MainFactTableInfo::GetDimension(int32_t index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return dims_[static_cast<size_t>(index)].get();
+}
+
+void TSba_MainFactTableInfo::RemoveDimension(const std::string& name) {
+    const std::string upper = UpperCase(name);
+    for (size_t i = 0; i < dims_.size(); ++i) {
+        if (UpperCase(dims_[i]->Dimension) != upper) continue;
+        dims_[i] = std::move(dims_.back());
+        dims_.pop_back();
+        return;
+    }
+}
+
+std::unique_ptr<TSba_RelatedContinuousDimension> TSba_MainFactTableInfo::CreateMergedRelatedDimension(
+    const std::string& name, const TSba_Dimension& baseValues) const {
+    const auto* source = dynamic_cast<const TSba_RelatedContinuousDimension*>(FindDimension(name));
+    if (!source) return nullptr;
+    auto merged = std::make_unique<TSba_RelatedContinuousDimension>(source->Dimension, source->DimensionTableName,
+                                                                    source->MetadataModule());
+    merged->SetBaseDimension(source->GetBaseDimension());
+    // Base value (upper case) -> its record in the result, -1 while it has none.
+    std::map<std::string, int32_t> slots;
+    for (int32_t i = 0; i < baseValues.NumValues; ++i) {
+        std::string text;
+        baseValues.GetValueText(i, text);
+        slots.emplace(UpperCase(text), -1);
+    }
+    for (int32_t i = source->NumValues - 1; i >= 0; --i) {
+        TRelatedContinuousDimensionValue record;
+        source->GetValueRecord(i, record);
+        auto slot = slots.find(UpperCase(record.Name));
+        if (slot == slots.end()) continue;
+        if (slot->second < 0) {
+            merged->AddRecord(record);
+            slot->second = merged->NumValues - 1;
+            continue;
+        }
+        TRelatedContinuousDimensionValue held;
+        merged->GetValueRecord(slot->second, held);
+        held.Min = std::min(held.Min, record.Min);
+        held.Max = std::max(held.Max, record.Max);
+        merged->SetRecord(slot->second, held);
+    }
+    return merged;
+}
+
+// ---- Values loaded after construction
+
+bool TSba_MainFactTableInfo::LoadEndTimeRange(int32_t start, int32_t end) {
+    TSba_Dimension* d = FindDimension("End Time");
+    if (!d) return true;
+    if (fromCache_ && !d->IsEmpty() && SameText(tableName_, "Monitor_meter")) return true;
+    d->ClearValues();
+    if (end != -1) {
+        d->AddRange(static_cast<double>(start), static_cast<double>(end));
+        return true;
+    }
+    d->LoadValuesFromDB(d->DimensionTableName, "", true);
+    return false;
+}
+
+bool TSba_MainFactTableInfo::LoadValueDimension(const TSba_RCDimensionData* holder) {
+    TSba_Dimension* result = FindDimension("Result Name");
+    if (!result) throw EAssertionFailed("Result Dimension missing.", __FILE__, __LINE__);
+    // Ranges collected during an import describe a single result only.
+    if (result->GetCount() >= 2) holder = nullptr;
+    TSba_Dimension* value = FindDimension("Value");
+    if (!value || !value->IsEmpty()) return true;
+    bool answer = true;
+    value->ClearValues();
+    if (holder) {
+        if (!SameText(tableName_, "BREAKDOWN_METER"))
+            for (int32_t i = 0; i < holder->RecordCount(); ++i)
+                if (holder->Record(i).Name != "NV") value->AddRecord(holder->Record(i));
+    } else {
+        value->LoadValuesFromDB(value->DimensionTableName, "", true);
+        answer = false;
+    }
+    if (value->IsEmpty()) RemoveDimension("Value");
+    return answer;
+}
+
+}  // namespace sba

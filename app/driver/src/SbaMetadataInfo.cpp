@@ -1,0 +1,266 @@
+#include "SbaMetadataInfo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "AdoDataSet.h"
+#include "Apartment.h"
+#include "SbaContinuousDimension.h"
+#include "SbaDiscreteDimension.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaRCDimensionData.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "TextUtils.h"
+
+namespace sba {
+
+namespace {
+
+std::string TableSection(int32_t index) { return "Table_" + IntToStr(index); }
+
+// Trunc into the 32-bit bounds; a value that is no number gives 0.
+int32_t TruncTime(double value) {
+    if (!std::isfinite(value)) return 0;
+    const double t = std::trunc(value);
+    if (t <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    if (t >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(t);
+}
+
+// A cache is read only from a regular file that can be opened (a FIFO or a device would block or
+// give no ini text).
+bool ReadableCacheFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream probe(path, std::ios::binary);
+    return static_cast<bool>(probe);
+}
+
+// The items of a "*DimName=" entry: separated by ";" or blanks, a double-quoted item may hold blanks.
+void SplitDimNameItems(const std::string& text, TStringList& items) {
+    items.Delimiter = ';';
+    items.QuoteChar = '"';
+    items.StrictDelimiter = false;
+    items.SetDelimitedText(text);
+}
+
+}  // namespace
+
+// ---- Construction
+
+TSba_MetadataInfo::TSba_MetadataInfo(TSba_DatabaseDataModule* database) { BuildFromDatabase(database); }
+
+TSba_MetadataInfo::TSba_MetadataInfo(TFromCache, TSba_DatabaseDataModule* database) : database_(database) {}
+
+TSba_MetadataInfo::~TSba_MetadataInfo() {
+    factTables_.clear();
+    metadataModule_.reset();
+}
+
+void TSba_MetadataInfo::BuildFromDatabase(TSba_DatabaseDataModule* database) {
+    factTables_.clear();
+    database_ = database;
+    metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
+    metadataModule_->SetDatabase(database);
+    ProcessMessages();
+    std::vector<std::string> names;
+    metadataModule_->OpenMainFactTables();
+    TAdoDataSet& query = metadataModule_->MetaDataQuery();
+    for (; query.Active() && !query.Eof() && static_cast<int32_t>(names.size()) < MaxFactTables; query.Next())
+        names.push_back(query.Fields(0).AsString());
+    query.Close();
+    for (const std::string& name : names)
+        factTables_.push_back(std::make_unique<TSba_MainFactTableInfo>(metadataModule_.get(), name, false));
+    metadataModule_->MetaDataQuery().Close();
+    CacheOutOfDate = true;
+}
+
+std::string TSba_MetadataInfo::MetadataCacheName(const std::string& databasePath) {
+    return ChangeFileExt(databasePath, ".mtd");
+}
+
+std::unique_ptr<TSba_MetadataInfo> TSba_MetadataInfo::CreateFromCache(const std::string& databasePath,
+                                                                      TSba_DatabaseDataModule* database) {
+    const std::string cacheName = MetadataCacheName(databasePath);
+    if (!ReadableCacheFile(cacheName)) return std::make_unique<TSba_MetadataInfo>(database);
+    std::unique_ptr<TSba_MetadataInfo> info(new TSba_MetadataInfo(TFromCache{}, database));
+    TMemIniFile ini(cacheName);
+    bool tableBegun = false;
+    if (!info->ReadCache(ini, tableBegun)) info->BuildFromDatabase(database);
+    // A cache that held tables is not rewritten because it could not be read.
+    info->CacheOutOfDate = !tableBegun;
+    return info;
+}
+
+bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, bool& tableBegun) {
+    tableBegun = false;
+    try {
+        metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
+        metadataModule_->SetDatabase(database_);
+        const int32_t count = std::min(ini.ReadInteger("General", "TableCount", 2), MaxFactTables);
+        for (int32_t i = 0; i < count; ++i) {
+            tableBegun = true;
+            factTables_.push_back(
+                TSba_MainFactTableInfo::CreateFromIni(ini, TableSection(i), metadataModule_.get()));
+        }
+        return true;
+    } catch (const std::exception&) {
+        factTables_.clear();
+        metadataModule_.reset();
+        return false;
+    }
+}
+
+void TSba_MetadataInfo::SaveMetadataCache(const std::string& databasePath) {
+    TMemIniFile ini(MetadataCacheName(databasePath));
+    ini.WriteInteger("General", "TableCount", Count());
+    for (int32_t i = 0; i < Count(); ++i) factTables_[static_cast<size_t>(i)]->SaveToIni(ini, TableSection(i));
+    ini.UpdateFile();
+    CacheOutOfDate = false;
+}
+
+// ---- Tables
+
+TSba_MainFactTableInfo* TSba_MetadataInfo::FindFactTable(const std::string& name) const {
+    for (const auto& t : factTables_)
+        if (SameText(t->TableName(), name)) return t.get();
+    for (const auto& t : factTables_)
+        if (SameText(t->TableName(), DefaultFactTable)) return t.get();
+    return nullptr;
+}
+
+TSba_MainFactTableInfo* TSba_MetadataInfo::GetFactTable(int32_t index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return factTables_[static_cast<size_t>(index)].get();
+}
+
+std::string TSba_MetadataInfo::GetEventTypeDimension(const TSba_MainFactTableInfo* factTable) {
+    return factTable && factTable->TableName() == "URL_meter" ? "URL Type" : "Event Type";
+}
+
+// ---- Questions of the graphs and templates
+
+bool TSba_MetadataInfo::HasEventType(const std::string& value, const std::string& dimensionName) const {
+    for (const auto& t : factTables_) {
+        TSba_Dimension* d =
+            t->FindDimension(dimensionName.empty() ? GetEventTypeDimension(t.get()) : dimensionName);
+        if (!d) continue;
+        auto* discrete = dynamic_cast<TSba_DiscreteDimension*>(d);
+        if (!discrete) throw EInvalidCast("Invalid class typecast");
+        if (discrete->ContainsValue(value)) return true;
+    }
+    return false;
+}
+
+bool TSba_MetadataInfo::HasTemplateData(const std::string& eventType, const std::string& names) const {
+    TStringList entries;
+    SplitCommaList(names, entries, false);
+    for (int i = 0; i < entries.Count(); ++i)
+        if (HasGraphData(eventType, entries[i])) return true;
+    return false;
+}
+
+bool TSba_MetadataInfo::HasGraphData(const std::string& eventType, const std::string& name) const {
+    if (eventType == "BreakDown") {
+        TSba_MainFactTableInfo* t = FindFactTable("BREAKDOWN_METER");
+        if (!t) return false;
+        int points = 0;
+        if (TSba_Dimension* d = t->FindDimension("Event Name"); d && !d->IsEmpty()) ++points;
+        for (const char* rangeName : {"First Buffer", "Size"}) {
+            TSba_Dimension* d = t->FindDimension(rangeName);
+            if (!d) continue;
+            TContinuousDimensionValue range;
+            d->GetValueRange(0, range);
+            if (range.Max > 0) ++points;
+        }
+        return points >= 2;
+    }
+    if (!eventType.empty() && !HasEventType(eventType, "")) return false;
+    if (name.empty()) return true;
+    static const std::string dimNamePrefix = "*DimName=";
+    if (name.compare(0, dimNamePrefix.size(), dimNamePrefix) == 0) {
+        TStringList items;
+        SplitDimNameItems(name.substr(dimNamePrefix.size()), items);
+        if (items.Count() != 2) return false;
+        TSba_MainFactTableInfo* t = FindFactTable(items[0]);
+        if (!t) return false;
+        auto* d = dynamic_cast<TSba_ContinuousDimension*>(t->FindDimension(items[1]));
+        if (!d || d->IsEmpty()) return false;
+        if (d->NumValues > 1) return true;
+        TContinuousDimensionValue range;
+        d->GetValueRange(0, range);
+        return range.Max >= 0;
+    }
+    TSba_MainFactTableInfo* eventMeter = FindFactTable("Event_meter");
+    TSba_Dimension* events = eventMeter ? eventMeter->FindDimension("Event Name") : nullptr;
+    if (!events) return false;
+    const bool prefix = name.back() == '*';
+    const std::string wanted = prefix ? name.substr(0, name.size() - 1) : name;
+    for (int32_t i = 0; i < events->NumValues; ++i) {
+        std::string text;
+        events->GetValueText(i, text);
+        if (prefix ? StartsWith(text, wanted) : text == wanted) return true;
+    }
+    return false;
+}
+
+// ---- Values loaded after construction
+
+void TSba_MetadataInfo::LoadTimeRange(int32_t start, int32_t end) {
+    StartTime = start;
+    EndTime = end;
+    bool loaded = false;
+    for (const auto& t : factTables_) {
+        if (!t->LoadEndTimeRange(start, end)) {
+            loaded = true;
+            break;
+        }
+    }
+    if (!loaded || !metadataModule_) return;
+    std::string table, field;
+    if (metadataModule_->GetElapsedTimeColumn(table, field)) {
+        TSba_MainFactTableInfo* t = FindFactTable(table);
+        auto* d = t ? dynamic_cast<TSba_ContinuousDimension*>(t->FindDimension(field)) : nullptr;
+        if (d) {
+            // The table that loaded its end times need not be this one (the catalogue gives the
+            // tables in no fixed order on every database kind).
+            if (d->IsEmpty()) d->LoadValuesFromDB(d->DimensionTableName, "", true);
+            TContinuousDimensionValue range;
+            d->GetValueRange(0, range);
+            StartTime = TruncTime(range.Min);
+            EndTime = TruncTime(range.Max);
+        }
+    }
+    metadataModule_->MetaDataQuery().Close();
+}
+
+void TSba_MetadataInfo::LoadValueDimensions(const TSba_RCDimensionData* holder) {
+    for (const auto& t : factTables_)
+        if (t->FindDimension("Value")) t->LoadValueDimension(holder);
+    TSba_MainFactTableInfo* eventMeter = FindFactTable("Event_meter");
+    TSba_Dimension* father = eventMeter ? eventMeter->FindDimension("Father ID") : nullptr;
+    if (!father) return;
+    if (!holder) {
+        father->LoadValuesFromDB(father->DimensionTableName, "", true);
+        return;
+    }
+    TStringList used;
+    holder->GetUsedIndexes(&used);
+    father->ClearValues();
+    for (int i = 0; i < used.Count(); ++i) father->AddValue(used[i]);
+}
+
+bool TSba_MetadataInfo::HasSeveralResults() const {
+    TSba_MainFactTableInfo* t = FindFactTable(DefaultFactTable);
+    TSba_Dimension* result = t ? t->FindDimension("Result Name") : nullptr;
+    if (!result) return false;
+    std::unique_ptr<TSba_Dimension> copy = result->CreateCopy(false);
+    copy->LoadValuesFromDB(DefaultFactTable, "", false);
+    return copy->GetCount() > 1;
+}
+
+}  // namespace sba

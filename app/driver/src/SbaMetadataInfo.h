@@ -1,0 +1,82 @@
+#pragma once
+// TSba_MetadataInfo: the main fact tables of a session's analysis database with their dimensions
+// and values, the session's time bounds and the answers to "has this graph data". Built from the
+// catalogue, or read from the metadata cache file beside the database and written back there.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SbaMainFactTableInfo.h"
+
+namespace sba {
+
+class TSba_DatabaseDataModule;
+class TSba_MetadataDataModule;
+class TSba_RCDimensionData;
+
+class TSba_MetadataInfo {
+public:
+    static constexpr int32_t MaxFactTables = 31;
+
+    // Every main fact table of the catalogue, with its values; CacheOutOfDate is set.
+    explicit TSba_MetadataInfo(TSba_DatabaseDataModule* database);
+    // From the metadata cache file of DatabasePath when it is a readable file; otherwise, and when
+    // the file cannot be read as a cache, from the database. Never raises for the file's content.
+    static std::unique_ptr<TSba_MetadataInfo> CreateFromCache(const std::string& databasePath,
+                                                              TSba_DatabaseDataModule* database);
+    ~TSba_MetadataInfo();
+    TSba_MetadataInfo(const TSba_MetadataInfo&) = delete;
+    TSba_MetadataInfo& operator=(const TSba_MetadataInfo&) = delete;
+
+    // The database path with its extension replaced by "mtd" ("run.mdb" gives "run.mtd").
+    static std::string MetadataCacheName(const std::string& databasePath);
+    // Writes the content into the cache file, keeping what the file holds besides; clears
+    // CacheOutOfDate. Write errors reach the caller.
+    void SaveMetadataCache(const std::string& databasePath);
+
+    // The table named so (without regard to case), else the DefaultFactTable; nullptr when neither.
+    TSba_MainFactTableInfo* FindFactTable(const std::string& name) const;
+    TSba_MainFactTableInfo* GetFactTable(int32_t index) const;
+    int32_t Count() const { return static_cast<int32_t>(factTables_.size()); }
+
+    // "URL Type" for the table "URL_meter", otherwise "Event Type".
+    static std::string GetEventTypeDimension(const TSba_MainFactTableInfo* factTable);
+    // Some table's discrete dimension DimensionName (empty: its event-type dimension) holds Value.
+    // EInvalidCast when such a dimension is not discrete.
+    bool HasEventType(const std::string& value, const std::string& dimensionName) const;
+    // Some entry of the comma list Names has graph data.
+    bool HasTemplateData(const std::string& eventType, const std::string& names) const;
+    // One entry of a graph template has data in this database.
+    bool HasGraphData(const std::string& eventType, const std::string& name) const;
+
+    // Keeps the bounds; with End -1 the first table's "End Time" values are read and the bounds
+    // come from the elapsed-time dimension.
+    void LoadTimeRange(int32_t start, int32_t end);
+    // The "Value" dimensions (and Event_meter's "Father ID") from the holder or the database.
+    void LoadValueDimensions(const TSba_RCDimensionData* holder);
+    // The Result table holds more than one result name (always asks the database).
+    bool HasSeveralResults() const;
+
+    TSba_DatabaseDataModule* Database() const { return database_; }
+    TSba_MetadataDataModule* MetadataModule() const { return metadataModule_.get(); }
+
+    int32_t StartTime = 0;
+    int32_t EndTime = 0;
+    bool CacheOutOfDate = false;
+    std::string DefaultFactTable = "Event_Meter";
+
+private:
+    struct TFromCache {};
+    TSba_MetadataInfo(TFromCache, TSba_DatabaseDataModule* database);
+    void BuildFromDatabase(TSba_DatabaseDataModule* database);
+    // False when the cache cannot be read (the tables read so far are freed).
+    bool ReadCache(TCustomIniFile& ini, bool& tableBegun);
+
+    TSba_DatabaseDataModule* database_ = nullptr;
+    // Declared before the tables: their dimensions borrow it until they are freed.
+    std::unique_ptr<TSba_MetadataDataModule> metadataModule_;
+    std::vector<std::unique_ptr<TSba_MainFactTableInfo>> factTables_;
+};
+
+}  // namespace sba
