@@ -375,6 +375,23 @@ TEST_P(DriverExecute, PercentilesOfOneGroup) {
     }
 }
 
+TEST_P(DriverExecute, GroupWithoutWeightGetsZeros) {
+    // Group A weighs nothing and comes first: it gets its rows with 0, and B keeps its own.
+    AddFacts({{1, 1, 3, 0}, {1, 2, 4, 0}, {2, 3, 5, 2}});
+    for (const char* options : {"Divide", ""}) {
+        Reset();
+        driver_->DropGraphTable();
+        driver_->SetPercentileMode("[Value]", "[V]", options, "[Status1]");
+        driver_->AddGroupBy("[Event Name]", "[Event Name]", "");
+        ASSERT_TRUE(driver_->Execute()) << options;
+        const std::string perGroup = options[0] ? "101" : "100";
+        EXPECT_EQ(Rows("SELECT [Event Name], Count(*), Max([Value]), Min([Value]) FROM [G] GROUP BY [Event Name] "
+                       "ORDER BY 1;", 2),
+                  (TRows{{"A", perGroup, "0", "0"}, {"B", perGroup, "4.99", "4.99"}}))
+            << options;
+    }
+}
+
 TEST_P(DriverExecute, CountingManyGroupsInPasses) {
     // 1500 groups of two rows, every group's first row (1) read before any second row (1000): a
     // group refused while the first rows went by must not be counted from its second row alone.
