@@ -200,9 +200,12 @@ void TLoaderThread::RunImport() {
                 handler->SetDatabase(database_.get());
                 handler->SetLoader(&loader, SessionResultCount, SummaryMode);
             }
+            // A result path without a folder names no place to copy to.
             for (const char* name : {"an_paths.def", "an_t_out.def"}) {
-                if (!CopyFileClearAttr(IncludeTrailingPathDelimiter(GetExtFolder()) + name, resultDir + name, false))
-                    WriteLogLine(std::string("Could not copy ") + name + " into " + resultDir, llWarning);
+                if (resultDir.empty() ||
+                    !CopyFileClearAttr(IncludeTrailingPathDelimiter(GetExtFolder()) + name, resultDir + name, false))
+                    WriteLogLine(std::string("Could not copy ") + name + " into the result folder of " + ResultPath,
+                                 llWarning);
             }
             {
                 TLoadScope scope(*database_);
