@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cmath>
 #include <charconv>
 #include <cstring>
@@ -98,12 +100,35 @@ void AppendInt(std::string& out, int32_t v) {
 }  // namespace
 
 void AppendImportFileFloatText(std::string& out, double value) {
+    // The common forms are formatted here directly (the import's hot path); they are the runtime's
+    // texts to the byte, which the other forms still come from.
+    char buf[48];
     if (HideMessages.load()) {
+        if (std::isfinite(value)) {
+            const auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::general, 15);
+            if (r.ec == std::errc() && std::find(buf, r.ptr, 'e') == r.ptr) {
+                out.append(buf, r.ptr);
+                return;
+            }
+        }
         out += FloatToDotText(value);
         return;
     }
     // A sign character (blank or "-"), one digit, ".", 14 digits, "E", the exponent's sign and four digits.
     if (!(value < 0)) out += ' ';
+    if (std::isfinite(value)) {
+        const double v = value == 0 ? 0.0 : value;
+        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+        const char* e = r.ec == std::errc() ? std::find(buf, r.ptr, 'e') : r.ptr;
+        if (e + 2 < r.ptr && r.ptr - (e + 2) <= 4) {
+            out.append(static_cast<const char*>(buf), e);
+            out += 'E';
+            out += e[1];
+            out.append(static_cast<size_t>(4 - (r.ptr - (e + 2))), '0');
+            out.append(e + 2, static_cast<const char*>(r.ptr));
+            return;
+        }
+    }
     out += FloatToStrF(value, TFloatFormat::ffExponent, 15, 4);
 }
 

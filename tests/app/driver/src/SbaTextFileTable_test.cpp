@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include "JetText.h"
 #include "PgTestServer.h"
@@ -30,6 +33,32 @@ TEST(ImportFileFloatText, FixedScientificUnlessMessagesAreHidden) {
     HideMessages = true;
     EXPECT_EQ(ImportFileFloatText(1.5), "1.5");
     EXPECT_EQ(ImportFileFloatText(-0.25), "-0.25");
+    HideMessages = hidden;
+}
+
+// The texts are the runtime's, value for value, in both forms.
+TEST(ImportFileFloatText, SameTextsAsTheRuntime) {
+    const bool hidden = HideMessages.load();
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-4, 1.2345e-4, 9.99999999999999e-5, 1e-5, 123456789012345.0,
+                                  999999999999999.9, 1e15, 1e16, 1.5e300, -2.5e-300, 5e-324, 0.5, 2.675, 1.0 / 3.0,
+                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    uint64_t x = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        double v;
+        std::memcpy(&v, &x, sizeof v);
+        if (i % 2) v = static_cast<double>(static_cast<int64_t>(x % 2000000001) - 1000000000) / std::pow(10.0, i % 19);
+        values.push_back(v);
+    }
+    for (const double v : values) {
+        HideMessages = true;
+        ASSERT_EQ(ImportFileFloatText(v), FloatToDotText(v)) << v;
+        HideMessages = false;
+        ASSERT_EQ(ImportFileFloatText(v), (v < 0 ? "" : " ") + FloatToStrF(v, TFloatFormat::ffExponent, 15, 4)) << v;
+    }
     HideMessages = hidden;
 }
 
