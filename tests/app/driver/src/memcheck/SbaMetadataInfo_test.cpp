@@ -383,6 +383,12 @@ protected:
             Exec(std::string("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], "
                              "[Host ID], [Tree Path ID]) VALUES (") +
                  row + ")");
+        // A parent column on Event_meter, listed as a dimension.
+        Exec("ALTER TABLE [Event_meter] ADD COLUMN [Father ID] Long");
+        Exec("UPDATE [Event_meter] SET [Father ID] = 7");
+        Exec("INSERT INTO [MetaData] ([Table Name], [Field Name], [Field Number], [Join Table Name], [Dimension], "
+             "[Dimension Type], [Related Dimension], [Main Fact Table Flag]) VALUES ('Event_meter', 'Father ID', 17, "
+             "'nil', 'yes', 'discrete', 'nil', 'yes')");
         Exec("INSERT INTO [Host] ([Host ID], [Host Name], [Host Location]) VALUES (1, 'h1', 'l1')");
         Exec("INSERT INTO [Result] ([Result ID], [Scenario Name], [Result Name]) VALUES (0, 's', 'res1')");
         for (const char* row : {"10, -1, 0, 1", "11, -1, 0, 2", "12, -1, 1, 1"})
@@ -416,7 +422,7 @@ TEST_P(MetadataInfoDb, BuildsEveryMainFactTableFromTheCatalogue) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->TableName(), "Event_meter");
         EXPECT_FALSE(t->FromCache());
-        // End Time and Value stay without values; empty dimensions (Script Name, ...) are dropped.
+        // End Time, Value and Father ID stay without values; empty dimensions (Script Name, ...) are dropped.
         auto* endTime = dynamic_cast<TSba_ContinuousDimension*>(t->FindDimension("End Time"));
         ASSERT_NE(endTime, nullptr) << hidden;
         EXPECT_EQ(endTime->NumValues, 0);
@@ -432,11 +438,13 @@ TEST_P(MetadataInfoDb, BuildsEveryMainFactTableFromTheCatalogue) {
         ASSERT_NE(tree, nullptr);
         EXPECT_TRUE(tree->IsTree());
         EXPECT_EQ(tree->GetIdCount(), 2);
+        ASSERT_NE(t->FindDimension("Father ID"), nullptr);
+        EXPECT_EQ(t->FindDimension("Father ID")->NumValues, 0);
         EXPECT_NE(t->FindDimension("Host Name"), nullptr);
         EXPECT_EQ(t->FindDimension("Script Name"), nullptr);
         for (int i = 0; i < t->Count(); ++i) {
             const TSba_Dimension* d = t->GetDimension(i);
-            if (d->Dimension != "End Time" && d->Dimension != "Value") {
+            if (d->Dimension != "End Time" && d->Dimension != "Value" && d->Dimension != "Father ID") {
                 EXPECT_FALSE(d->IsEmpty()) << d->Dimension;
             }
         }
@@ -546,6 +554,17 @@ TEST_P(MetadataInfoDb, ValueDimensionsFromTheDatabaseAndResults) {
     EXPECT_EQ(Records(*t->FindDimension("Value")), "Login:6..6 Trans1:2..4 ");
     // Tables without Value rows lose the dimension.
     EXPECT_EQ(info.FindFactTable("WebEvent_meter")->FindDimension("Value"), nullptr);
+    std::string father;
+    ASSERT_EQ(t->FindDimension("Father ID")->NumValues, 1);
+    t->FindDimension("Father ID")->GetValueText(0, father);
+    EXPECT_EQ(father, "7");
+    // With a holder the parents are the indexes it marked used.
+    TSba_RCDimensionData holder;
+    holder.MarkUsed(3);
+    info.LoadValueDimensions(&holder);
+    ASSERT_EQ(t->FindDimension("Father ID")->NumValues, 2);
+    t->FindDimension("Father ID")->GetValueText(1, father);
+    EXPECT_EQ(father, "3");
 
     EXPECT_FALSE(info.HasSeveralResults());
     Exec("INSERT INTO [Result] ([Result ID], [Scenario Name], [Result Name]) VALUES (1, 's', 'res2')");
