@@ -2,6 +2,7 @@
 
 #include "FileSystem.h"
 #include "IniFiles.h"
+#include "SbaLoaderMgr.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
 
@@ -12,6 +13,8 @@ TSba_DbLoader::TSba_DbLoader(TSba_DatabaseDataModule* database, TSba_DirsCollect
       Database(database),
       DirsCollection(dirsCollection) {
     LoaderMetadata->Connect(Database);
+    // The tables hand their files over as the manager transfers them: one decision of remoteness.
+    if (Database) LoaderMetadata->SetRemoteServer(TSba_LoaderMgr::IsRemoteServer(*Database));
     std::vector<std::string> names(MaxSecondaryTables);
     const int32_t secondaryCount = LoaderMetadata->GetSecondaryTables(names);
     if (secondaryCount < 0) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ImportTestSession.h"
+#include "SbaLoaderMgr.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -57,6 +58,17 @@ TEST_P(DbLoaderTest, OneObjectPerCatalogueTableWithTheirJoins) {
     EXPECT_TRUE(methods->GetLinkedTable(4)->IsOpen());
     EXPECT_EQ(methods->GetLinkedTable(99), nullptr);
     EXPECT_EQ(methods->GetLinkName(99), "");
+}
+
+// The module counts the database as remote exactly when the loader manager does.
+TEST_P(DbLoaderTest, RemoteAsTheManagerDecides) {
+    const auto saved = TSba_LoaderMgr::IsRemoteServer;
+    for (const bool remote : {false, true}) {
+        TSba_LoaderMgr::IsRemoteServer = [remote](const TSba_DatabaseDataModule&) { return remote; };
+        TSba_DbLoader loader(&session_.Db(), nullptr);
+        EXPECT_EQ(loader.LoaderMetadata->RemoteServer(), remote);
+    }
+    TSba_LoaderMgr::IsRemoteServer = saved;
 }
 
 TEST_P(DbLoaderTest, ALinkToAFactTableIsAnInvalidCast) {
