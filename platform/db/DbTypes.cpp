@@ -62,6 +62,16 @@ bool IsPlainDbName(const std::string& name) {
     return true;
 }
 
+bool IsOneBracketedName(const std::string& text) {
+    if (text.size() < 2 || text.front() != '[' || text.back() != ']') return false;
+    for (size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] != ']') continue;
+        if (i + 2 >= text.size() || text[i + 1] != ']') return false;
+        ++i;
+    }
+    return true;
+}
+
 std::string TableRef(const std::string& name) { return IsPlainDbName(name) ? name : QuoteName(name); }
 
 }  // namespace sba

@@ -66,6 +66,9 @@ std::string QuoteName(const std::string& name);
 std::string QuoteSqlString(const std::string& value);
 // Names this program generates contain [A-Za-z0-9_] only.
 bool IsPlainDbName(const std::string& name);
+// True for exactly one bracketed name: "[" ... "]" with every "]" inside doubled ("[a]]b]"), so
+// that "[a], (SELECT ...) as [b]" is not one.
+bool IsOneBracketedName(const std::string& text);
 // A table name as statements write it: a plain name as it is, any other through QuoteName.
 std::string TableRef(const std::string& name);
 

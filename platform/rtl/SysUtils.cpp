@@ -338,6 +338,25 @@ std::string StringReplace(const std::string& s, const std::string& from, const s
     return out;
 }
 
+std::string ReplacePlaceholders(const std::string& text,
+                                const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string out;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        bool replaced = false;
+        for (const auto& [placeholder, value] : values) {
+            if (!placeholder.empty() && text.compare(pos, placeholder.size(), placeholder) == 0) {
+                out += value;
+                pos += placeholder.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[pos++];
+    }
+    return out;
+}
+
 // ---- Paths
 
 namespace {

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Variant.h"
@@ -83,6 +84,11 @@ std::string QuotedStr(const std::string& s);  // 'it''s'
 // Replaces every (or the first) occurrence; ignoreCase compares ASCII without regard to case.
 std::string StringReplace(const std::string& s, const std::string& from, const std::string& to,
                           bool replaceAll = true, bool ignoreCase = false);
+// Every placeholder of the template replaced by its value in one pass from left to right: text that
+// a value brings in is never searched for placeholders again. At one position the first matching
+// placeholder of the list wins.
+std::string ReplacePlaceholders(const std::string& text,
+                                const std::vector<std::pair<std::string, std::string>>& values);
 
 // ---- Paths: "/" and "\\" both count as separators when taking paths apart.
 std::string ExtractFilePath(const std::string& path);   // up to and including the last separator

@@ -27,9 +27,9 @@ void CheckIndex(const char* list, int index, size_t count) {
 }
 
 // The alias part of a select item: brackets added where missing; "]" inside a name that the
-// caller did not bracket is doubled.
+// caller did not bracket is doubled. Only one bracketed name stays as given.
 std::string AliasText(const std::string& alias) {
-    if (alias.size() >= 2 && alias.front() == '[' && alias.back() == ']') return alias;
+    if (IsOneBracketedName(alias)) return alias;
     std::string inner = alias;
     if (!inner.empty() && inner.front() == '[') inner.erase(0, 1);
     if (!inner.empty() && inner.back() == ']') inner.pop_back();

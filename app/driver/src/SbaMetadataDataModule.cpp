@@ -13,9 +13,9 @@ namespace sba {
 
 namespace {
 
-// A field name in square brackets: "[x]" stays as given, anything else is quoted.
+// A field name in square brackets: one bracketed name "[x]" stays as given, anything else is quoted.
 std::string BracketField(const std::string& field) {
-    if (!field.empty() && field.front() == '[') return field;
+    if (IsOneBracketedName(field)) return field;
     return QuoteName(field);
 }
 
@@ -241,8 +241,7 @@ void TSba_MetadataDataModule::GetEventName(const std::string& mapTable, int32_t 
     name.clear();
     if (mapTable.empty()) return;
     std::string sql = "SELECT [Event Name] FROM [%TABLE_NAME%] WHERE [Event ID] = %EVENT_ID%;";
-    sql = StringReplace(sql, "%TABLE_NAME%", InBrackets(mapTable));
-    sql = StringReplace(sql, "%EVENT_ID%", IntToStr(eventId));
+    sql = ReplacePlaceholders(sql, {{"%TABLE_NAME%", InBrackets(mapTable)}, {"%EVENT_ID%", IntToStr(eventId)}});
     if (OpenStatement(sql) && !metaDataQuery_.Eof()) name = metaDataQuery_.Fields(0).AsString();
 }
 
@@ -275,9 +274,9 @@ void TSba_MetadataDataModule::GetParentEvents(const std::string& meterTable, TMa
         "SELECT MP1.[Event ID],MP1.[Event Name],MP2.[Event Type] FROM [%METER_TABLE%] AS MT1, [%MAP_TABLE%] AS MP1, "
         "[%MAP_TABLE%] AS MP2 WHERE MT1.[Father ID] = MP1.[Event ID] AND MT1.[Event ID] = MP2.[Event ID] AND "
         "MP1.[Event ID] IN (%EVENT_ID_LIST%);";
-    sql = StringReplace(sql, "%METER_TABLE%", InBrackets(meterTable));
-    sql = StringReplace(sql, "%MAP_TABLE%", InBrackets(GetMapTableOfMeter(meterTable)));
-    sql = StringReplace(sql, "%EVENT_ID_LIST%", list);
+    sql = ReplacePlaceholders(sql, {{"%METER_TABLE%", InBrackets(meterTable)},
+                                    {"%MAP_TABLE%", InBrackets(GetMapTableOfMeter(meterTable))},
+                                    {"%EVENT_ID_LIST%", list}});
     QueryToArray(sql, rows);
 }
 
@@ -405,13 +404,11 @@ void TSba_MetadataDataModule::GetBaseDimensionValues(const std::string& meterTab
     std::string sql =
         "SELECT DISTINCT [Table Name] FROM MetaData WHERE ([Join Table Name] = '%METER_TABLE%') and ([Table Name] in "
         "(SELECT DISTINCT [Table Name] from MetaData WHERE [Field Name] = '%FIELD_NAME%'));";
-    sql = StringReplace(sql, "%METER_TABLE%", InQuotes(meterTable));
-    sql = StringReplace(sql, "%FIELD_NAME%", InQuotes(fieldName));
+    sql = ReplacePlaceholders(sql, {{"%METER_TABLE%", InQuotes(meterTable)}, {"%FIELD_NAME%", InQuotes(fieldName)}});
     if (!OpenStatement(sql) || metaDataQuery_.Eof()) return;
     const std::string table = metaDataQuery_.Fields(0).AsString();
     std::string values = "SELECT [%FIELD_NAME%] FROM [%TABLE_NAME%];";
-    values = StringReplace(values, "%FIELD_NAME%", InBrackets(fieldName));
-    values = StringReplace(values, "%TABLE_NAME%", InBrackets(table));
+    values = ReplacePlaceholders(values, {{"%FIELD_NAME%", InBrackets(fieldName)}, {"%TABLE_NAME%", InBrackets(table)}});
     QueryToArray(values, rows);
 }
 

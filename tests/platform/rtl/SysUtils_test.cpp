@@ -135,6 +135,10 @@ TEST(Text, CaseTrimQuoteReplace) {
     EXPECT_EQ(StringReplace("aXbxc", "x", "-"), "aXb-c");
     EXPECT_EQ(StringReplace("aaa", "a", "b", false), "baa");
     EXPECT_EQ(StringReplace("abc", "", "z"), "abc");
+    // One pass: a value that holds a placeholder stays as it is.
+    EXPECT_EQ(ReplacePlaceholders("[%T%] = %ID%;", {{"%T%", "x%ID%"}, {"%ID%", "5"}}), "[x%ID%] = 5;");
+    EXPECT_EQ(ReplacePlaceholders("%A%%A%%B", {{"%A%", "%B"}, {"%B", "b"}}), "%B%Bb");
+    EXPECT_EQ(ReplacePlaceholders("", {{"%A%", "a"}}), "");
 }
 
 TEST(Paths, BothSeparators) {
