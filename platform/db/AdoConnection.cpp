@@ -30,7 +30,7 @@ void TAdoConnection::Open() {
 }
 
 void TAdoConnection::Close() {
-    std::unique_ptr<TDbSession> old;
+    std::shared_ptr<TDbSession> old;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         old = std::move(session_);
@@ -60,10 +60,14 @@ void TAdoConnection::Fail(const EDatabaseError& e) {
     throw e;
 }
 
-int64_t TAdoConnection::Execute(const std::string& sql) {
+int64_t TAdoConnection::Execute(const std::string& sql) { return ExecuteWithTimeout(sql, CommandTimeout); }
+
+int64_t TAdoConnection::ExecuteWithTimeout(const std::string& sql, int timeoutSec) {
     TDbSession& s = Session();
     try {
-        return s.Execute(s.Dialect().Translate(sql));
+        TDbStatementPlan plan = s.Dialect().Translate(sql);
+        plan.TimeoutSec = timeoutSec;
+        return s.Execute(plan);
     } catch (const EDatabaseError& e) {
         Fail(e);
     }
@@ -84,8 +88,12 @@ std::unique_ptr<TAdoDataSet> TAdoConnection::ExecuteQuery(const std::string& sql
 }
 
 void TAdoConnection::Cancel() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (session_) session_->Interrupt();
+    std::shared_ptr<TDbSession> session;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        session = session_;
+    }
+    if (session) session->Interrupt();
 }
 
 void TAdoConnection::BeginTrans() {

@@ -38,6 +38,8 @@ public:
     // One statement returning no rows; RowsAffected as the provider reports it (-1 when unknown).
     int64_t Execute(const std::string& sql);
     void Execute(const std::string& sql, int32_t& recordsAffected);
+    // As Execute, with a time limit of its own in seconds (0: none) instead of CommandTimeout.
+    int64_t ExecuteWithTimeout(const std::string& sql, int timeoutSec);
     // One statement returning rows: an open static data set owned by the caller.
     std::unique_ptr<TAdoDataSet> ExecuteQuery(const std::string& sql);
 
@@ -70,8 +72,10 @@ public:
 
 private:
     std::string connectionString_;
-    mutable std::mutex mutex_;  // guards session_ against Cancel from another thread, and errors_
-    std::unique_ptr<TDbSession> session_;
+    // Guards session_ and errors_; held only to read or swap them, never while a statement or a
+    // cancel runs, so that Cancel from another thread never waits for the statement's thread.
+    mutable std::mutex mutex_;
+    std::shared_ptr<TDbSession> session_;
     std::vector<TDbError> errors_;
 };
 

@@ -84,7 +84,9 @@ void TAdoDataSet::Open() {
             // The server kind needs a name for the derived table.
             if (useFilter)
                 text = "SELECT * FROM (" + WithoutFinalSemicolon(commandText_) + ") AS [FilteredRows] WHERE " + filter_;
-            cursor = session.Open(session.Dialect().Translate(text));
+            TDbStatementPlan plan = session.Dialect().Translate(text);
+            plan.TimeoutSec = CommandTimeout;
+            cursor = session.Open(plan);
         }
         if (cursor->ColumnCount() == 0) Raise("CommandText does not return a result set");
         columns_.clear();
@@ -466,7 +468,7 @@ void TAdoTable::SetTableName(const std::string& name) {
 
 int64_t TAdoCommand::Execute() {
     if (!connection_) Raise("Missing Connection or ConnectionString");
-    return connection_->Execute(commandText_);
+    return connection_->ExecuteWithTimeout(commandText_, CommandTimeout);
 }
 
 void TAdoCommand::Cancel() {

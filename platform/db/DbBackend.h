@@ -67,7 +67,8 @@ public:
     virtual void Rollback() = 0;
     virtual bool InTransaction() const = 0;
 
-    // Stops the statement running on another thread (it raises with DB_E_CANCELED). Thread-safe.
+    // Stops the statement running on another thread (it raises with DB_E_CANCELED). Thread-safe,
+    // returns at once and never waits for the statement or the server.
     virtual void Interrupt() = 0;
 };
 

@@ -24,6 +24,9 @@ struct TDbStatementPlan {
     std::string RowTerminator;    // BulkCopy
     std::string Database;         // BulkCopy: the database the target names ("" when none)
     bool ReturnsRows = false;     // Plain: the statement yields rows (SELECT, PRAGMA ...)
+    // Set by the caller: the statement's time limit in seconds (0: none). Past it the statement
+    // stops and raises "Query timeout expired".
+    int TimeoutSec = 0;
 };
 
 // Translates input texts to backend plans. Raises EDatabaseError for text after the first complete

@@ -1,6 +1,7 @@
 #include "PgSession.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <charconv>
@@ -23,6 +24,8 @@ constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 
               Float8Oid = 701, BpcharOid = 1042, VarcharOid = 1043, NumericOid = 1700;
 
 constexpr size_t CopyChunk = 1 << 20;
+// How long a cancelled statement waits for the server to answer the cancel.
+constexpr int CancelGraceSec = 5;
 
 [[noreturn]] void Raise(uint32_t number, const std::string& message, const std::string& sqlState = "",
                         int native = 0) {
@@ -285,6 +288,15 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     add("connect_timeout", timeout);
     add("application_name", app);
     add("client_encoding", encoding);
+    // A server or a network that goes away is noticed; backslashes in literals are plain text.
+    const std::string on = "1", idle = "30", interval = "10", count = "3", userTimeout = "60000";
+    const std::string options = "-c standard_conforming_strings=on";
+    add("keepalives", on);
+    add("keepalives_idle", idle);
+    add("keepalives_interval", interval);
+    add("keepalives_count", count);
+    add("tcp_user_timeout", userTimeout);
+    add("options", options);
     keys.push_back(nullptr);
     values.push_back(nullptr);
     conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
@@ -295,22 +307,90 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
         // libpq's texts name host, port and user, never the password.
         Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': " + message, "08001");
     }
-    cancel_ = PQgetCancel(conn_);
+    // A literal's backslash must never end it: a server where the setting does not hold is refused.
+    const char* conforming = PQparameterStatus(conn_, "standard_conforming_strings");
+    if (!conforming || std::string(conforming) != "on") {
+        PQfinish(conn_);
+        conn_ = nullptr;
+        Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': the server does not keep standard_conforming_strings on",
+              "08001");
+    }
+    cancel_ = std::shared_ptr<pg_cancel>(PQgetCancel(conn_), [](pg_cancel* c) {
+        if (c) PQfreeCancel(c);
+    });
     // The server's notices and warnings are not errors; nothing of them reaches the console.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
 }
 
 TPgSession::~TPgSession() {
-    if (cancel_) PQfreeCancel(cancel_);
     if (conn_) PQfinish(conn_);
 }
 
+void TPgSession::SendCancel() {
+    std::shared_ptr<pg_cancel> cancel = cancel_;
+    if (!cancel) return;
+    // PQcancel connects to the server and waits for it; a server that stopped would hold the caller.
+    std::thread([cancel] {
+        char err[256];
+        PQcancel(cancel.get(), err, sizeof err);
+    }).detach();
+}
+
+PGresult* TPgSession::Await() {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const bool limited = timeoutSec_ > 0;
+    const auto deadline = start + std::chrono::seconds(limited ? timeoutSec_ : 0);
+    bool cancelSent = false, timedOut = false;
+    Clock::time_point cancelAt;
+    PGresult* last = nullptr;
+    auto fail = [&](uint32_t number, const std::string& message, const char* state) {
+        if (last) PQclear(last);
+        Raise(number, message, state);
+    };
+    for (;;) {
+        while (!PQisBusy(conn_)) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) return last;
+            if (last) PQclear(last);
+            last = r;
+            // COPY FROM STDIN waits for our data: its result is the answer.
+            if (PQresultStatus(r) == PGRES_COPY_IN) return last;
+        }
+        const auto now = Clock::now();
+        if (!cancelSent && (interrupted_.load() || (limited && now >= deadline))) {
+            timedOut = !interrupted_.load();
+            cancelSent = true;
+            cancelAt = now;
+            SendCancel();
+        }
+        if (cancelSent && now - cancelAt >= std::chrono::seconds(CancelGraceSec)) {
+            // The server answers neither the statement nor the cancel: the connection is given up.
+            broken_ = true;
+            fail(timedOut ? E_FAIL_DB : DB_E_CANCELED,
+                 std::string(timedOut ? "Query timeout expired" : "Operation cancelled") +
+                     ": the server does not answer; the connection is closed",
+                 timedOut ? "HYT00" : "57014");
+        }
+        pollfd pfd{PQsocket(conn_), POLLIN, 0};
+        ::poll(&pfd, 1, 100);
+        if (!PQconsumeInput(conn_)) {
+            broken_ = true;
+            fail(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)), "08006");
+        }
+    }
+}
+
 TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Variant>& params) {
+    if (broken_) Raise(E_FAIL_DB, "The connection to the server was given up: the server did not answer", "08006");
     auto texts = ParamTexts(params);
     std::vector<const char*> values;
     for (const auto& [set, text] : texts) values.push_back(set ? text.c_str() : nullptr);
-    TResult r(PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                           nullptr, 0));
+    if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                           nullptr, 0))
+        Raise(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)), "08006");
+    const bool limited = timeoutSec_ > 0;
+    TResult r(Await());
     ExecStatusType st = r.get() ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_COPY_IN) return r;
     std::string state = r.get() && PQresultErrorField(r.get(), PG_DIAG_SQLSTATE)
@@ -318,7 +398,11 @@ TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Va
                             : "";
     std::string message = FirstLine(r.get() ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_));
     if (message.empty()) message = FirstLine(PQerrorMessage(conn_));
-    if (state == "57014") message = "Operation cancelled";
+    if (state == "57014") {
+        // The cancel this program sent when the time limit passed.
+        if (limited && !interrupted_.load()) Raise(E_FAIL_DB, "Query timeout expired", "HYT00");
+        message = "Operation cancelled";
+    }
     Raise(NumberOfState(state), message, state);
 }
 
@@ -336,7 +420,23 @@ TPgSession::TResult TPgSession::RunGuarded(const std::string& sql, const std::ve
     }
 }
 
+namespace {
+// Sets a session's time limit for the length of one Execute or Open.
+class TTimeoutScope {
+public:
+    TTimeoutScope(int& slot, int seconds) : slot_(slot) { slot_ = seconds; }
+    ~TTimeoutScope() { slot_ = 0; }
+    TTimeoutScope(const TTimeoutScope&) = delete;
+    TTimeoutScope& operator=(const TTimeoutScope&) = delete;
+
+private:
+    int& slot_;
+};
+}  // namespace
+
 int64_t TPgSession::Execute(const TDbStatementPlan& plan) {
+    TTimeoutScope limit(timeoutSec_, plan.TimeoutSec);
+    interrupted_.store(false);
     switch (plan.Kind) {
     case TDbStatementPlan::TKind::SelectInto:
         return RunGuarded("CREATE TABLE " + PgQuotedName(plan.Table) + " AS " + plan.Sql).Affected();
@@ -356,6 +456,8 @@ int64_t TPgSession::Execute(const TDbStatementPlan& plan) {
 }
 
 std::unique_ptr<TDbCursor> TPgSession::Open(const TDbStatementPlan& plan) {
+    TTimeoutScope limit(timeoutSec_, plan.TimeoutSec);
+    interrupted_.store(false);
     if (plan.Kind == TDbStatementPlan::TKind::FixedDrives) return FixedDrives();
     if (plan.Kind != TDbStatementPlan::TKind::Plain) Raise(DB_E_ERRORSINCOMMAND, "The statement returns no rows");
     TResult r = RunGuarded(plan.Sql);
@@ -449,8 +551,8 @@ void TPgSession::Rollback() { Run("ROLLBACK"); }
 bool TPgSession::InTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
 void TPgSession::Interrupt() {
-    char err[256];
-    if (cancel_) PQcancel(cancel_, err, sizeof err);
+    // The statement's own wait sends the cancel and gives up on a server that does not answer.
+    interrupted_.store(true);
 }
 
 std::string TPgSession::CurrentDatabase() const { return PQdb(conn_) ? PQdb(conn_) : ""; }

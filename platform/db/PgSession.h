@@ -1,5 +1,6 @@
 #pragma once
 // The PostgreSQL backend: a server database reached with libpq, spoken to in T-SQL through TTsqlPgDialect.
+#include <atomic>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -48,6 +49,11 @@ public:
 private:
     class TResult;
     TResult Run(const std::string& sql, const std::vector<Variant>& params = {});
+    // Waits for the answer of the statement sent, serving a cancel and the time limit; a server
+    // that answers neither within CancelGraceSec leaves the connection closed.
+    pg_result* Await();
+    // Sends the server's cancel request from a thread of its own: the caller never waits for it.
+    void SendCancel();
     // Runs a statement; inside a transaction a failure rolls back to before it, so that the
     // transaction stays usable as it does on the other backends.
     TResult RunGuarded(const std::string& sql, const std::vector<Variant>& params = {});
@@ -58,7 +64,10 @@ private:
     std::string CurrentKey(const Variant& key) const;
 
     pg_conn* conn_ = nullptr;
-    pg_cancel* cancel_ = nullptr;
+    std::shared_ptr<pg_cancel> cancel_;
+    std::atomic<bool> interrupted_{false};
+    bool broken_ = false;   // the server stopped answering: every later call fails at once
+    int timeoutSec_ = 0;    // the running Execute / Open's limit (0: none)
     std::string host_;
     std::unordered_map<std::string, std::string> moved_;  // key read -> the row's key now
     TTsqlPgDialect dialect_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -185,11 +186,28 @@ std::string IntoColumnType(sqlite3_stmt* stmt, int i, int valueType) {
 
 }  // namespace
 
+namespace {
+
+// Set by the progress handler on the statement's own thread when the statement ran past its time
+// limit: the interrupt that follows is a timeout, not a cancel.
+thread_local bool statementTimedOut = false;
+
+int64_t SteadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 [[noreturn]] void RaiseSqliteError(sqlite3* db, int rc, const std::string& context) {
     TDbError e;
     e.NativeError = db ? sqlite3_extended_errcode(db) : rc;
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if ((rc & 0xff) == SQLITE_INTERRUPT) {
+    if ((rc & 0xff) == SQLITE_INTERRUPT && statementTimedOut) {
+        statementTimedOut = false;
+        e.Number = E_FAIL_DB;
+        text = "Query timeout expired";
+    } else if ((rc & 0xff) == SQLITE_INTERRUPT) {
         e.Number = DB_E_CANCELED;
         text = "Operation cancelled";
     } else if ((rc & 0xff) == SQLITE_ERROR || (rc & 0xff) == SQLITE_CONSTRAINT || (rc & 0xff) == SQLITE_MISMATCH ||
@@ -261,6 +279,7 @@ TSqliteSession::TSqliteSession(const std::string& path) {
         // The first read of the schema: a damaged file fails here, with the file named.
         Exec("SELECT count(*) FROM sqlite_schema");
         RegisterJetFunctions(db_);
+        sqlite3_progress_handler(db_, 10000, &TSqliteSession::Progress, this);
     } catch (const EDatabaseError& e) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -292,6 +311,7 @@ void TSqliteSession::Exec(const std::string& sql) {
 }
 
 int64_t TSqliteSession::Execute(const TDbStatementPlan& plan) {
+    ArmTimeout(plan.TimeoutSec);
     switch (plan.Kind) {
     case TDbStatementPlan::TKind::SelectInto: return SelectInto(plan);
     case TDbStatementPlan::TKind::TextImport: return ImportTextFile(plan.Table, plan.File, JetTextDelimiter());
@@ -355,6 +375,7 @@ int64_t TSqliteSession::SelectInto(const TDbStatementPlan& plan) {
 }
 
 std::unique_ptr<TDbCursor> TSqliteSession::Open(const TDbStatementPlan& plan) {
+    ArmTimeout(plan.TimeoutSec);
     if (plan.Kind != TDbStatementPlan::TKind::Plain) {
         TDbError e;
         e.Number = DB_E_ERRORSINCOMMAND;
@@ -365,6 +386,7 @@ std::unique_ptr<TDbCursor> TSqliteSession::Open(const TDbStatementPlan& plan) {
 }
 
 std::unique_ptr<TDbCursor> TSqliteSession::OpenTable(const std::string& table, const std::string& filter) {
+    ArmTimeout(0);
     std::string sql = "SELECT rowid, * FROM " + Quoted(table);
     if (!filter.empty()) {
         TDbStatementPlan cond = dialect_.Translate("SELECT * FROM [t] WHERE " + filter);
@@ -375,6 +397,7 @@ std::unique_ptr<TDbCursor> TSqliteSession::OpenTable(const std::string& table, c
 }
 
 std::vector<TDbColumnInfo> TSqliteSession::TableColumns(const std::string& table) {
+    ArmTimeout(0);
     TStmt stmt(db_, "SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
     sqlite3_bind_text(stmt.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
     std::vector<TDbColumnInfo> cols;
@@ -398,6 +421,7 @@ std::vector<TDbColumnInfo> TSqliteSession::TableColumns(const std::string& table
 Variant TSqliteSession::InsertRow(const std::string& table, const std::vector<std::string>& columns,
                                   const std::vector<Variant>& values) {
     CheckFiniteValues(columns, values);
+    ArmTimeout(0);
     std::string sql = "INSERT INTO " + Quoted(table);
     if (columns.empty()) {
         sql += " DEFAULT VALUES";
@@ -417,6 +441,7 @@ Variant TSqliteSession::InsertRow(const std::string& table, const std::vector<st
 void TSqliteSession::UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
                                const std::vector<Variant>& values) {
     CheckFiniteValues(columns, values);
+    ArmTimeout(0);
     if (columns.empty()) return;
     std::string sql = "UPDATE " + Quoted(table) + " SET ";
     for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + Quoted(columns[i]) + "=?";
@@ -428,12 +453,14 @@ void TSqliteSession::UpdateRow(const std::string& table, const Variant& key, con
 }
 
 void TSqliteSession::DeleteRow(const std::string& table, const Variant& key) {
+    ArmTimeout(0);
     TStmt stmt(db_, "DELETE FROM " + Quoted(table) + " WHERE rowid=?");
     sqlite3_bind_int64(stmt.get(), 1, key.AsInt64());
     stmt.Step();
 }
 
 std::vector<std::string> TSqliteSession::TableNames() {
+    ArmTimeout(0);
     TStmt stmt(db_, "SELECT name FROM sqlite_schema WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
                     "ORDER BY name COLLATE NOCASE");
     std::vector<std::string> names;
@@ -441,17 +468,39 @@ std::vector<std::string> TSqliteSession::TableNames() {
     return names;
 }
 
-void TSqliteSession::BeginTransaction() { Exec("BEGIN"); }
-void TSqliteSession::Commit() { Exec("COMMIT"); }
-void TSqliteSession::Rollback() { Exec("ROLLBACK"); }
+void TSqliteSession::BeginTransaction() {
+    ArmTimeout(0);
+    Exec("BEGIN");
+}
+void TSqliteSession::Commit() {
+    ArmTimeout(0);
+    Exec("COMMIT");
+}
+void TSqliteSession::Rollback() {
+    ArmTimeout(0);
+    Exec("ROLLBACK");
+}
 bool TSqliteSession::InTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
 void TSqliteSession::Interrupt() {
     cancelled_.store(true);
     sqlite3_interrupt(db_);
 }
 
+void TSqliteSession::ArmTimeout(int seconds) {
+    statementTimedOut = false;
+    deadlineNs_.store(seconds > 0 ? SteadyNowNs() + static_cast<int64_t>(seconds) * 1000000000 : 0);
+}
+
+int TSqliteSession::Progress(void* self) {
+    const int64_t deadline = static_cast<TSqliteSession*>(self)->deadlineNs_.load();
+    if (deadline == 0 || SteadyNowNs() < deadline) return 0;
+    statementTimedOut = true;
+    return 1;
+}
+
 void TSqliteSession::CheckCancelled() {
     if (cancelled_.exchange(false)) RaiseSqliteError(nullptr, SQLITE_INTERRUPT);
+    if (Progress(this) != 0) RaiseSqliteError(nullptr, SQLITE_INTERRUPT);
 }
 
 void CreateSqliteDatabaseFile(const std::string& path) {

@@ -47,9 +47,13 @@ private:
     // that falls between two steps is not lost.
     static constexpr int64_t CancelCheckRows = 4096;
     void CheckCancelled();
+    static int Progress(void* self);
+    // Execute and Open arm the time limit of their plan; every other operation runs without one.
+    void ArmTimeout(int seconds);
 
     sqlite3* db_ = nullptr;
     std::atomic<bool> cancelled_{false};
+    std::atomic<int64_t> deadlineNs_{0};  // steady-clock time the running statement must end by; 0: none
     TJetSqliteDialect dialect_;
 };
 

@@ -162,7 +162,9 @@ private:
 
 int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::string& path, char delimiter) {
     cancelled_.store(false);
+    const int64_t deadline = deadlineNs_.load();  // the column lookup runs without the limit
     std::vector<TDbColumnInfo> cols = TableColumns(table);
+    deadlineNs_.store(deadline);
     const int n = static_cast<int>(cols.size());
     std::vector<TImportKind> kinds;
     for (const auto& c : cols) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
@@ -296,6 +298,25 @@ TEST_F(SqliteConnectionTest, NonFiniteNumbersAreRefusedAtTheWrite) {
     EXPECT_THROW(conn_.Session().UpdateRow("F", key, {"x"}, {Variant(std::nan(""))}), EDatabaseError);
     EXPECT_EQ(Scalar("SELECT Count(*) FROM [F]"), 1);
     EXPECT_EQ(Scalar("SELECT [x] FROM [F]"), 1.5);
+}
+
+TEST_F(SqliteConnectionTest, TheTimeLimitEndsALongStatementOnly) {
+    conn_.CommandTimeout = 1;
+    auto start = std::chrono::steady_clock::now();
+    try {
+        conn_.Execute("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c LIMIT 4000000000) "
+                      "SELECT Count(*) FROM c;");
+        ADD_FAILURE() << "no timeout";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Query timeout expired");
+    }
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+    // The limit belongs to that statement: later work past its end runs on.
+    conn_.Execute("CREATE TABLE [F] ([x] Double)");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_NO_THROW(conn_.Session().InsertRow("F", {"x"}, {Variant(1.0)}));
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM [F]"), 1);
+    conn_.CommandTimeout = 0;
 }
 
 TEST(SqliteOpen, MissingFileReadOnlyFileAndUnknownProvider) {

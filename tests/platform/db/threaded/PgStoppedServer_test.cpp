@@ -1,0 +1,199 @@
+// Server connections whose statements run too long or whose server stops answering: the time limit
+// and a cancel end them, and a cancel from another thread never waits for the statement's thread.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "PgTestServer.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// A TCP relay to the test server on a port of its own. Frozen, it passes nothing in either
+// direction and leaves new connections unanswered: a server that stopped.
+class TFreezableRelay {
+public:
+    TFreezableRelay() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(listen_, 16);
+        socklen_t len = sizeof a;
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        acceptor_ = std::thread([this] { Accept(); });
+    }
+    ~TFreezableRelay() {
+        stop_ = true;
+        acceptor_.join();
+        for (auto& t : pumps_) t.join();
+        ::close(listen_);
+    }
+    int Port() const { return port_; }
+    void Freeze() { frozen_ = true; }
+
+private:
+    void Accept() {
+        while (!stop_) {
+            pollfd p{listen_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            int client = ::accept(listen_, nullptr, nullptr);
+            if (client < 0) continue;
+            int server = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(std::stoi(test::PgEnv("PGPORT", "5432"))));
+            ::inet_pton(AF_INET, test::PgEnv("PGHOST", "127.0.0.1").c_str(), &a.sin_addr);
+            if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+                ::close(client);
+                ::close(server);
+                continue;
+            }
+            pumps_.emplace_back([this, client, server] { Pump(client, server); });
+        }
+    }
+    void Pump(int a, int b) {
+        char buf[65536];
+        bool open = true;
+        while (!stop_ && open) {
+            if (frozen_) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+            if (::poll(p, 2, 50) <= 0) continue;
+            for (int i = 0; i < 2 && open && !frozen_; ++i) {
+                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+                ssize_t n = ::read(p[i].fd, buf, sizeof buf);
+                if (n <= 0 || ::write(p[1 - i].fd, buf, static_cast<size_t>(n)) != n) open = false;
+            }
+        }
+        ::close(a);
+        ::close(b);
+    }
+    int listen_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false}, frozen_{false};
+    std::thread acceptor_;
+    std::vector<std::thread> pumps_;  // touched by the acceptor only, joined after it
+};
+
+std::string ThroughRelay(const TFreezableRelay& relay, const std::string& database) {
+    return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=" + database +
+           ";Data Source=127.0.0.1:" + std::to_string(relay.Port());
+}
+
+TEST(PgStoppedServer, TheTimeLimitEndsALongStatementAndTheConnectionGoesOn) {
+    SBA_REQUIRE_PG_SERVER();
+    TAdoConnection c;
+    c.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    c.Open();
+    c.CommandTimeout = 1;
+    Clock::time_point start = Clock::now();
+    try {
+        c.Execute("SELECT pg_sleep(20)");
+        ADD_FAILURE() << "no timeout";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(e.Message(), "Query timeout expired");
+    }
+    EXPECT_LT(SecondsSince(start), 4.0);
+    c.CommandTimeout = 0;
+    EXPECT_EQ(c.ExecuteQuery("SELECT 41 + 1")->Fields(0).AsInteger(), 42);
+}
+
+TEST(PgStoppedServer, ACancelReturnsAtOnceAndTheStatementEndsWhenTheServerStops) {
+    SBA_REQUIRE_PG_SERVER();
+    TFreezableRelay relay;
+    TAdoConnection c;
+    c.SetConnectionString(ThroughRelay(relay, test::PgDefaultDatabase()));
+    c.Open();
+    c.CommandTimeout = 0;
+    ASSERT_EQ(c.ExecuteQuery("SELECT 1")->Fields(0).AsInteger(), 1);
+    relay.Freeze();
+    std::atomic<bool> done{false};
+    std::string error;
+    std::thread worker([&] {
+        try {
+            c.Execute("SELECT 1");
+        } catch (const EDatabaseError& e) {
+            error = e.Message();
+        }
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    Clock::time_point start = Clock::now();
+    c.Cancel();
+    EXPECT_LT(SecondsSince(start), 0.5);
+    EXPECT_TRUE(c.Connected());  // the connection's lock is free while the statement waits
+    worker.join();
+    EXPECT_LT(SecondsSince(start), 8.0);
+    EXPECT_EQ(error.rfind("Operation cancelled", 0), 0u) << error;
+    // The connection that lost its server fails at once from now on.
+    start = Clock::now();
+    EXPECT_THROW(c.Execute("SELECT 1"), EDatabaseError);
+    EXPECT_LT(SecondsSince(start), 1.0);
+}
+
+TEST(PgStoppedServer, TheTimeLimitHoldsWhenTheServerStops) {
+    SBA_REQUIRE_PG_SERVER();
+    TFreezableRelay relay;
+    TAdoConnection c;
+    c.SetConnectionString(ThroughRelay(relay, test::PgDefaultDatabase()));
+    c.Open();
+    relay.Freeze();
+    TAdoQuery q;
+    q.SetConnection(&c);
+    q.CommandTimeout = 1;
+    q.SetSQL("SELECT 1");
+    Clock::time_point start = Clock::now();
+    try {
+        q.Open();
+        ADD_FAILURE() << "no timeout";
+    } catch (const EDatabaseError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Query timeout expired", 0), 0u) << e.what();
+    }
+    EXPECT_LT(SecondsSince(start), 9.0);
+}
+
+TEST(PgStoppedServer, ABackslashStaysInItsLiteralWhateverTheServersDefault) {
+    SBA_REQUIRE_PG_SERVER();
+    const std::string name = test::PgTestDbName("sc");
+    TAdoConnection server;
+    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    server.Open();
+    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+    server.Execute("CREATE DATABASE [" + name + "]");
+    server.Execute("ALTER DATABASE [" + name + "] SET standard_conforming_strings = off");
+    {
+        TAdoConnection c;
+        c.SetConnectionString(test::PgConnectionString(name));
+        c.Open();
+        c.Execute("CREATE TABLE [T] ([s] Text (40), [n] Long)");
+        // With the setting off, the value's last backslash would escape the closing quote.
+        c.Execute("INSERT INTO [T] VALUES ('C:\\run\\', 1)");
+        EXPECT_EQ(c.ExecuteQuery("SELECT [s] FROM [T] WHERE [n] = 1")->Fields(0).AsString(), "C:\\run\\");
+    }
+    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+}
+
+}  // namespace
+}  // namespace sba
