@@ -1,29 +1,137 @@
 #include "SbaLoaderDataHandler.h"
 
-#include <mutex>
+#include <algorithm>
+
+#include "FileSystem.h"
+#include "IniFiles.h"
+#include "SbaDbLoader.h"
+#include "SbaDbTable.h"
+#include "SbaImportLoader.h"
+#include "SbaSettings.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "TextUtils.h"
 
 namespace sba {
-namespace {
-std::mutex factoryMutex;
-TSba_LoaderDataHandlerFactory& Factory() {
-    static TSba_LoaderDataHandlerFactory factory;
-    return factory;
-}
-}  // namespace
 
-TSba_LoaderDataHandlerFactory SetLoaderDataHandlerFactory(TSba_LoaderDataHandlerFactory factory) {
-    std::lock_guard lock(factoryMutex);
-    std::swap(Factory(), factory);
-    return factory;
+TSba_PercentFromLoader::TSba_PercentFromLoader() : groups_(PercentileMaxGroups) {
+    groups_.SetMemoryLimit(PercentileMemoryLimit);
 }
 
-std::unique_ptr<TSba_LoaderDataHandler> CreateLoaderDataHandler() {
-    TSba_LoaderDataHandlerFactory factory;
-    {
-        std::lock_guard lock(factoryMutex);
-        factory = Factory();
+void TSba_PercentFromLoader::SetDatabase(TSba_DatabaseDataModule* database) {
+    database_ = database;
+    metadata_.SetDatabase(database);
+    driver_.SetDatabase(database);
+}
+
+void TSba_PercentFromLoader::LoadFilters(const std::string& fileName) {
+    FilterFields.clear();
+    FilterValues.clear();
+    if (!FileExists(fileName)) return;
+    TMemIniFile ini(fileName);
+    const int32_t n = std::max<int32_t>(0, ini.ReadInteger("LoaderInfo", "NumFilters", 0));
+    for (int32_t i = 0; i < n; ++i) {
+        const std::string suffix = std::to_string(i);
+        FilterFields.push_back(ini.ReadInteger("LoaderInfo", "FilterField" + suffix, -1));
+        TStringList pieces;
+        SplitCommaList(ini.ReadString("LoaderInfo", "FilterValues" + suffix, ""), pieces, false);
+        std::vector<int32_t> values;
+        if (pieces.Count() == 0) values.push_back(StrToInt(""));  // raises the conversion error
+        for (int p = 0; p < pieces.Count(); ++p) values.push_back(StrToInt(Trim(pieces[p])));
+        FilterValues.push_back(std::move(values));
     }
-    return factory ? factory() : nullptr;
+}
+
+bool TSba_PercentFromLoader::PassesFilters(const TSba_DbTable& table) const {
+    for (size_t i = 0; i < FilterFields.size(); ++i) {
+        const int32_t column = FilterFields[i];
+        // A column the row does not have matches no value.
+        if (column < 0 || column >= table.ColumnCount) return false;
+        const int32_t value = table.GetInt(column);
+        const std::vector<int32_t>& accepted = FilterValues[i];
+        if (std::find(accepted.begin(), accepted.end(), value) == accepted.end()) return false;
+    }
+    return true;
+}
+
+void TSba_PercentFromLoader::OnTransactionRow(TSba_DbTable* table) {
+    if (!table || groups_.GetDeferredCount() > 0) return;
+    if (!PassesFilters(*table)) return;
+    const std::string key = std::to_string(table->GetInt(1));
+    const double value = table->GetFloat(3);
+    TSba_RangeValueCount* counter = groups_.FindGroup(key);
+    if (!counter) {
+        if (!groups_.HasRoom()) {
+            groups_.DeferGroup(key);
+            groups_.EvictToLimit();
+            return;
+        }
+        auto made = std::make_unique<TSba_RangeValueCount>(0.0, 100000.0, 100.0, 0.0001, 100.0);
+        made->Growable = true;
+        counter = made.get();
+        groups_.AddGroup(key, made.release(), true);
+    }
+    counter->Add(value, 1.0f);
+}
+
+void TSba_PercentFromLoader::RenameGroupsToEventNames() {
+    TStringList lines;
+    metadata_.GetEventNameIds("Event_map", lines, true);
+    for (int i = 0; i < groups_.Count(); ++i) {
+        const std::string oldKey = groups_.GetGroupKey(i);
+        std::string name;
+        for (int l = 0; l < lines.Count(); ++l) {
+            if (lines.Names(l) == oldKey) {
+                name = lines.ValueFromIndex(l);
+                break;
+            }
+        }
+        groups_.RenameGroup(i, name);
+    }
+}
+
+void TSba_PercentFromLoader::WritePercentileTable(const std::string& tableName) {
+    if (groups_.GetDeferredCount() > 0) return DropPercentileTable(tableName);
+    RenameGroupsToEventNames();
+    driver_.Reset();
+    driver_.AddGroupBy("[Event Name]", "[Event Name]", "");
+    driver_.SetPercentileMode("[Demi]", "[Demi]", "[Demi]", "[Demi]");
+    driver_.SetGraphTableName(tableName);
+    driver_.WriteDistribution(groups_);
+}
+
+void TSba_PercentFromLoader::DropPercentileTable(const std::string& tableName) {
+    driver_.SetGraphTableName(tableName);
+    driver_.DropGraphTable();
+}
+
+TSba_LoaderDataHandler::TSba_LoaderDataHandler() : percentFromLoader_(std::make_unique<TSba_PercentFromLoader>()) {}
+
+TSba_LoaderDataHandler::~TSba_LoaderDataHandler() = default;
+
+void TSba_LoaderDataHandler::SetDatabase(TSba_DatabaseDataModule* database) {
+    percentFromLoader_->SetDatabase(database);
+}
+
+void TSba_LoaderDataHandler::Prepare(TSba_ImportLoader* loader, int32_t resultCount, bool summaryMode) {
+    active_ = true;
+    resultCount_ = resultCount;
+    summaryMode_ = summaryMode;
+    if (resultCount != 0 || summaryMode) return;
+    percentFromLoader_->LoadFilters(GetDataPath() + PercentileDefFileName);
+    if (auto* base = dynamic_cast<TSba_DbLoader*>(loader)) {
+        TSba_PercentFromLoader* percent = percentFromLoader_.get();
+        base->SetTransactionRowHandler([percent](TSba_DbFactTable* table) { percent->OnTransactionRow(table); });
+        hookInstalled_ = true;
+    }
+}
+
+void TSba_LoaderDataHandler::Finish() {
+    if (!active_) return;
+    if (resultCount_ == 0 && !summaryMode_)
+        percentFromLoader_->WritePercentileTable(PercentileTableName);
+    else
+        percentFromLoader_->DropPercentileTable(PercentileTableName);
 }
 
 }  // namespace sba

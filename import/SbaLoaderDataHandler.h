@@ -1,29 +1,81 @@
 #pragma once
-// TSba_LoaderDataHandler: the import thread's helper that follows a loader's transaction rows and
-// finishes the transaction percentiles after a successful run. Made through an installed factory;
-// without one a run has no handler.
+// TSba_LoaderDataHandler: the import run's helper that counts the transaction percentiles while the
+// loader writes Event_meter rows, and writes them as "BasicTransactionPercentile" after a successful
+// load of a session's first full-mode result (otherwise that table is dropped).
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "SbaDriverDataModule.h"
+#include "SbaGroupsCount.h"
+#include "SbaMetadataDataModule.h"
 
 namespace sba {
 
 class TSba_DatabaseDataModule;
+class TSba_DbTable;
 class TSba_ImportLoader;
+
+constexpr const char* PercentileTableName = "BasicTransactionPercentile";
+constexpr const char* PercentileDefFileName = "Percentile.def";
+constexpr int PercentileMaxGroups = 1000;
+constexpr int64_t PercentileMemoryLimit = 10000000;
+
+class TSba_PercentFromLoader {
+public:
+    TSba_PercentFromLoader();
+    TSba_PercentFromLoader(const TSba_PercentFromLoader&) = delete;
+    TSba_PercentFromLoader& operator=(const TSba_PercentFromLoader&) = delete;
+
+    void SetDatabase(TSba_DatabaseDataModule* database);
+    // [LoaderInfo] NumFilters, FilterField<i>, FilterValues<i>; a missing file gives no filters.
+    // Raises EConvertError for an empty or non-integer value list.
+    void LoadFilters(const std::string& fileName);
+    // Counts the response time (column 3) of the row under its Event_map id (column 1).
+    void OnTransactionRow(TSba_DbTable* table);
+    bool PassesFilters(const TSba_DbTable& table) const;
+    // Drops instead when a group was deferred: an incomplete table is never written.
+    void WritePercentileTable(const std::string& tableName);
+    void DropPercentileTable(const std::string& tableName);
+    void RenameGroupsToEventNames();
+
+    const TSba_GroupsCount& Groups() const { return groups_; }
+
+    std::vector<int32_t> FilterFields;
+    std::vector<std::vector<int32_t>> FilterValues;
+
+private:
+    TSba_GroupsCount groups_;
+    TSba_DatabaseDataModule* database_ = nullptr;
+    TSba_MetadataDataModule metadata_;
+    TSba_DriverDataModule driver_;
+};
 
 class TSba_LoaderDataHandler {
 public:
-    virtual ~TSba_LoaderDataHandler() = default;
-    virtual void SetDatabase(TSba_DatabaseDataModule* database) = 0;
-    virtual void SetLoader(TSba_ImportLoader* loader, int32_t sessionResultCount, bool summaryMode) = 0;
-    // After a successful load; raises on failure.
-    virtual void Finish() = 0;
-};
+    TSba_LoaderDataHandler();
+    ~TSba_LoaderDataHandler();
+    TSba_LoaderDataHandler(const TSba_LoaderDataHandler&) = delete;
+    TSba_LoaderDataHandler& operator=(const TSba_LoaderDataHandler&) = delete;
 
-using TSba_LoaderDataHandlerFactory = std::function<std::unique_ptr<TSba_LoaderDataHandler>()>;
-// Installs the factory (an empty one removes it) and answers the previous one.
-TSba_LoaderDataHandlerFactory SetLoaderDataHandlerFactory(TSba_LoaderDataHandlerFactory factory);
-// A new handler, or nullptr without a factory.
-std::unique_ptr<TSba_LoaderDataHandler> CreateLoaderDataHandler();
+    void SetDatabase(TSba_DatabaseDataModule* database);
+    // Before the load. For a session's first result in full mode: loads the filters and installs
+    // the row hook on the loader (when it is a base loader).
+    void Prepare(TSba_ImportLoader* loader, int32_t resultCount, bool summaryMode);
+    // After a successful load only; raises on failure.
+    void Finish();
+
+    bool Active() const { return active_; }
+    bool HookInstalled() const { return hookInstalled_; }
+    TSba_PercentFromLoader& PercentFromLoader() { return *percentFromLoader_; }
+
+private:
+    std::unique_ptr<TSba_PercentFromLoader> percentFromLoader_;
+    bool active_ = false;
+    bool hookInstalled_ = false;
+    int32_t resultCount_ = 0;
+    bool summaryMode_ = false;
+};
 
 }  // namespace sba

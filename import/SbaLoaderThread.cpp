@@ -89,7 +89,7 @@ void TLoaderThread::CreateLoaderMgr() {
 }
 
 TSba_LoaderDataHandler* TLoaderThread::GetLoaderDataHandler() {
-    if (!loaderDataHandler_) loaderDataHandler_ = CreateLoaderDataHandler();
+    if (!loaderDataHandler_) loaderDataHandler_ = std::make_unique<TSba_LoaderDataHandler>();
     return loaderDataHandler_.get();
 }
 
@@ -198,7 +198,7 @@ void TLoaderThread::RunImport() {
             loader.SetRangeHolder(RangeHolder.load());
             if (TSba_LoaderDataHandler* handler = GetLoaderDataHandler()) {
                 handler->SetDatabase(database_.get());
-                handler->SetLoader(&loader, SessionResultCount, SummaryMode);
+                handler->Prepare(&loader, SessionResultCount, SummaryMode);
             }
             // A result path without a folder names no place to copy to.
             for (const char* name : {"an_paths.def", "an_t_out.def"}) {
