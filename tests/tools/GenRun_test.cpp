@@ -1,6 +1,13 @@
 #include "GenRun.h"
 
+#include <filesystem>
+#include <map>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "EveDecoder.h"
+#include "EveFormat.h"
 
 #include "IniFiles.h"
 #include "SysUtils.h"
@@ -35,4 +42,86 @@ TEST(GenRun, BadKnobsAndOutputKindsAreRefused) {
     test::TempDir dir;
     EXPECT_THROW(GenerateRun(KnobsFromArgs({"outputs=controller,nothing"}), dir.file("r")), EConvertError);
     EXPECT_THROW(GenerateRun(KnobsFromArgs({}), ""), EInOutError);
+}
+
+// Walks a plain event file through the record decoder; the callbacks count what an import sees.
+namespace {
+
+struct TSeen {
+    std::map<std::string, int64_t> points;  // by name
+    int64_t paths = 0, hops = 0, errors = 0, unidentified = 0;
+    std::vector<int32_t> hopIndexes;
+};
+TSeen* seen = nullptr;
+
+void WalkEventFile(const std::string& path) {
+    const std::string bytes = test::ReadWholeFile(path);
+    ASSERT_GE(bytes.size(), eve::HeaderSize);
+    TAnaLoadCBs cbs{};
+    cbs.DataPoint = [](double, const char* name, double, int32_t, const char*) -> int32_t {
+        ++seen->points[name];
+        return 1;
+    };
+    cbs.TraceRoute = [](const char*, const char*, const char*, const char*, int32_t, int32_t, int32_t, double, double,
+                          double, int32_t, int32_t) -> int32_t {
+        ++seen->paths;
+        return 1;
+    };
+    cbs.NetworkSegment = [](const char*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                              int32_t hop, double, const char*) -> int32_t {
+        ++seen->hops;
+        seen->hopIndexes.push_back(hop);
+        return 1;
+    };
+    cbs.Error = [](const char* msg, int32_t id, int64_t, double, int32_t, const char*, int32_t, int32_t,
+                     const char*, int32_t, int32_t) -> int32_t {
+        ++seen->errors;
+        if (id == 0) ++seen->unidentified;
+        EXPECT_NE(std::string(msg).find('\t'), std::string::npos);
+        return 1;
+    };
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t at = eve::HeaderSize;
+    while (at + eve::RecordHeaderSize <= bytes.size()) {
+        const uint32_t kind = eve::LoadU32(p + at), length = eve::LoadU32(p + at + 4);
+        if (kind == eve::KindClosing) return;
+        ASSERT_LE(at + eve::RecordHeaderSize + length, bytes.size());
+        ASSERT_EQ(eve::DispatchRecord(kind, p + at + eve::RecordHeaderSize, length, cbs), 0);
+        at += eve::RecordHeaderSize + length;
+    }
+    ADD_FAILURE() << "no closing record in " << path;
+}
+
+}  // namespace
+
+TEST(GenRun, CurrentGenerationEventFilesHoldWhatTheManifestCounts) {
+    test::TempDir dir;
+    const TGenKnobs knobs = KnobsFromArgs({"seed=7", "generation=7", "hosts=2", "eve_datapoints=13",
+                                           "eve_traceroutes=2", "eve_segments=6", "eve_errors=4", "outputs=events"});
+    GenerateRun(knobs, dir.file("r"));
+    TMemIniFile manifest(dir.file("r.manifest.ini"));
+    TSeen all;
+    seen = &all;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("r"))) WalkEventFile(entry.path().string());
+    seen = nullptr;
+
+    auto count = [&](const char* key) { return manifest.ReadInt64("EventRecords", key, -1); };
+    EXPECT_EQ(count("Files"), 2);
+    // Every web name, "NON_HTTP" among them, a plain point and a user-defined point.
+    for (const char* name : {"mic_conn", "NON_HTTP", "mic_recv", "HTTP_200", "dp_plain", "user_defined_point"})
+        EXPECT_GT(all.points[name], 0) << name;
+    EXPECT_EQ(all.points["mic_conn"] + all.points["NON_HTTP"] + all.points["mic_recv"] + all.points["HTTP_200"],
+              count("DataPointWeb"));
+    EXPECT_EQ(all.points["dp_plain"], count("DataPointPlain"));
+    EXPECT_EQ(all.points["user_defined_point"], count("DataPointUserDefined"));
+    EXPECT_EQ(count("DataPoint"), 26);
+    // Two paths per file with three hops each, numbered from 1 after their path.
+    EXPECT_EQ(all.paths, 4);
+    EXPECT_EQ(all.paths, count("NetworkPath"));
+    EXPECT_EQ(all.hops, 12);
+    EXPECT_EQ(count("NetworkSubpath"), 12);
+    EXPECT_EQ(count("NetworkSegmentRow"), 12);
+    EXPECT_EQ(all.hopIndexes, (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
+    EXPECT_EQ(all.errors, count("Error"));
+    EXPECT_GT(all.unidentified, 0);
 }
