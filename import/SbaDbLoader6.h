@@ -1,0 +1,169 @@
+#pragma once
+// TSba_DbLoader6: the loader of the older result-file generation. It reads the run's raw files
+// through the token reader, writes the rows into the tables' text files and transfers the files
+// into the session database, locally or onto a remote server. The current generation's loader
+// inherits its frame (result file, configuration, cancel, copy of the text files).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ImportErrorLog.h"
+#include "PendingInsertObject.h"
+#include "SBTypes.h"
+#include "SbaDbLoader.h"
+#include "SbaDimentionDataHolder.h"
+#include "SbaImportLoader.h"
+#include "SbaVuserInfo.h"
+#include "StringList.h"
+
+namespace sba {
+
+class TCopyFilesThread;
+class TSba_LogFile;
+class TSba_RCDimensionData;
+class TSba_Event;
+
+constexpr int32_t MachineBiasMarker = 640000;
+// 31 December 1993, 22:00:00 UTC: earlier start or stop times are not those of a real run.
+constexpr int32_t EarliestRunTime = 757375200;
+constexpr const char* ControllerEventFileName = "_t_rep.eve";
+
+class TSba_DbLoader6 : public TSba_DbLoader, public TSba_ImportLoader {
+public:
+    TSba_DbLoader6(TSba_DatabaseDataModule* database, TSba_DirsCollection* directories);
+    ~TSba_DbLoader6() override;
+
+    // ---- The three operations of the generation
+    virtual void ReadControllerEvents(const std::string& eventFile);
+    void Load(const std::string& resultFile) override;
+    void FlushSecondaryTables() override;
+
+    void LoadSummaryData(const std::string& resultFile) override;
+    // Removes the rows of a result; with ResultId >= 0 those of that id, else those of the result
+    // whose name (the file name of ResultFile) is found; nothing when it is not found.
+    void DeleteResult(const std::string& resultFile, int32_t resultId = -1);
+    bool CheckCancel(int32_t level, TCopyFilesThread* copyThread);
+    int32_t QueueTextFilesForCopy(TCopyFilesThread& copier) override;
+    void CloseFactTables() override;
+    void ReleaseLoadState();
+    TSba_VuserInfo* FindVuser(const std::string& groupName, int32_t vuserId) const;
+
+    // ---- Result file and configuration
+    void ReadResultFile();
+    void ReadDataConfig(bool summaryOnly);
+    int32_t GetAutoAggGranularity();
+    bool NeedsAutoWebGranularity();
+    void SetAutoWebGranularity();
+    double ReadRunInfo();
+    void ReadHostLocations();
+    void CopyRunTimeSettings();
+    void AddAggregatedDataRow(TSba_DbSecondaryTable& table);
+    // The "VuserID" notification of the users of this result, merged with the session's.
+    void WriteVuserIdNotification();
+
+    // ---- The import error log
+    void WriteErrorLog(const std::string& text) { ErrorLog.WriteErrorLog(text); }
+
+    // ---- What the import run asks of a loader
+    int32_t Status() const override { return FStatus; }
+    void SetStatus(int32_t status) override;
+    bool Fatal() const override { return TSba_DbLoader::Fatal; }
+    bool AggregatesDuringImport() const override { return FAggregate; }
+    void SetWebGranularities(int32_t hitsGranularity, int32_t throughputGranularity) override;
+    LoadInfoRec Outcome() const override;
+    void SetRangeHolder(TSba_RCDimensionData* holder) { FValueRanges = holder; }
+    void LogError(const std::string& line) override { WriteErrorLog(line); }
+    std::string CloseErrorLog() override;
+    void FinishEventFile(bool) override {}
+    void LoadSiebelSql() override {}
+    void LoadOracleSql() override {}
+    void WriteSarmRows() override {}
+    int32_t FactTableCount() const override { return static_cast<int32_t>(TransferOrder().size()); }
+    std::string FactTableName(int32_t index) const override;
+    int64_t FactTableRows(int32_t index) const override;
+    void ImportFactTable(int32_t index) override;
+    void ImportFactTableFrom(int32_t index, const std::string& fileName) override;
+    void FinishFactTableImport(int32_t index) override;
+    void StopFactTableImport(int32_t index) override;
+    void CloseFactTableFiles() override;
+    bool PendingInsertsBusy() override;
+    int32_t PendingCopyIndex() override;
+    void StartNextPendingInsert() override;
+    void StopPendingInserts() override;
+
+    // The fact tables in the order of their transfer.
+    static const std::vector<std::string>& TransferOrder();
+
+    // ---- State (the names of the loader's fields)
+    std::vector<std::unique_ptr<TSba_VuserInfo>> FVusers;
+    std::string FResultDir;  // without a trailing separator
+    std::string FResultFile;
+    int32_t FEventCounter = 0;
+    int32_t FResultId = -1;
+    std::unique_ptr<TSba_LogFile> FLogFile;
+    int32_t FTimeZone = MachineBiasMarker;
+    int32_t FScenarioStart = 0;
+    int32_t FElapsedStart = 0;
+    int32_t FScenarioEnd = 0;
+    int32_t FDuration = -1;
+    int32_t FLastVuserTime = 0;
+    double FTimeDiff = 0.0;
+    TSba_ScenarioSummaryInfo FScenarioSummary;
+    TSba_RCDimensionData* FValueRanges = nullptr;
+    TSba_VuserInfoAccess FVuserIndex;
+    int32_t FHitsEventId = -1;
+    int32_t FOtherWebEventId = -1;
+    int32_t FStatus = 0;
+    std::vector<std::string> FMeasurementNames;
+    std::unique_ptr<TPendingInsertObject> FPendingInserts;
+    TStringList FUnknownMonitors;
+    bool FAggregate = false;
+    bool FFilterEdge = false;
+    int32_t FFilterStart = 0;
+    int32_t FFilterEnd = 0;
+    bool FAggTransactions = false, FAggDataPoints = false, FAggWeb = false, FAggMonitors = false, FAggErrors = false;
+    bool FNoAggOnFailedVu = false;
+    std::string FIgnoredFields;
+    int32_t FAggGranularity = -1;
+    int32_t FAutoAggGranularity = -1;
+    std::unique_ptr<TStringList> FHostLocations;
+    std::unordered_map<std::string, int32_t> FHostToLocation;
+    bool FHostLocationsLoaded = false;
+    TSba_DimentionDataHolder FBreakdownRanges;
+    int32_t FDaylightBias = 0;
+    std::array<GranularityConfigRec, 3> FWebGranularities;
+    TSba_ImportErrorLog ErrorLog;
+
+protected:
+    TSba_DbSecondaryTable* Secondary(const std::string& name) const;
+    TSba_DbFactTable* Fact(const std::string& name) const;
+    // The id of a secondary table's row with column 1 (and column 2 when given) set.
+    int32_t RowId(const std::string& table, const std::string& column1);
+    int32_t NextEventInstance() { return FEventCounter++; }
+    // The location of a host from "HostLocation.txt", or "N/A".
+    std::string HostLocation(const std::string& host) const;
+    // The session work folder "RunTimeSettings" + id, created when missing; "" without a session.
+    std::string RunTimeSettingsFolder(int32_t resultId);
+    void RemoveRunTimeSettingsFolder(int32_t resultId);
+
+private:
+    void OnFileFull(TSba_DbTable* table);
+    void HandleVuserLoad(const TSba_Event& event);
+    void HandleVuserState(const TSba_Event& event, int32_t state);
+    void ChangeState(TSba_VuserInfo& user, int32_t state, int32_t status, int32_t time);
+    void WriteVuserEventRow(const TSba_VuserInfo& user, int32_t time, int32_t state, int32_t status, int32_t inOut);
+    void WriteScenarioRow(bool end, int32_t time);
+    void WriteRendezvousRow(const TSba_Event& event);
+    bool TransferLocal();
+    bool TransferRemote();
+    void CloseTable(const std::string& name, bool deleteFile);
+};
+
+// Makes TSba_DbLoader6 the loader of the older generation (on top of the factory installed before,
+// which keeps the other generations).
+void InstallDbLoader6();
+
+}  // namespace sba
