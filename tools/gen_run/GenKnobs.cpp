@@ -90,6 +90,8 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.timeouts = static_cast<int>(num(0, 1000));
         } else if (key == "wan") {
             k.wan = num(0, 1) != 0;
+        } else if (key == "pauses") {
+            k.pauses = num(0, 1) != 0;
         } else if (key == "eve_datapoints") {
             k.eveDataPoints = static_cast<int>(num(0, 100000000));
         } else if (key == "eve_transactions") {
@@ -135,6 +137,7 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"network", std::to_string(k.networkPaths)},
         {"timeouts", std::to_string(k.timeouts)},
         {"wan", k.wan ? "1" : "0"},
+        {"pauses", k.pauses ? "1" : "0"},
         {"eve_datapoints", std::to_string(k.eveDataPoints)},
         {"eve_transactions", std::to_string(k.eveTransactions)},
         {"eve_traceroutes", std::to_string(k.eveTraceRoutes)},

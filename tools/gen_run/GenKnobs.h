@@ -23,6 +23,7 @@ struct TGenKnobs {
     int networkPaths = 2;        // network and segment data points
     int timeouts = 1;            // timeout data points
     bool wan = false;            // WAN emulation start/end per host
+    bool pauses = true;          // some vusers pause once
     // Event files of the current generation (one per host): records per reader callback and file.
     int eveDataPoints = 10, eveTransactions = 10, eveTraceRoutes = 2, eveSegments = 4, eveErrors = 2,
         eveSqlInfo = 1, eveWeb = 10;

@@ -20,19 +20,21 @@ TGenRunModel MakeRunModel(const TGenKnobs& knobs) {
     for (int t = 1; t <= knobs.transactions; ++t) m.transactions.push_back("trans_" + std::to_string(t));
 
     const int32_t d = knobs.duration;
+    int32_t nextId = 1;
     for (size_t g = 0; g < m.groups.size(); ++g) {
         for (int v = 1; v <= knobs.vusers; ++v) {
             TGenVuser u;
             u.group = m.groups[g];
-            u.id = v;
+            u.id = nextId++;
             u.script = m.scripts[g];
-            u.host = r.Pick(m.hosts);
+            // Round robin, so that every host runs vusers when there are enough of them.
+            u.host = m.hosts[m.vusers.size() % m.hosts.size()];
             // A life inside the scenario: load, ready, run, maybe a pause, end.
             u.loadTime = m.scenarioStart + static_cast<int32_t>(r.Range(0, d / 10));
             u.readyTime = u.loadTime + static_cast<int32_t>(r.Range(0, 2));
             u.runTime = u.readyTime + static_cast<int32_t>(r.Range(0, 2));
             u.endTime = std::max(u.runTime + 1, m.scenarioEnd - static_cast<int32_t>(r.Range(0, d / 10)));
-            if (u.endTime - u.runTime > 4 && r.Chance(0.3)) {
+            if (u.endTime - u.runTime > 4 && r.Chance(0.3) && knobs.pauses) {
                 u.pauseTime = u.runTime + static_cast<int32_t>(r.Range(1, (u.endTime - u.runTime) / 2));
                 u.resumeTime = u.pauseTime + 1;
             }

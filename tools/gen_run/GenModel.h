@@ -11,7 +11,7 @@ namespace sba::gen {
 
 struct TGenVuser {
     std::string group;
-    int32_t id = 0;          // unique within its group
+    int32_t id = 0;          // unique within the run (1, 2, ...)
     std::string script;
     std::string host;
     int32_t loadTime = 0;    // absolute seconds

@@ -11,6 +11,10 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"controller", WriteControllerFile},
         {"datapoints", WriteDataPointDefinitions},
         {"events", WriteEventFiles},
+        {"result", WriteResultFile},
+        {"sidefiles", WriteSideFiles},
+        {"sumdata", WriteSummaryIni},
+        {"tables", WriteTableCounts},
     };
     return outputs;
 }

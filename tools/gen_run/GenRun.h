@@ -40,5 +40,14 @@ void WriteControllerFile(TGenContext& ctx);
 void WriteDataPointDefinitions(TGenContext& ctx);
 // The current generation's event files, one per host (GenEventFiles.cpp); nothing for generation 6.
 void WriteEventFiles(TGenContext& ctx);
+// Generation 6 only (GenResultFolder.cpp): the result file "<folder name>.sbr"; "RunInfo.ini",
+// "HostLocation.txt" and the scripts' ".cfg", ".usp" and recorded data files; "sum_data/sum_dat.ini";
+// the rows per table an import must give (manifest section [Tables]).
+void WriteResultFile(TGenContext& ctx);
+void WriteSideFiles(TGenContext& ctx);
+void WriteSummaryIni(TGenContext& ctx);
+void WriteTableCounts(TGenContext& ctx);
+// The result file's name for a run folder.
+std::string ResultFileName(const std::string& folder);
 
 }  // namespace sba::gen

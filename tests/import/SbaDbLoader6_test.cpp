@@ -1,0 +1,394 @@
+#include "SbaDbLoader6.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "GenRun.h"
+#include "IniFiles.h"
+#include "ImportTestSession.h"
+#include "SbaDirsCollection.h"
+#include "SbaRCDimensionData.h"
+#include "TokenFiles.h"
+#include "UIProgress.h"
+
+namespace sba {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The acceptance run: 10 vusers in 2 groups, 2 scripts, 2 hosts, no pauses, 3 rendezvous.
+const std::vector<std::string> SmallRun = {"seed=7",      "groups=2",     "vusers=5",  "hosts=2",
+                                          "rendezvous=3", "pauses=0",     "duration=600", "start=1700000000"};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int TextFilesIn(const std::string& folder) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".txt") ++n;
+    return n;
+}
+
+// Controller records: codes 1000 and above as 28 and the rest.
+test::Record Controller(int code, std::vector<test::Tok> values) {
+    test::Record r{28, code - 1000};
+    for (auto& v : values) r.push_back(std::move(v));
+    return r;
+}
+
+class Loader6Base : public ::testing::Test {
+protected:
+    virtual int Kind() const { return 0; }
+    void SetUp() override {
+        if (Kind() == 2) SBA_REQUIRE_PG_SERVER();
+        ASSERT_TRUE(session_.Open(Kind()));
+        session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
+        SetProgressMode(1);
+        CloseProgress();
+        SetProgress(0);  // a reporter, so that nothing counts as cancelled
+        dirs_ = std::make_unique<TSba_DirsCollection>(session_.Dir().file("work/DirsDef.def"), false, false);
+        fs::create_directories(session_.Dir().file("work"));
+    }
+    void TearDown() override { CloseProgress(); }
+
+    // A generated run copied fresh (an import changes its folder); answers the result file.
+    std::string GenerateRun(std::vector<std::string> knobs, const std::string& name = "run") {
+        const std::string folder = session_.Dir().file(name);
+        manifest_ = gen::GenerateRun(gen::KnobsFromArgs(knobs), folder);
+        return folder + "/" + gen::ResultFileName(folder);
+    }
+    std::unique_ptr<TSba_DbLoader6> NewLoader() {
+        auto loader = std::make_unique<TSba_DbLoader6>(&session_.Db(), dirs_.get());
+        loader->SetRangeHolder(&ranges_);
+        return loader;
+    }
+    std::string Log(TSba_DbLoader6& loader) {
+        const std::string name = loader.CloseErrorLog();
+        return name.empty() ? std::string() : ReadFile(name);
+    }
+    int Rows(const std::string& table) { return session_.Count("SELECT Count(*) FROM [" + table + "]"); }
+
+    test::ImportSession session_;
+    std::unique_ptr<TSba_DirsCollection> dirs_;
+    TSba_RCDimensionData ranges_;
+    gen::TGenManifest manifest_;
+};
+
+class Loader6Test : public Loader6Base, public ::testing::WithParamInterface<int> {
+protected:
+    int Kind() const override { return GetParam(); }
+};
+
+TEST_P(Loader6Test, AGeneratedRunGivesTheRowsOfItsManifest) {
+    const std::string sbr = GenerateRun(SmallRun);
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    EXPECT_FALSE(loader->Fatal());
+
+    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "VuserGroup", "VuserId",
+                              "Script", "Host", "RTSInfo"})
+        EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    EXPECT_EQ(Rows("VuserEvent_meter"), 70);
+    EXPECT_EQ(Rows("Event_meter"), 5);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Rendezvous'"), 3);
+    EXPECT_EQ(Rows("Host"), 2);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Host] WHERE [Host Location] = 'N/A'"), 0);
+
+    // The scenario end row: 600 s after the start.
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = 601 AND [Event ID] = -1"), 1);
+    const LoadInfoRec outcome = loader->Outcome();
+    EXPECT_EQ(outcome.ElapsedEnd, 601);
+    EXPECT_EQ(outcome.ScenarioStartTime, 1700000000);
+    EXPECT_EQ(outcome.ScenarioEndTime, 1700000601);
+    // Every state's in and out flags add up to the users still in it at the end: all ended.
+    EXPECT_EQ(session_.Count("SELECT Sum([InOut Flag]) FROM [VuserEvent_meter] WHERE [Vuser Status ID] = 4"), 10);
+    EXPECT_EQ(session_.Count("SELECT Sum([InOut Flag]) FROM [VuserEvent_meter] WHERE [Vuser Status ID] <> 4"), 0);
+    // Instance ids run through the fact rows once.
+    EXPECT_EQ(session_.Count("SELECT Count(DISTINCT [Event Instance ID]) FROM [Event_meter]"), 5);
+
+    TDBNotificationRec rec;
+    rec.PropertyName = "VuserID";
+    ASSERT_TRUE(loader->LoaderMetadata->ReadNotification(rec));
+    EXPECT_EQ(rec.Value, "1-10,Dummy2");
+    EXPECT_EQ(rec.AddInfo, "*");
+    EXPECT_EQ(rec.IntVal, -1);
+    EXPECT_EQ(TextFilesIn(session_.TempFolder()), 0);
+    // The rendezvous values reached the value ranges.
+    EXPECT_GE(ranges_.RecordCount(), 1);
+
+    // A second result in the same session gets the next id and merges the vuser ids.
+    loader.reset();
+    const std::string second = GenerateRun({"seed=8", "groups=1", "vusers=12", "hosts=1", "pauses=0"}, "second");
+    auto next = NewLoader();
+    next->Load(second);
+    ASSERT_EQ(next->Status(), 0) << Log(*next);
+    EXPECT_EQ(next->FResultId, 1);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Result] WHERE [Result ID] = 1"), 1);
+    ASSERT_TRUE(next->LoaderMetadata->ReadNotification(rec));
+    EXPECT_EQ(rec.Value, "1-12,Dummy2");
+}
+
+TEST_P(Loader6Test, RemoteTransferOfTheSameRun) {
+    if (GetParam() != 2) GTEST_SKIP() << "the remote transfer belongs to the server kind";
+    const std::string sbr = GenerateRun(SmallRun);
+    auto loader = NewLoader();
+    loader->LoaderMetadata->SetRemoteServer(true);
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "VuserGroup", "VuserId",
+                              "Script", "Host"})
+        EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    EXPECT_EQ(TextFilesIn(session_.TempFolder()), 0);
+    EXPECT_EQ(TextFilesIn(session_.ServerFolder()), 0);
+}
+
+TEST_P(Loader6Test, CancelDuringTheControllerFileRemovesTheTextFiles) {
+    const std::string sbr = GenerateRun(SmallRun);
+    auto loader = NewLoader();
+    CancelProgress();
+    loader->Load(sbr);
+    EXPECT_EQ(loader->Status(), 1);
+    EXPECT_EQ(TextFilesIn(session_.TempFolder()), 0);
+    EXPECT_EQ(Rows("VuserEvent_meter"), 0);
+    EXPECT_EQ(Rows("Event_meter"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Loader6Test, ::testing::Values(0, 2), test::KindName);
+
+using Loader6Jet = Loader6Base;
+
+TEST_F(Loader6Jet, ResultFileCases) {
+    struct Case {
+        const char* scenario;  // [Scenario] lines besides the defaults
+        int status;
+        const char* logged;    // a text of the error log ("" none)
+    };
+    const Case cases[] = {
+        {"Start_time=757375200\nStop_time=757375800\n", 0, ""},
+        {"Start_time=757375200\nStop_time=757375800\nDaylight_Bias=1\n", 2, "the Start_time is 757375200"},
+        {"Start_time=\nStop_time=757375800\n", 2, "Error 75011: in file @ the Start_time is empty"},
+        {"Start_time=757375800\nStop_time=5\n", 2, "Error 75012: in file @ the Stop_time is 5"},
+        {"Start_time=757375800\n", 2, "the Stop_time is 0"},
+        {"Start_time=757375800\nStop_time=757376800\nTime_Zone=east\n", 2, "Error: "},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const std::string name = "case" + std::to_string(i++);
+        const std::string folder = session_.Dir().file(name);
+        const std::string sbr = folder + "/case.sbr";
+        session_.Dir().write(name + "/case.sbr", std::string("[Scenario]\n") + c.scenario);
+        test::WriteRecords(folder + "/_t_rep.eve", {Controller(1011, {757375200}), Controller(1012, {757375500})});
+        const int rowsBefore = Rows("VuserEvent_meter") + Rows("Event_meter") + Rows("Result");
+        auto loader = NewLoader();
+        loader->Load(sbr);
+        EXPECT_EQ(loader->Status() == 0 && !loader->Fatal() ? 0 : 2, c.status);
+        const std::string log = Log(*loader);
+        std::string expected = c.logged;
+        if (const size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, sbr);
+        if (!expected.empty()) {
+            EXPECT_NE(log.find(expected), std::string::npos) << log;
+        }
+        if (c.status == 0) {
+            auto q = session_.Db().Connection().ExecuteQuery("SELECT [Scenario Name], [Result Name] FROM [Result]");
+            EXPECT_EQ(q->Fields(0).AsString(), "Not available");
+            EXPECT_EQ(q->Fields(1).AsString(), "case.sbr");
+        }
+        if (c.status != 0) {
+            EXPECT_EQ(Rows("VuserEvent_meter") + Rows("Event_meter") + Rows("Result"), rowsBefore);
+        }
+    }
+    // A result file that does not exist leaves the database as it was.
+    const int before = Rows("Result");
+    auto loader = NewLoader();
+    loader->Load(session_.Dir().file("nowhere/none.sbr"));
+    EXPECT_EQ(loader->Status(), 2);
+    EXPECT_NE(Log(*loader).find("Error 75010: Can't find file " + session_.Dir().file("nowhere/none.sbr")),
+              std::string::npos);
+    EXPECT_EQ(Rows("Result"), before);
+}
+
+TEST_F(Loader6Jet, ControllerEventEdgeCases) {
+    const std::string folder = session_.Dir().file("edge");
+    fs::create_directories(folder);
+    session_.Dir().write("edge/edge.sbr", "[Scenario]\nStart_time=1700000000\nStop_time=1700000900\n");
+    // No scenario start record: the first load sets the start; no scenario end: the last vuser time ends it.
+    test::WriteRecords(folder + "/_t_rep.eve",
+                       {Controller(1004, {"g", 1, 1700000010, 0, "s", "h1"}),
+                        Controller(1004, {"g", 1, 1700000011, 0, "s", "h1"}),  // a second load of the same user
+                        Controller(1004, {"sb_mon", 1, 1700000012, 0, "mon", "h2"}),
+                        Controller(1000, {"g", 1, 1700000013, 0}),
+                        Controller(1002, {"nobody", 9, 1700000014, 0}),  // unknown users are skipped
+                        Controller(1001, {"g", 1, 1700000050, 0, 3}),
+                        Controller(1001, {"sb_mon", 1, 1700000060, 0, 0})});
+    auto loader = NewLoader();
+    loader->Load(folder + "/edge.sbr");
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    EXPECT_EQ(loader->FScenarioStart, 1700000010);
+    EXPECT_EQ(loader->FDuration, 40);
+    EXPECT_EQ(loader->FScenarioEnd, 1700000050);
+    // 1 + 2 (second load: leave and enter state 0) + 2 (ready) + 2 (end); the monitor user writes none.
+    EXPECT_EQ(Rows("VuserEvent_meter"), 7);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [VuserEvent_meter] WHERE [Vuser End Status ID] <> 0"), 1);
+    // The end status (file 3 is stored as 1) sits in the entering row of the end only.
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [VuserEvent_meter] WHERE [Vuser End Status ID] = 1 AND "
+                             "[Vuser Status ID] = 4 AND [InOut Flag] = 1 AND [End Time] = 40"),
+              1);
+    EXPECT_EQ(Rows("VuserGroup"), 1);
+    EXPECT_EQ(Rows("VuserId"), 1);
+    EXPECT_EQ(Rows("Host"), 2);  // the monitor's host too
+    // One user in VuserId: no notification.
+    TDBNotificationRec rec;
+    rec.PropertyName = "VuserID";
+    EXPECT_FALSE(loader->LoaderMetadata->ReadNotification(rec));
+}
+
+TEST_F(Loader6Jet, AMissingControllerFileFails) {
+    session_.Dir().write("empty/empty.sbr", "[Scenario]\nStart_time=1700000000\nStop_time=1700000900\n");
+    auto loader = NewLoader();
+    loader->Load(session_.Dir().file("empty/empty.sbr"));
+    EXPECT_EQ(loader->Status(), 2);
+    EXPECT_NE(Log(*loader).find("Error: Corrupted result directory: " + session_.Dir().file("empty") + "."),
+              std::string::npos);
+}
+
+TEST_F(Loader6Jet, AutomaticAggregationGranularity) {
+    struct Case {
+        const char* sumDat;  // "" no sum_dat.ini
+        bool hidden;
+        const char* general;
+        int expected;
+    };
+    const std::string tprange = "[graph_1]\nGraphType=es_tr_tprange_pass\nMeasurement_num=10\n";
+    const std::string total500k = "[General]\nGraphsNumber=2\n[graph_0]\nGraphType=es_tr_total_trpass\n"
+                                  "Measurement_0=Total#138.8889#x\n" + tprange;
+    const std::string total100k = "[General]\nGraphsNumber=2\n[graph_0]\nGraphType=es_tr_total_trpass\n"
+                                  "Measurement_0=Total#27.7#x\n" + tprange;
+    const std::string badRate = "[General]\nGraphsNumber=2\n[graph_0]\nGraphType=es_tr_total_trpass\n"
+                                "Measurement_0=Total#fast#x\n" + tprange;
+    const Case cases[] = {
+        {total500k.c_str(), false, "", 1},
+        {total500k.c_str(), false, "StartAgg=0", 1},  // counts as 200000
+        {total500k.c_str(), false, "StartAgg=-5", 1},
+        {total100k.c_str(), false, "", -1},           // E below 200000
+        {badRate.c_str(), false, "", -1},
+        {"", true, "", 5},
+        {"", false, "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sumDat) + c.general + (c.hidden ? " hidden" : ""));
+        session_.WriteGeneralSettings(c.general);
+        fs::remove_all(session_.Dir().file("agg"));
+        fs::create_directories(session_.Dir().file("agg"));
+        if (*c.sumDat) session_.Dir().write("agg/sum_data/sum_dat.ini", c.sumDat);
+        auto loader = NewLoader();
+        loader->FResultDir = session_.Dir().file("agg");
+        loader->FDuration = 3600;
+        loader->FVuserIndex.SetIndex("g1", 1, 0);
+        loader->FVuserIndex.SetIndex("g2", 2, 1);
+        TSba_DbSecondaryTable* scripts = dynamic_cast<TSba_DbSecondaryTable*>(loader->FindTable("Script"));
+        for (const char* s : {"a", "b", "c"}) {
+            scripts->SetString(1, s);
+            scripts->WriteRow(false);
+        }
+        HideMessages = c.hidden;
+        EXPECT_EQ(loader->GetAutoAggGranularity(), c.expected);
+        HideMessages = false;
+    }
+}
+
+TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
+    const std::string folder = session_.Dir().file("rts");
+    session_.Dir().write("rts/rts.sbr",
+                         "[Scenario]\nStart_time=1700000000\nStop_time=1700000900\n"
+                         "[Scripts_Types]\n1st script=\n../evil=QTWeb\n[Scripts]\n1st script=C:\\s\\1st script\n");
+    session_.Dir().write("rts/1st script.cfg", "[General]\nAedFile=rec.aed\n");
+    session_.Dir().write("rts/1st script.usp", "new");
+    session_.Dir().write("rts/rec.aed", "recorded");
+    session_.Dir().write("evil.cfg", "outside");
+    test::WriteRecords(folder + "/_t_rep.eve", {Controller(1011, {1700000000})});
+    // An earlier copy stays as it is.
+    session_.Dir().write("work/RunTimeSettings0/1st script.usp", "old");
+
+    auto loader = NewLoader();
+    loader->Load(folder + "/rts.sbr");
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    auto q = session_.Db().Connection().ExecuteQuery(
+        "SELECT [Script Name], [File Name], [Script Type], [PathToScript] FROM [Script], [RTSInfo] WHERE "
+        "[Script].[Script ID] = [RTSInfo].[Script ID]");
+    ASSERT_FALSE(q->Eof());
+    EXPECT_EQ(q->Fields(0).AsString(), "_1st_script");
+    EXPECT_EQ(q->Fields(1).AsString(), "RunTimeSettings0\\1st script");
+    EXPECT_EQ(q->Fields(2).AsString(), "TAPESTEP");
+    EXPECT_EQ(q->Fields(3).AsString(), "C:\\s\\1st script");
+    EXPECT_EQ(Rows("RTSInfo"), 1);
+    const std::string copies = session_.Dir().file("work/RunTimeSettings0/");
+    EXPECT_EQ(ReadFile(copies + "1st script.cfg"), "[General]\nAedFile=rec.aed\n");
+    EXPECT_EQ(ReadFile(copies + "1st script.usp"), "old");
+    EXPECT_EQ(ReadFile(copies + "rec.aed"), "recorded");
+    EXPECT_FALSE(fs::exists(session_.Dir().file("work/evil.cfg")));
+    EXPECT_NE(Log(*loader).find("'../evil'"), std::string::npos);
+}
+
+TEST_F(Loader6Jet, DeleteResultRemovesOnlyTheRowsOfItsId) {
+    for (const char* name : {"one", "two"}) {
+        const std::string sbr = GenerateRun(SmallRun, name);
+        auto loader = NewLoader();
+        loader->Load(sbr);
+        ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    }
+    const int perResult = Rows("VuserEvent_meter") / 2;
+    ASSERT_EQ(perResult, 70);
+    {
+        auto loader = NewLoader();
+        loader->DeleteResult("C:\\x\\unknown.sbr");  // not found: nothing
+    }
+    EXPECT_EQ(Rows("VuserEvent_meter"), 140);
+    EXPECT_EQ(Rows("Result"), 2);
+    {
+        auto loader = NewLoader();
+        loader->DeleteResult("whatever.sbr", 1);
+    }
+    EXPECT_EQ(Rows("VuserEvent_meter"), 70);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [VuserEvent_meter] WHERE [Result ID] = 0"), 70);
+    EXPECT_EQ(Rows("Result"), 1);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [RTSInfo] WHERE [Result ID] = 1"), 0);
+    EXPECT_FALSE(fs::exists(session_.Dir().file("work/RunTimeSettings1")));
+    EXPECT_TRUE(fs::exists(session_.Dir().file("work/RunTimeSettings0")));
+    {
+        auto loader = NewLoader();
+        loader->DeleteResult("C:\\runs\\one.sbr");  // by name
+    }
+    EXPECT_EQ(Rows("VuserEvent_meter"), 0);
+}
+
+TEST(DimentionDataHolder, FirstUpdateSetsBothEnds) {
+    TSba_DimentionDataHolder h;
+    TBreakdownValues v{};
+    v.fill(5.0);
+    h.UpdateMinMax(v);
+    EXPECT_EQ(h.Min(0), 5.0);
+    EXPECT_EQ(h.Max(10), 5.0);
+    v[0] = 5.0;   // equal to the maximum: nothing changes
+    v[1] = 9.0;   // a new maximum
+    v[2] = 1.0;   // a new minimum
+    h.UpdateMinMax(v);
+    EXPECT_EQ(h.Min(0), 5.0);
+    EXPECT_EQ(h.Max(0), 5.0);
+    EXPECT_EQ(h.Max(1), 9.0);
+    EXPECT_EQ(h.Min(1), 5.0);
+    EXPECT_EQ(h.Min(2), 1.0);
+    EXPECT_EQ(h.Record(3).Name, "Server");
+}
+
+}  // namespace
+}  // namespace sba

@@ -1,0 +1,122 @@
+// The files of an older-generation result folder beside its event files: the result file, the
+// side files ("RunInfo.ini", "HostLocation.txt", the scripts' files), the summary-data ini, and the
+// rows per table an import of the folder must give.
+#include <fstream>
+#include <set>
+
+#include "FileSystem.h"
+#include "GenRun.h"
+#include "SysUtils.h"
+
+namespace sba::gen {
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw EInOutError("gen_run: cannot write " + path);
+}
+
+std::string FolderName(const std::string& folder) {
+    std::string f = folder;
+    while (!f.empty() && f.back() == '/') f.pop_back();
+    return ExtractFileName(f);
+}
+
+bool OlderGeneration(const TGenContext& ctx) { return ctx.model.knobs.generation == 6; }
+
+// Transactions passed over the run, as the vusers' event files hold them.
+int64_t PassedTransactions(const TGenRunModel& m) {
+    return static_cast<int64_t>(m.vusers.size()) * m.knobs.iterations;
+}
+
+}  // namespace
+
+std::string ResultFileName(const std::string& folder) { return FolderName(folder) + ".sbr"; }
+
+void WriteResultFile(TGenContext& ctx) {
+    if (!OlderGeneration(ctx)) return;
+    const TGenRunModel& m = ctx.model;
+    std::string text = "[Scenario]\r\nVersion=6.5.0.0\r\nProduct=Stormbench Controller\r\n";
+    text += "Path=C:\\Scenarios\\" + FolderName(ctx.folder) + ".lrs\r\n";
+    text += "Time_Zone=0\r\nDaylight_Bias=0\r\n";
+    text += "Start_time=" + std::to_string(m.scenarioStart) + "\r\n";
+    text += "Stop_time=" + std::to_string(m.scenarioEnd) + "\r\n";
+    text += "[Scenario_summary]\r\nScenario Type=Manual Scenario\r\nGoal Profile Name=Schedule 1\r\nMode=Basic\r\n";
+    text += "Load Behavior=Start all Vusers simultaneously\r\nScenario Duration=" + std::to_string(m.knobs.duration) +
+            "\r\n";
+    text += "[Scripts_Types]\r\n";
+    for (const std::string& s : m.scripts) text += s + "=QTWeb\r\n";
+    text += "[Scripts]\r\n";
+    for (const std::string& s : m.scripts) text += s + "=C:\\Scripts\\" + s + "\r\n";
+    WriteText(ctx.folder + ResultFileName(ctx.folder), text);
+    ctx.manifest.Set("Result", "File", ResultFileName(ctx.folder));
+}
+
+void WriteSideFiles(TGenContext& ctx) {
+    if (!OlderGeneration(ctx)) return;
+    const TGenRunModel& m = ctx.model;
+    WriteText(ctx.folder + "RunInfo.ini", "[TimeSync]\r\nTimeDiff=0\r\n");
+    // The first half of the hosts in one location, the others in a second.
+    std::string locations = "[Lab]\r\n";
+    const size_t half = (m.hosts.size() + 1) / 2;
+    locations += "HostsCount=" + std::to_string(half) + "\r\n";
+    for (size_t h = 0; h < half; ++h) locations += "Host" + std::to_string(h) + "=" + m.hosts[h] + "\r\n";
+    locations += "[Cloud]\r\nHostsCount=" + std::to_string(m.hosts.size() - half) + "\r\n";
+    for (size_t h = half; h < m.hosts.size(); ++h)
+        locations += "Host" + std::to_string(h - half) + "=" + m.hosts[h] + "\r\n";
+    WriteText(ctx.folder + "HostLocation.txt", locations);
+    for (const std::string& s : m.scripts) {
+        WriteText(ctx.folder + s + ".cfg", "[General]\r\nAedFile=" + s + ".aed\r\n");
+        WriteText(ctx.folder + s + ".usp", "[Profile]\r\nIterations=" + std::to_string(m.knobs.iterations) + "\r\n");
+        WriteText(ctx.folder + s + ".aed", "recorded steps of " + s + "\r\n");
+    }
+}
+
+void WriteSummaryIni(TGenContext& ctx) {
+    if (!OlderGeneration(ctx)) return;
+    const TGenRunModel& m = ctx.model;
+    if (!ForceDirectories(ctx.folder + "sum_data")) throw EInOutError("gen_run: cannot create " + ctx.folder + "sum_data");
+    const double rate = static_cast<double>(PassedTransactions(m)) / m.knobs.duration;
+    std::string text = "[General]\r\nGraphsNumber=2\r\n";
+    text += "[graph_0]\r\nGraphType=es_tr_total_trpass\r\nMeasurement_0=Total Transactions per second#" +
+            FloatToStr(rate) + "#passed\r\n";
+    text += "[graph_1]\r\nGraphType=es_tr_tprange_pass\r\nMeasurement_num=" + std::to_string(m.transactions.size()) +
+            "\r\n";
+    WriteText(ctx.folder + "sum_data/sum_dat.ini", text);
+    ctx.manifest.Set("SummaryData", "PassedTransactions", PassedTransactions(m));
+}
+
+void WriteTableCounts(TGenContext& ctx) {
+    if (!OlderGeneration(ctx)) return;
+    const TGenRunModel& m = ctx.model;
+    const std::string section = "Tables";
+    int64_t vuserRows = 0;
+    std::set<std::string> hosts, scripts, groups;
+    std::set<int32_t> ids;
+    for (const TGenVuser& u : m.vusers) {
+        const int64_t changes = 4 + (u.pauseTime >= 0 ? 2 : 0);
+        vuserRows += 2 * changes - 1;  // the first load enters only
+        hosts.insert(u.host);
+        scripts.insert(u.script);
+        groups.insert(u.group);
+        ids.insert(u.id);
+    }
+    std::set<std::string> rendezvous;
+    for (const TGenRendezvous& rv : m.rendezvous) rendezvous.insert(rv.name);
+    ctx.manifest.Set(section, "Result", 1);
+    ctx.manifest.Set(section, "VuserEvent_meter", vuserRows);
+    ctx.manifest.Set(section, "Event_meter", static_cast<int64_t>(2 + m.rendezvous.size()));
+    ctx.manifest.Set(section, "Event_map", static_cast<int64_t>(rendezvous.size()));
+    ctx.manifest.Set(section, "VuserGroup", static_cast<int64_t>(groups.size()));
+    ctx.manifest.Set(section, "VuserId", static_cast<int64_t>(ids.size()));
+    ctx.manifest.Set(section, "Script", static_cast<int64_t>(m.scripts.size()));
+    ctx.manifest.Set(section, "Host", static_cast<int64_t>(hosts.size()));
+    ctx.manifest.Set(section, "RTSInfo", static_cast<int64_t>(m.scripts.size()));
+    // The product-ini settings the counts assume: no aggregation.
+    ctx.manifest.Set("ProductIni", "AutoLoadConfig", 0);
+    ctx.manifest.Set("ProductIni", "UseAggregation", 0);
+}
+
+}  // namespace sba::gen
