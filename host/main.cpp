@@ -1,10 +1,12 @@
 // sba: the host program of the analysis engine.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "FoundationInit.h"
 #include "Profile.h"
 #include "Registry.h"
+#include "ImportCommand.h"
 #include "ServerCommands.h"
 #include "SbaSettings.h"
 #include "SbaTexts.h"
@@ -22,6 +24,10 @@ const char* const kUsage =
     "  unregister [library]        undo one registration of the automation server\n"
     "  client [ProgID|{CLSID}]     create the session object (default KestrelCOM.Sba_KestrelCOMInterface)\n"
     "                              and call it as a script client; HRESULTs are printed as 0x + 8 hex digits\n"
+    "  import <folder> [--session <file>] [--server <host>]\n"
+    "                              import the folder's result (.sbr) into the session's database (SQLite\n"
+    "                              beside the session file, or PostgreSQL on the host) and print the rows\n"
+    "                              per table; exit 0 imported, 2 bad input, 3 failed, 4 cancelled\n"
     "  --help                      print this text\n"
     "\n"
     "environment: SBA_REGISTRY_FILE, SBA_WINDOWS_DIR, SBA_HOME, TMPDIR, TZ, ANALYSIS_LOG_FILE\n";
@@ -66,6 +72,7 @@ int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
     try {
         if (command == "demo" && argc == 2) return Demo();
+        if (command == "import") return sba::ImportCommand(std::vector<std::string>(argv + 2, argv + argc));
         if ((command == "register" || command == "unregister") && argc <= 3)
             return sba::RegisterCommand(argc == 3 ? argv[2] : "", command == "unregister");
         if (command == "client" && argc <= 3) return sba::ClientCommand(argc == 3 ? argv[2] : "");

@@ -74,7 +74,7 @@ public:
     bool AggregatesDuringImport() const override { return FAggregate; }
     void SetWebGranularities(int32_t hitsGranularity, int32_t throughputGranularity) override;
     LoadInfoRec Outcome() const override;
-    void SetRangeHolder(TSba_RCDimensionData* holder) { FValueRanges = holder; }
+    void SetRangeHolder(TSba_RCDimensionData* holder) override { FValueRanges = holder; }
     void LogError(const std::string& line) override { WriteErrorLog(line); }
     std::string CloseErrorLog() override;
     void FinishEventFile(bool) override {}

@@ -52,7 +52,19 @@ configure_and_build
 case "$action" in
   build) ;;
   demo)
-    "$build_dir/bin/sba" demo ;;
+    # Generate a small run, import it into an SQLite session, print the rows per table and compare
+    # them with the run's manifest.
+    demo_dir="$(mktemp -d)"
+    "$build_dir/bin/gen_run" "$demo_dir/run" seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600
+    (cd "$demo_dir" && "$build_dir/bin/sba" import run --session demo.sba) | tee "$demo_dir/summary.txt"
+    if awk -F= 'NR == FNR { if ($0 ~ /^\[/) inside = ($0 == "[Tables]"); else if (inside && NF == 2) want[$1] = $2; next }
+                NF == 2 { got[$1] = $2 }
+                END { bad = 0; for (t in want) if (got[t] != want[t]) { print t ": " got[t] " rows, manifest " want[t]; bad = 1 }
+                      exit bad }' "$demo_dir/run.manifest.ini" "$demo_dir/summary.txt"; then
+      echo "The session database matches the manifest ($demo_dir/run.manifest.ini)."
+    else
+      echo "The session database does NOT match the manifest ($demo_dir/run.manifest.ini)."; exit 1
+    fi ;;
   test)
     source "$here/scripts/test-server.sh"
     start_test_server
