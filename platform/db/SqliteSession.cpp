@@ -216,7 +216,8 @@ int64_t SteadyNowNs() {
     } else {
         e.Number = E_FAIL_DB;
     }
-    e.Description = context.empty() ? text : context + ": " + text;
+    // A cancel reads the same whichever step the interrupt reached first.
+    e.Description = context.empty() || e.Number == DB_E_CANCELED ? text : context + ": " + text;
     e.Source = "SQLite";
     throw EDatabaseError(e.Description, {e});
 }
