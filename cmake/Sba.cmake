@@ -2,6 +2,14 @@
 
 set(SBA_WARNINGS -Wall -Wextra -Werror)
 
+# Sanitizer builds compile at -O1 with line tables only: reports keep file and line, and the build
+# takes about half the time of -O2 with full debug information.
+if(NOT SBA_SANITIZE STREQUAL "")
+  foreach(lang IN ITEMS C CXX)
+    set(CMAKE_${lang}_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
+  endforeach()
+endif()
+
 if(SBA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
