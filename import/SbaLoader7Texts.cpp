@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "FileUtils.h"
+#include "IdRanges.h"
 #include "IniFiles.h"
 #include "SbaDataPoints.h"
 #include "SettingsLog.h"
@@ -29,6 +30,12 @@ std::string CleanErrorMessage(const std::string& message) {
 
 std::string ErrorEventName(int32_t messageId) {
     return messageId == 0 ? std::string("Error (unidentified)") : "Error " + std::to_string(messageId);
+}
+
+std::string VuserIdNotificationValue(const std::string& ranges, int32_t resultId,
+                                     const std::optional<std::string>& stored) {
+    if (resultId == 0) return ranges + ",Dummy2";
+    return (stored ? MergeIdRanges(ranges, *stored) : std::string("Dummy1")) + ",Dummy2";
 }
 
 TSba_BreakdownSettings ReadBreakdownSettings() {

@@ -49,6 +49,12 @@ struct TSba_BreakdownSettings {
 TSba_BreakdownSettings ReadBreakdownSettings();
 TSba_BreakdownSettings ReadBreakdownSettings(const std::string& iniPath);
 
+// The value of the "VuserID" notification: the first result of a session writes its ranges; a
+// later one merges them with the stored value, or writes "Dummy1" when none is stored; ",Dummy2"
+// follows in every case.
+std::string VuserIdNotificationValue(const std::string& ranges, int32_t resultId,
+                                     const std::optional<std::string>& stored);
+
 // What a SQL breakdown information text carries.
 struct TSba_SqlBreakdownInfo {
     enum TKind { None, Siebel, Oracle } Kind = None;

@@ -91,3 +91,9 @@ TEST(Loader7Texts, UserDefinedPointsWithAGranularity) {
     dir.write("UserDefinedDP.ini", "[UserDefinedDataPoints]\nNumOfDataPoints=2147483647\nDataPointLabel_0=a\nGranulartyMode_0=1\n");
     EXPECT_EQ(GetGranularityDataPoints(dir.path()), (std::vector<std::string>{"a"}));
 }
+
+TEST(Loader7Texts, VuserIdNotificationValue) {
+    EXPECT_EQ(VuserIdNotificationValue("1-3#5", 0, std::nullopt), "1-3#5,Dummy2");
+    EXPECT_EQ(VuserIdNotificationValue("1-3#5", 2, std::string("4#9,Dummy2")), "1-5#9,Dummy2");
+    EXPECT_EQ(VuserIdNotificationValue("1-3#5", 2, std::nullopt), "Dummy1,Dummy2");
+}
