@@ -208,6 +208,11 @@ void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
     FStatus = 2;
 }
 
+TSba_SDConfigData& TSba_DbLoader6::GetSDConfig() {
+    if (!FSDConfig) FSDConfig = std::make_unique<TSba_SDConfigData>();
+    return *FSDConfig;
+}
+
 void TSba_DbLoader6::WriteVuserIdNotification() {
     std::string list;
     FVuserIndex.GetVuserIdRanges(list);

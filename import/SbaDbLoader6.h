@@ -16,6 +16,7 @@
 #include "SbaDbLoader.h"
 #include "SbaDimentionDataHolder.h"
 #include "SbaImportLoader.h"
+#include "SbaSDConfig.h"
 #include "SbaVuserInfo.h"
 #include "StringList.h"
 
@@ -61,6 +62,8 @@ public:
     void ReadHostLocations();
     void CopyRunTimeSettings();
     void AddAggregatedDataRow(TSba_DbSecondaryTable& table);
+    // The summary-data configuration, read on first use; it lives as long as the loader.
+    TSba_SDConfigData& GetSDConfig();
     // The "VuserID" notification of the users of this result, merged with the session's.
     void WriteVuserIdNotification();
 
@@ -118,6 +121,7 @@ public:
     int32_t FOtherWebEventId = -1;
     int32_t FStatus = 0;
     std::vector<std::string> FMeasurementNames;
+    std::unique_ptr<TSba_SDConfigData> FSDConfig;
     std::unique_ptr<TPendingInsertObject> FPendingInserts;
     TStringList FUnknownMonitors;
     bool FAggregate = false;

@@ -390,5 +390,14 @@ TEST(DimentionDataHolder, FirstUpdateSetsBothEnds) {
     EXPECT_EQ(h.Record(3).Name, "Server");
 }
 
+TEST_F(Loader6Jet, SummaryDataConfigurationIsReadOnceForTheLoader) {
+    auto loader = NewLoader();
+    TSba_SDConfigData& config = loader->GetSDConfig();
+    config.Version = 3;
+    EXPECT_EQ(&loader->GetSDConfig(), &config);
+    EXPECT_EQ(loader->GetSDConfig().Version, 3);
+}
+
 }  // namespace
 }  // namespace sba
+
