@@ -183,6 +183,7 @@ struct LoadInfoRec {
     int32_t AggSecGran = 0;
     std::string ErrorText;  // the import error log's file name after an unsuccessful run
     TSba_ScenarioSummaryInfo ScenarioSummary;
+    int32_t ResultID = -1;  // id of the Result row the import wrote; -1 when it wrote none
 };
 
 struct TTransBasicInfo {

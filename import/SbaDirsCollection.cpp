@@ -1,7 +1,114 @@
 #include "SbaDirsCollection.h"
 
-namespace sba {
+#include "FileSystem.h"
+#include "FileUtils.h"
+#include "IniFiles.h"
+#include "PathNames.h"
+#include "SettingsLog.h"
+#include "StringList.h"
+#include "SysUtils.h"
 
-TSba_DirsCollection::TSba_DirsCollection(const std::string& dirsDefPath, bool, bool) : dirsDefPath_(dirsDefPath) {}
+namespace sba {
+namespace {
+
+constexpr const char* FailedToCreate = "Failed to create directory ";
+constexpr const char* CopyName = "NotUsed";
+
+bool PlainOrLogged(const std::string& key, const std::string& name, const std::string& defPath) {
+    if (name.empty() || IsPlainFileName(name)) return true;
+    WriteLogLine("The folder '" + name + "' of key '" + key + "' in " + defPath +
+                     " is not a plain folder name: treated as missing",
+                 llWarning);
+    return false;
+}
+
+// A work folder that is a symbolic link is never emptied or copied through.
+bool IsLinkLogged(const std::string& path) {
+    const int32_t attr = FileGetAttr(path);
+    if (attr < 0 || !(attr & faSymLink)) return false;
+    WriteLogLine("The work folder " + path + " is a symbolic link: left alone", llWarning);
+    return true;
+}
+
+}  // namespace
+
+TSba_DirsCollection::TSba_DirsCollection(const std::string& defPath, bool deleteOnDestroy, bool removeBaseDir)
+    : defPath_(defPath),
+      baseDir_(ExtractFilePath(defPath)),
+      removeBaseDir_(removeBaseDir),
+      deleteOnDestroy_(deleteOnDestroy) {
+    if (!baseDir_.empty() && !DirectoryExists(baseDir_) && !ForceDirectories(baseDir_))
+        throw Exception(FailedToCreate + baseDir_);
+}
+
+TSba_DirsCollection::~TSba_DirsCollection() {
+    if (deleteOnDestroy_) {
+        try {
+            DeleteAll();
+        } catch (...) {
+        }
+    }
+    ini_.reset();
+}
+
+TIniFile& TSba_DirsCollection::Ini() {
+    if (!ini_) ini_ = std::make_unique<TIniFile>(defPath_);
+    return *ini_;
+}
+
+std::string TSba_DirsCollection::FolderName(const std::string& key) {
+    const std::string name = Ini().ReadString(Section, key, "");
+    return PlainOrLogged(key, name, defPath_) ? name : std::string();
+}
+
+std::string TSba_DirsCollection::AddDirectory(const std::string& key, const std::string& defaultName) {
+    std::string name = FolderName(key);
+    if (name.empty()) {
+        if (!IsPlainFileName(defaultName)) throw Exception(FailedToCreate + baseDir_ + defaultName);
+        Ini().WriteString(Section, key, defaultName);
+        name = defaultName;
+    }
+    const std::string path = baseDir_ + name;
+    if (!DirectoryExists(path) && !ForceDirectories(path)) throw Exception(FailedToCreate + path);
+    return path;
+}
+
+std::string TSba_DirsCollection::GetDirectory(const std::string& key) { return baseDir_ + FolderName(key) + "/"; }
+
+void TSba_DirsCollection::DeleteDirectory(const std::string& key) {
+    const std::string name = FolderName(key);
+    if (!name.empty() && !IsLinkLogged(baseDir_ + name)) DeleteDirContents(baseDir_ + name, true);
+    Ini().DeleteKey(Section, key);
+}
+
+void TSba_DirsCollection::DeleteAll() {
+    TStringList keys;
+    if (FileExists(defPath_)) Ini().ReadSection(Section, keys);
+    for (int32_t i = 0; i < keys.Count(); ++i) {
+        const std::string name = FolderName(keys[i]);
+        if (!name.empty()) DeleteTree(baseDir_ + name);  // a link is removed itself, never followed
+    }
+    ini_.reset();
+    DeleteFile(defPath_);
+    if (removeBaseDir_ && !baseDir_.empty()) RemoveDir(baseDir_);
+}
+
+void TSba_DirsCollection::SaveToFile(const std::string& newDefPath) {
+    const std::string newBase = ExtractFilePath(newDefPath);
+    if (!newBase.empty() && !DirectoryExists(newBase) && !ForceDirectories(newBase))
+        throw Exception(FailedToCreate + newBase);
+    TIniFile target(newDefPath);
+    TStringList keys;
+    if (FileExists(defPath_)) Ini().ReadSection(Section, keys);
+    for (int32_t i = 0; i < keys.Count(); ++i) {
+        const std::string name = FolderName(keys[i]);
+        if (name.empty() || IsLinkLogged(baseDir_ + name)) continue;
+        const std::string to = newBase + name;
+        if (!DirectoryExists(to) && !ForceDirectories(to)) throw Exception(FailedToCreate + to);
+        if (!CopyDirRenamingDB(baseDir_ + name, to, CopyName, false))
+            WriteLogLine("The work folder " + baseDir_ + name + " was not copied completely to " + to, llWarning);
+        target.WriteString(Section, keys[i], name);
+    }
+}
 
 }  // namespace sba

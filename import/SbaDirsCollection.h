@@ -1,17 +1,56 @@
 #pragma once
-// TSba_DirsCollection: the session's work folders for one import, read from "DirsDef.def". This is
-// the part the import run needs: the collection is made per run over the definition file's path.
+// TSba_DirsCollection: the work folders of a session, recorded in "DirsDef.def" section
+// [Directories]: each key names a folder, each value is the folder's name inside the base folder
+// (the folder of "DirsDef.def"). A value that is not one plain folder name is treated as missing
+// (and logged), so nothing outside the base folder is ever created, deleted or copied.
+#include <memory>
 #include <string>
 
 namespace sba {
 
+class TIniFile;
+
 class TSba_DirsCollection {
 public:
-    TSba_DirsCollection(const std::string& dirsDefPath, bool create, bool keep);
-    const std::string& DirsDefPath() const { return dirsDefPath_; }
+    static constexpr const char* Section = "Directories";
+    static constexpr const char* FileName = "DirsDef.def";
+
+    // Exception "Failed to create directory " + BaseDir when the base folder cannot be created.
+    TSba_DirsCollection(const std::string& defPath, bool deleteOnDestroy, bool removeBaseDir);
+    // With DeleteOnDestroy, DeleteAll.
+    ~TSba_DirsCollection();
+    TSba_DirsCollection(const TSba_DirsCollection&) = delete;
+    TSba_DirsCollection& operator=(const TSba_DirsCollection&) = delete;
+
+    // The folder of Key (BaseDir + its name, no trailing separator), created when missing; a key
+    // without a name takes DefaultName. Exception "Failed to create directory " + Path.
+    std::string AddDirectory(const std::string& key, const std::string& defaultName);
+    // BaseDir + the name of Key + "/" (BaseDir + "/" for a missing key).
+    std::string GetDirectory(const std::string& key);
+    // Empties the folder of Key (the folder stays) and removes the key.
+    void DeleteDirectory(const std::string& key);
+    // Removes every listed folder with its contents, "DirsDef.def" and, with RemoveBaseDir, the
+    // base folder when it is empty.
+    void DeleteAll();
+    // Copies every listed folder under the folder of NewDefPath (".mdb" and ".sba" files arrive as
+    // "NotUsed" with their extension) and lists it in NewDefPath. This collection keeps its file.
+    void SaveToFile(const std::string& newDefPath);
+
+    const std::string& DefPath() const { return defPath_; }
+    const std::string& BaseDir() const { return baseDir_; }
+    bool DeleteOnDestroy() const { return deleteOnDestroy_; }
+    bool RemoveBaseDir() const { return removeBaseDir_; }
 
 private:
-    std::string dirsDefPath_;
+    TIniFile& Ini();
+    // The stored name of Key; empty when missing or not a plain name (logged).
+    std::string FolderName(const std::string& key);
+
+    std::string defPath_;
+    std::string baseDir_;
+    bool removeBaseDir_;
+    bool deleteOnDestroy_;
+    std::unique_ptr<TIniFile> ini_;
 };
 
 }  // namespace sba

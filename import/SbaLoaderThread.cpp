@@ -254,6 +254,13 @@ void TLoaderThread::RunImport() {
     }
     // A successful run reports its log when the log holds lines.
     if (success_) loadInfo_.ErrorText = CloseErrorLog();
+    // The id of the run's Result row, whatever the outcome: the rows of a failed run are removed by it.
+    if (TSba_ImportLoader* loader = loaderMgr_ ? loaderMgr_->Loader() : nullptr) {
+        try {
+            loadInfo_.ResultID = loader->Outcome().ResultID;
+        } catch (const std::exception&) {
+        }
+    }
     AfterRun();
     RunRequested = false;
     Done = true;

@@ -24,6 +24,10 @@ struct LoaderScript {
     int cancelAtRecord = 0;            // cancels the progress at this record (0 never)
     std::vector<std::pair<std::string, int64_t>> factTables = {{"Event_meter", 300}, {"DataPoint_meter", 100}};
     std::vector<std::string> copyFiles;  // remote transfer: files queued before the fact tables' files
+    int32_t statusAfterLoad = 0;         // the loader's status after Load (1 cancelled, 2 failed)
+    int32_t resultId = -1;               // the id of the Result row the load reports
+    int32_t elapsedEnd = 600;            // the run's duration
+    int32_t aggSecGran = 0;              // the aggregation granularity reported
 };
 
 // What a loader saw; shared with the test, which outlives the loader.
@@ -77,9 +81,11 @@ public:
         LoadInfoRec r;
         r.ScenarioStartTime = 1000;
         r.ScenarioEndTime = 1600;
-        r.ElapsedEnd = 600;
+        r.ElapsedEnd = script_.elapsedEnd;
         r.WebGran = 5;
         r.Aggregated = script_.aggregates;
+        r.AggSecGran = script_.aggSecGran;
+        r.ResultID = script_.resultId;
         return r;
     }
     void LogError(const std::string& line) override {
@@ -94,6 +100,7 @@ public:
         record_->Step(generation_ == 6 ? "Load6" : "Load7");
         if (script_.throwInLoad) throw Exception("scripted load failure");
         if (script_.fatalAfterLoad) fatal_ = true;
+        if (script_.statusAfterLoad != 0) SetStatus(script_.statusAfterLoad);
     }
     void LoadSummaryData(const std::string&) override { record_->Step("LoadSummaryData"); }
     void FinishEventFile(bool isLast) override {

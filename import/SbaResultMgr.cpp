@@ -1,0 +1,509 @@
+#include "SbaResultMgr.h"
+
+#include <exception>
+
+#include "FileSystem.h"
+#include "FileUtils.h"
+#include "IniFiles.h"
+#include "Profile.h"
+#include "SbaDataBuilder.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaDirsCollection.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaMetadataInfo.h"
+#include "SbaRCDimensionData.h"
+#include "SbaResult.h"
+#include "SbaResultError.h"
+#include "SbaResultSeams.h"
+#include "SbaSettings.h"
+#include "Scramble.h"
+#include "SettingsLog.h"
+#include "SysUtils.h"
+
+namespace sba {
+namespace {
+
+constexpr const char* Workspace = "Workspace";
+constexpr const char* DataConfigSection = "Data Config";
+constexpr const char* IndexOutOfBounds = "Index out of bounds";
+constexpr const char* VuserRunTable = "IntegWithCW";
+constexpr const char* VuserRunSql =
+    "select Sum([InOut Flag]) as SumAll, Round([End Time],0) as Granu, [Vuser Status Name] INTO IntegWithCW From "
+    "(VuserEvent_Meter inner join VuserStatus on (VuserEvent_Meter.[Vuser Status ID] = VuserStatus.[Vuser Status "
+    "ID]))  where (([Vuser status name] = 'Run')) group by Round([End Time],0), [Vuser Status Name] order by [Vuser "
+    "Status Name], Round([End Time],0)";
+
+bool IsWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The data configuration with complete data unless the session holds summary data only.
+DataCollectionCfgRec RebuildConfig(const DataCollectionCfgRec& config, bool summaryData) {
+    DataCollectionCfgRec c = config;
+    if (!summaryData) c.CollectionMode = 2;
+    return c;
+}
+
+}  // namespace
+
+TSba_ResultMgr::TSba_ResultMgr(bool noDataBuilder) {
+    DBConfig.DBType = 1;
+    if (!noDataBuilder) dataBuilder_ = std::make_unique<TSbaDataBuilder>();
+}
+
+TSba_ResultMgr::~TSba_ResultMgr() {
+    try {
+        if (metadataInfo_ && metadataInfo_->CacheOutOfDate && IsSavedSession()) SaveMetadataCache();
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("The metadata cache was not written: ") + e.what(), llWarning);
+    }
+    FreeCatalogue();
+    database_.reset();
+    while (!results_.empty()) results_.pop_back();
+    dirsCollection_.reset();
+    dataBuilder_.reset();
+}
+
+std::string TSba_ResultMgr::SessionStem(const std::string& sessionFile) {
+    const size_t p = sessionFile.find_last_of("./\\");
+    if (p == std::string::npos || sessionFile[p] != '.') return sessionFile + ".";
+    return sessionFile.substr(0, p + 1);
+}
+
+std::string TSba_ResultMgr::DatabaseNameFor(const std::string& resultPath, const std::string& unique) {
+    std::string text;
+    for (char c : ExtractFileName(resultPath))
+        if (c != '.') text += c;
+    std::string name = (text.empty() || (text[0] >= '0' && text[0] <= '9')) ? "ANA" : text.substr(0, 4);
+    name += unique + "DB";
+    for (char& c : name)
+        if (!IsWordChar(c)) c = '_';
+    return name;
+}
+
+TSba_Result* TSba_ResultMgr::GetResult(int32_t index) const {
+    if (index < 0 || index >= GetCount()) throw ESba_ResultError(IndexOutOfBounds);
+    return results_[static_cast<size_t>(index)].get();
+}
+
+TSba_GlobalMetaDataInfo* TSba_ResultMgr::GetGlobalMetaDataInfo() const {
+    return graphMetadata_ ? graphMetadata_->Info() : nullptr;
+}
+
+void TSba_ResultMgr::FreeCatalogue() {
+    graphMetadata_.reset();
+    metadataInfo_.reset();
+}
+
+TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
+    LastImportError.clear();
+    if (!dataBuilder_) throw ESba_ResultError("The session cannot import: it has no data builder");
+    dataBuilder_->SetPaths(WorkingPath, GetDirsDefPath());
+    if (DBConfig.DataBaseName.empty()) DBConfig.DataBaseName = DatabaseNameFor(resultPath, GetUniqueName());
+    DBConfig.DBPath = SessionFile;
+    const bool first = ResultPaths.Count() == 0;
+    bool notesCopied = false;
+    if (first) {
+        InitLanguage();
+        FreeCatalogue();
+        database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
+        database_->CreateDatabase();
+        notesCopied = CopyNotesFiles(resultPath);
+    }
+    dataBuilder_->DBConfig = DBConfig;
+    if (!database_ || !database_->Connect(false)) {
+        if (first) database_.reset();
+        return nullptr;
+    }
+    database_->Disconnect();
+
+    std::unique_ptr<TSba_Result> imported;
+    try {
+        imported = TSba_Result::CreateAndImport(resultPath, this, SessionFile);
+    } catch (...) {
+        database_->Connect(false);
+        if (first) {
+            dirsCollection_.reset();
+            if (SessionFile == WorkingPath) database_->DropDatabase("");
+            database_.reset();
+            DBConfig.DataBaseName.clear();
+        }
+        throw;
+    }
+    TSba_Result* result = imported.get();
+    results_.push_back(std::move(imported));
+    database_->Connect(false);
+    ResultPaths.Add(resultPath);
+    const int32_t index = GetCount() - 1;
+
+    if (result->ImportStatus != 0) {
+        std::string message;
+        if (result->ImportStatus == 1) message = "Analysis of result directory " + resultPath + " aborted by user";
+        if (result->ImportStatus == 2) {
+            message = "Analysis failed to analyze result directory " + resultPath;
+            LastImportError = result->ImportErrorText;
+        }
+        // Removal by the id of the run's own Result row touches no other result's rows.
+        DeleteResult(index, true);
+        throw ESba_ResultError(message);
+    }
+
+    if (first) {
+        metadataInfo_ = std::make_unique<TSba_MetadataInfo>(database_.get());
+        RecomputeSessionRange();
+        metadataInfo_->LoadTimeRange(SessionStartTime, SessionEndTime);
+        metadataInfo_->LoadValueDimensions(result->RangeHolder());
+        result->TakeRangeHolder().reset();
+        graphMetadata_ = CreateSessionGraphMetadata(metadataInfo_.get(), DataConfig);
+        LoadAggregatedGroups();
+        ClearQueryCache();
+    } else {
+        RebuildMetadata();
+    }
+    result->ComputeDefaultGranularities();
+    result->NotesCopied = notesCopied;
+    LastImportError = result->ImportErrorText;
+    WriteVuserRunFile(resultPath);
+    GetDirsCollection();
+    UpdateResultMode();
+    return result;
+}
+
+void TSba_ResultMgr::WriteVuserRunFile(const std::string& resultPath) {
+    TSba_MetadataDataModule* md = metadataInfo_ ? metadataInfo_->MetadataModule() : nullptr;
+    if (!md) return;
+    try {
+        md->CreateTableFromSql(VuserRunSql, VuserRunTable);
+        md->WriteVuserRunFile(resultPath, SessionStartAbs, VuserRunTable);
+    } catch (const std::exception& e) {
+        WriteLogLine("The vuser-run file of " + resultPath + " was not written: " + e.what(), llWarning);
+    }
+    try {
+        md->DropTable(VuserRunTable);
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("The work table IntegWithCW was not dropped: ") + e.what(), llWarning);
+    }
+}
+
+void TSba_ResultMgr::DeleteResult(int32_t index, bool removeRows) {
+    if (index < 0 || index >= GetCount()) throw ESba_ResultError(IndexOutOfBounds);
+    if (removeRows) results_[static_cast<size_t>(index)]->RemoveFromDatabase();
+    results_.erase(results_.begin() + index);
+    const bool existed = FileExists(ResultPaths[index]);
+    ResultPaths.Delete(index);
+    if (results_.empty()) {
+        const bool neverSaved = SessionFile == WorkingPath;
+        dirsCollection_.reset();
+        try {
+            if (metadataInfo_ && metadataInfo_->CacheOutOfDate && IsSavedSession()) SaveMetadataCache();
+        } catch (const std::exception& e) {
+            WriteLogLine(std::string("The metadata cache was not written: ") + e.what(), llWarning);
+        }
+        FreeCatalogue();
+        if (neverSaved && database_) database_->DropDatabase("");
+        database_.reset();
+        SessionStartTime = 0;
+        SessionEndTime = -1;
+        VerNo = 7;
+        DBConfig.DataBaseName.clear();
+        if (neverSaved && !SessionFile.empty()) PrepareFileForWrite(SessionFile);
+    } else if (removeRows && existed) {
+        RebuildMetadata();
+    }
+    UpdateResultMode();
+}
+
+TSba_Result* TSba_ResultMgr::LoadResult(TCustomIniFile& ini, const std::string& section) {
+    if (ResultPaths.Count() == 0) {
+        DBConfig.DBPath = DatabaseFile();
+        FreeCatalogue();
+        database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
+        database_->SetKeepDatabase(true);
+        if (!database_->Connect(false)) {
+            database_.reset();
+            throw Exception("File is read only");
+        }
+        try {
+            metadataInfo_ = TSba_MetadataInfo::CreateFromCache(DatabaseFile(), database_.get());
+            metadataInfo_->LoadTimeRange(SessionStartTime, SessionEndTime);
+            metadataInfo_->LoadValueDimensions(nullptr);
+            graphMetadata_ = CreateSessionGraphMetadata(metadataInfo_.get(), DataConfig);
+            LoadAggregatedGroups();
+            ReloadQueryCache();
+        } catch (const std::exception& e) {
+            WriteLogLine("The catalogue of " + DatabaseFile() + " could not be read: " + e.what(), llError);
+            CloseDatabase();
+            return nullptr;
+        }
+    }
+    auto loaded = std::make_unique<TSba_Result>(ini, section, this);
+    TSba_Result* result = loaded.get();
+    results_.push_back(std::move(loaded));
+    ResultPaths.Add(ini.ReadString(section, "ResultPath", ""));
+    result->ComputeDefaultGranularities();
+    RecomputeSessionRange();
+    UpdateResultMode();
+    return result;
+}
+
+void TSba_ResultMgr::LoadFromIni(TCustomIniFile& ini) {
+    SessionStartTime = ini.ReadInteger(Workspace, "SessionStartTime", 0);
+    SessionEndTime = ini.ReadInteger(Workspace, "SessionEndTime", -1);
+    VerNo = ini.ReadInteger(Workspace, "VerNo", 0);
+    IsSummaryData = ini.ReadBool(Workspace, "IsSummaryData", false);
+    TimeFormat = ini.ReadInteger(Workspace, "TimeFormat", 0);
+    SesLang = ini.ReadString(Workspace, "SesLang", "Vuser ID");
+    ABuild = ini.ReadInteger(Workspace, "ABuild", 0);
+    DataCollectionCfgRec& c = DataConfig;
+    c.CollectionMode = IsSummaryData ? 1 : ini.ReadInteger(DataConfigSection, "CollectionMode", 2);
+    c.IngnoreFlds = ini.ReadString(DataConfigSection, "IngnoreFlds", "Vuser ID");
+    c.IngnoreUIFlds = ini.ReadString(DataConfigSection, "IngnoreUIFlds", "VuserID");
+    c.AggSecGran = ini.ReadInteger(DataConfigSection, "AggSecGran", 1);
+    c.TransAgg = ini.ReadBool(DataConfigSection, "TransAgg", true);
+    c.DataPointAgg = ini.ReadBool(DataConfigSection, "DataPointAgg", true);
+    c.WebAgg = ini.ReadBool(DataConfigSection, "WebAgg", true);
+    c.MonAgg = ini.ReadBool(DataConfigSection, "MonAgg", false);
+    c.ErrAgg = ini.ReadBool(DataConfigSection, "ErrAgg", false);
+    c.FilterEdge = ini.ReadBool(DataConfigSection, "FilterEdge", false);
+    c.FSartTime = ini.ReadInteger(DataConfigSection, "FSartTime", 0);
+    c.FEndTime = ini.ReadInteger(DataConfigSection, "FEndTime", 84600);
+    DBConfigRec& d = DBConfig;
+    d.DataBaseName = ini.ReadString(Workspace, "DataBaseName", "");
+    d.DBType = ini.ReadInteger(Workspace, "DBType", 1);
+    d.CurrServer = ini.ReadString(Workspace, "CurrServer", "");
+    d.CurrUser = ini.ReadString(Workspace, "CurrUser", "sa");
+    // Only files of older versions hold a password; it serves this session and is never written back.
+    d.CurrPswd = UnscrambleText(ini.ReadString(Workspace, "CurrPswd", ""));
+    d.StorageLoc = ini.ReadString(Workspace, "StorageLoc", GetTempDir());
+    d.PhStorageLoc = ini.ReadString(Workspace, "PhStorageLoc", GetTempDir());
+    d.WinIntSec = ini.ReadBool(Workspace, "WinIntSec", true);
+    LastImportError.clear();
+}
+
+void TSba_ResultMgr::SaveToIni(TCustomIniFile& ini) {
+    ini.WriteInteger(Workspace, "SessionStartTime", SessionStartTime);
+    ini.WriteInteger(Workspace, "SessionEndTime", SessionEndTime);
+    ini.WriteInteger(Workspace, "VerNo", VerNo);
+    ini.WriteBool(Workspace, "IsSummaryData", IsSummaryData);
+    ini.WriteInteger(Workspace, "TimeFormat", TimeFormat);
+    ini.WriteString(Workspace, "SesLang", SesLang);
+    ini.WriteInteger(Workspace, "ABuild", ABuild);
+    ini.WriteString(Workspace, "DataBaseName", DBConfig.DataBaseName);
+    ini.WriteInteger(Workspace, "DBType", DBConfig.DBType);
+    ini.WriteString(Workspace, "CurrServer", DBConfig.CurrServer);
+    ini.WriteString(Workspace, "CurrUser", DBConfig.CurrUser);
+    ini.WriteString(Workspace, "CurrPswd", "");  // the password is never stored
+    ini.WriteString(Workspace, "StorageLoc", DBConfig.StorageLoc);
+    ini.WriteString(Workspace, "PhStorageLoc", DBConfig.PhStorageLoc);
+    ini.WriteBool(Workspace, "WinIntSec", DBConfig.WinIntSec);
+    const DataCollectionCfgRec& c = DataConfig;
+    ini.WriteInteger(DataConfigSection, "CollectionMode", c.CollectionMode);
+    ini.WriteString(DataConfigSection, "IngnoreFlds", c.IngnoreFlds);
+    ini.WriteString(DataConfigSection, "IngnoreUIFlds", c.IngnoreUIFlds);
+    ini.WriteInteger(DataConfigSection, "AggSecGran", c.AggSecGran);
+    ini.WriteBool(DataConfigSection, "TransAgg", c.TransAgg);
+    ini.WriteBool(DataConfigSection, "DataPointAgg", c.DataPointAgg);
+    ini.WriteBool(DataConfigSection, "WebAgg", c.WebAgg);
+    ini.WriteBool(DataConfigSection, "MonAgg", c.MonAgg);
+    ini.WriteBool(DataConfigSection, "ErrAgg", c.ErrAgg);
+    ini.WriteBool(DataConfigSection, "FilterEdge", c.FilterEdge);
+    ini.WriteInteger(DataConfigSection, "FSartTime", c.FSartTime);
+    ini.WriteInteger(DataConfigSection, "FEndTime", c.FEndTime);
+    if (database_) database_->SetKeepDatabase(true);
+}
+
+void TSba_ResultMgr::OpenDatabase() {
+    const std::string path = DatabaseFile();
+    if (database_) CloseDatabase();
+    DBConfig.DBPath = path;
+    database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
+    database_->Connect(false);
+    metadataInfo_ = std::make_unique<TSba_MetadataInfo>(database_.get());
+    metadataInfo_->LoadValueDimensions(nullptr);
+    graphMetadata_ = CreateSessionGraphMetadata(metadataInfo_.get(), RebuildConfig(DataConfig, IsSummaryData));
+    for (auto& r : results_) r->DbPath = path;
+}
+
+void TSba_ResultMgr::CloseDatabase() {
+    FreeCatalogue();
+    database_.reset();
+    dirsCollection_.reset();
+}
+
+void TSba_ResultMgr::ReconnectDatabase() {
+    const std::string path = DatabaseFile();
+    if (database_) {
+        database_->Connect(false);
+        if (metadataInfo_ && metadataInfo_->MetadataModule()) metadataInfo_->MetadataModule()->SetDatabase(database_.get());
+    }
+    for (auto& r : results_) r->DbPath = path;
+    dirsCollection_.reset();
+}
+
+bool TSba_ResultMgr::SaveDatabaseAs(const std::string& path) {
+    if (!database_) return false;
+    const bool ok = database_->SaveDatabaseAs(path, "");
+    if (ok) {
+        DBConfig.DataBaseName = database_->DataBaseName();
+        DBConfig.DBPath = ChangeFileExt(path, ".mdb");
+    }
+    return ok;
+}
+
+void TSba_ResultMgr::SaveDirsDefAs(const std::string& newSessionPath, bool inSubFolder) {
+    const std::string target = inSubFolder ? ChangeFileExt(newSessionPath, "") + "/" + TSba_DirsCollection::FileName
+                                           : ExtractFilePath(newSessionPath) + TSba_DirsCollection::FileName;
+    GetDirsCollection()->SaveToFile(target);
+    dirsCollection_.reset();
+}
+
+void TSba_ResultMgr::SaveMetadataCache() {
+    if (!metadataInfo_) return;
+    const std::string mdb = DatabaseFile();
+    metadataInfo_->SaveMetadataCache(mdb);
+    // A server session keeps its database on the server: the mdb name holds a copy of the cache.
+    if (!FileExists(mdb)) CopyFile(TSba_MetadataInfo::MetadataCacheName(mdb), mdb, true);
+}
+
+std::string TSba_ResultMgr::GetDirsDefPath() const {
+    if (IsSavedSession()) return ExtractFilePath(SessionFile) + TSba_DirsCollection::FileName;
+    return ChangeFileExt(SessionFile, "") + "/" + TSba_DirsCollection::FileName;
+}
+
+TSba_DirsCollection* TSba_ResultMgr::GetDirsCollection() {
+    if (!dirsCollection_) {
+        const bool saved = IsSavedSession();
+        dirsCollection_ = std::make_unique<TSba_DirsCollection>(GetDirsDefPath(), !saved, !saved);
+    }
+    return dirsCollection_.get();
+}
+
+bool TSba_ResultMgr::IsSavedSession() const { return SessionFile != WorkingPath && SessionFile != SecondWorkingPath; }
+
+void TSba_ResultMgr::SetIsSummaryData(bool value) {
+    if (value && !results_.empty() && !IsSummaryData) return;
+    IsSummaryData = value;
+}
+
+bool TSba_ResultMgr::HasEventType(const std::string& value) const {
+    return metadataInfo_ && metadataInfo_->HasEventType(value, "");
+}
+
+bool TSba_ResultMgr::HasTemplateData(const std::string& eventType, const std::string& names) const {
+    return metadataInfo_ && metadataInfo_->HasTemplateData(eventType, names);
+}
+
+void TSba_ResultMgr::ClearQueryCache() {
+    if (database_) database_->ClearWiseQueryList();
+}
+void TSba_ResultMgr::ReloadQueryCache() {
+    if (database_) database_->ReloadWiseQuery();
+}
+void TSba_ResultMgr::DropQueryCacheMasters() {
+    if (database_) database_->DropWiseQueryMasters();
+}
+void TSba_ResultMgr::CloseConnection() {
+    if (database_) database_->Disconnect();
+}
+void TSba_ResultMgr::OpenConnection() {
+    if (database_) database_->Connect(false);
+}
+
+void TSba_ResultMgr::GetResultPathList(TStringList& list) const {
+    for (const auto& r : results_) list.Add(r->HasCWTestID() ? r->ResultCWPath : r->ResultPath);
+}
+
+void TSba_ResultMgr::SetWebGranularities(int32_t hitsGranularity, int32_t throughputGranularity) {
+    WebMeasurements[0].Granularity = hitsGranularity;
+    WebMeasurements[1].Granularity = throughputGranularity;
+}
+
+void TSba_ResultMgr::UpdateResultMode() {
+    if (results_.empty()) return;
+    const int32_t mode = ResultMode.load();
+    if (mode != 1 && mode != 2) return;
+    bool allTuning = true;
+    for (const auto& r : results_) allTuning = allTuning && r->IsKavelResult;
+    ResultMode = allTuning ? 2 : 1;
+}
+
+void TSba_ResultMgr::LoadAggregatedGroups() {
+    if (!AggregatedGroups) AggregatedGroups = std::make_unique<TStringList>();
+    AggregatedGroups->Clear();
+    constexpr const char* map = "MTDGroupToAggEventMap";
+    const DataCollectionCfgRec& c = DataConfig;
+    std::string text;
+    if (c.CollectionMode == 3) {
+        const TMemIniFile* groups = GetChartGroupsIni();
+        const auto value = [&](const char* key) { return groups ? groups->ReadString(map, key, "") : std::string(); };
+        text = c.TransAgg ? value("Transactions") : std::string();
+        if (c.DataPointAgg) text += "," + value("DataPoints");
+        if (c.WebAgg) text += "," + value("Web");
+        if (c.ErrAgg) text += "," + value("Errors");
+        if (c.MonAgg) text += "," + value("Monitors");
+    } else if (c.CollectionMode == 1) {
+        TMemIniFile summary(GetDataPath() + "SummaryData.ini");
+        TStringList affected;
+        affected.SetCommaText(summary.ReadString("AggProps", "MTDGroupsAffected", ""));
+        const TMemIniFile* groups = GetChartGroupsIni();
+        for (int i = 0; i < affected.Count(); ++i)
+            text += "," + (groups ? groups->ReadString(map, affected[i], "") : std::string());
+        DataConfig.GroupedFieldsUI = summary.ReadString("AggProps", "GroupedFieldsUI", "");
+    } else {
+        return;
+    }
+    AggregatedGroups->SetCommaText(text);
+}
+
+void TSba_ResultMgr::RecomputeSessionRange() {
+    if (results_.empty() || results_.front()->ElapsedEnd == -1) return;
+    SessionStartAbs = SessionStartTime = 0;
+    SessionEndAbs = SessionEndTime = -1;
+    const TSba_Result& first = *results_.front();
+    DataCollectionCfgRec& c = DataConfig;
+    c.FilterEdge = first.FilterEdge;
+    c.FSartTime = first.FSartTime;
+    c.FEndTime = first.FEndTime;
+    IsSummaryData = first.ResInSD;
+    for (const auto& r : results_) {
+        IsSummaryData = IsSummaryData && r->ResInSD;
+        c.FilterEdge = c.FilterEdge || r->FilterEdge;
+        c.FSartTime = std::min(c.FSartTime, r->FSartTime);
+        c.FEndTime = std::max(c.FEndTime, r->FEndTime);
+        if (r->ElapsedStart <= SessionStartTime) {
+            SessionStartAbs = r->ScenarioStartTime;
+            SessionStartTime = r->ElapsedStart;
+        }
+        if (r->ElapsedEnd >= SessionEndTime) {
+            SessionEndAbs = r->ScenarioEndTime;
+            SessionEndTime = r->ElapsedEnd;
+        }
+    }
+}
+
+void TSba_ResultMgr::RebuildMetadata() {
+    FreeCatalogue();
+    if (!database_) return;
+    metadataInfo_ = std::make_unique<TSba_MetadataInfo>(database_.get());
+    RecomputeSessionRange();
+    metadataInfo_->LoadTimeRange(SessionStartTime, SessionEndTime);
+    metadataInfo_->LoadValueDimensions(nullptr);
+    graphMetadata_ = CreateSessionGraphMetadata(metadataInfo_.get(), RebuildConfig(DataConfig, IsSummaryData));
+    DropQueryCacheMasters();
+}
+
+bool TSba_ResultMgr::CopyNotesFiles(const std::string& resultPath) {
+    const std::string folder = ExtractFilePath(resultPath);
+    const std::string stem = SessionStem(SessionFile);
+    const bool text = CopyFile(folder + "notes.txt", stem + "unt", false);
+    const bool ini = CopyFile(folder + "notes.ini", stem + "unc", false);
+    return text && ini;
+}
+
+void TSba_ResultMgr::InitLanguage() {
+    const std::string language = GetProfileString("Intl", "sLanguage", "noval");
+    SesLang = language.empty() ? "ENU" : language;
+    ABuild = 0;
+}
+
+}  // namespace sba

@@ -1,0 +1,127 @@
+#pragma once
+// TSba_ResultMgr: the data side of one analysis session: its results, the analysis database beside
+// the session file with the catalogue objects built over it, the session-wide settings, the session
+// file's Workspace and Data Config sections, and the session's work folders. Every import starts
+// at AddResult.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Persistent.h"
+#include "SBTypes.h"
+#include "StringList.h"
+
+namespace sba {
+
+class TCustomIniFile;
+class TSbaDataBuilder;
+class TSba_DatabaseDataModule;
+class TSba_DirsCollection;
+class TSba_GlobalMetaDataInfo;
+class TSba_MetadataInfo;
+class TSba_Result;
+class TSba_SessionGraphMetadata;
+
+struct TSba_WebMeasurement {
+    std::string Name;
+    std::string UIName;
+    int32_t Granularity = 5;
+};
+
+class TSba_ResultMgr : public TPersistent {
+public:
+    explicit TSba_ResultMgr(bool noDataBuilder = false);
+    ~TSba_ResultMgr() override;
+
+    // The session file's path up to and including its last "." (the path + "." without one).
+    static std::string SessionStem(const std::string& sessionFile);
+    // The database name made from a result file: the name after its last separator without "."
+    // characters; "ANA" + Unique + "DB" when it begins with a digit, else its first four characters
+    // + Unique + "DB"; every character outside [A-Za-z0-9_] becomes "_".
+    static std::string DatabaseNameFor(const std::string& resultPath, const std::string& unique);
+
+    int32_t GetCount() const { return static_cast<int32_t>(results_.size()); }
+    // ESba_ResultError "Index out of bounds" outside 0 .. Count - 1.
+    TSba_Result* GetResult(int32_t index) const;
+    TSba_Result* GetFirstResult() const { return GetResult(0); }
+
+    // Imports the run of the result file. Nullptr when the database cannot be connected;
+    // ESba_ResultError when the import was cancelled or failed (the result and its rows are gone).
+    TSba_Result* AddResult(const std::string& resultPath);
+    void DeleteResult(int32_t index, bool removeRows);
+    // The result of a section of the session file; nullptr when the catalogue cannot be read.
+    // Exception "File is read only" when the session database cannot be connected.
+    TSba_Result* LoadResult(TCustomIniFile& ini, const std::string& section);
+    void LoadFromIni(TCustomIniFile& ini);
+    void SaveToIni(TCustomIniFile& ini);
+
+    void OpenDatabase();
+    void CloseDatabase();
+    void ReconnectDatabase();
+    bool SaveDatabaseAs(const std::string& path);
+    void SaveDirsDefAs(const std::string& newSessionPath, bool inSubFolder);
+    void SaveMetadataCache();
+    TSba_DirsCollection* GetDirsCollection();
+    std::string GetDirsDefPath() const;
+    bool IsSavedSession() const;
+    void SetIsSummaryData(bool value);
+    bool HasEventType(const std::string& value) const;
+    bool HasTemplateData(const std::string& eventType, const std::string& names) const;
+
+    TSba_DatabaseDataModule* GetDatabase() const { return database_.get(); }
+    TSba_MetadataInfo* GetMetadataInfo() const { return metadataInfo_.get(); }
+    TSba_GlobalMetaDataInfo* GetGlobalMetaDataInfo() const;
+    TSba_SessionGraphMetadata* GetSessionGraphMetadata() const { return graphMetadata_.get(); }
+    TSbaDataBuilder* DataBuilder() const { return dataBuilder_.get(); }
+
+    void ClearQueryCache();
+    void ReloadQueryCache();
+    void DropQueryCacheMasters();
+    void CloseConnection();
+    void OpenConnection();
+    void GetResultPathList(TStringList& list) const;
+    bool HasSeveralResults() const { return ResultPaths.Count() > 1; }
+    void SetWebGranularities(int32_t hitsGranularity, int32_t throughputGranularity);
+    void UpdateResultMode();
+    void LoadAggregatedGroups();
+    void RecomputeSessionRange();
+    void RebuildMetadata();
+    bool CopyNotesFiles(const std::string& resultPath);
+    void InitLanguage();
+
+    TStringList ResultPaths;
+    std::string SessionFile;
+    std::string WorkingPath;
+    std::string SecondWorkingPath;
+    int32_t SessionStartAbs = 0;
+    int32_t SessionStartTime = 0;
+    int32_t SessionEndAbs = -1;
+    int32_t SessionEndTime = -1;
+    int32_t VerNo = 7;
+    bool IsSummaryData = true;
+    int32_t TimeFormat = 0;
+    std::unique_ptr<TStringList> AggregatedGroups;
+    std::string LastImportError;
+    int32_t ABuild = 0;
+    std::string SesLang;
+    TSba_WebMeasurement WebMeasurements[2] = {{"mic_conn", "Hits", 5}, {"mic_recv", "Throughput", 5}};
+    DBConfigRec DBConfig;
+    DataCollectionCfgRec DataConfig;
+
+private:
+    std::string DatabaseFile() const { return SessionStem(SessionFile) + "mdb"; }
+    // The catalogue objects over the database (fresh from the database, or from the cache file).
+    void BuildCatalogue(bool fromCache, bool forceCompleteData);
+    void FreeCatalogue();
+    void WriteVuserRunFile(const std::string& resultPath);
+
+    std::vector<std::unique_ptr<TSba_Result>> results_;
+    std::unique_ptr<TSba_DatabaseDataModule> database_;
+    std::unique_ptr<TSba_MetadataInfo> metadataInfo_;
+    std::unique_ptr<TSba_SessionGraphMetadata> graphMetadata_;
+    std::unique_ptr<TSba_DirsCollection> dirsCollection_;
+    std::unique_ptr<TSbaDataBuilder> dataBuilder_;
+};
+
+}  // namespace sba

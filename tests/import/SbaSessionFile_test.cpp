@@ -1,0 +1,209 @@
+// The session file's Workspace and Data Config sections, a result's section, database names made
+// from result files and the session's work folders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FileSystem.h"
+#include "IniFiles.h"
+#include "SbaDirsCollection.h"
+#include "SbaResult.h"
+#include "SbaResultError.h"
+#include "SbaResultMgr.h"
+#include "SbaTimeConv.h"
+#include "Scramble.h"
+#include "SystemDirs.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SessionFile, AnEmptyFileGivesTheDefaultsAndASavedFileKeepsEveryField) {
+    test::ScopedEnv tz("TZ", "UTC");
+    TSba_ResultMgr mgr(true);
+    TMemIniFile empty;
+    mgr.LoadFromIni(empty);
+    EXPECT_EQ(mgr.SessionEndTime, -1);
+    EXPECT_EQ(mgr.VerNo, 0);
+    EXPECT_EQ(mgr.SesLang, "Vuser ID");
+    EXPECT_EQ(mgr.DBConfig.DBType, 1);
+    EXPECT_EQ(mgr.DBConfig.CurrUser, "sa");
+    EXPECT_EQ(mgr.DBConfig.StorageLoc, GetTempDir());
+    EXPECT_EQ(mgr.DBConfig.PhStorageLoc, GetTempDir());
+    EXPECT_TRUE(mgr.DBConfig.WinIntSec);
+    EXPECT_EQ(mgr.DataConfig.CollectionMode, 2);
+    EXPECT_EQ(mgr.DataConfig.IngnoreUIFlds, "VuserID");
+    EXPECT_EQ(mgr.DataConfig.FEndTime, 84600);
+
+    TMemIniFile summary;
+    summary.SetText("[Workspace]\nIsSummaryData=1\n[Data Config]\nCollectionMode=2\n");
+    mgr.LoadFromIni(summary);
+    EXPECT_EQ(mgr.DataConfig.CollectionMode, 1);
+
+    // An older file's scrambled password serves the session but is never written back.
+    TMemIniFile old;
+    old.SetText("[Workspace]\nCurrPswd=" + ScrambleText("Se;cr]et") + "\nCurrServer=db1\nVerNo=7\n"
+                "[Data Config]\nCollectionMode=3\nAggSecGran=5\nMonAgg=1\n");
+    mgr.LoadFromIni(old);
+    EXPECT_EQ(mgr.DBConfig.CurrPswd, "Se;cr]et");
+    TMemIniFile saved;
+    mgr.SaveToIni(saved);
+    EXPECT_EQ(saved.GetText(),
+              "[Workspace]\nSessionStartTime=0\nSessionEndTime=-1\nVerNo=7\nIsSummaryData=0\nTimeFormat=0\n"
+              "SesLang=Vuser ID\nABuild=0\nDataBaseName=\nDBType=1\nCurrServer=db1\nCurrUser=sa\nCurrPswd=\n"
+              "StorageLoc=" + GetTempDir() + "\nPhStorageLoc=" + GetTempDir() + "\nWinIntSec=1\n\n"
+              "[Data Config]\nCollectionMode=3\nIngnoreFlds=Vuser ID\nIngnoreUIFlds=VuserID\nAggSecGran=5\n"
+              "TransAgg=1\nDataPointAgg=1\nWebAgg=1\nMonAgg=1\nErrAgg=0\nFilterEdge=0\nFSartTime=0\nFEndTime=84600\n");
+    TSba_ResultMgr again(true);
+    again.LoadFromIni(saved);
+    TMemIniFile resaved;
+    again.SaveToIni(resaved);
+    EXPECT_EQ(resaved.GetText(), saved.GetText());
+    EXPECT_EQ(again.DBConfig.CurrPswd, "");
+}
+
+TEST(SessionFile, DatabaseNamesFromResultFiles) {
+    struct {
+        const char* path;
+        const char* name;
+    } cases[] = {{"runs/my res.sbr", "my_r7DB"}, {"runs/2024.sbr", "ANA7DB"}, {"runs/ab.c", "abc7DB"},
+                 {"runs\\my-run.sbr", "my_r7DB"}, {"x/a'b\";--.sbr", "a_b_7DB"}, {"runs/", "ANA7DB"}};
+    for (const auto& c : cases) EXPECT_EQ(TSba_ResultMgr::DatabaseNameFor(c.path, "7"), c.name) << c.path;
+    EXPECT_EQ(TSba_ResultMgr::SessionStem("s/a.b/sess.sba"), "s/a.b/sess.");
+    EXPECT_EQ(TSba_ResultMgr::SessionStem("s/a.b/sess"), "s/a.b/sess.");
+}
+
+TEST(SessionFile, WhereTheWorkFoldersLie) {
+    TSba_ResultMgr mgr(true);
+    mgr.WorkingPath = "w/u.sba";
+    mgr.SessionFile = "s/a.sba";
+    EXPECT_TRUE(mgr.IsSavedSession());
+    EXPECT_EQ(mgr.GetDirsDefPath(), "s/DirsDef.def");
+    mgr.SessionFile = "w/u.sba";
+    EXPECT_FALSE(mgr.IsSavedSession());
+    EXPECT_EQ(mgr.GetDirsDefPath(), "w/u/DirsDef.def");
+    EXPECT_THROW(mgr.GetResult(0), ESba_ResultError);
+    EXPECT_THROW(mgr.DeleteResult(-1, false), ESba_ResultError);
+}
+
+// A result's section: defaults, stored times through the bias, scenario kinds, filters and ranges.
+TEST(ResultSection, ReadSavedAndReadAgain) {
+    test::ScopedEnv tz("TZ", "EST5EDT");
+    TSba_ResultMgr mgr(true);
+    mgr.SessionFile = "/s/sess.sba";
+    TMemIniFile ini;
+    TSba_Result empty(ini, "Result0", &mgr);
+    EXPECT_EQ(empty.ResultPath, "");
+    EXPECT_EQ(empty.GetStoredStartTime(), 0);
+    EXPECT_EQ(empty.GetStoredEndTime(), -1);
+    EXPECT_EQ(empty.ElapsedEnd, -1);
+    EXPECT_EQ(empty.DbPath, "/s/sess.mdb");
+
+    ini.SetText("[Result1]\nResultPath=r/run.sbr\nScenarioStartTime=1700000000\nScenarioEndTime=1700000150\n"
+                "Scenario Type=goal oriented\nMode=m1\nGoal=g\nFilterEdge=1\nFSartTime=100\nFEndTime=200\n");
+    TSba_Result r(ini, "Result1", &mgr);
+    EXPECT_EQ(r.ScenarioTimeZone, MachineBias);
+    EXPECT_EQ(r.ScenarioStartTime, 1700000000 - GetTimeZoneBiasSeconds(false));
+    EXPECT_EQ(r.ScenarioSummary.ScenarioType, 1);
+    EXPECT_EQ(r.ScenarioSummary.Mode, "m1");
+    EXPECT_EQ(r.ScenarioSummary.Goal, "");
+    EXPECT_TRUE(r.RemoveByPath);
+    int32_t from = 0, to = 0;
+    r.GetTimeRange(from, to);
+    EXPECT_EQ(from, 100);
+    EXPECT_EQ(to, 150);
+
+    TMemIniFile out;
+    r.SaveToIni(out, "Result0");
+    EXPECT_EQ(out.ReadString("Result0", "Scenario Type", ""), "Manual");
+    EXPECT_EQ(out.ReadInteger("Result0", "ScenarioStartTime", 0), 1700000000);
+    EXPECT_EQ(out.ReadInteger("Result0", "ScenarioEndTime", 0), 1700000150);
+    EXPECT_FALSE(out.ValueExists("Result0", "ResultID"));  // still named by its path
+    TSba_Result back(out, "Result0", &mgr);
+    EXPECT_EQ(back.GetStoredStartTime(), 1700000000);
+    EXPECT_EQ(back.GetStoredEndTime(), 1700000150);
+    EXPECT_EQ(back.ResultPath, "r/run.sbr");
+
+    ini.SetText("[R]\nResultID=12\nScenario Type=Goal Oriented\nGoal=50\n");
+    TSba_Result withId(ini, "R", &mgr);
+    EXPECT_EQ(withId.ResultID, 12);
+    EXPECT_FALSE(withId.RemoveByPath);
+    EXPECT_EQ(withId.ScenarioSummary.ScenarioType, 0);
+    EXPECT_EQ(withId.ScenarioSummary.Goal, "50");
+    withId.SaveToIni(out, "R2");
+    EXPECT_EQ(out.ReadInteger("R2", "ResultID", 0), 12);
+}
+
+TEST(ResultSection, GranularitiesAndFormats) {
+    struct {
+        double low, high;
+        float granularity;
+    } spreads[] = {{0, 45, 1}, {0, 1200, 60}, {0, 100000, 3600}, {10, 10, 1}, {0, 200, 10}, {0, 12000, 600}};
+    for (const auto& s : spreads)
+        EXPECT_EQ(TSba_Result::ResponseTimeGranularityFor(s.low, s.high), s.granularity) << s.high;
+
+    TSba_ResultMgr mgr(true);
+    TMemIniFile ini;
+    TSba_Result r(ini, "R", &mgr);
+    mgr.SessionStartTime = 0;
+    mgr.SessionEndTime = 3600;
+    EXPECT_EQ(r.GetTimeAxisFormat(0), "nn:ss");
+    EXPECT_EQ(r.GetTimeAxisFormat(3601), "hh:nn");
+    mgr.SessionEndTime = 3601;
+    EXPECT_EQ(r.GetTimeAxisFormat(0), "hh:nn");
+    mgr.DataConfig.FixedWebGranularity = true;
+    mgr.SetWebGranularities(60, 60);
+    EXPECT_EQ(r.GetWebGranularity("Hits"), 5);
+    EXPECT_FALSE(TSba_Result::IsKavelResultFile("/no/such/file.sbr"));
+}
+
+TEST(DirsCollection, KeysFoldersCopiesAndDeletes) {
+    test::TempDir dir;
+    {
+        TSba_DirsCollection c(dir.file("s/DirsDef.def"), false, false);
+        dir.write("s/DirsDef.def", "[Directories]\nkeep=stored\n");
+        EXPECT_EQ(c.AddDirectory("keep", "other"), dir.file("s/") + "stored");
+        EXPECT_TRUE(DirectoryExists(dir.file("s/stored")));
+        EXPECT_EQ(c.GetDirectory("missing"), dir.file("s/") + "/");
+        EXPECT_EQ(c.AddDirectory("new", "fresh"), dir.file("s/") + "fresh");
+        dir.write("s/stored/sess.sba", "S");
+        dir.write("s/stored/sess.mdb", "M");
+        dir.write("s/stored/sub/x.txt", "X");
+        c.SaveToFile(dir.file("t/DirsDef.def"));
+        EXPECT_EQ(test::ReadWholeFile(dir.file("t/stored/NotUsed.sba")), "S");
+        EXPECT_EQ(test::ReadWholeFile(dir.file("t/stored/NotUsed.mdb")), "M");
+        EXPECT_EQ(test::ReadWholeFile(dir.file("t/stored/sub/x.txt")), "X");
+        EXPECT_EQ(TMemIniFile(dir.file("t/DirsDef.def")).ReadString("Directories", "new", ""), "fresh");
+        EXPECT_EQ(c.DefPath(), dir.file("s/DirsDef.def"));
+    }
+    // Both flags clear: nothing is deleted.
+    EXPECT_TRUE(FileExists(dir.file("s/stored/sess.sba")));
+    EXPECT_TRUE(FileExists(dir.file("s/DirsDef.def")));
+
+    // Values that are not one plain folder name reach nothing outside the base folder.
+    dir.write("outside/victim.txt", "V");
+    dir.write("base/x/victim.txt", "V");
+    fs::create_directory_symlink(dir.file("outside"), dir.file("base/link"));
+    dir.write("base/DirsDef.def", "[Directories]\na=..\nb=../outside\nc=" + dir.file("outside") +
+                                      "\nd=link\ne=mine\n");
+    dir.write("base/mine/f.txt", "F");
+    {
+        TSba_DirsCollection c(dir.file("base/DirsDef.def"), true, true);
+        c.DeleteDirectory("d");
+        EXPECT_EQ(c.GetDirectory("b"), dir.file("base/") + "/");
+        EXPECT_THROW(c.AddDirectory("z", "../up"), Exception);
+        c.SaveToFile(dir.file("copy/DirsDef.def"));
+        EXPECT_FALSE(fs::exists(dir.file("copy/outside")));
+    }
+    EXPECT_TRUE(FileExists(dir.file("outside/victim.txt")));
+    EXPECT_TRUE(FileExists(dir.file("base/x/victim.txt")));
+    EXPECT_FALSE(fs::exists(dir.file("base/mine")));
+    EXPECT_FALSE(FileExists(dir.file("base/DirsDef.def")));
+
+    EXPECT_THROW(TSba_DirsCollection(dir.file("outside/victim.txt/DirsDef.def"), false, false), Exception);
+}
+
+}  // namespace
+}  // namespace sba
