@@ -37,6 +37,7 @@ public:
     void SaveToFile(const std::string& newDefPath);
 
     const std::string& DefPath() const { return defPath_; }
+    const std::string& DirsDefPath() const { return defPath_; }
     const std::string& BaseDir() const { return baseDir_; }
     bool DeleteOnDestroy() const { return deleteOnDestroy_; }
     bool RemoveBaseDir() const { return removeBaseDir_; }
