@@ -166,9 +166,16 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         ReadDataConfig(false);
         if (NeedsAutoWebGranularity()) SetAutoWebGranularity();
         PostProgressCommand(pcDetailsVisible, true, "", 0, "");
-        // With aggregation, the aggregator's columns and the "Aggregated Data" rows of the tables
-        // its ignored fields join are set up here (the aggregator is not built yet, so FAggregate
-        // stays false).
+        if (FAggObject) {
+            FAggObject->InitColumns();
+            FAggObject->SetScenarioDuration(FDuration);
+            // Rows whose ignored fields are -1 join the "Aggregated Data" row of those tables.
+            TStringList joined;
+            if (FAggObject->IgnoreList.Count() > 0) LoaderMetadata->GetJoinTablesOfFields(FAggObject->IgnoreList, joined);
+            for (int i = 0; i < joined.Count(); ++i)
+                if (auto* table = dynamic_cast<TSba_DbSecondaryTable*>(FindTable(joined[i])))
+                    AddAggregatedDataRow(*table);
+        }
 
         if (Secondary("VuserId")->RowCount > 1) WriteVuserIdNotification();
 
@@ -182,7 +189,9 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         }
 
         FPendingInserts->TryStartNext();
-        // Monitor files, the monitors' summary data and the aggregator's last rows follow here.
+        // Monitor files and the monitors' summary data follow here.
+        // The aggregator's slots still in memory are written.
+        if (FAggObject) FAggObject->FlushAll();
         if (CheckCancel(2, nullptr)) return;
 
         SetScaledProgress(45);

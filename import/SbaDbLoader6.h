@@ -12,6 +12,7 @@
 
 #include "ImportErrorLog.h"
 #include "PendingInsertObject.h"
+#include "SbaAggregation.h"
 #include "SBTypes.h"
 #include "SbaDbLoader.h"
 #include "SbaDimentionDataHolder.h"
@@ -125,6 +126,7 @@ public:
     std::unique_ptr<TPendingInsertObject> FPendingInserts;
     TStringList FUnknownMonitors;
     bool FAggregate = false;
+    std::unique_ptr<TMainAggObject> FAggObject;
     bool FFilterEdge = false;
     int32_t FFilterStart = 0;
     int32_t FFilterEnd = 0;

@@ -123,10 +123,15 @@ void TSba_DbLoader6::ReadDataConfig(bool summaryOnly) {
         FNoAggOnFailedVu = false;
     }
     FAggGranularity = g;
-    // The aggregator over the fact tables is made here by the aggregation during import; until it
-    // exists the rows are written one by one and FAggregate stays false.
-    WriteLogLine("Aggregation at " + IntToStr(g) + " s asked for " + FResultFile + ": rows are imported unaggregated",
-                 llWarning);
+    // The aggregator serves the fact tables that hold the aggregate columns.
+    std::vector<TSba_DbTable*> tables;
+    for (int32_t i = 0; i < FactCount && tables.size() < 31; ++i) {
+        TSba_DbFactTable* table = GetFactTable(i);
+        if (table && table->FindColumn("Acount") >= 0) tables.push_back(table);
+    }
+    FAggObject = std::make_unique<TMainAggObject>(512, tables, FIgnoredFields);
+    FAggObject->SetGranularity(g);
+    FAggregate = true;
 }
 
 int32_t TSba_DbLoader6::GetAutoAggGranularity() {

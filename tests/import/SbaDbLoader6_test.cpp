@@ -252,6 +252,22 @@ TEST_F(Loader6Jet, ControllerEventEdgeCases) {
     EXPECT_FALSE(loader->LoaderMetadata->ReadNotification(rec));
 }
 
+// With aggregation asked for, the vuser id dimension gets its "Aggregated Data" row; controller
+// rows are written as before.
+TEST_F(Loader6Jet, AggregationAddsTheAggregatedDataRowOfTheIgnoredFields) {
+    session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=1\n");
+    const std::string sbr = GenerateRun(SmallRun);
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    EXPECT_TRUE(loader->AggregatesDuringImport());
+    EXPECT_EQ(loader->Outcome().AggSecGran, -1);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [VuserId] WHERE [Vuser ID] = -1 AND [Vuser Name] = 'Aggregated Data'"), 1);
+    EXPECT_EQ(Rows("VuserId"), manifest_.Count("Tables", "VuserId") + 1);
+    EXPECT_EQ(Rows("VuserEvent_meter"), 70);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Rendezvous'"), 3);
+}
+
 TEST_F(Loader6Jet, AMissingControllerFileFails) {
     session_.Dir().write("empty/empty.sbr", "[Scenario]\nStart_time=1700000000\nStop_time=1700000900\n");
     auto loader = NewLoader();
