@@ -10,6 +10,7 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
 #include "SbaLogFile.h"
+#include "SbaResultSeams.h"
 #include "SbaSettings.h"
 #include "SettingsLog.h"
 #include "SysUtils.h"
@@ -405,6 +406,13 @@ void InstallDbLoader6() {
                                       TSba_DirsCollection* dirs) -> std::unique_ptr<TSba_ImportLoader> {
         if (generation == 6) return std::make_unique<TSba_DbLoader6>(database, dirs);
         return *previous ? (*previous)(generation, database, dirs) : nullptr;
+    });
+    // A result's rows are removed by its stored id (or, without one, by its name).
+    SetResultRowRemover([](TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs, const std::string& resultPath,
+                           int32_t resultId) {
+        TSba_DbLoader6 loader(&database, &dirs);
+        if (loader.Fatal()) throw Exception("Cannot read the catalogue of the session database");
+        loader.DeleteResult(resultPath, resultId);
     });
 }
 

@@ -169,7 +169,7 @@ private:
 };
 
 // Makes TSba_DbLoader6 the loader of the older generation (on top of the factory installed before,
-// which keeps the other generations).
+// which keeps the other generations) and the remover of a result's rows.
 void InstallDbLoader6();
 
 }  // namespace sba
