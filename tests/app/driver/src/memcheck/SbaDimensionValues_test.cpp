@@ -11,6 +11,7 @@
 
 #include "Dialogs.h"
 #include "IniFiles.h"
+#include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
 #include "SbaConstants.h"
 #include "SbaContinuousDimension.h"
@@ -38,6 +39,9 @@ TSba_MetadataDataModule* callbackCatalogue = nullptr;
 TSba_MetadataDataModule* CallbackCatalogue() { return callbackCatalogue; }
 
 // A fresh analysis database of the backend's kind with a few rows, and its catalogue module.
+[[maybe_unused]] ::testing::Environment* const kCleanup =
+    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
+
 class DimensionValues : public ::testing::TestWithParam<TBackend> {
 protected:
     void SetUp() override {
@@ -49,17 +53,7 @@ protected:
             name_ = test::PgTestDbName("dim" + IntToStr(++counter));
             server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
             server_.Open();
-            server_.Execute("DROP DATABASE IF EXISTS [" + name_ + "]");
-            server_.Execute("CREATE DATABASE [" + name_ + "]");
-            {
-                TAdoConnection schema;
-                schema.SetConnectionString(test::PgConnectionString(name_));
-                schema.Open();
-                std::ifstream in(test::BinaryDir() + "/data/loader.sql");
-                std::stringstream text;
-                text << in.rdbuf();
-                RunSchemaScript(schema, text.str());
-            }
+            test::CreatePgAnalysisDatabase(server_, name_);
             config.DBType = 2;
             config.CurrServer = test::PgServerSource();
             config.DataBaseName = name_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
 #include "Registry.h"
 #include "SbaDatabaseDataModule.h"
@@ -41,6 +42,9 @@ std::string Texts(const TSba_Dimension* d) {
     return r;
 }
 
+[[maybe_unused]] ::testing::Environment* const kCleanup =
+    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
+
 class GraphMetaDataValues : public ::testing::TestWithParam<TBackend> {
 protected:
     void SetUp() override {
@@ -53,15 +57,7 @@ protected:
             name_ = test::PgTestDbName("gmd" + IntToStr(++counter));
             server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
             server_.Open();
-            server_.Execute("DROP DATABASE IF EXISTS [" + name_ + "]");
-            server_.Execute("CREATE DATABASE [" + name_ + "]");
-            TAdoConnection schema;
-            schema.SetConnectionString(test::PgConnectionString(name_));
-            schema.Open();
-            std::ifstream in(test::BinaryDir() + "/data/loader.sql");
-            std::stringstream text;
-            text << in.rdbuf();
-            RunSchemaScript(schema, text.str());
+            test::CreatePgAnalysisDatabase(server_, name_);
             config.DBType = 2;
             config.CurrServer = test::PgServerSource();
             config.DataBaseName = name_;

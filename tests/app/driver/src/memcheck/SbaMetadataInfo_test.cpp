@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "IniFiles.h"
+#include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
 #include "SbaContinuousDimension.h"
 #include "SbaDatabaseDataModule.h"
@@ -53,6 +54,9 @@ std::vector<std::string> Names(const TSba_MainFactTableInfo& t) {
 }
 
 // ---- Without a database: objects read from cache texts
+
+[[maybe_unused]] ::testing::Environment* const kCleanup =
+    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
 
 class MetadataCache : public ::testing::Test {
 protected:
@@ -353,17 +357,7 @@ protected:
             name_ = test::PgTestDbName("mdi" + IntToStr(++counter));
             server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
             server_.Open();
-            server_.Execute("DROP DATABASE IF EXISTS [" + name_ + "]");
-            server_.Execute("CREATE DATABASE [" + name_ + "]");
-            {
-                TAdoConnection schema;
-                schema.SetConnectionString(test::PgConnectionString(name_));
-                schema.Open();
-                std::ifstream in(test::BinaryDir() + "/data/loader.sql");
-                std::stringstream text;
-                text << in.rdbuf();
-                RunSchemaScript(schema, text.str());
-            }
+            test::CreatePgAnalysisDatabase(server_, name_);
             config.DBType = 2;
             config.CurrServer = test::PgServerSource();
             config.DataBaseName = name_;
