@@ -13,6 +13,7 @@
 #include "SbaDimension.h"
 #include "SbaDirsCollection.h"
 #include "SbaFilter.h"
+#include "SbaGlobalMetaDataInfo.h"
 #include "SbaMetadataInfo.h"
 #include "SbaRCDimensionData.h"
 #include "SbaResultError.h"
@@ -246,10 +247,17 @@ float TSba_Result::ResponseTimeGranularityFor(double low, double high) {
 }
 
 void TSba_Result::ComputeResponseTimeGranularity() {
-    const TSba_SessionGraphMetadata* graph = owner_ ? owner_->GetSessionGraphMetadata() : nullptr;
+    const TSba_GlobalMetaDataInfo* global = owner_ ? owner_->GetGlobalMetaDataInfo() : nullptr;
+    const TSba_Dimension* d = global ? global->FindDimension(LoadSbaText(txtTransactionResponseTime)) : nullptr;
+    if (!d) return;
     double low = 1000, high = 0;
-    if (graph && graph->DimensionSpread(LoadSbaText(txtTransactionResponseTime), low, high))
-        ResponseTimeGranularity = ResponseTimeGranularityFor(low, high);
+    for (int32_t i = 0; i < d->GetCount(); ++i) {
+        TRelatedContinuousDimensionValue value;
+        d->GetValueRecord(i, value);
+        low = std::min(low, value.Min);
+        high = std::max(high, value.Max);
+    }
+    ResponseTimeGranularity = ResponseTimeGranularityFor(low, high);
 }
 
 void TSba_Result::GetTimeRange(int32_t& from, int32_t& to) const {

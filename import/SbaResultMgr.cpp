@@ -9,12 +9,12 @@
 #include "SbaDataBuilder.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
+#include "SbaGlobalMetaDataInfo.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaMetadataInfo.h"
 #include "SbaRCDimensionData.h"
 #include "SbaResult.h"
 #include "SbaResultError.h"
-#include "SbaResultSeams.h"
 #include "SbaSettings.h"
 #include "Scramble.h"
 #include "SettingsLog.h"
@@ -86,12 +86,12 @@ TSba_Result* TSba_ResultMgr::GetResult(int32_t index) const {
     return results_[static_cast<size_t>(index)].get();
 }
 
-TSba_GlobalMetaDataInfo* TSba_ResultMgr::GetGlobalMetaDataInfo() const {
-    return graphMetadata_ ? graphMetadata_->Info() : nullptr;
+void TSba_ResultMgr::BuildGlobalMetaData(const DataCollectionCfgRec& config) {
+    globalMetaDataInfo_ = TSba_GlobalMetaDataInfo::Create(*metadataInfo_, config);
 }
 
 void TSba_ResultMgr::FreeCatalogue() {
-    graphMetadata_.reset();
+    globalMetaDataInfo_.reset();
     metadataInfo_.reset();
 }
 
@@ -154,7 +154,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         metadataInfo_->LoadTimeRange(SessionStartTime, SessionEndTime);
         metadataInfo_->LoadValueDimensions(result->RangeHolder());
         result->TakeRangeHolder().reset();
-        graphMetadata_ = CreateSessionGraphMetadata(metadataInfo_.get(), DataConfig);
+        BuildGlobalMetaData(DataConfig);
         LoadAggregatedGroups();
         ClearQueryCache();
     } else {
@@ -227,7 +227,7 @@ TSba_Result* TSba_ResultMgr::LoadResult(TCustomIniFile& ini, const std::string& 
             metadataInfo_ = TSba_MetadataInfo::CreateFromCache(DatabaseFile(), database_.get());
             metadataInfo_->LoadTimeRange(SessionStartTime, SessionEndTime);
             metadataInfo_->LoadValueDimensions(nullptr);
-            graphMetadata_ = CreateSessionGraphMetadata(metadataInfo_.get(), DataConfig);
+            BuildGlobalMetaData(DataConfig);
             LoadAggregatedGroups();
             ReloadQueryCache();
         } catch (const std::exception& e) {
@@ -320,7 +320,7 @@ void TSba_ResultMgr::OpenDatabase() {
     database_->Connect(false);
     metadataInfo_ = std::make_unique<TSba_MetadataInfo>(database_.get());
     metadataInfo_->LoadValueDimensions(nullptr);
-    graphMetadata_ = CreateSessionGraphMetadata(metadataInfo_.get(), RebuildConfig(DataConfig, IsSummaryData));
+    BuildGlobalMetaData(RebuildConfig(DataConfig, IsSummaryData));
     for (auto& r : results_) r->DbPath = path;
 }
 
@@ -488,7 +488,7 @@ void TSba_ResultMgr::RebuildMetadata() {
     RecomputeSessionRange();
     metadataInfo_->LoadTimeRange(SessionStartTime, SessionEndTime);
     metadataInfo_->LoadValueDimensions(nullptr);
-    graphMetadata_ = CreateSessionGraphMetadata(metadataInfo_.get(), RebuildConfig(DataConfig, IsSummaryData));
+    BuildGlobalMetaData(RebuildConfig(DataConfig, IsSummaryData));
     DropQueryCacheMasters();
 }
 

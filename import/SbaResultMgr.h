@@ -21,7 +21,6 @@ class TSba_DirsCollection;
 class TSba_GlobalMetaDataInfo;
 class TSba_MetadataInfo;
 class TSba_Result;
-class TSba_SessionGraphMetadata;
 
 struct TSba_WebMeasurement {
     std::string Name;
@@ -71,8 +70,7 @@ public:
 
     TSba_DatabaseDataModule* GetDatabase() const { return database_.get(); }
     TSba_MetadataInfo* GetMetadataInfo() const { return metadataInfo_.get(); }
-    TSba_GlobalMetaDataInfo* GetGlobalMetaDataInfo() const;
-    TSba_SessionGraphMetadata* GetSessionGraphMetadata() const { return graphMetadata_.get(); }
+    TSba_GlobalMetaDataInfo* GetGlobalMetaDataInfo() const { return globalMetaDataInfo_.get(); }
     TSbaDataBuilder* DataBuilder() const { return dataBuilder_.get(); }
 
     void ClearQueryCache();
@@ -114,12 +112,14 @@ private:
     // The catalogue objects over the database (fresh from the database, or from the cache file).
     void BuildCatalogue(bool fromCache, bool forceCompleteData);
     void FreeCatalogue();
+    // The global metadata over MetadataInfo with Config.
+    void BuildGlobalMetaData(const DataCollectionCfgRec& config);
     void WriteVuserRunFile(const std::string& resultPath);
 
     std::vector<std::unique_ptr<TSba_Result>> results_;
     std::unique_ptr<TSba_DatabaseDataModule> database_;
     std::unique_ptr<TSba_MetadataInfo> metadataInfo_;
-    std::unique_ptr<TSba_SessionGraphMetadata> graphMetadata_;
+    std::unique_ptr<TSba_GlobalMetaDataInfo> globalMetaDataInfo_;
     std::unique_ptr<TSba_DirsCollection> dirsCollection_;
     std::unique_ptr<TSbaDataBuilder> dataBuilder_;
 };

@@ -9,32 +9,12 @@ std::mutex& SeamMutex() {
     static std::mutex m;
     return m;
 }
-TSba_SessionGraphMetadataFactory& GraphMetadataFactory() {
-    static TSba_SessionGraphMetadataFactory f;
-    return f;
-}
 TSba_ResultRowRemover& RowRemover() {
     static TSba_ResultRowRemover r;
     return r;
 }
 
 }  // namespace
-
-TSba_SessionGraphMetadataFactory SetSessionGraphMetadataFactory(TSba_SessionGraphMetadataFactory factory) {
-    std::lock_guard lock(SeamMutex());
-    std::swap(GraphMetadataFactory(), factory);
-    return factory;
-}
-
-std::unique_ptr<TSba_SessionGraphMetadata> CreateSessionGraphMetadata(TSba_MetadataInfo* metadata,
-                                                                      const DataCollectionCfgRec& dataConfig) {
-    TSba_SessionGraphMetadataFactory factory;
-    {
-        std::lock_guard lock(SeamMutex());
-        factory = GraphMetadataFactory();
-    }
-    return factory ? factory(metadata, dataConfig) : nullptr;
-}
 
 TSba_ResultRowRemover SetResultRowRemover(TSba_ResultRowRemover remover) {
     std::lock_guard lock(SeamMutex());

@@ -13,6 +13,7 @@
 #include "FileSystem.h"
 #include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
+#include "SbaGlobalMetaDataInfo.h"
 #include "SbaMetadataInfo.h"
 #include "SbaResult.h"
 #include "SbaResultError.h"
@@ -80,6 +81,11 @@ TEST(ResultMgr, AnImportedResultOpensTheSessionDatabase) {
     scene.WriteResultFile("[Scenario]\nVersion=6.5.0.0\nProduct=Tuning Console\n");
     std::ofstream(scene.ResultDir() + "notes.txt") << "n";
     std::ofstream(scene.ResultDir() + "notes.ini") << "[N]\n";
+    std::ofstream(scene.Root() + "/data/ChartGroups.ini")
+        << "[MetaDataGroups]\nGroupNames=Trans\n"
+           "[Trans]\nDimension=Event Type\nDimensionTableName=Event_map\nDimensionValue=Transaction\n"
+           "MainFactTableName=Event_meter\n";
+    GetChartGroupsIni(true);
     TSba_Result* r = s.mgr.AddResult(scene.ResultPath());
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(s.mgr.GetCount(), 1);
@@ -93,6 +99,11 @@ TEST(ResultMgr, AnImportedResultOpensTheSessionDatabase) {
     EXPECT_EQ(test::ReadWholeFile(TSba_ResultMgr::SessionStem(s.mgr.SessionFile) + "unt"), "n");
     EXPECT_EQ(s.mgr.SessionEndTime, 150);
     ASSERT_NE(s.mgr.GetMetadataInfo(), nullptr);
+    // The session's global metadata is built from "ChartGroups.ini" over the database.
+    ASSERT_NE(s.mgr.GetGlobalMetaDataInfo(), nullptr);
+    EXPECT_EQ(s.mgr.GetGlobalMetaDataInfo()->GroupNames.CommaText(), "Trans");
+    EXPECT_NE(s.mgr.GetGlobalMetaDataInfo()->FindDimension("Transaction End Status"), nullptr);
+    GetChartGroupsIni(true);
     EXPECT_TRUE(FileExists(s.Mdb()));
     EXPECT_EQ(s.mgr.DBConfig.DataBaseName.substr(0, 3), "run");
     EXPECT_EQ(s.mgr.DataConfig.CollectionMode, 2);
