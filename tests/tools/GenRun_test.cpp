@@ -1,5 +1,6 @@
 #include "GenRun.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -124,4 +125,46 @@ TEST(GenRun, CurrentGenerationEventFilesHoldWhatTheManifestCounts) {
     EXPECT_EQ(all.hopIndexes, (std::vector<int32_t>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
     EXPECT_EQ(all.errors, count("Error"));
     EXPECT_GT(all.unidentified, 0);
+}
+
+TEST(GenRun, SummaryDataFolderHoldsOneTokenFilePerGraphAndTheSummaryCounts) {
+    test::TempDir dir;
+    const TGenKnobs all = KnobsFromArgs({"seed=5", "duration=100", "sum_granularity=10", "transactions=2"});
+    GenerateRun(all, dir.file("a"));
+    TMemIniFile ini(dir.file("a/sum_data/sum_dat.ini"));
+    TMemIniFile manifest(dir.file("a.manifest.ini"));
+    EXPECT_EQ(ini.ReadInteger("General", "GraphsNumber", -1), 7);
+    EXPECT_EQ(ini.ReadInteger("General", "Version", -1), 0);
+    int64_t records = 0;
+    for (int i = 0; i < 7; ++i) {
+        const std::string section = "graph_" + std::to_string(i);
+        EXPECT_TRUE(std::filesystem::exists(dir.file("a/sum_data/" + section + ".dat"))) << section;
+        records += manifest.ReadInt64("SummaryData", "Records " + section, -1);
+    }
+    EXPECT_EQ(manifest.ReadInt64("SummaryData", "Records", -1), records);
+    // The response-time form: name, id and four "#" parts, the third and fourth the range.
+    EXPECT_EQ(ini.ReadString("graph_1", "GraphType", ""), "es_tr_response_time");
+    const std::string m0 = ini.ReadString("graph_1", "Measurement_0", "");
+    EXPECT_EQ(m0.rfind("trans_1,1#", 0), 0u) << m0;
+    EXPECT_EQ(std::count(m0.begin(), m0.end(), '#'), 4) << m0;
+    // The rate of the total graph matches the passed transactions of the raw data.
+    const int64_t passed = manifest.ReadInt64("SummaryData", "PassedTransactions", -1);
+    EXPECT_EQ(passed, static_cast<int64_t>(all.groups) * all.vusers * all.iterations);
+    EXPECT_EQ(ini.ReadString("graph_0", "Measurement_0", ""),
+              "Total Transactions per second,0#" + FloatToStr(passed / 100.0) + "#" + std::to_string(passed));
+    // Ten buckets: one record per bucket for the running vusers.
+    EXPECT_EQ(manifest.ReadInt64("SummaryData", "Records graph_2", -1), 10);
+    EXPECT_EQ(manifest.ReadInt64("SummaryTables", "DataPoint_meter", -1), 10);
+
+    // Fewer graphs: the first types in order; without "HTTP_RC" no web rows.
+    GenerateRun(KnobsFromArgs({"seed=5", "sum_graphs=3"}), dir.file("b"));
+    TMemIniFile three(dir.file("b/sum_data/sum_dat.ini"));
+    TMemIniFile counts(dir.file("b.manifest.ini"));
+    EXPECT_EQ(three.ReadInteger("General", "GraphsNumber", -1), 3);
+    EXPECT_FALSE(three.SectionExists("graph_3"));
+    EXPECT_EQ(three.ReadString("graph_2", "GraphType", ""), "es_tr_runtime_vusers");
+    EXPECT_EQ(counts.ReadInt64("SummaryTables", "WebEvent_meter", -1), 0);
+    EXPECT_EQ(counts.ReadInt64("SummaryTables", "Event_meter", -1),
+              2 + counts.ReadInt64("ControllerEvents", "RendezvousRelease", 0) +
+                  counts.ReadInt64("SummaryData", "Records graph_1", -1));
 }

@@ -112,6 +112,10 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.eveCompressed = static_cast<int>(num(0, 1000));
         } else if (key == "eve_truncated") {
             k.eveTruncated = static_cast<int>(num(0, 1000));
+        } else if (key == "sum_graphs") {
+            k.sumGraphs = static_cast<int>(num(0, 7));
+        } else if (key == "sum_granularity") {
+            k.sumGranularity = static_cast<int>(num(0, 10000000));
         } else if (key == "outputs") {
             k.outputs = value;
         } else {
@@ -148,6 +152,8 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"eve_shortage", std::to_string(k.eveShortage)},
         {"eve_compressed", std::to_string(k.eveCompressed)},
         {"eve_truncated", std::to_string(k.eveTruncated)},
+        {"sum_graphs", std::to_string(k.sumGraphs)},
+        {"sum_granularity", std::to_string(k.sumGranularity)},
         {"outputs", k.outputs},
     };
 }

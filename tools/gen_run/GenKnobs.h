@@ -30,6 +30,8 @@ struct TGenKnobs {
     int eveShortage = 0;         // the first files marked as written under disk shortage
     int eveCompressed = 0;       // the first files written as ".gzl"
     int eveTruncated = 0;        // the last files cut inside their last record (no closing record)
+    int sumGraphs = 7;           // summary-data graphs written, in a fixed order of types
+    int sumGranularity = 0;      // seconds between summary records; 0: a twentieth of the run
     std::string outputs = "all"; // comma list of output kinds, or "all"
 };
 

@@ -1,6 +1,6 @@
 // The files of an older-generation result folder beside its event files: the result file, the
-// side files ("RunInfo.ini", "HostLocation.txt", the scripts' files), the summary-data ini, and the
-// rows per table an import of the folder must give.
+// side files ("RunInfo.ini", "HostLocation.txt", the scripts' files) and the rows per table an
+// import of the folder must give.
 #include <fstream>
 #include <set>
 
@@ -25,11 +25,6 @@ std::string FolderName(const std::string& folder) {
 }
 
 bool OlderGeneration(const TGenContext& ctx) { return ctx.model.knobs.generation == 6; }
-
-// Transactions passed over the run, as the vusers' event files hold them.
-int64_t PassedTransactions(const TGenRunModel& m) {
-    return static_cast<int64_t>(m.vusers.size()) * m.knobs.iterations;
-}
 
 }  // namespace
 
@@ -72,20 +67,6 @@ void WriteSideFiles(TGenContext& ctx) {
         WriteText(ctx.folder + s + ".usp", "[Profile]\r\nIterations=" + std::to_string(m.knobs.iterations) + "\r\n");
         WriteText(ctx.folder + s + ".aed", "recorded steps of " + s + "\r\n");
     }
-}
-
-void WriteSummaryIni(TGenContext& ctx) {
-    if (!OlderGeneration(ctx)) return;
-    const TGenRunModel& m = ctx.model;
-    if (!ForceDirectories(ctx.folder + "sum_data")) throw EInOutError("gen_run: cannot create " + ctx.folder + "sum_data");
-    const double rate = static_cast<double>(PassedTransactions(m)) / m.knobs.duration;
-    std::string text = "[General]\r\nGraphsNumber=2\r\n";
-    text += "[graph_0]\r\nGraphType=es_tr_total_trpass\r\nMeasurement_0=Total Transactions per second#" +
-            FloatToStr(rate) + "#passed\r\n";
-    text += "[graph_1]\r\nGraphType=es_tr_tprange_pass\r\nMeasurement_num=" + std::to_string(m.transactions.size()) +
-            "\r\n";
-    WriteText(ctx.folder + "sum_data/sum_dat.ini", text);
-    ctx.manifest.Set("SummaryData", "PassedTransactions", PassedTransactions(m));
 }
 
 void WriteTableCounts(TGenContext& ctx) {

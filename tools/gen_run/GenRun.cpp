@@ -13,8 +13,8 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"events", WriteEventFiles},
         {"result", WriteResultFile},
         {"sidefiles", WriteSideFiles},
-        {"sumdata", WriteSummaryIni},
         {"tables", WriteTableCounts},
+        {"sumdata", WriteSummaryData},
     };
     return outputs;
 }

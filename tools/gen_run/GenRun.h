@@ -41,12 +41,15 @@ void WriteDataPointDefinitions(TGenContext& ctx);
 // The current generation's event files, one per host (GenEventFiles.cpp); nothing for generation 6.
 void WriteEventFiles(TGenContext& ctx);
 // Generation 6 only (GenResultFolder.cpp): the result file "<folder name>.sbr"; "RunInfo.ini",
-// "HostLocation.txt" and the scripts' ".cfg", ".usp" and recorded data files; "sum_data/sum_dat.ini";
-// the rows per table an import must give (manifest section [Tables]).
+// "HostLocation.txt" and the scripts' ".cfg", ".usp" and recorded data files; the rows per table an
+// import must give (manifest section [Tables]).
 void WriteResultFile(TGenContext& ctx);
 void WriteSideFiles(TGenContext& ctx);
-void WriteSummaryIni(TGenContext& ctx);
 void WriteTableCounts(TGenContext& ctx);
+// Generation 6 only (GenSummaryData.cpp): the "sum_data" folder, "sum_dat.ini" and one token file
+// per graph, with the records per graph (manifest [SummaryData]) and the rows per table a
+// summary-mode import must give ([SummaryTables], which takes the controller rows from [Tables]).
+void WriteSummaryData(TGenContext& ctx);
 // The result file's name for a run folder.
 std::string ResultFileName(const std::string& folder);
 
