@@ -12,6 +12,7 @@
 
 #include "ImportErrorLog.h"
 #include "PendingInsertObject.h"
+#include "SbaAggDecision.h"
 #include "SbaAggregation.h"
 #include "SBTypes.h"
 #include "SbaDbLoader.h"
@@ -131,7 +132,7 @@ public:
     int32_t FFilterStart = 0;
     int32_t FFilterEnd = 0;
     bool FAggTransactions = false, FAggDataPoints = false, FAggWeb = false, FAggMonitors = false, FAggErrors = false;
-    bool FNoAggOnFailedVu = false;
+    TAggDecision FAggDecision;  // [Data Config] NoAggOnFailedVu
     std::string FIgnoredFields;
     int32_t FAggGranularity = -1;
     int32_t FAutoAggGranularity = -1;

@@ -115,12 +115,12 @@ void TSba_DbLoader6::ReadDataConfig(bool summaryOnly) {
         FAggWeb = product.ReadBool(s, "WebAgg", true);
         FAggMonitors = product.ReadBool(s, "MonAgg", false);
         FAggErrors = product.ReadBool(s, "ErrAgg", false);
-        FNoAggOnFailedVu = product.ReadBool(s, "NoAggOnFailedVu", false);
+        FAggDecision.SetNoAggOnFailedVuser(product.ReadBool(s, "NoAggOnFailedVu", false));
     } else {
         FIgnoredFields = "Vuser ID";
         FAggTransactions = FAggDataPoints = FAggWeb = true;
         FAggMonitors = FAggErrors = false;
-        FNoAggOnFailedVu = false;
+        FAggDecision.SetNoAggOnFailedVuser(false);
     }
     FAggGranularity = g;
     // The aggregator serves the fact tables that hold the aggregate columns.

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "ImportTestSession.h"
+#include "SbaAggDecision.h"
 #include "SbaDbFactTable.h"
 #include "SbaLoaderMetadataDataModule.h"
+#include "SbaMonBDataCollector.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -27,6 +31,7 @@ protected:
     }
     void TearDown() override {
         meter_.reset();
+        monitor_.reset();
         if (md_) test::ImportSession::WaitForImport(*md_);
     }
     std::unique_ptr<TMainAggObject> Make(const std::string& ignore, int32_t g, int64_t duration) {
@@ -49,9 +54,10 @@ protected:
         agg.AddRow(0, false);
     }
     // The rows written so far, each as its numbers.
-    std::vector<std::vector<double>> Rows() {
-        const std::string path = meter_->TempDir + meter_->FileName;
-        meter_->CloseTextFile();
+    std::vector<std::vector<double>> Rows() { return Rows(*meter_); }
+    static std::vector<std::vector<double>> Rows(TSba_DbTable& table) {
+        const std::string path = table.TempDir + table.FileName;
+        table.CloseTextFile();
         const std::string text = test::ReadWholeFile(path);
         std::vector<std::vector<double>> rows;
         size_t from = text.find("\r\n") + 2;  // after the header
@@ -71,6 +77,7 @@ protected:
     test::ImportSession session_;
     std::unique_ptr<TSba_LoaderMetadataDataModule> md_;
     std::unique_ptr<TSba_DbFactTable> meter_;
+    std::unique_ptr<TSba_DbFactTable> monitor_;
 };
 
 TEST_F(AggregationTest, OneSlotHoldsCountMeanExtremesAndSumOfSquares) {
@@ -191,6 +198,123 @@ TEST_F(AggregationTest, SettingsThatGiveDegenerateRings) {
         agg->FlushAll();
     }
     EXPECT_EQ(Rows().size(), 6u);
+}
+
+TEST(AggDecision, KindSwitchFailedUsersAndTheFlag) {
+    struct Case {
+        bool kindSwitch, noAggOnFailed, failed, aggregate;
+    };
+    const Case cases[] = {
+        {false, false, false, false}, {false, true, false, false}, {true, false, false, true},
+        {true, false, true, true},    {true, true, false, true},   {true, true, true, false},
+    };
+    TAggDecision decision;
+    EXPECT_FALSE(decision.NoAggOnFailedVu);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kindSwitch << c.noAggOnFailed << c.failed);
+        decision.SetNoAggOnFailedVuser(c.noAggOnFailed);
+        TSba_VuserInfo user;
+        user.SetStatus(c.failed ? 3 : 1);
+        TErrElementVar error;
+        error.Extra = c.failed ? 1 : 0;
+        EXPECT_EQ(decision.ShouldAggregate(c.kindSwitch, user), c.aggregate);
+        EXPECT_EQ(decision.ShouldAggregate(c.kindSwitch, error), c.aggregate);
+        EXPECT_EQ(decision.ShouldAggregate(c.kindSwitch, c.failed), c.aggregate);
+    }
+}
+
+// Monitor_meter columns.
+constexpr int MRowId = 0, MIdB = 1, MTime = 2, MValue = 3, MIdC = 4, MIdA = 5, MResult = 6, MMax = 7, MMin = 8,
+              MSumSq = 9, MCount = 10;
+
+class MonBDataTest : public AggregationTest {
+protected:
+    void SetUp() override {
+        AggregationTest::SetUp();
+        monitor_ = std::make_unique<TSba_DbFactTable>(md_.get(), "Monitor_meter");
+        monitor_->Open();
+        collector_.Init(monitor_.get(), 4);
+        collector_.NextRowId = 50000;
+        collector_.FixedInterval = 5;
+    }
+    TMonBDataCollector collector_;
+};
+
+TEST_F(MonBDataTest, APointIsWrittenWithItsIntervalTimesItsRate) {
+    EXPECT_EQ(collector_.BucketCount(), 256);
+    collector_.Add(11, 22, 2, 3, 10, 33);
+    collector_.Add(12, 22, 0, 7, 10, 33);  // a rate of 0: nothing is written
+    collector_.Flush();
+    const auto rows = Rows(*monitor_);
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& r = rows[0];
+    const std::pair<int, double> expected[] = {{MRowId, 50000}, {MIdB, 22}, {MTime, 10},  {MValue, 3},
+                                               {MIdC, 33},      {MIdA, 11}, {MResult, 4}, {MMax, 3},
+                                               {MMin, 3},       {MSumSq, 90}, {MCount, 10}};
+    for (const auto& [column, value] : expected) EXPECT_EQ(r[static_cast<size_t>(column)], value) << column;
+    EXPECT_EQ(collector_.NextRowId, 50001);
+    // The flush forgets keys, intervals and the last time.
+    EXPECT_EQ(collector_.FindData("11X22X33"), nullptr);
+    EXPECT_EQ(collector_.IntervalAt(10), -1);
+    EXPECT_EQ(collector_.LastTime, 0);
+}
+
+TEST_F(MonBDataTest, MeasuredIntervalsAndThePendingPointOfAKey) {
+    collector_.UseMeasuredInterval = true;
+    // time, rate, value: the first interval is 5, then the distance to the last new time.
+    collector_.Add(1, 2, 1, 4, 10, 3);
+    collector_.Add(1, 2, 0, 6, 10, 3);  // same time: the value replaces, the rate stays
+    collector_.Add(1, 2, 2, 0, 17, 3);  // a later time writes the pending point first
+    collector_.Add(9, 2, 1, 1, 17.5, 3);  // rounds to 18 (interval 1)
+    collector_.Add(1, 2, 1.5, 2, 25, 3);
+    EXPECT_EQ(collector_.IntervalAt(10), 5);
+    EXPECT_EQ(collector_.IntervalAt(17), 7);
+    EXPECT_EQ(collector_.IntervalAt(18), 1);
+    EXPECT_EQ(collector_.IntervalAt(25), 7);
+    collector_.Flush();
+    const auto rows = Rows(*monitor_);
+    struct Expected {
+        double idA, time, value, count;
+    };
+    // At 17 the value was reset by the write at 10 and no value above 0 came; flush order is the
+    // order of the keys' buckets.
+    std::vector<Expected> expected{{1, 10, 6, 5}, {1, 17, 0, 14}};
+    const int32_t bucket1 = collector_.BucketOfText("1X2X3"), bucket9 = collector_.BucketOfText("9X2X3");
+    // At 25: 7 x 1.5 = 10.5, rounded to the even 10.
+    if (bucket1 <= bucket9) expected.insert(expected.end(), {{1, 25, 2, 10}, {9, 17.5, 1, 1}});
+    else expected.insert(expected.end(), {{9, 17.5, 1, 1}, {1, 25, 2, 10}});
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i][MRowId], 50000 + static_cast<double>(i));
+        EXPECT_EQ(rows[i][MIdA], expected[i].idA);
+        EXPECT_EQ(rows[i][MTime], expected[i].time);
+        EXPECT_EQ(rows[i][MValue], expected[i].value);
+        EXPECT_EQ(rows[i][MCount], expected[i].count);
+        EXPECT_EQ(rows[i][MSumSq], expected[i].value * expected[i].value * expected[i].count);
+    }
+}
+
+TEST_F(MonBDataTest, HostileSamplesAndDestroyWriteNothing) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    collector_.Add(1, 1, 2, 3, nan, 1);
+    collector_.Add(1, 1, 2, 3, inf, 1);
+    collector_.Add(1, 1, 2, 3, 1e12, 1);
+    EXPECT_EQ(collector_.FindData("1X1X1"), nullptr);
+    EXPECT_EQ(collector_.LastTime, 0);
+    collector_.Add(2, 2, inf, inf, 10, 2);  // neither replaces: rate 0, nothing written
+    collector_.Add(3, 3, 1e300, 1, 10, 3);  // a huge count is written as it is
+    collector_.Flush();
+    const auto rows = Rows(*monitor_);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][MIdA], 3);
+    EXPECT_EQ(rows[0][MCount], 5e300);
+    collector_.Add(4, 4, 2, 3, 20, 4);
+    collector_.Destroy();
+    EXPECT_EQ(collector_.FindData("4X4X4"), nullptr);
+    EXPECT_EQ(collector_.IntervalAt(20), -1);
+    collector_.Flush();  // safe after Destroy
+    EXPECT_EQ(Rows(*monitor_).size(), 1u);
 }
 
 }  // namespace

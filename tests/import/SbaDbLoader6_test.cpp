@@ -268,6 +268,33 @@ TEST_F(Loader6Jet, AggregationAddsTheAggregatedDataRowOfTheIgnoredFields) {
     EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Rendezvous'"), 3);
 }
 
+// [Data Config] NoAggOnFailedVu reaches the aggregation decision only when the user chose the
+// aggregation; the automatic choice turns it off.
+TEST_F(Loader6Jet, TheDataConfigurationSetsTheAggregationDecision) {
+    const struct {
+        const char* dataConfig;
+        bool aggregates, noAggOnFailed;
+    } cases[] = {
+        {"AutoLoadConfig=0\nUseAggregation=1\nNoAggOnFailedVu=1\n", true, true},
+        {"AutoLoadConfig=0\nUseAggregation=1\n", true, false},
+        {"AutoLoadConfig=0\nUseAggregation=0\nNoAggOnFailedVu=1\n", false, false},
+        {"AutoLoadConfig=1\nNoAggOnFailedVu=1\n", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataConfig);
+        session_.WriteProductIni(std::string("[Data Config]\n") + c.dataConfig);
+        fs::create_directories(session_.Dir().file("agg"));
+        auto loader = NewLoader();
+        loader->FResultDir = session_.Dir().file("agg");
+        loader->FDuration = 3600;
+        HideMessages = true;  // automatic without summary data: 5 s
+        loader->ReadDataConfig(false);
+        HideMessages = false;
+        EXPECT_EQ(loader->AggregatesDuringImport(), c.aggregates);
+        EXPECT_EQ(loader->FAggDecision.NoAggOnFailedVu, c.noAggOnFailed);
+    }
+}
+
 TEST_F(Loader6Jet, AMissingControllerFileFails) {
     session_.Dir().write("empty/empty.sbr", "[Scenario]\nStart_time=1700000000\nStop_time=1700000900\n");
     auto loader = NewLoader();
