@@ -32,3 +32,7 @@ echo "== Time-series graph through the query driver (PG* environment for the ser
 cmake --build "$build_dir" --target sba_bench_percentiles >/dev/null
 echo "== Counting percentiles of 20 groups through the query driver"
 "$build_dir/bin/sba_bench_percentiles" "$work/percentiles" "$build_dir/data" "$rows"
+
+cmake --build "$build_dir" --target sba_bench_aggregation >/dev/null
+echo "== Aggregation during import: $rows transaction samples, aggregation on against off; peak memory of 4-hour against 2-hour runs"
+"$build_dir/bin/sba_bench_aggregation" "$work/aggregation" "$rows"
