@@ -15,6 +15,7 @@
 #include "SbaDataBuilder.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader6.h"
+#include "SbaDbLoader7.h"
 #include "SbaDirsCollection.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
@@ -33,7 +34,8 @@ extern "C" void OnInterrupt(int) { interrupted = true; }
 
 const char* const ReportedTables[] = {"Result",   "VuserEvent_meter", "Event_meter",    "Event_map",
                                       "VuserGroup", "VuserId",        "Script",         "Host",
-                                      "RTSInfo",  "WebEvent_meter",   "DataPoint_meter", "Monitor_meter"};
+                                      "RTSInfo",  "WebEvent_meter",   "DataPoint_meter", "Monitor_meter",
+                                      "Error_meter"};
 
 int Fail(int code, const std::string& text) {
     std::fprintf(stderr, "sba import: %s\n", text.c_str());
@@ -90,7 +92,7 @@ int ImportCommand(const std::vector<std::string>& args) {
     FoundationInitialize();
     SetMainThread();
     HideMessages = true;
-    InstallDbLoader6();
+    InstallDbLoader7();
 
     DBConfigRec config;
     if (server.empty()) {

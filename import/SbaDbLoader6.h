@@ -156,17 +156,18 @@ protected:
     std::string RunTimeSettingsFolder(int32_t resultId);
     void RemoveRunTimeSettingsFolder(int32_t resultId);
 
+    void WriteVuserEventRow(const TSba_VuserInfo& user, int32_t time, int32_t state, int32_t status, int32_t inOut);
+    void CloseTable(const std::string& name, bool deleteFile);
+
 private:
     void OnFileFull(TSba_DbTable* table);
     void HandleVuserLoad(const TSba_Event& event);
     void HandleVuserState(const TSba_Event& event, int32_t state);
     void ChangeState(TSba_VuserInfo& user, int32_t state, int32_t status, int32_t time);
-    void WriteVuserEventRow(const TSba_VuserInfo& user, int32_t time, int32_t state, int32_t status, int32_t inOut);
     void WriteScenarioRow(bool end, int32_t time);
     void WriteRendezvousRow(const TSba_Event& event);
     bool TransferLocal();
     bool TransferRemote();
-    void CloseTable(const std::string& name, bool deleteFile);
 };
 
 // Makes TSba_DbLoader6 the loader of the older generation (on top of the factory installed before,

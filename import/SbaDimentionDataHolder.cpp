@@ -8,7 +8,12 @@ const char* const ComponentNames[BreakdownComponentCount] = {
 }  // namespace
 
 TSba_DimentionDataHolder::TSba_DimentionDataHolder() {
-    for (int i = 0; i < BreakdownComponentCount; ++i) UpdateRange(ComponentNames[i], i, 0.0);
+    // The records are named; a component no row touches keeps the untouched range 100000..-100000.
+    for (int i = 0; i < BreakdownComponentCount; ++i) {
+        UpdateRange(ComponentNames[i], i, 0.0);
+        MutableRecord(i).Min = 100000;
+        MutableRecord(i).Max = -100000;
+    }
 }
 
 void TSba_DimentionDataHolder::UpdateMinMax(const TBreakdownValues& values) {

@@ -271,6 +271,9 @@ void TSba_LoaderMgr::ReadEventFiles(const TStringList& files, const TStringList&
             }
             lastPercent = percent;
             closeEveFile_();
+            // A read that failed inside a file before the last one is reported here; the last
+            // file's is reported after the reading.
+            if (percent < 0 && !isLast) loader_->LogError("File :<" + currentFile + ">: is corrupted.");
             loader_->FinishEventFile(isLast);
         } catch (const std::exception& e) {
             closeEveFile_();

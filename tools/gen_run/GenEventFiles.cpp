@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <map>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "EveWriter.h"
@@ -29,26 +32,63 @@ struct TPointName {
     int sub;  // index into SubNames
 };
 const TPointName PointNames[] = {{"mic_conn", 0}, {"NON_HTTP", 0}, {"mic_recv", 0},
-                                 {"HTTP_200", 0}, {"dp_plain", 1}, {"user_defined_point", 2}};
+                                 {"HTTP_200", 0}, {"dp_plain", 1}, {UserDefinedPointName, 2}};
 // Counters the manifest keeps beside the records per callback.
 const char* const SubNames[] = {"DataPointWeb", "DataPointPlain", "DataPointUserDefined",
                                 "NetworkPath",  "NetworkSubpath", "NetworkSegmentRow"};
 constexpr int SubCount = 6;
+
+// What an import makes of the records: the Event_map keys they name, their monitor rows, errors,
+// and the data-point samples (the web ones are summed per interval only once the file is done).
+struct TSample {
+    std::string vuser;  // group + "/" + id
+    std::string name;   // as stored ("NON_HTTP" as "mic_conn")
+    double time = 0;    // relative to the scenario start
+    double value = 0;
+};
+struct TImportRows {
+    std::map<std::string, int64_t> events;  // Event_map keys, counted per naming record
+    int64_t monitorRows = 0, errors = 0, plain = 0, userDefined = 0;
+    std::vector<TSample> web;
+};
 
 struct TFileRecords {
     int64_t counts[KindCount] = {};
     int64_t subs[SubCount] = {};
     int lastKind = -1;
     std::vector<int> lastSubs;  // the counters the last record raised
+    TImportRows rows;
+    TImportRows lastRows;       // the last record's share, taken back when it is dropped
+    bool lastWeb = false;
     void Count(int kind, std::initializer_list<int> sub) {
         ++counts[kind];
         lastKind = kind;
         lastSubs.assign(sub);
         for (int s : sub) ++subs[s];
     }
+    // The import rows of the record counted next (call before Count).
+    void Begin() {
+        lastRows = TImportRows{};
+        lastWeb = false;
+    }
+    void Event(const std::string& key) {
+        ++rows.events[key];
+        ++lastRows.events[key];
+    }
+    void Monitor(int64_t n) {
+        rows.monitorRows += n;
+        lastRows.monitorRows += n;
+    }
     void DropLast() {
         --counts[lastKind];
         for (int s : lastSubs) --subs[s];
+        for (const auto& [key, n] : lastRows.events)
+            if ((rows.events[key] -= n) == 0) rows.events.erase(key);
+        rows.monitorRows -= lastRows.monitorRows;
+        rows.errors -= lastRows.errors;
+        rows.plain -= lastRows.plain;
+        rows.userDefined -= lastRows.userDefined;
+        if (lastWeb) rows.web.pop_back();
     }
 };
 
@@ -56,6 +96,7 @@ struct TWriteState {
     int64_t pointTurn = 0;
     int64_t pathTurn = 0;
     int64_t errorTurn = 0;
+    std::string previousHop;  // ip|name of the hop before (the path's source after a path)
 };
 
 double EndTime(TGenRandom& r, const TGenRunModel& m) {
@@ -68,7 +109,11 @@ void WritePath(eve::TEveWriter& w, TGenRandom& r, const TGenRunModel& m, const T
     const double end = EndTime(r, m);
     const std::string dest = "10.0.9." + std::to_string(st.pathTurn++ % 250 + 1);
     w.TraceRoute(u.host.c_str(), "10.0.0.1", "server", dest.c_str(), 0, end, static_cast<int32_t>(r.Range(1, 500)));
+    written.Begin();
+    written.Event("network|" + u.host + "|" + dest);
+    written.Monitor(1);
     written.Count(2, {3});
+    st.previousHop = "10.0.0.1|" + u.host;
     int32_t cumulative = 0;
     for (int64_t h = 1; h <= hops; ++h) {
         // Now and then a hop answers faster than the one before (its segment row holds 0).
@@ -76,6 +121,11 @@ void WritePath(eve::TEveWriter& w, TGenRandom& r, const TGenRunModel& m, const T
         const std::string ip = "10.0.1." + std::to_string(h % 250 + 1);
         const std::string name = "hop" + std::to_string(h);
         w.NetworkSegment(name.c_str(), ip.c_str(), cumulative, 0, static_cast<int32_t>(h), end);
+        written.Begin();
+        written.Event("subpath|" + u.host + "|" + ip + "|" + name);
+        written.Event("segment|" + st.previousHop + "|" + ip + "|" + name);
+        written.Monitor(2);
+        st.previousHop = ip + "|" + name;
         written.Count(3, {4, 5});
     }
 }
@@ -85,10 +135,30 @@ void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel
     const double end = EndTime(r, m);
     const double start = end - r.Unit() * 5;
     const char* group = u.group.c_str();
+    if (kind == 1 || kind > 5) written.Begin();  // transactions and page records: no rows here
     switch (kind) {
         case 0: {
             const TPointName& p = PointNames[st.pointTurn++ % std::size(PointNames)];
-            w.DataPoint(end, p.name, r.Unit() * 100, u.id, group);
+            const double value = r.Unit() * 100;
+            w.DataPoint(end, p.name, value, u.id, group);
+            written.Begin();
+            const std::string name = std::string(p.name) == "NON_HTTP" ? "mic_conn" : p.name;
+            if (p.sub == 0) {
+                // Web event names: "Hits" for the connections, "HTTP_200" with "Hits", "Throughput".
+                if (name == "mic_recv") written.Event("Web|Throughput");
+                else written.Event("Web|Hits");
+                if (name == "HTTP_200") written.Event("Web|HTTP_200");
+                written.rows.web.push_back({u.group + "/" + std::to_string(u.id), name, end - m.scenarioStart, value});
+                written.lastWeb = true;
+            } else if (p.sub == 1) {
+                written.Event("DataPoint|" + name);
+                ++written.rows.plain;
+                ++written.lastRows.plain;
+            } else {
+                written.Event(std::string("UserDefined|") + UserDefinedPointTitle);
+                ++written.rows.userDefined;
+                ++written.lastRows.userDefined;
+            }
             written.Count(kind, {p.sub});
             return;
         }
@@ -101,16 +171,26 @@ void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel
         case 3:  // a hop without a path before it (only when the run has no paths)
             w.NetworkSegment("hop", "10.0.1.1", static_cast<int32_t>(r.Range(1, 500)), 0,
                              static_cast<int32_t>(r.Range(0, 4)), end);
+            written.Begin();
+            written.Event("subpath|->10.0.1.1|hop");
+            written.Event("segment|" + st.previousHop + "|10.0.1.1|hop");
+            st.previousHop = "10.0.1.1|hop";
+            written.Monitor(2);
             break;
         case 4: {
             // Tabs and colons in the text; every third error has no message id.
             const int32_t id = st.errorTurn++ % 3 == 0 ? 0 : static_cast<int32_t>(r.Range(1, 3));
             w.ErrorRecord("Error:\tconnection refused", id, instance, end, static_cast<int32_t>(r.Range(1, 200)),
                           "Action", static_cast<int32_t>(r.Range(1, 10)), u.id, group);
+            written.Begin();
+            written.Event("Error|" + std::to_string(id));
+            ++written.rows.errors;
+            ++written.lastRows.errors;
             break;
         }
         case 5:
             w.SqlBreakdownInfo("ora_bd file_ind=1,wasted_time_padding=0", instance);
+            written.Begin();
             break;
         default: {
             double components[11];
@@ -134,6 +214,8 @@ void WriteEventFiles(TGenContext& ctx) {
     TGenRandom r = ctx.Random("events");
     const int files = static_cast<int>(m.hosts.size());
     int64_t instance = 1;
+    TImportRows run;
+    std::string previousHop;  // the loader's path state runs on from file to file
     for (int f = 0; f < files; ++f) {
         const std::string& host = m.hosts[static_cast<size_t>(f)];
         std::vector<const TGenVuser*> vusers;
@@ -153,6 +235,7 @@ void WriteEventFiles(TGenContext& ctx) {
         // The callbacks in turn, one record each, while any has records left.
         TFileRecords written;
         TWriteState state;
+        state.previousHop = previousHop;
         int64_t left[KindCount];
         std::copy(std::begin(perKind), std::end(perKind), left);
         // The hops are shared out among the paths and written right after their path.
@@ -184,6 +267,14 @@ void WriteEventFiles(TGenContext& ctx) {
             written.DropLast();
         }
 
+        previousHop = state.previousHop;
+        for (const auto& [key, n] : written.rows.events) run.events[key] += n;
+        run.monitorRows += written.rows.monitorRows;
+        run.errors += written.rows.errors;
+        run.plain += written.rows.plain;
+        run.userDefined += written.rows.userDefined;
+        run.web.insert(run.web.end(), written.rows.web.begin(), written.rows.web.end());
+
         const std::string section = "EventFile " + name;
         ctx.manifest.Set(section, "Amount", amount);
         ctx.manifest.Set(section, "OpenCode", truncated ? -43 : options.DiskShortage ? -42 : 0);
@@ -197,6 +288,47 @@ void WriteEventFiles(TGenContext& ctx) {
         }
         ctx.manifest.Add("EventRecords", "Files");
     }
+
+    // The rows of the event files in the session tables. Web samples are summed per vuser and
+    // point over intervals of the web granularity: a sample after an interval's end closes it (one
+    // row) and opens the next at its own time; an open interval with a positive sum gives a row at
+    // the end.
+    struct TInterval {
+        double end = 0, sum = 0;
+    };
+    std::map<std::pair<std::string, std::string>, TInterval> intervals;
+    int64_t webRows = 0;
+    for (const TSample& sample : run.web) {
+        auto [it, first] = intervals.try_emplace({sample.vuser, sample.name});
+        TInterval& iv = it->second;
+        if (first) iv.end = sample.time + WebGranularity;
+        if (sample.time <= iv.end) {
+            iv.sum += sample.value;
+        } else {
+            ++webRows;
+            iv.sum = sample.value;
+            iv.end = sample.time + WebGranularity;
+        }
+    }
+    for (const auto& [key, iv] : intervals)
+        if (iv.sum > 0) ++webRows;
+    ctx.manifest.Set("EventTables", "WebEvent_meter", webRows);
+    ctx.manifest.Set("EventTables", "DataPoint_meter", run.plain);
+    ctx.manifest.Set("EventTables", "Monitor_meter", run.monitorRows);
+    ctx.manifest.Set("EventTables", "Error_meter", run.errors);
+    ctx.manifest.Set("EventTables", "Event_meter", run.userDefined);
+    ctx.manifest.Set("EventTables", "Event_map", static_cast<int64_t>(run.events.size()));
+    ctx.manifest.Set("EventTables", "ErrorMessage", run.errors > 0 ? 1 : 0);
+    ctx.manifest.Set("EventTables", "ScriptActions", run.errors > 0 ? 1 : 0);
+}
+
+void WriteUserDefinedPoints(TGenContext& ctx) {
+    if (ctx.model.knobs.generation != 7) return;
+    std::string text = "[UserDefinedDataPoints]\r\nNumOfDataPoints=1\r\n";
+    text += std::string("DataPointLabel_0=") + UserDefinedPointName + "\r\n";
+    text += std::string("MeasurementName_0=") + UserDefinedPointTitle + "\r\n";
+    text += "MeasurementType_0=UserDefined\r\nDPFactTableCode_0=0\r\nGranulartyMode_0=0\r\n";
+    WriteTextFile(ctx.folder + UserDefinedPointsFile, text);
 }
 
 }  // namespace sba::gen

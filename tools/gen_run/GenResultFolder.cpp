@@ -1,6 +1,6 @@
-// The files of an older-generation result folder beside its event files: the result file, the
-// side files ("RunInfo.ini", "HostLocation.txt", the scripts' files) and the rows per table an
-// import of the folder must give.
+// The files of a result folder beside its event files: the result file, the side files
+// ("RunInfo.ini", "HostLocation.txt", the scripts' files) and the rows per table an import of the
+// folder must give.
 #include <fstream>
 #include <set>
 
@@ -10,13 +10,6 @@
 
 namespace sba::gen {
 namespace {
-
-void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) throw EInOutError("gen_run: cannot write " + path);
-}
 
 std::string FolderName(const std::string& folder) {
     std::string f = folder;
@@ -30,10 +23,17 @@ bool OlderGeneration(const TGenContext& ctx) { return ctx.model.knobs.generation
 
 std::string ResultFileName(const std::string& folder) { return FolderName(folder) + ".sbr"; }
 
+void WriteTextFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw EInOutError("gen_run: cannot write " + path);
+}
+
 void WriteResultFile(TGenContext& ctx) {
-    if (!OlderGeneration(ctx)) return;
     const TGenRunModel& m = ctx.model;
-    std::string text = "[Scenario]\r\nVersion=6.5.0.0\r\nProduct=Stormbench Controller\r\n";
+    std::string text = std::string("[Scenario]\r\nVersion=") + (OlderGeneration(ctx) ? "6.5.0.0" : "8.0.0.0") +
+                       "\r\nProduct=Stormbench Controller\r\n";
     text += "Path=C:\\Scenarios\\" + FolderName(ctx.folder) + ".lrs\r\n";
     text += "Time_Zone=0\r\nDaylight_Bias=0\r\n";
     text += "Start_time=" + std::to_string(m.scenarioStart) + "\r\n";
@@ -45,14 +45,13 @@ void WriteResultFile(TGenContext& ctx) {
     for (const std::string& s : m.scripts) text += s + "=QTWeb\r\n";
     text += "[Scripts]\r\n";
     for (const std::string& s : m.scripts) text += s + "=C:\\Scripts\\" + s + "\r\n";
-    WriteText(ctx.folder + ResultFileName(ctx.folder), text);
+    WriteTextFile(ctx.folder + ResultFileName(ctx.folder), text);
     ctx.manifest.Set("Result", "File", ResultFileName(ctx.folder));
 }
 
 void WriteSideFiles(TGenContext& ctx) {
-    if (!OlderGeneration(ctx)) return;
     const TGenRunModel& m = ctx.model;
-    WriteText(ctx.folder + "RunInfo.ini", "[TimeSync]\r\nTimeDiff=0\r\n");
+    WriteTextFile(ctx.folder + "RunInfo.ini", "[TimeSync]\r\nTimeDiff=0\r\n");
     // The first half of the hosts in one location, the others in a second.
     std::string locations = "[Lab]\r\n";
     const size_t half = (m.hosts.size() + 1) / 2;
@@ -61,16 +60,15 @@ void WriteSideFiles(TGenContext& ctx) {
     locations += "[Cloud]\r\nHostsCount=" + std::to_string(m.hosts.size() - half) + "\r\n";
     for (size_t h = half; h < m.hosts.size(); ++h)
         locations += "Host" + std::to_string(h - half) + "=" + m.hosts[h] + "\r\n";
-    WriteText(ctx.folder + "HostLocation.txt", locations);
+    WriteTextFile(ctx.folder + "HostLocation.txt", locations);
     for (const std::string& s : m.scripts) {
-        WriteText(ctx.folder + s + ".cfg", "[General]\r\nAedFile=" + s + ".aed\r\n");
-        WriteText(ctx.folder + s + ".usp", "[Profile]\r\nIterations=" + std::to_string(m.knobs.iterations) + "\r\n");
-        WriteText(ctx.folder + s + ".aed", "recorded steps of " + s + "\r\n");
+        WriteTextFile(ctx.folder + s + ".cfg", "[General]\r\nAedFile=" + s + ".aed\r\n");
+        WriteTextFile(ctx.folder + s + ".usp", "[Profile]\r\nIterations=" + std::to_string(m.knobs.iterations) + "\r\n");
+        WriteTextFile(ctx.folder + s + ".aed", "recorded steps of " + s + "\r\n");
     }
 }
 
 void WriteTableCounts(TGenContext& ctx) {
-    if (!OlderGeneration(ctx)) return;
     const TGenRunModel& m = ctx.model;
     const std::string section = "Tables";
     int64_t vuserRows = 0;
@@ -86,15 +84,27 @@ void WriteTableCounts(TGenContext& ctx) {
     }
     std::set<std::string> rendezvous;
     for (const TGenRendezvous& rv : m.rendezvous) rendezvous.insert(rv.name);
+    // WAN emulation records: one Event_map row (their hosts are the vusers' hosts).
+    const bool wan = m.knobs.wan && !OlderGeneration(ctx);
+    const int64_t wanRows = wan ? 2 * static_cast<int64_t>(m.hosts.size()) : 0;
+    const auto events = [&](const char* table) {
+        return OlderGeneration(ctx) ? 0 : ctx.manifest.Count("EventTables", table);
+    };
     ctx.manifest.Set(section, "Result", 1);
     ctx.manifest.Set(section, "VuserEvent_meter", vuserRows);
-    ctx.manifest.Set(section, "Event_meter", static_cast<int64_t>(2 + m.rendezvous.size()));
-    ctx.manifest.Set(section, "Event_map", static_cast<int64_t>(rendezvous.size()));
+    ctx.manifest.Set(section, "Event_meter", static_cast<int64_t>(2 + m.rendezvous.size()) + wanRows +
+                                                 events("Event_meter"));
+    ctx.manifest.Set(section, "Event_map", static_cast<int64_t>(rendezvous.size()) + (wan ? 1 : 0) +
+                                               events("Event_map"));
     ctx.manifest.Set(section, "VuserGroup", static_cast<int64_t>(groups.size()));
     ctx.manifest.Set(section, "VuserId", static_cast<int64_t>(ids.size()));
     ctx.manifest.Set(section, "Script", static_cast<int64_t>(m.scripts.size()));
     ctx.manifest.Set(section, "Host", static_cast<int64_t>(hosts.size()));
     ctx.manifest.Set(section, "RTSInfo", static_cast<int64_t>(m.scripts.size()));
+    if (!OlderGeneration(ctx))
+        for (const char* table : {"WebEvent_meter", "DataPoint_meter", "Monitor_meter", "Error_meter", "ErrorMessage",
+                                  "ScriptActions"})
+            ctx.manifest.Set(section, table, events(table));
     // The product-ini settings the counts assume: no aggregation.
     ctx.manifest.Set("ProductIni", "AutoLoadConfig", 0);
     ctx.manifest.Set("ProductIni", "UseAggregation", 0);

@@ -11,6 +11,7 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"controller", WriteControllerFile},
         {"datapoints", WriteDataPointDefinitions},
         {"events", WriteEventFiles},
+        {"userdp", WriteUserDefinedPoints},
         {"result", WriteResultFile},
         {"sidefiles", WriteSideFiles},
         {"tables", WriteTableCounts},

@@ -39,8 +39,9 @@ void WriteControllerFile(TGenContext& ctx);
 // The graph definition files of the data-point sets (GenDataPointDefs.cpp).
 void WriteDataPointDefinitions(TGenContext& ctx);
 // The current generation's event files, one per host (GenEventFiles.cpp); nothing for generation 6.
+// The rows they give in the session tables go to the manifest section [EventTables].
 void WriteEventFiles(TGenContext& ctx);
-// Generation 6 only (GenResultFolder.cpp): the result file "<folder name>.sbr"; "RunInfo.ini",
+// GenResultFolder.cpp: the result file "<folder name>.sbr" (Version 6.5.0.0 or 8.0.0.0); "RunInfo.ini",
 // "HostLocation.txt" and the scripts' ".cfg", ".usp" and recorded data files; the rows per table an
 // import must give (manifest section [Tables]).
 void WriteResultFile(TGenContext& ctx);
@@ -52,5 +53,17 @@ void WriteTableCounts(TGenContext& ctx);
 void WriteSummaryData(TGenContext& ctx);
 // The result file's name for a run folder.
 std::string ResultFileName(const std::string& folder);
+// Generation 7 (GenEventFiles.cpp): "UserDefinedDP.ini" with the run's user-defined point, meant
+// for the data folder of the import; the manifest's counts assume it is installed there.
+void WriteUserDefinedPoints(TGenContext& ctx);
+constexpr const char* UserDefinedPointsFile = "UserDefinedDP.ini";
+constexpr const char* UserDefinedPointName = "user_defined_point";
+constexpr const char* UserDefinedPointTitle = "User defined point";
+// The web granularity the import chooses for a run of a few megabytes; the manifest's web rows
+// are the samples summed over intervals of this length.
+constexpr int WebGranularity = 5;
+
+// Writes a whole file; EInOutError on failure.
+void WriteTextFile(const std::string& path, const std::string& text);
 
 }  // namespace sba::gen

@@ -1,0 +1,142 @@
+#pragma once
+// TSba_DbLoader7: the loader of the current result-file generation. Load prepares the tables and
+// reads the controller event file; the loader manager then drives the reader libraries over the
+// run's event files, whose records arrive through the reader callbacks at the Handle... methods;
+// FinishEventFile ends each file. Transactions and page breakdown records come in through the
+// virtual hooks below (their handlers live with the breakdown loader).
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HashTables.h"
+#include "SbaDbLoader6.h"
+#include "SbaLoader7Texts.h"
+#include "SbaNetworkPathState.h"
+#include "SbaPointGranularity.h"
+
+namespace sba {
+
+class TSba_DataPointMap;
+class TSba_GeneralDataPoint;
+
+// A virtual user of the current generation: it sums its web and user-defined points per interval.
+class TSba_VuserInfo7 : public TSba_VuserInfo {
+public:
+    void CreatePointGranularities(const std::vector<GranularityConfigRec>& configs) override;
+    TSba_PointGranularity* GetPointGranularity(const std::string& name) override;
+    TSba_PointGranularityMap* PointGranularities() const { return points_.get(); }
+
+private:
+    std::unique_ptr<TSba_PointGranularityMap> points_;
+};
+
+// The cells of an error kept until its transaction is written (TErrElementVar::Ints and Floats).
+enum TKeptErrorInt : int {
+    keCounter = 0, keEventId, keGroupId, keErrorId, keVuserId, keHostId, keScriptId, keResultId, keLine,
+    keActionId, keFather, keIteration
+};
+enum TKeptErrorFloat : int { keEndTime = 0, keInstance = 1 };
+
+class TSba_DbLoader7 : public TSba_DbLoader6 {
+public:
+    TSba_DbLoader7(TSba_DatabaseDataModule* database, TSba_DirsCollection* directories);
+    ~TSba_DbLoader7() override;
+
+    void ReadControllerEvents(const std::string& eventFile) override;
+    void Load(const std::string& resultFile) override;
+    void FinishEventFile(bool isLast) override;
+
+    // The fact tables, in the catalogue's order, are transferred after the reading.
+    int32_t FactTableCount() const override { return FactCount; }
+    std::string FactTableName(int32_t index) const override;
+    int32_t QueueTextFilesForCopy(TCopyFilesThread& copier) override;
+
+    // Id of the Event_map row ("Transaction", "NONE", -1), added when missing.
+    int32_t GetNoneTransactionId();
+
+    // ---- Reader records
+    bool HandleDataPoint(const char* name, int32_t vuserId, double time, double value, const char* group) override;
+    int32_t HandleTraceRoute(const char* sourceName, const char* sourceIp, const char* destName, const char* destIp,
+                             int32_t unused5, int32_t unused6, int32_t skip, double unused8, double unused9,
+                             double endTime, int32_t unused11, int32_t value) override;
+    bool HandleNetworkSegment(const char* hopName, const char* hopIp, int32_t unused3, int32_t value, int32_t skip,
+                              int32_t unused6, int32_t unused7, int32_t unused8, int32_t hopIndex, double endTime,
+                              const char* unused11) override;
+    bool HandleError(const char* message, int32_t messageId, int64_t instanceId, double endTime, int32_t line,
+                     const char* action, int32_t iteration, int32_t vuserId, const char* group, int32_t unused10,
+                     int32_t unused11) override;
+    bool HandleSqlBreakdownInfo(const char* text, int64_t instanceId) override;
+
+    // ---- End of the files
+    // Writes every kept error with -1 as its transaction and empties the error table.
+    void FlushAllErrors();
+    // Writes the unfinished intervals of the users' point granularities (only without aggregation).
+    void FlushPointGranularities();
+    // The eleven breakdown components' "Breakdown_meter" notifications with their ranges.
+    void WriteBreakdownNotifications();
+    // Writes a kept error as an Error_meter row with the transaction's event id in column 12.
+    void WriteErrorRow(const TErrElementVar& error, int32_t transactionEventId);
+
+    // ---- Hooks of the transaction and page breakdown handling
+    // Writes every breakdown element still kept (orphan transactions) and empties the table.
+    virtual void ClearBreakdownTable() {}
+    // Seeds the page short names from a session that already holds results.
+    virtual void LoadExistingBreakdownNames() {}
+
+    static const std::array<const char*, 11>& BreakdownComponentNames();
+
+    // ---- State
+    TSba_BreakdownSettings FBreakdownSettings;
+    std::unique_ptr<TSba_DataPointMap> FDataPointMap;
+    std::vector<GranularityConfigRec> FGranularities;
+    TErrHashTable FErrors{513};
+    TSba_NetworkPathState FNetworkPath;
+    int32_t FHttp200EventId = -1;
+    int32_t FThroughputEventId = -1;
+    bool FSiebelBreakdownSeen = false;
+    bool FOracleBreakdownSeen = false;
+    THandleToStrMap FSiebelLogins{256};
+    THandleToStrMap FOracleFiles{256};
+    THandleToStrMap FOraclePadding{256};
+    std::array<double, 11> FBreakdownComponents{};
+
+protected:
+    TSba_VuserInfo7* FindVuser7(const char* group, int32_t vuserId) const;
+    // An Event_map row (type, name, integer): the existing row's id or the new row's.
+    int32_t EventId(const std::string& type, const std::string& name, int32_t value = -1);
+    void UpdateRange(const std::string& name, int32_t eventId, double value);
+    // Rows of DataPoint_meter and WebEvent_meter (13 columns), Event_meter (17) and Monitor_meter
+    // (11); aggregated when the flag says so.
+    void WritePointRow(const std::string& table, int32_t eventId, double endTime, double value,
+                       const TSba_VuserInfo* user, bool aggregate);
+    void WriteUserEventRow(int32_t eventId, double endTime, double value, const TSba_VuserInfo* user, bool aggregate);
+    void WriteMonitorRow(int32_t eventId, double endTime, double value, int32_t father);
+    // Hands the table's current row to the aggregator; false when the table is not aggregated.
+    bool Aggregate(TSba_DbFactTable* table);
+
+private:
+    bool HandleWebPoint(TSba_GeneralDataPoint& set, TSba_VuserInfo7* user, double time, double value);
+    bool HandleUserDefinedPoint(TSba_GeneralDataPoint& set, const std::string& name, TSba_VuserInfo7* user,
+                                int32_t vuserId, const std::string& group, double time, double value,
+                                std::vector<std::string>& followed);
+    bool HandleDataPointNamed(const std::string& name, int32_t vuserId, double time, double value,
+                              const std::string& group, std::vector<std::string>& followed);
+    // The web event ids cached for the load: the row's own id; Hits, HTTP_200 and Throughput.
+    int32_t WebEventId(const std::string& type, const std::string& display, int32_t value);
+    int32_t HitsEventId(const std::string& type, int32_t value);
+    void WriteUserDefinedRow(int code, int32_t eventId, double endTime, double value, const TSba_VuserInfo* user,
+                             bool aggregate, const std::string& display, const std::string& type);
+    void HandleControllerWan(int32_t time, const std::string& host, bool start);
+    void WriteControllerScenarioRow(bool end, int32_t time);
+    void WriteControllerRendezvousRow(const std::string& name, int32_t time, double value);
+    void ChangeState7(TSba_VuserInfo& user, int32_t state, int32_t status, int32_t time, bool load);
+    bool TimeFiltered(double relative) const;
+};
+
+// Makes TSba_DbLoader7 the loader of the current generation (the older generation's loader is
+// installed too).
+void InstallDbLoader7();
+
+}  // namespace sba

@@ -1,0 +1,381 @@
+// TSba_DbLoader7: the handlers of the reader records for data points, network paths and their
+// hops, errors and SQL breakdown information, and the rows they leave for the end of the files.
+#include <algorithm>
+#include <cmath>
+
+#include "SbaDataPoints.h"
+#include "SbaDbLoader7.h"
+#include "SbaRCDimensionData.h"
+#include "SysUtils.h"
+
+namespace sba {
+namespace {
+
+constexpr const char* NonHttpName = "NON_HTTP";
+constexpr const char* HitsName = "Hits";
+constexpr const char* Http200Name = "HTTP_200";
+constexpr const char* ThroughputName = "Throughput";
+
+// The relative time as written: truncated to whole milliseconds.
+double Milliseconds(double t) { return std::trunc(t * 1000.0) / 1000.0; }
+
+}  // namespace
+
+TSba_VuserInfo7* TSba_DbLoader7::FindVuser7(const char* group, int32_t vuserId) const {
+    return dynamic_cast<TSba_VuserInfo7*>(FindVuser(ReaderText(group), vuserId));
+}
+
+bool TSba_DbLoader7::TimeFiltered(double relative) const {
+    return FFilterEdge && (relative < FFilterStart || relative > FFilterEnd);
+}
+
+bool TSba_DbLoader7::Aggregate(TSba_DbFactTable* table) {
+    if (!FAggObject) return false;
+    const int32_t index = FAggObject->GetTableIndex(table->TableName);
+    if (index < 0) return false;
+    FAggObject->AddRow(index, true);
+    return true;
+}
+
+// ---- Rows
+
+void TSba_DbLoader7::WritePointRow(const std::string& tableName, int32_t eventId, double endTime, double value,
+                                   const TSba_VuserInfo* user, bool aggregate) {
+    TSba_DbFactTable* table = Fact(tableName);
+    table->SetInt(0, NextEventInstance());
+    table->SetInt(1, eventId);
+    table->SetFloat(2, endTime);
+    table->SetFloat(3, value);
+    table->SetInt(4, user ? user->GroupId : -1);
+    table->SetInt(5, user ? user->VuserIdId : -1);
+    table->SetInt(6, user ? user->HostId : -1);
+    table->SetInt(7, user ? user->ScriptId : -1);
+    table->SetInt(8, FResultId);
+    if (aggregate && Aggregate(table)) return;
+    table->SetFloat(9, value);
+    table->SetFloat(10, value);
+    table->SetFloat(11, value * value);
+    table->SetFloat(12, 1.0);
+    table->WriteRow(true);
+}
+
+void TSba_DbLoader7::WriteUserEventRow(int32_t eventId, double endTime, double value, const TSba_VuserInfo* user,
+                                       bool aggregate) {
+    TSba_DbFactTable* table = Fact("Event_meter");
+    table->SetInt(0, NextEventInstance());
+    table->SetInt(1, eventId);
+    table->SetFloat(2, endTime);
+    table->SetFloat(3, value);
+    table->SetInt(4, -1);
+    table->SetInt(5, user ? user->GroupId : -1);
+    table->SetInt(6, user ? user->VuserIdId : -1);
+    table->SetInt(7, user ? user->HostId : -1);
+    table->SetInt(8, user ? user->ScriptId : -1);
+    if (aggregate && Aggregate(table)) return;
+    table->SetInt(9, FResultId);
+    table->SetFloat(10, 0.0);
+    table->SetFloat(11, 0.0);
+    table->SetInt(12, -1);
+    table->SetFloat(13, value);
+    table->SetFloat(14, value);
+    table->SetFloat(15, value * value);
+    table->SetFloat(16, 1.0);
+    table->WriteRow(true);
+}
+
+void TSba_DbLoader7::WriteMonitorRow(int32_t eventId, double endTime, double value, int32_t father) {
+    TSba_DbFactTable* table = Fact("Monitor_meter");
+    table->SetInt(0, NextEventInstance());
+    table->SetInt(1, eventId);
+    table->SetFloat(2, endTime);
+    table->SetFloat(3, value);
+    table->SetInt(4, -1);
+    table->SetInt(5, father);
+    table->SetInt(6, FResultId);
+    if (FAggMonitors && Aggregate(table)) return;
+    table->SetFloat(7, value);
+    table->SetFloat(8, value);
+    table->SetFloat(9, value * value);
+    table->SetFloat(10, 1.0);
+    table->WriteRow(true);
+}
+
+void TSba_DbLoader7::WriteErrorRow(const TErrElementVar& e, int32_t transactionEventId) {
+    TSba_DbFactTable* table = Fact("Error_meter");
+    table->SetInt(0, e.Ints[keCounter]);
+    table->SetInt(1, e.Ints[keEventId]);
+    table->SetFloat(2, e.Floats[keEndTime]);
+    table->SetInt(3, e.Ints[keGroupId]);
+    table->SetInt(4, e.Ints[keErrorId]);
+    table->SetInt(5, e.Ints[keVuserId]);
+    table->SetInt(6, e.Ints[keHostId]);
+    table->SetInt(7, e.Ints[keScriptId]);
+    table->SetInt(8, e.Ints[keResultId]);
+    table->SetInt(9, e.Ints[keLine]);
+    table->SetFloat(10, e.Floats[keInstance]);
+    table->SetInt(11, e.Ints[keActionId]);
+    table->SetInt(12, transactionEventId);
+    table->SetInt(13, e.Ints[keIteration]);
+    if (FAggErrors && e.Extra != 0 && Aggregate(table)) return;
+    for (int c = 14; c <= 18; ++c) table->SetFloat(c, 1.0);
+    table->WriteRow(true);
+}
+
+// ---- Data points
+
+int32_t TSba_DbLoader7::HitsEventId(const std::string& type, int32_t value) {
+    if (FHitsEventId < 0) FHitsEventId = EventId(type, HitsName, value);
+    return FHitsEventId;
+}
+
+int32_t TSba_DbLoader7::WebEventId(const std::string& type, const std::string& display, int32_t value) {
+    if (display == Http200Name) {
+        HitsEventId(type, value);
+        if (FHttp200EventId < 0) FHttp200EventId = EventId(type, display, value);
+        return FHttp200EventId;
+    }
+    if (display == ThroughputName) {
+        if (FThroughputEventId < 0) FThroughputEventId = EventId(type, display, value);
+        return FThroughputEventId;
+    }
+    if (FHitsEventId < 0) FHitsEventId = EventId(type, display, value);
+    return FHitsEventId;
+}
+
+bool TSba_DbLoader7::HandleDataPoint(const char* name, int32_t vuserId, double time, double value,
+                                     const char* group) {
+    std::vector<std::string> followed;
+    return HandleDataPointNamed(ReaderText(name), vuserId, time, value, ReaderText(group), followed);
+}
+
+bool TSba_DbLoader7::HandleDataPointNamed(const std::string& sampleName, int32_t vuserId, double time, double value,
+                                          const std::string& group, std::vector<std::string>& followed) {
+    TSba_VuserInfo7* user = dynamic_cast<TSba_VuserInfo7*>(FindVuser(group, vuserId));
+    const std::string name = sampleName == NonHttpName ? std::string("mic_conn") : sampleName;
+    followed.push_back(name);
+    TSba_GeneralDataPoint* set = FDataPointMap ? FDataPointMap->FindSet(name) : nullptr;
+
+    double relative = time - FScenarioStart;
+    if (relative < -1) {
+        WriteErrorLog("75002 Data Point : " + name + " Vuser info:" + (user ? user->GetDescription() : std::string()) +
+                      " End Time: " + FloatToStr(time) + ". Data Point time is less than the scenario start time.");
+        return false;
+    }
+    if (relative < 0) relative = 0;
+    if (TimeFiltered(relative)) return true;
+
+    if (!set) {
+        if (!user) return true;
+        const int32_t eventId = EventId("DataPoint", name);
+        WritePointRow("DataPoint_meter", eventId, Milliseconds(relative), value, user, FAggDataPoints);
+        UpdateRange(name, eventId, value);
+        return true;
+    }
+    if (set->SelectedName() != name || set->SelectedType().empty()) set->Select(name);
+    const int kind = set->Kind();
+    if (kind != dpkWeb && kind != dpkUserDefined) return true;
+    if (!user) return false;
+    if (kind == dpkWeb) return HandleWebPoint(*set, user, relative, value);
+    return HandleUserDefinedPoint(*set, name, user, vuserId, group, time, value, followed);
+}
+
+bool TSba_DbLoader7::HandleWebPoint(TSba_GeneralDataPoint& set, TSba_VuserInfo7* user, double relative,
+                                    double value) {
+    const std::string display = set.SelectedTitle();
+    const int32_t eventId = WebEventId(set.SelectedType(), display, set.SelectedDescribeId());
+    double t = relative, v = value;
+    if (!FAggregate) {
+        if (TSba_PointGranularity* point = user->GetPointGranularity(set.SelectedName())) {
+            point->AddValue(set.SelectedName(), relative, value);
+            if (!point->Closed) return false;
+            v = point->LastSum;
+            t = point->LastStart;
+        }
+    }
+    WritePointRow("WebEvent_meter", eventId, Milliseconds(t), v, user, FAggWeb);
+    UpdateRange(display, eventId, v);
+    if (display == Http200Name) UpdateRange(HitsName, FHitsEventId, v);
+    return true;
+}
+
+void TSba_DbLoader7::WriteUserDefinedRow(int code, int32_t eventId, double endTime, double value,
+                                         const TSba_VuserInfo* user, bool aggregate, const std::string& display,
+                                         const std::string& type) {
+    switch (code) {
+    case 0: WriteUserEventRow(eventId, endTime, value, user, aggregate); break;
+    case 1:
+        WritePointRow("WebEvent_meter", eventId, endTime, value, user, aggregate);
+        if (display != ThroughputName) UpdateRange(HitsName, HitsEventId(type, -1), value);
+        break;
+    case 2: WritePointRow("DataPoint_meter", eventId, endTime, value, user, aggregate); break;
+    default: return;
+    }
+    UpdateRange(display, eventId, value);
+}
+
+bool TSba_DbLoader7::HandleUserDefinedPoint(TSba_GeneralDataPoint& set, const std::string& name,
+                                            TSba_VuserInfo7* user, int32_t vuserId, const std::string& group,
+                                            double time, double value, std::vector<std::string>& followed) {
+    const std::string type = set.SelectedType(), display = set.SelectedTitle(), link = set.SelectedReplicate();
+    const int code = set.SelectedFactTableCode();
+    const bool aggregate = set.IsAggregationEfected();
+    const int32_t eventId = EventId(type, display, set.SelectedDescribeId());
+    double relative = std::max(0.0, time - FScenarioStart);
+    double v = value;
+    if (!FAggregate && set.SelectedGranularityMode() != 0) {
+        if (TSba_PointGranularity* point = user->GetPointGranularity(name)) {
+            point->AddValue(name, relative, value);
+            if (!point->Closed) return false;
+            v = point->LastSum;
+            relative = point->LastStart;
+        }
+    }
+    WriteUserDefinedRow(code, eventId, Milliseconds(relative), v, user, aggregate, display, type);
+    // A linked point gets the sample as received; each name is followed once per sample, so links
+    // that lead back (A -> B -> A) end.
+    if (!link.empty() && std::find(followed.begin(), followed.end(), link) == followed.end())
+        HandleDataPointNamed(link, vuserId, time, value, group, followed);
+    return true;
+}
+
+void TSba_DbLoader7::FlushPointGranularities() {
+    if (FAggregate || !FDataPointMap) return;
+    for (const auto& info : FVusers) {
+        auto* user = dynamic_cast<TSba_VuserInfo7*>(info.get());
+        TSba_PointGranularityMap* points = user ? user->PointGranularities() : nullptr;
+        if (!points) continue;
+        for (int32_t i = 0; i < points->Count(); ++i) {
+            double sum = 0, start = 0;
+            std::string name;
+            bool positive = false;
+            if (!points->GetPointData(i, sum, name, start, positive) || !positive) continue;
+            TSba_GeneralDataPoint* set = FDataPointMap->FindSet(name);
+            if (!set) continue;
+            set->Select(name);
+            const std::string display = set->SelectedTitle();
+            if (set->Kind() == dpkWeb) {
+                const int32_t eventId = WebEventId(set->SelectedType(), display, set->SelectedDescribeId());
+                WritePointRow("WebEvent_meter", eventId, Milliseconds(start), sum, user, FAggWeb);
+                UpdateRange(display, eventId, sum);
+                if (display == Http200Name) UpdateRange(HitsName, FHitsEventId, sum);
+            } else if (set->Kind() == dpkUserDefined) {
+                const int32_t eventId = EventId(set->SelectedType(), display, set->SelectedDescribeId());
+                WriteUserDefinedRow(set->SelectedFactTableCode(), eventId, Milliseconds(start), sum, user,
+                                    set->IsAggregationEfected(), display, set->SelectedType());
+            }
+        }
+    }
+}
+
+// ---- Network paths
+
+int32_t TSba_DbLoader7::HandleTraceRoute(const char* sourceName, const char* sourceIp, const char* destName,
+                                         const char* destIp, int32_t, int32_t, int32_t skip, double, double,
+                                         double endTime, int32_t, int32_t value) {
+    if (skip != 0) return -1;
+    double relative = endTime - FScenarioStart;
+    if (TimeFiltered(relative)) return -1;
+    const std::string source = ReaderText(sourceIp);
+    const TSba_NetworkRow row =
+        FNetworkPath.Path(ReaderText(sourceName), source, ReaderText(destName), ReaderText(destIp), value);
+    if (relative < -1) {
+        WriteErrorLog("75006 TraceRoute IP: <" + source + "> TrcRoutDestName: " + row.EventName +
+                      ". End Time: " + FloatToStr(endTime) +
+                      ".Traceroute end time is less than the scenario start time");
+        return -1;
+    }
+    if (relative < 0) relative = 0;
+    const int32_t eventId = EventId(row.EventType, row.EventName);
+    WriteMonitorRow(eventId, Milliseconds(relative), row.Value, -1);
+    UpdateRange(row.EventName, eventId, row.Value);
+    if (FValueRanges) FValueRanges->MarkUsed(eventId);
+    return eventId;
+}
+
+bool TSba_DbLoader7::HandleNetworkSegment(const char* hopName, const char* hopIp, int32_t, int32_t value,
+                                          int32_t skip, int32_t, int32_t, int32_t, int32_t hopIndex, double endTime,
+                                          const char*) {
+    const std::vector<TSba_NetworkRow> rows =
+        FNetworkPath.Hop(ReaderText(hopName), ReaderText(hopIp), value, skip != 0, hopIndex);
+    if (skip != 0) return false;
+    const double t = Milliseconds(endTime - FScenarioStart);
+    for (const TSba_NetworkRow& row : rows) {
+        const int32_t eventId = EventId(row.EventType, row.EventName);
+        WriteMonitorRow(eventId, t, row.Value, row.Father);
+        if (row.EventType == "subpath" && FValueRanges) FValueRanges->MarkUsed(hopIndex);
+        UpdateRange(row.EventName, eventId, row.Value);
+    }
+    return true;
+}
+
+// ---- Errors
+
+bool TSba_DbLoader7::HandleError(const char* messageText, int32_t messageId, int64_t instanceId, double endTime,
+                                 int32_t line, const char* action, int32_t iteration, int32_t vuserId,
+                                 const char* group, int32_t, int32_t) {
+    if (!messageText) return true;
+    const std::string message = messageText;
+    TSba_VuserInfo* user = FindVuser(ReaderText(group), vuserId);
+    if (!user) {
+        WriteErrorLog("75007 Error : " + message + " in transaction Instance ID: " + std::to_string(instanceId) +
+                      ". Vuser not found.");
+        return true;
+    }
+    double relative = Milliseconds(endTime - FScenarioStart);
+    if (TimeFiltered(relative)) return true;
+    if (relative < -1) {
+        WriteErrorLog("75008 Error : <" + message + ">  Message ID: " + IntToStr(messageId) +
+                      " VUser info:" + user->GetDescription() + ". End Time: " + FloatToStr(endTime) +
+                      ". Error end time is less than the scenario start time");
+        return false;
+    }
+    if (relative < 0) relative = 0;
+    const std::string cleaned = CleanErrorMessage(message);
+    const std::string eventName = ErrorEventName(messageId);
+    const int32_t eventId = EventId("Error", eventName);
+    const int32_t errorId = RowId("ErrorMessage", cleaned);
+    const int32_t actionId = RowId("ScriptActions", ReaderText(action));
+
+    TErrElementVar* e = FErrors.Add(instanceId);
+    e->Ints[keCounter] = NextEventInstance();
+    e->Ints[keEventId] = eventId;
+    e->Ints[keGroupId] = user->GroupId;
+    e->Ints[keErrorId] = errorId;
+    e->Ints[keVuserId] = user->VuserIdId;
+    e->Ints[keHostId] = user->HostId;
+    e->Ints[keScriptId] = user->ScriptId;
+    e->Ints[keResultId] = FResultId;
+    e->Ints[keLine] = line;
+    e->Ints[keActionId] = actionId;
+    e->Ints[keFather] = -1;
+    e->Ints[keIteration] = iteration;
+    e->Floats[keEndTime] = relative;
+    e->Floats[keInstance] = static_cast<double>(instanceId);
+    e->Extra = FAggErrors ? 1 : 0;
+    UpdateRange(eventName, eventId, messageId);
+    return true;
+}
+
+void TSba_DbLoader7::FlushAllErrors() {
+    for (int32_t b = 0; b < FErrors.BucketCount(); ++b)
+        for (const auto& e : FErrors.ClearBucket(b)) WriteErrorRow(*e, -1);
+}
+
+// ---- SQL breakdown information
+
+bool TSba_DbLoader7::HandleSqlBreakdownInfo(const char* text, int64_t instanceId) {
+    const TSba_SqlBreakdownInfo info = ParseSqlBreakdownInfo(ReaderText(text), FBreakdownSettings);
+    if (info.Kind == TSba_SqlBreakdownInfo::Siebel) {
+        FSiebelBreakdownSeen = true;
+        FSiebelLogins.Add(info.SiebelSession, instanceId);
+        return false;
+    }
+    if (info.OracleFileInd) {
+        FOracleBreakdownSeen = true;
+        FOracleFiles.Add(*info.OracleFileInd, instanceId);
+    }
+    if (info.OraclePadding) FOraclePadding.Add(*info.OraclePadding, instanceId);
+    return false;
+}
+
+}  // namespace sba
