@@ -1,0 +1,334 @@
+// The Siebel and Oracle SQL breakdown steps over a recording host: rows per statement and per
+// transaction instance, the log files' time range, sessions and tails, the trace names and sessions,
+// and what a missing library or a damaged file leaves.
+#include <sys/time.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "OraWriter.h"
+#include "OracleDbBdLoader.h"
+#include "SbaOracleSqlStep.h"
+#include "SbaSiebelSqlStep.h"
+#include "SbaVuserInfo.h"
+#include "SblWriter.h"
+#include "SqlBreakdownHost.h"
+#include "TestSupport.h"
+#include "VUserTransMap.h"
+
+namespace {
+
+using namespace sba;
+using sba::test::TempDir;
+
+constexpr int32_t Start = 1000000;  // scenario start, absolute seconds
+
+std::string Lib(const char* name) { return sba::test::BinaryDir() + "/bin/" + name; }
+
+class Host : public ISqlBreakdownHost {
+public:
+    explicit Host(std::string dir) : dir_(std::move(dir)) {
+        EventMapId("Transaction", "login");  // id 0
+        EventMapId("Transaction", "search");  // id 1
+    }
+    std::string ResultDir() const override { return dir_; }
+    int32_t ScenarioStart() const override { return Start; }
+    int32_t ScenarioEnd() const override { return Start + 3600; }
+    int32_t TimeZone() const override { return timeZone; }
+    int32_t DaylightBias() const override { return 0; }
+    std::vector<TSba_VuserInfo*> Vusers() const override {
+        std::vector<TSba_VuserInfo*> out;
+        for (const auto& u : users) out.push_back(u.get());
+        return out;
+    }
+    TSba_VuserInfo* FindVuser(const std::string& group, int32_t id) const override {
+        for (const auto& u : users)
+            if (u->Group == group && u->Id == id) return u.get();
+        return nullptr;
+    }
+    const std::vector<std::string>* SiebelSession(const std::string& id) const override {
+        const auto it = siebel.find(id);
+        return it == siebel.end() ? nullptr : &it->second;
+    }
+    const std::vector<std::string>* OracleSessions(const std::string& index) const override {
+        const auto it = oracle.find(index);
+        return it == oracle.end() ? nullptr : &it->second;
+    }
+    int32_t ExtendElementId(const std::string& text) override { return Id(texts, text); }
+    int32_t EventMapId(const std::string& type, const std::string& name) override {
+        const int32_t id = Id(events, type + "|" + name);
+        if (static_cast<size_t>(id) >= eventNames.size()) eventNames.push_back(name);
+        return id;
+    }
+    std::string EventName(int32_t id) const override { return eventNames.at(static_cast<size_t>(id)); }
+    int32_t EventMapRowCount() const override { return static_cast<int32_t>(eventNames.size()); }
+    int32_t ElementsMapId(const std::string& type, const std::string& name, int32_t textId) override {
+        return Id(elements, type + "|" + name + "|N\\A|N\\A|N\\A|" + std::to_string(textId));
+    }
+    int32_t TreePathId(int32_t parent, int32_t kind, int32_t node) override {
+        return Id(paths, std::to_string(parent) + "|" + std::to_string(kind) + "|" + std::to_string(node)) + 100;
+    }
+    int32_t IpAddressId(const std::string& address) override { return Id(ips, address); }
+    int32_t NoneTransactionId() override { return EventMapId("Transaction", "NONE"); }
+    void WriteSqlBdRow(const TSqlBdRow& row) override { sqlRows.push_back(row); }
+    void WriteSqlTransactionRow(const TSqlTransactionRow& row) override { eventRows.push_back(row); }
+    void WriteErrorLog(const std::string& text) override { log.push_back(text); }
+    bool Cancelled() override { return cancel; }
+
+    // A user whose map holds transactions (event id, path id, start, end) in absolute seconds.
+    TSba_VuserInfo& AddUser(const std::string& group, int32_t id,
+                            const std::vector<std::array<double, 4>>& transactions) {
+        users.push_back(std::make_unique<TSba_VuserInfo>());
+        TSba_VuserInfo& u = *users.back();
+        u.Group = group;
+        u.Id = id;
+        u.GroupId = 7;
+        u.VuserIdId = id;
+        u.HostId = 8;
+        u.ScriptId = 9;
+        u.CreateTransMap();
+        for (const auto& t : transactions)
+            u.TransMap->AddTransaction(static_cast<int32_t>(t[0]), static_cast<int32_t>(t[1]), 0, t[2], t[3], "", 0);
+        return u;
+    }
+
+    std::map<std::string, std::vector<std::string>> siebel, oracle;
+    std::map<std::string, int32_t> texts, events, elements, paths, ips;
+    std::vector<std::string> eventNames;
+    std::vector<std::unique_ptr<TSba_VuserInfo>> users;
+    std::vector<TSqlBdRow> sqlRows;
+    std::vector<TSqlTransactionRow> eventRows;
+    std::vector<std::string> log;
+    int32_t timeZone = 0;
+    bool cancel = false;
+
+private:
+    static int32_t Id(std::map<std::string, int32_t>& m, const std::string& key) {
+        return m.emplace(key, static_cast<int32_t>(m.size())).first->second;
+    }
+    std::string dir_;
+};
+
+void SetModified(const std::string& path, int64_t seconds) {
+    const struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+std::string SiebelLog(const TempDir& dir, const std::string& server, const std::string& name,
+                      const std::string& session, const std::vector<int32_t>& times, bool tail = true) {
+    const std::string path = dir.file("sbl_bd/" + server + "/" + name);
+    std::filesystem::create_directories(dir.file("sbl_bd/" + server));
+    sbl::TSblWriter w;
+    EXPECT_TRUE(w.Open(path));
+    w.Session(session, "10.9.9.9", "u");
+    for (size_t i = 0; i < times.size(); ++i) w.Statement(1, 2, 3, times[i], "SELECT " + std::to_string(i % 2));
+    if (tail) w.Tail(session, "10.1.1.1");
+    EXPECT_TRUE(w.Close());
+    SetModified(path, Start);
+    return path;
+}
+
+TSba_BreakdownSettings Settings() {
+    TSba_BreakdownSettings s;
+    s.SiebelRepErr = true;
+    s.OracleRepErr = true;
+    return s;
+}
+
+TEST(SiebelSqlStep, StatementsOfOneInstanceGiveOneTransactionRow) {
+    TempDir dir;
+    Host host(dir.str());
+    host.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}, {1, 41, Start + 30, Start + 40}});
+    host.siebel["sess1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 50)};
+    SiebelLog(dir, "srv1", "app_objmgr_1.log", "sess1", {Start + 12, Start + 13, Start + 15, Start + 35});
+    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    step.Run();
+    ASSERT_EQ(host.sqlRows.size(), 4u) << (host.log.empty() ? "" : host.log[0]);
+
+    EXPECT_TRUE(host.log.empty());
+    const TSqlBdRow& r = host.sqlRows[0];
+    EXPECT_EQ(r.EndTime, 20);
+    EXPECT_EQ(r.Value, 6);
+    EXPECT_EQ(r.Col12, 3);  // third, first, second
+    EXPECT_EQ(r.Col13, 1);
+    EXPECT_EQ(r.Col14, 2);
+    EXPECT_EQ(r.Col15, 0);
+    EXPECT_EQ(r.IpAddressId, host.ips.at("10.1.1.1"));  // the tail's address
+    EXPECT_EQ(r.GroupId, 7);
+    EXPECT_EQ(r.VuserId, 3);
+    EXPECT_EQ(r.ElementId, host.elements.at("Siebel Transaction|login|N\\A|N\\A|N\\A|0"));
+    EXPECT_EQ(r.TreePathId, host.paths.at("40|3|" + std::to_string(r.ElementId)) + 100);
+    EXPECT_EQ(host.sqlRows[3].EndTime, 40);
+    // One "STransaction" row per instance that ran SQL.
+    ASSERT_EQ(host.eventRows.size(), 2u);
+    EXPECT_EQ(host.eventRows[0].EventId, host.events.at("STransaction|login"));
+    EXPECT_EQ(host.eventRows[0].EndTime, 20);
+    EXPECT_EQ(host.eventRows[1].EventId, host.events.at("STransaction|search"));
+}
+
+TEST(SiebelSqlStep, FilesByTimeRangeSessionAndTail) {
+    TempDir dir;
+    Host host(dir.str());
+    host.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
+    host.siebel["sess1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 50)};
+    SetModified(SiebelLog(dir, "srv1", "a_objmgr_1.log", "sess1", {Start + 12}), Start - 3 * 86400);  // not read
+    SetModified(SiebelLog(dir, "srv1", "b_objmgr_2.log", "sess1", {Start + 13}), Start - 86400);      // read
+    SiebelLog(dir, "srv1", "c_objmgr_3.log", "unknown", {Start + 14});      // unknown session: no message
+    SiebelLog(dir, "srv1", "d_objmgr_4.log", "", {Start + 14}, false);      // no session id at all
+    SiebelLog(dir, "srv1", "e_objmgr_5.log", "sess1", {Start + 14, Start + 60});  // after the last end
+    SiebelLog(dir, "srv1", "f_objmgr_6.txt", "sess1", {Start + 14});        // not a log name
+    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    step.Run();
+    ASSERT_EQ(host.sqlRows.size(), 2u);
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "No session id in file: " + dir.file("sbl_bd/srv1/d_objmgr_4.log") + ".",
+                            "SQL statement reported after last transaction. (File:" +
+                                dir.file("sbl_bd/srv1/e_objmgr_5.log") + " )"}));
+    // The server's time shift moves the modification time: a time zone of four days takes the
+    // first log in and leaves the others out of the range.
+    Host shifted(dir.str());
+    shifted.timeZone = 4 * 86400;
+    shifted.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
+    // The first statement, four days late, is moved to the session start, inside the transaction.
+    shifted.siebel["sess1"] = {"g", "3", std::to_string(Start + 11), std::to_string(Start + 50)};
+    TSba_SiebelSqlStep again(shifted, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    again.Run();
+    EXPECT_EQ(shifted.sqlRows.size(), 1u);
+}
+
+TEST(SiebelSqlStep, ServerSettingsAndAMissingLibrary) {
+    TempDir dir;
+    const std::string ini = dir.write("product.ini",
+                                      "[SiebelDBSQL]\nUseAppsSettings=1\nAppSDBDSrvCount=3\nAppSDBD0Name= SRV1 \n"
+                                      "AppSDBD0TZone=0\nAppSDBD0TDiff=-3600\nAppSDBD1Name=  \nAppSDBD2Name=srv2\n");
+    std::filesystem::create_directories(dir.file("sbl_bd/srv1"));
+    std::filesystem::create_directories(dir.file("sbl_bd/srv2"));
+    std::filesystem::create_directories(dir.file("sbl_bd/srv3"));
+    Host host(dir.str());
+    TSba_SiebelSqlStep step(host, Settings(), ini, Lib("libsblogreader.so"));
+    step.LoadSiebelServerSettings();
+    ASSERT_EQ(step.Servers.size(), 3u);
+    EXPECT_TRUE(step.Servers[0].Configured);
+    EXPECT_EQ(step.Servers[0].TimeShift(3600, 60), -3600);
+    EXPECT_TRUE(step.Servers[1].Configured);
+    EXPECT_EQ(step.Servers[1].TimeShift(3600, 60), 3660);
+    EXPECT_FALSE(step.Servers[2].Configured);
+
+    // Without its library the step reads nothing and stops quietly.
+    host.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
+    host.siebel["sess1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 50)};
+    SiebelLog(dir, "srv3", "a_objmgr_1.log", "sess1", {Start + 12});
+    TSba_SiebelSqlStep missing(host, Settings(), ini, Lib("libnot_there.so"));
+    missing.Run();
+    EXPECT_TRUE(host.sqlRows.empty());
+    EXPECT_TRUE(host.eventRows.empty());
+}
+
+TEST(SiebelSqlStep, LogTails) {
+    const TSiebelLogTail t = ParseSiebelLogTail("xx\x01Session Id: 1-ABC, IP Address: 10.0.0.1\r");
+    EXPECT_EQ(t.SessionId, "1-ABC");
+    EXPECT_EQ(t.IpAddress, "10.0.0.1\r");
+    EXPECT_EQ(ParseSiebelLogTail("nothing").SessionId, "");
+    for (const char* name : {"app_objmgr_1.log", "X_OBJMGR_ENU.LOG", "objmgr_.log"}) EXPECT_TRUE(IsSiebelLogName(name)) << name;
+    for (const char* name : {"objmgr.log", "app_objmgr_1.txt", "objmgr_log"}) EXPECT_FALSE(IsSiebelLogName(name)) << name;
+}
+
+// ---- Oracle
+
+std::string Trace(const TempDir& dir, const std::string& name, const std::vector<std::string>& items, bool cut = false) {
+    std::filesystem::create_directories(dir.file("ora_bd"));
+    const std::string path = dir.file("ora_bd/" + name);
+    ora::TOraWriter w;
+    EXPECT_TRUE(w.Open(path, 1.0));
+    double rel = 0;
+    for (const std::string& item : items) {
+        if (item == "session") w.Session(1);
+        else w.Statement(rel += 1, 0.5, 0.1, 0.1, 0.1, item);
+    }
+    if (cut) w.Raw(std::string("\x02\x00\x00\x00\x40", 5));
+    else w.End();
+    EXPECT_TRUE(w.Close());
+    return path;
+}
+
+TEST(OracleSqlStep, StatementsOfASessionBecomeRows) {
+    TempDir dir;
+    Host host(dir.str());
+    // Session midpoint Start + 100 is trace time 0: statements at Start + 101.25, 102.25, ...
+    // A sync point with a warp of 0 writes the first session's statements for its user.
+    host.AddUser("g", 1, {{0, 40, Start + 100, Start + 103}, {1, 41, Start + 103, Start + 110}})
+        .TransMap->AddSyncTrans(0x1a, Start + 104.25, Start + 104.25);
+    host.AddUser("g", 2, {{0, 42, Start + 200, Start + 210}});
+    // The later session is listed first: the first new user takes the earliest.
+    host.oracle["7"] = {"g", "2", std::to_string(Start + 195), std::to_string(Start + 205),
+                        "g", "1", std::to_string(Start + 90), std::to_string(Start + 110)};
+    Trace(dir, "ora_007.trc", {"session", "select a", "select b", "select c", "select 'syncpoint 1a' from sys.dual",
+                                "session", "select d"});
+    Trace(dir, "orax.trc", {"session", "select z"});
+    TOracleDbBdLoader loader;
+    TSba_OracleSqlStep step(host, loader, Settings(), Lib("libOraTraceReader.so"));
+    step.Run();
+    EXPECT_TRUE(host.log.empty()) << host.log[0];
+    ASSERT_EQ(host.sqlRows.size(), 4u);
+    const TSqlBdRow& r = host.sqlRows[0];
+    EXPECT_EQ(r.EndTime, 103);
+    EXPECT_EQ(r.Value, 0.5);
+    EXPECT_DOUBLE_EQ(r.Col12, 0.1);
+    EXPECT_DOUBLE_EQ(r.Col15, 0.2);
+    EXPECT_EQ(r.IpAddressId, host.ips.at("N/A"));
+    EXPECT_EQ(r.VuserId, 1);
+    EXPECT_EQ(host.sqlRows[2].EndTime, 110);
+    // The statement of the second session (trace time 5.25 from midpoint 200) belongs to user 2.
+    EXPECT_EQ(host.sqlRows[3].VuserId, 2);
+    EXPECT_EQ(host.sqlRows[3].ElementId, host.elements.at("Oracle Transaction|login|N\\A|N\\A|N\\A|" +
+                                                          std::to_string(host.texts.at("select d"))));
+    ASSERT_EQ(host.eventRows.size(), 3u);  // one per transaction instance
+    EXPECT_EQ(host.eventRows[0].EventId, host.events.at("OTransaction|login"));
+}
+
+TEST(OracleSqlStep, TraceNamesSessionsAndDamagedTraces) {
+    struct NameCase {
+        const char* name;
+        const char* index;
+    } names[] = {{"ora7.trc", "7"}, {"ora_007.trc", "7"}, {"x12345.trc", "12345"}, {"orax.trc", nullptr},
+                 {"7.trc", "7"}, {".trc", nullptr}, {"ora99999999999.trc", nullptr}, {"ora2147483647.trc", "2147483647"}};
+    for (const NameCase& c : names) {
+        std::string index;
+        EXPECT_EQ(TraceFileIndex(c.name, index), c.index != nullptr) << c.name;
+        if (c.index) {
+            EXPECT_EQ(index, c.index) << c.name;
+        }
+    }
+
+    TempDir dir;
+    Host host(dir.str());
+    host.AddUser("g", 1, {{0, 40, Start + 100, Start + 110}});
+    host.oracle["1"] = {"g", "1", std::to_string(Start + 90), std::to_string(Start + 110)};
+    host.oracle["2"] = {"g", "9", std::to_string(Start + 90), std::to_string(Start + 110)};
+    host.oracle["3"] = {"g", "1", "x"};
+    Trace(dir, "a1.trc", {"session", "select a", "select b"}, true);  // cut: nothing was flushed
+    Trace(dir, "b2.trc", {"session", "select a"});
+    Trace(dir, "c3.trc", {"session", "select a"});
+    Trace(dir, "d4.trc", {"session", "select a"});
+    Trace(dir, "e99999999999.trc", {"session", "select a"});
+    TOracleDbBdLoader loader;
+    TSba_OracleSqlStep step(host, loader, Settings(), Lib("libOraTraceReader.so"));
+    step.Run();
+    EXPECT_TRUE(host.sqlRows.empty());
+    EXPECT_EQ(host.log, (std::vector<std::string>{"Error while reading file a1.trc",
+                                                  "Can not find Vuser information. GroupName:g VUserID:9",
+                                                  "Wrong information data for fileindex 3",
+                                                  "No information for fileindex 4"}));
+    // Without its library nothing happens.
+    TSba_OracleSqlStep missing(host, loader, Settings(), Lib("libnot_there.so"));
+    missing.Run();
+    EXPECT_TRUE(host.eventRows.empty());
+}
+
+}  // namespace
