@@ -1,12 +1,14 @@
 #include "SbaDbLoader6.h"
 
 #include <exception>
+#include <iterator>
 
 #include "Clock.h"
 #include "CopyFilesThread.h"
 #include "FileSystem.h"
 #include "IdRanges.h"
 #include "Rounding.h"
+#include "SbaDataPoints.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
 #include "SbaLogFile.h"
@@ -19,7 +21,6 @@
 namespace sba {
 namespace {
 
-constexpr int32_t MeasurementNamesAtStart = 1000;
 constexpr uint32_t QueuePollMs = 2000;
 constexpr uint32_t CopyPollMs = 1000;
 
@@ -49,7 +50,6 @@ TSba_DbLoader6::TSba_DbLoader6(TSba_DatabaseDataModule* database, TSba_DirsColle
     FWebGranularities[0] = {"mic_conn", "", -1};
     FWebGranularities[1] = {"mic_recv", "", -1};
     FWebGranularities[2] = {"HTTP_200", "", -1};
-    FMeasurementNames.assign(MeasurementNamesAtStart, std::string());
     FPendingInserts = std::make_unique<TPendingInsertObject>(LoaderMetadata.get());
     for (const auto& table : FactTables) table->OnFileFull = [this](TSba_DbTable* t) { OnFileFull(t); };
     FStatus = 0;
@@ -190,7 +190,8 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         }
 
         FPendingInserts->TryStartNext();
-        // Monitor files and the monitors' summary data follow here.
+        // The monitor files are read here.
+        if (IsJ2EEEnabled()) ReadMonitorsSummaryData();
         // The aggregator's slots still in memory are written.
         if (FAggObject) FAggObject->FlushAll();
         if (CheckCancel(2, nullptr)) return;
@@ -200,7 +201,11 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         CloseTable("Host", true);
         CloseTable("Event_map", true);
 
-        if (!(LoaderMetadata->RemoteServer() ? TransferRemote() : TransferLocal())) return;
+        const auto tableProgress = [](size_t j, size_t) {
+            const int32_t progress[] = {71, 72, 73, 78, -1};
+            return j < std::size(progress) ? progress[j] : -1;
+        };
+        if (!(LoaderMetadata->RemoteServer() ? TransferRemote(tableProgress) : TransferLocal())) return;
 
         PostProgressCommand(pcShowBigText, false, "    Processing results in database", 0, "");
         SetScaledProgress(80);
@@ -210,12 +215,6 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         WriteErrorLog(std::string("Error: ") + e.what());
         FStatus = 2;
     }
-}
-
-void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
-    // Runs recorded in summary-only mode are imported by the summary-data import.
-    WriteErrorLog("Error: the summary data of " + resultFile + " cannot be imported yet");
-    FStatus = 2;
 }
 
 TSba_SDConfigData& TSba_DbLoader6::GetSDConfig() {
@@ -254,7 +253,7 @@ bool TSba_DbLoader6::TransferLocal() {
     return true;
 }
 
-bool TSba_DbLoader6::TransferRemote() {
+bool TSba_DbLoader6::TransferRemote(const std::function<int32_t(size_t, size_t)>& tableProgress) {
     PostProgressCommand(pcShowBigText, false, "Transferring results to session database", 0, "");
     const auto& order = TransferOrder();
     for (const std::string& name : order) Fact(name)->CloseTextFile();
@@ -273,7 +272,6 @@ bool TSba_DbLoader6::TransferRemote() {
         if (!FPendingInserts->AllStarted() && !FPendingInserts->IsImportRunning() && copier.Done(PendingCopyIndex()))
             FPendingInserts->StartNext();
     }
-    const int32_t progress[] = {71, 72, 73, 78, -1};
     for (size_t j = 0; j < order.size(); ++j) {
         const int32_t entry = first + static_cast<int32_t>(j);
         while (!copier.Done(entry) && !copier.Finished()) {
@@ -283,7 +281,8 @@ bool TSba_DbLoader6::TransferRemote() {
         TSba_DbFactTable* table = Fact(order[j]);
         table->ImportTextFile(table->TempDir, false);
         table->Close(true);
-        if (progress[j] >= 0) SetScaledProgress(progress[j]);
+        const int32_t progress = tableProgress(j, order.size());
+        if (progress >= 0) SetScaledProgress(progress);
     }
     copier.WaitFor();
     return true;

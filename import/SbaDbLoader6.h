@@ -5,6 +5,8 @@
 // inherits its frame (result file, configuration, cancel, copy of the text files).
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -28,6 +30,8 @@ class TCopyFilesThread;
 class TSba_LogFile;
 class TSba_RCDimensionData;
 class TSba_Event;
+class TSba_DataPointMap;
+class TCustomIniFile;
 
 constexpr int32_t MachineBiasMarker = 640000;
 // 31 December 1993, 22:00:00 UTC: earlier start or stop times are not those of a real run.
@@ -68,6 +72,18 @@ public:
     TSba_SDConfigData& GetSDConfig();
     // The "VuserID" notification of the users of this result, merged with the session's.
     void WriteVuserIdNotification();
+
+    // ---- Summary data (the result's "sum_data" folder)
+    // The folder with a trailing separator.
+    std::string SummaryDataFolder() const { return FResultDir + "/sum_data/"; }
+    // The measurement names of one graph section of "sum_dat.ini".
+    void ReadGraphMeasurementNames(const TCustomIniFile& summaryIni, const std::string& section);
+    // The fact rows of one graph from its token file.
+    void ReadSummaryDataGraph(const std::string& graphType, const std::string& section);
+    // The rounded sum of the values (slot 2) of a graph's token file.
+    int32_t SumSummaryDataFile(const std::string& section);
+    // The graphs of the summary-data monitors.
+    void ReadMonitorsSummaryData();
 
     // ---- The import error log
     void WriteErrorLog(const std::string& text) { ErrorLog.WriteErrorLog(text); }
@@ -122,7 +138,9 @@ public:
     int32_t FHitsEventId = -1;
     int32_t FOtherWebEventId = -1;
     int32_t FStatus = 0;
-    std::vector<std::string> FMeasurementNames;
+    // Measurement names by id, shared by the graphs of one summary-data load.
+    std::map<int32_t, std::string> FMeasurementNames;
+    std::unique_ptr<TSba_DataPointMap> FDataPointMap;
     std::unique_ptr<TSba_SDConfigData> FSDConfig;
     std::unique_ptr<TPendingInsertObject> FPendingInserts;
     TStringList FUnknownMonitors;
@@ -167,7 +185,12 @@ private:
     void WriteScenarioRow(bool end, int32_t time);
     void WriteRendezvousRow(const TSba_Event& event);
     bool TransferLocal();
-    bool TransferRemote();
+    // Copies the text files to the server and imports them; tableProgress(j, count) is the progress
+    // after fact table j (-1: none).
+    bool TransferRemote(const std::function<int32_t(size_t, size_t)>& tableProgress);
+    bool TransferSummaryLocal();
+    // The token file of a graph section; "" (logged) when the section is no plain file name.
+    std::string SummaryGraphFile(const std::string& section);
 };
 
 // Makes TSba_DbLoader6 the loader of the older generation (on top of the factory installed before,

@@ -172,13 +172,8 @@ int32_t TSba_DbLoader6::GetAutoAggGranularity() {
         } catch (const std::exception&) {
             N = -1;
         }
-    } else if (!rangeSection.empty() && IsPlainFileName(rangeSection + ".dat")) {
-        long double sum = 0;
-        TSba_LogFile file;
-        file.Open(folder + rangeSection + ".dat");
-        while (!file.Eof())
-            if (TSba_Event* e = file.ReadEvent(ekSummaryData)) sum += e->GetDouble(2);
-        E = Round(sum);
+    } else if (!rangeSection.empty()) {
+        E = SumSummaryDataFile(rangeSection);
     }
     if (N == -1 || E < AutoAggMinimumRows) return -1;
     const int32_t g1 = std::max(1, Round(N * S * D / A));
