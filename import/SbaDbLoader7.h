@@ -89,7 +89,6 @@ public:
 
     // ---- State
     TSba_BreakdownSettings FBreakdownSettings;
-    std::unique_ptr<TSba_DataPointMap> FDataPointMap;
     std::vector<GranularityConfigRec> FGranularities;
     TErrHashTable FErrors{513};
     TSba_NetworkPathState FNetworkPath;

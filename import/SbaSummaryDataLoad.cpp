@@ -102,7 +102,7 @@ void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
         if (Secondary("VuserId")->RowCount > 1) WriteVuserIdNotification();
         // The data points' definitions of the result; their descriptions are written with the
         // monitor files' step.
-        FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir);
+        FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
         SetScaledProgress(1);
 
         for (const char* name : {"Event_map", "Event_meter", "Host", "WebEvent_meter", "DataPoint_meter", "Monitor_meter"}) {

@@ -11,6 +11,7 @@
 #include "ImportTestSession.h"
 #include "IniFiles.h"
 #include "SbaDbLoader6.h"
+#include "SbaDbLoader7.h"
 #include "SbaDirsCollection.h"
 #include "SbaRCDimensionData.h"
 #include "TokenFiles.h"
@@ -160,6 +161,20 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SummaryKinds, ::testing::Combine(::testing::Valu
                          });
 
 using SummaryLoad = SummaryBase;
+
+TEST_F(SummaryLoad, CurrentGenerationInheritsTheSummaryImport) {
+    const std::string sbr = GenerateRun({"generation=7", "seed=11", "groups=2", "vusers=3", "hosts=2", "rendezvous=2",
+                                         "pauses=0", "duration=600", "start=1700000000", "wan=1"});
+    TScaledClock fast(1000);
+    TScopedClock scoped(fast);
+    TSba_DbLoader7 loader(&session_.Db(), dirs_.get());
+    loader.SetRangeHolder(&ranges_);
+    loader.LoadSummaryData(sbr);
+    ASSERT_EQ(loader.Status(), 0) << Log(loader);
+    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "DataPoint_meter",
+                              "WebEvent_meter"})
+        EXPECT_EQ(Rows(table), manifest_.Count("SummaryTables", table)) << table;
+}
 
 // Measurement 1 of a graph of running vusers ("DataPoint_meter").
 const char* VusersIni =

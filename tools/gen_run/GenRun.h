@@ -47,7 +47,7 @@ void WriteEventFiles(TGenContext& ctx);
 void WriteResultFile(TGenContext& ctx);
 void WriteSideFiles(TGenContext& ctx);
 void WriteTableCounts(TGenContext& ctx);
-// Generation 6 only (GenSummaryData.cpp): the "sum_data" folder, "sum_dat.ini" and one token file
+// Both generations (GenSummaryData.cpp): the "sum_data" folder, "sum_dat.ini" and one token file
 // per graph, with the records per graph (manifest [SummaryData]) and the rows per table a
 // summary-mode import must give ([SummaryTables], which takes the controller rows from [Tables]).
 void WriteSummaryData(TGenContext& ctx);

@@ -1,10 +1,9 @@
-// The "sum_data" folder of an older-generation run: "sum_dat.ini" with its graph sections and one
+// The "sum_data" folder of a run: "sum_dat.ini" with its graph sections and one
 // token file per graph, taken from the same model as the raw files (the same transactions, the
 // same passed total and rate, the vusers' lives), and the rows a summary-mode import must give.
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <set>
 
 #include "EveTokenWriter.h"
 #include "FileSystem.h"
@@ -171,10 +170,12 @@ private:
         auto has = [&](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
         for (const char* table : {"Result", "VuserEvent_meter", "VuserGroup", "VuserId", "Script", "Host", "RTSInfo"})
             ctx_.manifest.Set(section, table, ctx_.manifest.Count("Tables", table));
-        std::set<std::string> rendezvous;
-        for (const TGenRendezvous& rv : m_.rendezvous) rendezvous.insert(rv.name);
-        int64_t events = 2 + static_cast<int64_t>(m_.rendezvous.size());
-        int64_t names = static_cast<int64_t>(rendezvous.size());
+        // The controller file's share of a full import: its rows without those of the event files.
+        const auto controller = [&](const char* table) {
+            return ctx_.manifest.Count("Tables", table) - ctx_.manifest.Count("EventTables", table);
+        };
+        int64_t events = controller("Event_meter");
+        int64_t names = controller("Event_map");
         if (has("es_tr_response_time")) {
             events += recordsOf_["es_tr_response_time"] + recordsOf_["es_tr_aborted"];
             names += static_cast<int64_t>(m_.transactions.size());
@@ -215,9 +216,6 @@ private:
 
 }  // namespace
 
-void WriteSummaryData(TGenContext& ctx) {
-    if (ctx.model.knobs.generation != 6) return;
-    TSummaryWriter(ctx).Write();
-}
+void WriteSummaryData(TGenContext& ctx) { TSummaryWriter(ctx).Write(); }
 
 }  // namespace sba::gen
