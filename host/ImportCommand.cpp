@@ -1,22 +1,24 @@
 #include "ImportCommand.h"
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "AdoConnection.h"
 #include "Apartment.h"
+#include "FileUtils.h"
 #include "FoundationInit.h"
-#include "SbaDataBuilder.h"
+#include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
-#include "SbaDbLoader6.h"
 #include "SbaDbLoader7.h"
-#include "SbaDirsCollection.h"
+#include "SbaResult.h"
+#include "SbaResultError.h"
+#include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
 #include "SystemDirs.h"
@@ -28,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int ExitImported = 0, ExitBadInput = 2, ExitFailed = 3, ExitCancelled = 4;
+constexpr const char* Usage = "usage: sba import <result folder> [--session <file>] [--server <host>]";
+constexpr const char* Workspace = "Workspace";
 
 std::atomic<bool> interrupted{false};
 extern "C" void OnInterrupt(int) { interrupted = true; }
@@ -42,38 +46,98 @@ int Fail(int code, const std::string& text) {
     return code;
 }
 
-// A database name the server kind takes: letters, digits and "_".
-std::string ServerDatabaseName(const std::string& base) {
-    std::string name;
-    for (char c : base) name += (std::isalnum(static_cast<unsigned char>(c)) ? c : '_');
-    return name.empty() ? std::string("sba_session") : "sba_" + name;
-}
-
 int32_t CountRows(TSba_DatabaseDataModule& db, const std::string& table) {
     auto rows = db.Connection().ExecuteQuery("SELECT Count(*) FROM [" + table + "]");
     return rows->Fields(0).AsInteger();
 }
 
-int32_t LargestResultId(TSba_DatabaseDataModule& db) {
-    auto rows = db.Connection().ExecuteQuery("SELECT Max([Result ID]) FROM [Result]");
-    return rows->Fields(0).IsNull() ? -1 : rows->Fields(0).AsInteger();
+// The session as the automation server sets it up for a new session, with complete data.
+void SetUpNewSession(TSba_ResultMgr& mgr, const std::string& server) {
+    mgr.IsSummaryData = false;
+    DataCollectionCfgRec& c = mgr.DataConfig;
+    c = DataCollectionCfgRec{};
+    c.CollectionMode = 2;
+    c.IngnoreFlds = "Vuser ID";
+    c.IngnoreUIFlds = "VuserID";
+    c.AggSecGran = 1;
+    c.TransAgg = c.DataPointAgg = c.WebAgg = true;
+    c.FEndTime = 84600;
+    c.WebGranularityValue = 1;
+    c.FixedWebGranularity = true;
+    DBConfigRec& db = mgr.DBConfig;
+    db = DBConfigRec{};
+    db.DBType = server.empty() ? 1 : 2;
+    db.CurrServer = server;
+    db.CurrUser = "sa";
+    // Credentials come from libpq's own means, never from the session file.
+    db.WinIntSec = true;
+    db.StorageLoc = GetTempDir();
+    db.PhStorageLoc = GetTempDir();
 }
+
+// Writes the session file: the manager's sections, one section per result, the result count.
+void SaveSessionFile(TSba_ResultMgr& mgr) {
+    TMemIniFile ini(mgr.SessionFile);
+    mgr.SaveToIni(ini);
+    for (int32_t i = 0; i < mgr.GetCount(); ++i) {
+        const std::string section = "Result" + IntToStr(i);
+        mgr.GetResult(i)->SaveToIni(ini, section);
+        ini.WriteInteger(section, "NumGraphs", 0);
+    }
+    ini.WriteInteger(Workspace, "NumResults", mgr.GetCount());
+    ini.UpdateFile();
+}
+
+// Shows the progress on stderr and turns Ctrl-C into a cancel of the import, until stopped.
+class TProgressWatcher {
+public:
+    explicit TProgressWatcher(std::string resultFile) : resultFile_(std::move(resultFile)) {
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~TProgressWatcher() { Stop(); }
+    void Stop() {
+        if (!thread_.joinable()) return;
+        done_ = true;
+        thread_.join();
+        if (shown_ >= 0) std::fprintf(stderr, "\n");
+    }
+
+private:
+    void Show(int32_t p) {
+        std::fprintf(stderr, "\rimporting %s: %3d%%", resultFile_.c_str(), p);
+        std::fflush(stderr);
+        shown_ = p;
+    }
+    void Run() {
+        Show(0);
+        while (!done_) {
+            if (interrupted) CancelProgress();
+            const int32_t p = LastProgress.load();
+            if (p != shown_ && p >= 0) Show(p);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    std::string resultFile_;
+    std::atomic<bool> done_{false};
+    int32_t shown_ = -1;
+    std::thread thread_;
+};
 
 }  // namespace
 
 int ImportCommand(const std::vector<std::string>& args) {
     std::string folder, session, server;
     for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--session" || args[i] == "--server") && i + 1 < args.size()) {
+        if ((args[i] == "--session" || args[i] == "--server") && i + 1 < args.size() && !args[i + 1].empty()) {
             (args[i] == "--session" ? session : server) = args[i + 1];
             ++i;
         } else if (!args[i].empty() && args[i][0] != '-' && folder.empty()) {
             folder = args[i];
         } else {
-            return Fail(ExitBadInput, "usage: sba import <result folder> [--session <file>] [--server <host>]");
+            return Fail(ExitBadInput, Usage);
         }
     }
-    if (folder.empty()) return Fail(ExitBadInput, "usage: sba import <result folder> [--session <file>] [--server <host>]");
+    if (folder.empty()) return Fail(ExitBadInput, Usage);
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return Fail(ExitBadInput, "no result folder " + folder);
     std::vector<fs::path> results;
@@ -82,100 +146,94 @@ int ImportCommand(const std::vector<std::string>& args) {
     if (results.size() != 1)
         return Fail(ExitBadInput, "the folder " + folder + " holds " + std::to_string(results.size()) +
                                       " result files (.sbr); one is needed");
-    const std::string resultFile = fs::absolute(results[0]).string();
+    const std::string resultFile = fs::absolute(results[0]).lexically_normal().string();
     fs::path folderPath = fs::absolute(folder).lexically_normal();
     if (!folderPath.has_filename()) folderPath = folderPath.parent_path();
     if (session.empty()) session = folderPath.filename().string() + ".sba";
-    const fs::path sessionPath = fs::absolute(session);
-    const std::string base = sessionPath.stem().string();
+    const std::string sessionFile = fs::absolute(session).lexically_normal().string();
+    const bool existing = fs::exists(sessionFile, ec);
+    if (existing && !fs::is_regular_file(sessionFile, ec)) return Fail(ExitBadInput, "no session file " + sessionFile);
 
     FoundationInitialize();
     SetMainThread();
     HideMessages = true;
     InstallDbLoader7();
 
-    DBConfigRec config;
-    if (server.empty()) {
-        config.DBType = 0;
-        config.DBPath = (sessionPath.parent_path() / (base + ".mdb")).string();
-        if (!fs::exists(config.DBPath) && !fs::copy_file(GetDataPath() + "loader.mdb", config.DBPath, ec))
-            return Fail(ExitFailed, "cannot create the session database " + config.DBPath + " from " + GetDataPath() +
-                                        "loader.mdb");
-    } else {
-        config.DBType = 2;
-        config.CurrServer = server;
-        config.WinIntSec = true;
-        config.DataBaseName = ServerDatabaseName(base);
-        config.StorageLoc = GetTempDir();
-        config.PhStorageLoc = GetTempDir();
-    }
-    const std::string workFolder = (sessionPath.parent_path() / (base + "_work")).string();
-    fs::create_directories(workFolder, ec);
-
-    int32_t before = -1;
-    {
-        TSba_DatabaseDataModule db(config);
-        db.SetHideSqlErrors(true);
-        // A server database is made from the template the first time (later the copy fails: it exists).
-        if (config.DBType == 2) db.CreateDatabase();
-        if (!db.Connect(false)) return Fail(ExitFailed, "cannot open the session database");
+    TSba_ResultMgr mgr;
+    // A session in its own folder from the start: its work folders and "DirsDef.def" lie beside the
+    // session file and are kept.
+    mgr.SessionFile = sessionFile;
+    const std::string mdb = TSba_ResultMgr::SessionStem(sessionFile) + "mdb";
+    if (existing) {
+        TMemIniFile ini(sessionFile);
+        if (!ini.SectionExists(Workspace)) return Fail(ExitBadInput, sessionFile + " is not a session file");
+        mgr.LoadFromIni(ini);
+        if (mgr.VerNo < 7) return Fail(ExitBadInput, "the session " + sessionFile + " is of an older version");
+        if (!server.empty() && (mgr.DBConfig.DBType != 2 || !SameText(mgr.DBConfig.CurrServer, server)))
+            return Fail(ExitBadInput, "the session " + sessionFile + " keeps its database " +
+                                          (mgr.DBConfig.DBType == 2 ? "on " + mgr.DBConfig.CurrServer : "in " + mdb) +
+                                          "; --server does not apply");
+        const int32_t count = ini.ReadInteger(Workspace, "NumResults", 0);
         try {
-            before = LargestResultId(db);
+            for (int32_t i = 0; i < count; ++i)
+                if (!mgr.LoadResult(ini, "Result" + IntToStr(i)))
+                    return Fail(ExitFailed, "cannot open the session " + sessionFile);
         } catch (const std::exception& e) {
-            return Fail(ExitFailed, std::string("the session database is not an analysis database: ") + e.what());
+            return Fail(ExitFailed, "cannot open the session " + sessionFile + ": " + e.what());
         }
+    } else {
+        SetUpNewSession(mgr, server);
+        // The first import creates the database from the template: it must not replace one.
+        if (server.empty() && fs::exists(mdb, ec))
+            return Fail(ExitBadInput, "the database " + mdb + " exists without its session file " + sessionFile);
+        // A name chosen here is known for the clean-up of a failed first import.
+        mgr.DBConfig.DataBaseName = TSba_ResultMgr::DatabaseNameFor(resultFile, GetUniqueName());
     }
+    DBConfigRec config = mgr.DBConfig;
+    config.DBPath = mdb;
 
-    DataCollectionCfgRec dataConfig;
-    dataConfig.CollectionMode = 2;  // complete data
-    dataConfig.FixedWebGranularity = true;
+    // The silent reporter exists before the import starts, so that a Ctrl-C at any time marks it
+    // cancelled; the import keeps it.
+    SetProgressMode(-1);
+    SetProgress(0);
     std::signal(SIGINT, OnInterrupt);
-    TSbaDataBuilder builder;
-    builder.SetDataConfig(dataConfig);
-    builder.SetPaths(workFolder + "/", workFolder + "/DirsDef.def");
-    builder.DBConfig = config;
-    builder.SessionResultCount = before + 1;
-
-    std::atomic<bool> done{false};
-    std::thread watcher([&] {
-        int32_t shown = -1;
-        while (!done) {
-            if (interrupted.exchange(false)) CancelProgress();
-            const int32_t p = LastProgress.load();
-            if (p != shown && p >= 0) {
-                std::fprintf(stderr, "\rimporting %s: %3d%%", resultFile.c_str(), p);
-                std::fflush(stderr);
-                shown = p;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TSba_Result* result = nullptr;
+    std::string error;
+    bool cancelled = false;
+    {
+        TProgressWatcher watcher(resultFile);
+        try {
+            result = mgr.AddResult(resultFile);
+            if (!result) error = "cannot open the session database";
+        } catch (const ESba_ResultError& e) {
+            error = e.Message();
+            cancelled = error == "Analysis of result directory " + resultFile + " aborted by user";
+        } catch (const std::exception& e) {
+            error = e.what();
         }
-    });
-    builder.Build(resultFile, false);
-    done = true;
-    watcher.join();
-    std::fprintf(stderr, "\n");
-    const LoadInfoRec info = builder.LoadInfo;
-
-    TSba_DatabaseDataModule db(config);
-    db.SetHideSqlErrors(true);
-    if (!db.Connect(false)) return Fail(ExitFailed, "cannot open the session database after the import");
-    if (info.Status != 0) {
-        // What the import wrote of the new result goes again.
-        const int32_t id = LargestResultId(db);
-        if (id > before) {
-            TSba_DirsCollection dirs(workFolder + "/DirsDef.def", false, false);
-            TSba_DbLoader6 cleaner(&db, &dirs);
-            cleaner.DeleteResult(resultFile, id);
-        }
-        if (info.Status == 1) return Fail(ExitCancelled, "the import of " + resultFile + " was cancelled");
-        return Fail(ExitFailed, "the import of " + resultFile + " failed" +
-                                    (info.ErrorText.empty() ? std::string(" (no error log)")
-                                                            : "; error log: " + info.ErrorText));
     }
-    std::printf("Imported %s into %s\n", resultFile.c_str(),
-                config.DBType == 2 ? config.DataBaseName.c_str() : config.DBPath.c_str());
-    for (const char* table : ReportedTables) std::printf("%s=%d\n", table, CountRows(db, table));
-    db.Disconnect();
+    std::signal(SIGINT, SIG_DFL);
+    CloseProgress();
+    if (!result) {
+        if (!existing) {
+            // Nothing of a new session stays behind.
+            TSba_DatabaseDataModule db(config);
+            db.SetHideSqlErrors(true);
+            if (config.DBType == 2 || fs::exists(mdb, ec)) db.DropDatabase("");
+        }
+        if (!mgr.LastImportError.empty()) error += "; error log: " + mgr.LastImportError;
+        return Fail(cancelled ? ExitCancelled : ExitFailed, error);
+    }
+
+    try {
+        mgr.SaveMetadataCache();
+        SaveSessionFile(mgr);
+    } catch (const std::exception& e) {
+        return Fail(ExitFailed, "the session file " + sessionFile + " was not written: " + e.what());
+    }
+    std::printf("Imported %s into %s (session %s)\n", resultFile.c_str(),
+                config.DBType == 2 ? mgr.DBConfig.DataBaseName.c_str() : mdb.c_str(), sessionFile.c_str());
+    for (const char* table : ReportedTables) std::printf("%s=%d\n", table, CountRows(*mgr.GetDatabase(), table));
     return ExitImported;
 }
 

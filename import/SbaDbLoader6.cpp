@@ -117,6 +117,7 @@ LoadInfoRec TSba_DbLoader6::Outcome() const {
     info.FSartTime = FFilterStart;
     info.FEndTime = FFilterEnd;
     info.ScenarioSummary = FScenarioSummary;
+    info.ResultID = FResultRowWritten ? FResultId : -1;
     return info;
 }
 

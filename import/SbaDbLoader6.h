@@ -124,6 +124,7 @@ public:
     std::string FResultFile;
     int32_t FEventCounter = 0;
     int32_t FResultId = -1;
+    bool FResultRowWritten = false;  // the run's Result row is written: FResultId names it
     std::unique_ptr<TSba_LogFile> FLogFile;
     int32_t FTimeZone = MachineBiasMarker;
     int32_t FScenarioStart = 0;

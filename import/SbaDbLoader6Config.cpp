@@ -66,6 +66,7 @@ void TSba_DbLoader6::ReadResultFile() {
     } else {
         result->AddRowWithId(false);
     }
+    FResultRowWritten = true;
 
     if (ini.SectionExists("Scenario_summary")) {
         const char* s = "Scenario_summary";

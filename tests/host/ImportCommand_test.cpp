@@ -1,10 +1,16 @@
-// sba import over generated runs: rows per table, a second result, bad input and exit codes.
+// sba import over generated runs: rows per table, the session file, a second result, bad input,
+// Ctrl-C and exit codes.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 
@@ -29,6 +35,49 @@ RunResult Shell(const std::string& command, const std::string& cwd) {
     return r;
 }
 
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs the program in Cwd and sends it SIGINT once its output holds Trigger.
+RunResult InterruptWhenSeen(const std::vector<std::string>& argv, const std::string& cwd, const std::string& trigger) {
+    RunResult r;
+    int fds[2];
+    if (::pipe(fds) != 0) return r;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(fds[1], 1);
+        ::dup2(fds[1], 2);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    bool sent = false;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+        r.out.append(buf, static_cast<size_t>(n));
+        if (!sent && r.out.find(trigger) != std::string::npos) {
+            ::kill(pid, SIGINT);
+            sent = true;
+        }
+    }
+    ::close(fds[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
 class ImportCommandTest : public ::testing::Test {
 protected:
     test::TempDir dir;
@@ -48,12 +97,30 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
                              "\nVuserGroup=2\n", "\nVuserId=10\n", "\nScript=2\n", "\nHost=2\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir.file("run.mdb")));
+    // The session file beside it: complete data, the result's section with the id of its Result row.
+    std::string session = ReadFile(dir.file("run.sba"));
+    for (const char* line : {"NumResults=1\n", "CollectionMode=2\n", "VerNo=7\n", "[Result0]\n", "ResultID=0\n",
+                             "CurrPswd=\n", "DBType=1\n"})
+        EXPECT_NE(session.find(line), std::string::npos) << line << session;
     // The same session gains a further result.
     ASSERT_EQ(Shell(Bin("gen_run") + " other" + knobs, dir.str()).status, 0);
     r = Shell(Bin("sba") + " import other --session run.sba", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\nResult=2\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nVuserEvent_meter=140\n"), std::string::npos) << r.out;
+    session = ReadFile(dir.file("run.sba"));
+    for (const char* line : {"NumResults=2\n", "[Result1]\n", "ResultID=1\n", "other.sbr\n"})
+        EXPECT_NE(session.find(line), std::string::npos) << line << session;
+}
+
+TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 duration=600", dir.str()).status,
+              0);
+    const RunResult r = InterruptWhenSeen({Bin("sba"), "import", "run"}, dir.str(), "importing ");
+    EXPECT_EQ(r.status, 4) << r.out;
+    EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("run.sba")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("run.mdb")));
 }
 
 TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
@@ -61,6 +128,11 @@ TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
     dir.write("two/b.sbr", "[Scenario]\n");
     dir.write("none/readme.txt", "x");
     dir.write("broken/broken.sbr", "[Scenario]\nStart_time=1700000000\nStop_time=1700000100\n");
+    dir.write("orphan/orphan.sbr", "[Scenario]\n");
+    dir.write("orphan.mdb", "kept");
+    dir.write("notes.sba", "just notes\n");
+    dir.write("file.sba", "[Workspace]\nVerNo=7\nDBType=1\n");
+    dir.write("old.sba", "[Workspace]\nVerNo=6\n");
     struct Case {
         const char* args;
         int status;
@@ -72,13 +144,23 @@ TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
         {"import two", 2, "holds 2 result files"},
         {"import none", 2, "holds 0 result files"},
         {"import none --bogus", 2, "usage: sba import"},
-        {"import broken", 3, "failed"},  // no controller event file
+        {"import broken", 3, "Analysis failed to analyze result directory"},  // no controller event file
+        {"import orphan", 2, "exists without its session file"},
+        {"import orphan --session notes.sba", 2, "is not a session file"},
+        {"import orphan --session old.sba", 2, "of an older version"},
+        {"import orphan --session file.sba --server localhost", 2, "--server does not apply"},
+        {"import orphan --session", 2, "usage: sba import"},
     };
     for (const Case& c : cases) {
         const RunResult r = Shell(Bin("sba") + " " + c.args, dir.str());
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
     }
+    // A failed first import leaves no session behind; files it did not make stay as they were.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("broken.sba")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("broken.mdb")));
+    EXPECT_EQ(ReadFile(dir.file("orphan.mdb")), "kept");
+    EXPECT_EQ(ReadFile(dir.file("notes.sba")), "just notes\n");
 }
 
 }  // namespace
