@@ -50,6 +50,7 @@ public:
     // Count keep what earlier records left). False at the end of the file or on a failed token read.
     bool ReadRecord(TArrayOfVars& values, int& count);
     bool ReadRecord(TSDEvent& record) { return ReadRecord(record.Values, record.Count); }
+    TSba_LexAnalyzer* Analyzer() const { return analyzer_; }
 
 private:
     TSba_LexAnalyzer* analyzer_;
