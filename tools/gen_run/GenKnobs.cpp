@@ -116,6 +116,8 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.sumGraphs = static_cast<int>(num(0, 7));
         } else if (key == "sum_granularity") {
             k.sumGranularity = static_cast<int>(num(0, 10000000));
+        } else if (key == "sum_monitors") {
+            k.sumMonitors = static_cast<int>(num(0, 1));
         } else if (key == "outputs") {
             k.outputs = value;
         } else {
@@ -154,6 +156,7 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"eve_truncated", std::to_string(k.eveTruncated)},
         {"sum_graphs", std::to_string(k.sumGraphs)},
         {"sum_granularity", std::to_string(k.sumGranularity)},
+        {"sum_monitors", std::to_string(k.sumMonitors)},
         {"outputs", k.outputs},
     };
 }

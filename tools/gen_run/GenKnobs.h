@@ -32,6 +32,7 @@ struct TGenKnobs {
     int eveTruncated = 0;        // the last files cut inside their last record (no closing record)
     int sumGraphs = 7;           // summary-data graphs written, in a fixed order of types
     int sumGranularity = 0;      // seconds between summary records; 0: a twentieth of the run
+    int sumMonitors = 0;         // 1: the summary-data monitor graphs follow the plain graphs
     std::string outputs = "all"; // comma list of output kinds, or "all"
 };
 

@@ -16,6 +16,7 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"sidefiles", WriteSideFiles},
         {"tables", WriteTableCounts},
         {"sumdata", WriteSummaryData},
+        {"sdmonitors", WriteSummaryMonitors},
     };
     return outputs;
 }

@@ -51,6 +51,10 @@ void WriteTableCounts(TGenContext& ctx);
 // per graph, with the records per graph (manifest [SummaryData]) and the rows per table a
 // summary-mode import must give ([SummaryTables], which takes the controller rows from [Tables]).
 void WriteSummaryData(TGenContext& ctx);
+// With sum_monitors (GenSummaryMonitors.cpp): the summary-data monitor graphs after
+// the plain ones in "sum_dat.ini", their token files, and the rows they add to an import
+// (manifest [SummaryMonitorTables]).
+void WriteSummaryMonitors(TGenContext& ctx);
 // The result file's name for a run folder.
 std::string ResultFileName(const std::string& folder);
 // Generation 7 (GenEventFiles.cpp): "UserDefinedDP.ini" with the run's user-defined point, meant
