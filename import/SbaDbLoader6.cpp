@@ -34,8 +34,10 @@ std::string WithoutTrailingSeparator(std::string path) {
 }  // namespace
 
 const std::vector<std::string>& TSba_DbLoader6::TransferOrder() {
+    // J2EETBD_meter receives the rows of the summary-data monitor graphs, which the full load reads
+    // as well: without it they would be lost.
     static const std::vector<std::string> order = {"VuserEvent_meter", "WebEvent_meter", "Event_meter",
-                                                   "DataPoint_meter", "Monitor_meter"};
+                                                   "DataPoint_meter", "J2EETBD_meter", "Monitor_meter"};
     return order;
 }
 
@@ -242,10 +244,10 @@ void TSba_DbLoader6::WriteVuserIdNotification() {
 
 bool TSba_DbLoader6::TransferLocal() {
     PostProgressCommand(pcShowBigText, false, "Transferring results to session database", 0, "");
-    const int32_t progress[] = {55, 64, 73, 78, -1};
+    const int32_t progress[] = {55, 64, 73, 78};
     const auto& order = TransferOrder();
     for (size_t j = 0; j < order.size(); ++j) {
-        if (progress[j] >= 0) SetScaledProgress(progress[j]);
+        if (j < std::size(progress)) SetScaledProgress(progress[j]);
         TSba_DbFactTable* table = Fact(order[j]);
         table->ImportTextFile(table->TempDir, false);
         table->Close(true);

@@ -1,101 +1,129 @@
-// The summary-data monitor graphs of a generated run, read with the shipped data/SummaryData.ini:
-// the rows the manifest counts, on both database kinds.
+// The summary-data monitor graphs of a generated run, imported with the shipped
+// data/SummaryData.ini in complete and in summary mode: the rows the manifest counts, on both
+// database kinds.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "GenRun.h"
 #include "ImportTestSession.h"
 #include "IniFiles.h"
 #include "SbaDbLoader6.h"
-#include "SbaLexAnalyzer.h"
+#include "SbaDirsCollection.h"
+#include "SbaRCDimensionData.h"
 #include "SbaSDConfig.h"
-#include "SbaSDMon.h"
-#include "SysUtils.h"
+#include "UIProgress.h"
 
 namespace sba {
 namespace {
 
-class SDMonImport : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override {
-        if (GetParam() == 2) SBA_REQUIRE_PG_SERVER();
-        ASSERT_TRUE(session_.Open(GetParam()));
-        session_.WriteProductIni("[General]\nEnableLog=1\n");
-    }
+namespace fs = std::filesystem;
 
-    // Every monitor graph of the run's "sum_dat.ini", one reader after the other on one scan.
-    void ReadMonitorGraphs(TSba_DbLoader6& loader) {
-        const TSba_SDConfigData config(TMemIniFile(test::SourceDir() + "/data/SummaryData.ini"));
-        // The plain graph reader never takes a monitor graph, not even as a catch-all.
-        EXPECT_EQ(config.FindGraphMeta("J2EE_SD", true, false), nullptr);
-        EXPECT_EQ(config.FindGraphMeta("SD_ServerResources", true, false), nullptr);
-        TMemIniFile sum(loader.FResultDir + "/sum_data/sum_dat.ini");
-        TSba_LexAnalyzer lex;
-        TSba_DelimitedFileScan scan(&lex);
-        TMemIniFile definition;
-        for (int i = 0; i < sum.ReadInteger("General", "GraphsNumber", 0); ++i) {
-            const std::string section = "graph_" + std::to_string(i);
-            TGraphSDMetaData* graph = config.FindGraphMeta(sum.ReadString(section, "GraphType", ""), false, true);
-            if (!graph) continue;
-            definition.SetStrings(graph->Lines);
-            auto mon = CreateSDMon(&loader);
-            mon->SetFileScan(&scan);
-            mon->SetIni(&sum);
-            mon->SetSection(section);
-            mon->Init(definition, graph->Name);
-            mon->Load();
-        }
+enum TMode { Complete, Summary, SummaryRemote };
+
+class SDMonImport : public ::testing::TestWithParam<std::tuple<int, TMode>> {
+protected:
+    int Kind() const { return std::get<0>(GetParam()); }
+    TMode Mode() const { return std::get<1>(GetParam()); }
+    void SetUp() override {
+        if (Kind() == 2) SBA_REQUIRE_PG_SERVER();
+        ASSERT_TRUE(session_.Open(Kind()));
+        session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
+        fs::copy_file(test::SourceDir() + "/data/SummaryData.ini", session_.DataDir() + "SummaryData.ini",
+                      fs::copy_options::overwrite_existing);
+        SetProgressMode(1);
+        CloseProgress();
+        SetProgress(0);
+        fs::create_directories(session_.Dir().file("work"));
+        dirs_ = std::make_unique<TSba_DirsCollection>(session_.Dir().file("work/DirsDef.def"), false, false);
     }
-    int Transfer(TSba_DbLoader6& loader, const std::string& name) {
-        auto* table = dynamic_cast<TSba_DbFactTable*>(loader.FindTable(name));
-        table->ImportTextFile(table->TempDir, false);
-        table->Close(true);
-        return Rows(name);
-    }
+    void TearDown() override { CloseProgress(); }
+
     int Rows(const std::string& table) { return session_.Count("SELECT Count(*) FROM [" + table + "]"); }
+    int Count(const std::string& sql) { return session_.Count(sql); }
+    std::string Log(TSba_DbLoader6& loader) {
+        const std::string name = loader.CloseErrorLog();
+        if (name.empty()) return std::string();
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
 
     test::ImportSession session_;
+    std::unique_ptr<TSba_DirsCollection> dirs_;
+    TSba_RCDimensionData ranges_;
 };
 
 TEST_P(SDMonImport, AGeneratedRunGivesTheMonitorRowsOfItsManifest) {
+    if (Mode() == SummaryRemote && Kind() != 2) GTEST_SKIP() << "the remote transfer belongs to the server kind";
     const std::string folder = session_.Dir().file("run");
-    const gen::TGenManifest manifest = gen::GenerateRun(
-        gen::KnobsFromArgs({"seed=4", "start=1700000000", "duration=200", "sum_granularity=10", "sum_monitors=1"}),
-        folder);
+    const gen::TGenManifest manifest =
+        gen::GenerateRun(gen::KnobsFromArgs({"seed=4", "groups=1", "vusers=3", "hosts=1", "rendezvous=0", "pauses=0",
+                                             "start=1700000000", "duration=200", "sum_granularity=10",
+                                             "sum_monitors=1"}),
+                         folder);
     TMemIniFile sum(folder + "/sum_data/sum_dat.ini");
     EXPECT_EQ(sum.ReadInteger("General", "GraphsNumber", 0), 9);
     EXPECT_EQ(sum.ReadString("graph_7", "GraphType", ""), "J2EE_SD");
     EXPECT_EQ(sum.ReadString("graph_8", "GraphType", ""), "SD_ServerResources");
+    // The plain graph reader never takes a monitor graph, not even as a catch-all.
+    const TSba_SDConfigData config(TMemIniFile(session_.DataDir() + "SummaryData.ini"));
+    EXPECT_EQ(config.FindGraphMeta("J2EE_SD", true, false), nullptr);
+    EXPECT_NE(config.FindGraphMeta("J2EE_SD", false, true), nullptr);
 
-    auto loader = std::make_unique<TSba_DbLoader6>(&session_.Db(), nullptr);
-    loader->FResultDir = folder;
-    loader->FScenarioStart = 1700000000;
-    loader->FDuration = 200;
-    ReadMonitorGraphs(*loader);
-    for (const char* fact : {"Event_meter", "J2EETBD_meter", "Monitor_meter"})
-        EXPECT_EQ(Transfer(*loader, fact), manifest.Count("SummaryMonitorTables", fact)) << fact;
-    for (const char* table : {"Event_map", "MsrsTreePath", "J2EE_Methods", "J2EE_LayerNames", "J2EE_ClassNames",
-                              "J2EE_MethodNames", "J2EE_SQLs", "AppHost", "Host"})
+    TScaledClock fast(1000);
+    TScopedClock scoped(fast);
+    auto loader = std::make_unique<TSba_DbLoader6>(&session_.Db(), dirs_.get());
+    loader->SetRangeHolder(&ranges_);
+    if (Mode() == SummaryRemote) loader->LoaderMetadata->SetRemoteServer(true);
+    const std::string sbr = folder + "/" + gen::ResultFileName(folder);
+    if (Mode() == Complete) loader->Load(sbr);
+    else loader->LoadSummaryData(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+
+    // Tables only the monitor graphs fill.
+    for (const char* table : {"J2EETBD_meter", "MsrsTreePath", "J2EE_Methods", "J2EE_LayerNames", "J2EE_ClassNames",
+                              "J2EE_MethodNames", "J2EE_SQLs", "AppHost"})
         EXPECT_EQ(Rows(table), manifest.Count("SummaryMonitorTables", table)) << table;
-    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [J2EE_SQLs] WHERE [SQL Text] = 'select *\nfrom cards where id = ?'"),
+    // Tables they share with the rest of the import: the rest as the run's manifest counts it.
+    const std::string base = Mode() == Complete ? "Tables" : "SummaryTables";
+    for (const char* table : {"Event_meter", "Event_map", "Host"})
+        EXPECT_EQ(Rows(table), manifest.Count(base, table) + manifest.Count("SummaryMonitorTables", table)) << table;
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] m, [Event_map] e WHERE m.[Event ID] = e.[Event ID] AND "
+                    "e.[Event Type] = 'System Resources'"),
+              manifest.Count("SummaryMonitorTables", "Monitor_meter"));
+    EXPECT_EQ(Count("SELECT Count(*) FROM [J2EE_SQLs] WHERE [SQL Text] = 'select *\nfrom cards where id = ?'"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [J2EE_SQLs] WHERE [SQL ID] = -1 AND [SQL Name] = 'No SQL'"), 1);
+    // The transaction records before and after the scenario: at 0 and at the run's end.
+    const int order = Count("SELECT [Event ID] FROM [Event_map] WHERE [Event Type] = 'Transaction' AND [Event Name] = "
+                            "'Order'");
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = 0 AND [Event ID] = " + std::to_string(order)),
               1);
-    // The records before and after the scenario: at 0 and at the run's length.
-    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = 0"), 1);
-    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = 200"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] WHERE [Event ID] = " + std::to_string(order) +
+                    " AND [End Time] = " + std::to_string(loader->FDuration)),
+              1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [J2EETBD_meter] WHERE [Result ID] = 0 AND [Vuser ID] = -1"),
+              manifest.Count("SummaryMonitorTables", "J2EETBD_meter"));
 
-    const std::string logName = loader->CloseErrorLog();
-    std::ifstream in(logName, std::ios::binary);
-    std::stringstream log;
-    log << in.rdbuf();
     int lines = 0;
-    for (std::string line; std::getline(log, line);) lines += line.rfind("Error. Measurement", 0) == 0;
+    std::stringstream log(Log(*loader));
+    for (std::string line; std::getline(log, line);) lines += line.find("Error. Measurement") != std::string::npos;
     EXPECT_EQ(lines, manifest.Count("SummaryData", "DroppedMonitorRecords")) << log.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SDMonImport, ::testing::Values(0, 2), test::KindName);
+std::string ModeName(const ::testing::TestParamInfo<std::tuple<int, TMode>>& info) {
+    static const char* const modes[] = {"Complete", "Summary", "SummaryRemote"};
+    return std::string(std::get<0>(info.param) == 2 ? "Server" : "Jet") + modes[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SDMonImport,
+                         ::testing::Combine(::testing::Values(0, 2), ::testing::Values(Complete, Summary, SummaryRemote)),
+                         ModeName);
 
 }  // namespace
 }  // namespace sba

@@ -408,3 +408,41 @@ TEST_F(SDMonRows, BadDefinitionsAndTheirErrors) {
 
 }  // namespace
 }  // namespace sba
+
+namespace sba {
+namespace {
+
+// The loader reads every monitor graph of the run: one whose definition is invalid summary data
+// leaves one log line, and the others load.
+TEST_F(SDMonRows, AnInvalidGraphLeavesOneLogLineAndTheOthersLoad) {
+    const std::string good =
+        "ESName=Res\nIsSDMonGraph=1\nFactTableName=Monitor_meter\nValuesProfile=3<--2,10<--3\n"
+        "ProfileData_0=SecondaryTable=Event_map,\"FactColumnName=Event ID\",SecKeyColumnInd=0,PropVal_0=Monitor,"
+        "EsPropInd_1=0,PropVal_2=-1\n";
+    session_.Dir().write("data/SummaryData.ini",
+                         "[General]\nNumOfGraphs=4\n"
+                         "[graph_0]\nESName=BadPath\nIsSDMonGraph=1\nFactTableName=Monitor_meter\nTreePath_0=7\n"
+                         "[graph_1]\n" + good +
+                         "[graph_2]\nESName=BadProfile\nIsSDMonGraph=1\nFactTableName=Monitor_meter\n"
+                         "ProfileData_0=\"FactColumnName=Event ID\",SecondaryTable=Host\n"
+                         "[graph_3]\nESName=Plain\nFactTableName=Monitor_meter\n");
+    session_.Dir().write("res/sum_data/sum_dat.ini",
+                         "[General]\nGraphsNumber=4\n"
+                         "[graph_0]\nGraphType=BadPath\nMeasurement_num=1\nMeasurement_0=CPU,1\n"
+                         "[graph_1]\nGraphType=Res\nMeasurement_num=1\nMeasurement_0=CPU,1\n"
+                         "[graph_2]\nGraphType=BadProfile\nMeasurement_num=1\nMeasurement_0=CPU,1\n"
+                         "[graph_3]\nGraphType=Plain\nMeasurement_num=1\nMeasurement_0=CPU,1\n");
+    for (const char* section : {"graph_0", "graph_1", "graph_2", "graph_3"}) WriteDat({Rec(1, 1010), Rec(1, 1011)}, section);
+    loader_->ReadMonitorsSummaryData();
+    EXPECT_EQ(Transfer("Monitor_meter"), 2);  // graph_1 only: graph_3 is no monitor graph
+    const std::string log = Log();
+    EXPECT_NE(log.find("Error while reading Monitors Summary Data. Reason - TreePath string invalid"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Error while reading Monitors Summary Data. Reason - SecondaryTable Field not found"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << log;  // the header and the two lines
+}
+
+}  // namespace
+}  // namespace sba
