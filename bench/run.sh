@@ -36,3 +36,7 @@ echo "== Counting percentiles of 20 groups through the query driver"
 cmake --build "$build_dir" --target sba_bench_aggregation >/dev/null
 echo "== Aggregation during import: $rows transaction samples, aggregation on against off; peak memory of 4-hour against 2-hour runs"
 "$build_dir/bin/sba_bench_aggregation" "$work/aggregation" "$rows"
+
+cmake --build "$build_dir" --target sba_bench_summary_import >/dev/null
+echo "== Summary-mode import of a run with $rows summary records, against a prepared INSERT of its fact rows"
+"$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_map>
 
 #include "Clock.h"
 #include "FileSystem.h"
@@ -237,6 +238,7 @@ void TSba_DbLoader6::ReadSummaryDataGraph(const std::string& graphType, const st
     const int r = table->FindColumn("Result ID");
     const bool noRanges = graphType == "es_tr_aborted" || graphType == "es_tr_tprange_fail";
     const int columns = table->ColumnCount;
+    std::unordered_map<int32_t, int32_t> eventIds;
     while (!FLogFile->Eof()) {
         TSba_Event* record = FLogFile->ReadEvent(ekSummaryData);
         if (!record) continue;
@@ -247,10 +249,15 @@ void TSba_DbLoader6::ReadSummaryDataGraph(const std::string& graphType, const st
         const auto name = FMeasurementNames.find(record->GetInteger(0));
         if (name == FMeasurementNames.end()) continue;
 
-        map->SetString(1, graph->EventType);
-        map->SetString(2, name->second);
-        map->SetInt(3, -1);
-        const int32_t eventId = map->GetOrAddIdCleaned(-1, false);
+        // Within one graph a measurement id always names the same Event_map row.
+        auto known = eventIds.find(name->first);
+        if (known == eventIds.end()) {
+            map->SetString(1, graph->EventType);
+            map->SetString(2, name->second);
+            map->SetInt(3, -1);
+            known = eventIds.emplace(name->first, map->GetOrAddIdCleaned(-1, false)).first;
+        }
+        const int32_t eventId = known->second;
 
         table->SetInt(0, FEventCounter);
         table->SetInt(1, eventId);

@@ -105,6 +105,12 @@ void AppendImportFileFloatText(std::string& out, double value) {
     char buf[48];
     if (HideMessages.load()) {
         if (std::isfinite(value)) {
+            // Whole numbers of at most 15 digits read the same as integers.
+            if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+                const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
+                out.append(buf, r.ptr);
+                return;
+            }
             const auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::general, 15);
             if (r.ec == std::errc() && std::find(buf, r.ptr, 'e') == r.ptr) {
                 out.append(buf, r.ptr);
