@@ -97,6 +97,10 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
                              "\nVuserGroup=2\n", "\nVuserId=10\n", "\nScript=2\n", "\nHost=2\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
     EXPECT_TRUE(std::filesystem::exists(dir.file("run.mdb")));
+    // The run's notes go beside the session file.
+    EXPECT_EQ(ReadFile(dir.file("run.unt")), ReadFile(dir.file("run/notes.txt")));
+    EXPECT_EQ(ReadFile(dir.file("run.unc")), ReadFile(dir.file("run/notes.ini")));
+    EXPECT_FALSE(ReadFile(dir.file("run.unc")).empty());
     // The session file beside it: complete data, the result's section with the id of its Result row.
     std::string session = ReadFile(dir.file("run.sba"));
     for (const char* line : {"NumResults=1\n", "CollectionMode=2\n", "VerNo=7\n", "[Result0]\n", "ResultID=0\n",

@@ -34,6 +34,12 @@ TEST(GenRun, SameKnobsGiveTheSameBytesAndAManifestBesideTheFolder) {
     EXPECT_EQ(manifest.ReadInteger("ControllerEvents", "RendezvousRelease", -1), 2);
     EXPECT_EQ(manifest.ReadInteger("ControllerEvents", "WANEmulationStart", -1), knobs.hosts);
     EXPECT_EQ(manifest.ReadInteger("DataPointDefinitions", "Timeout", -1), knobs.timeouts);
+    EXPECT_EQ(manifest.ReadString("Notes", "Ini", ""), "notes.ini");
+    TMemIniFile notes(dir.file("a/notes.ini"));
+    EXPECT_EQ(notes.ReadString("Notes", "Run", ""), "a");
+    EXPECT_EQ(notes.ReadInteger("Notes", "Vusers", -1), vusers);
+    EXPECT_EQ(notes.ReadString("Notes", "Start_time", ""), manifest.ReadString("Knobs", "start", "?"));
+    EXPECT_NE(test::ReadWholeFile(dir.file("a/notes.txt")).find(std::to_string(vusers) + " vusers"), std::string::npos);
 }
 
 TEST(GenRun, BadKnobsAndOutputKindsAreRefused) {

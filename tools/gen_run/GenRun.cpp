@@ -14,6 +14,7 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"userdp", WriteUserDefinedPoints},
         {"result", WriteResultFile},
         {"sidefiles", WriteSideFiles},
+        {"notes", WriteNotes},
         {"tables", WriteTableCounts},
         {"sumdata", WriteSummaryData},
         {"sdmonitors", WriteSummaryMonitors},

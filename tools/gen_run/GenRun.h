@@ -55,6 +55,10 @@ void WriteSummaryData(TGenContext& ctx);
 // the plain ones in "sum_dat.ini", their token files, and the rows they add to an import
 // (manifest [SummaryMonitorTables]).
 void WriteSummaryMonitors(TGenContext& ctx);
+// "notes.txt" and "notes.ini", the run's notes (GenNotes.cpp).
+void WriteNotes(TGenContext& ctx);
+constexpr const char* NotesTextFile = "notes.txt";
+constexpr const char* NotesIniFile = "notes.ini";
 // The result file's name for a run folder.
 std::string ResultFileName(const std::string& folder);
 // Generation 7 (GenEventFiles.cpp): "UserDefinedDP.ini" with the run's user-defined point, meant
