@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int ExitImported = 0, ExitBadInput = 2, ExitFailed = 3, ExitCancelled = 4;
-constexpr const char* Usage = "usage: sba import <result folder> [--session <file>] [--server <host>]";
+constexpr const char* Usage = "usage: sba import <result folder> [--session <file>] [--server <host>] [--summary]";
 constexpr const char* Workspace = "Workspace";
 
 std::atomic<bool> interrupted{false};
@@ -51,12 +51,13 @@ int32_t CountRows(TSba_DatabaseDataModule& db, const std::string& table) {
     return rows->Fields(0).AsInteger();
 }
 
-// The session as the automation server sets it up for a new session, with complete data.
-void SetUpNewSession(TSba_ResultMgr& mgr, const std::string& server) {
-    mgr.IsSummaryData = false;
+// The session as the automation server sets it up for a new session, with complete data or with the
+// summary data only.
+void SetUpNewSession(TSba_ResultMgr& mgr, const std::string& server, bool summary) {
+    mgr.IsSummaryData = summary;
     DataCollectionCfgRec& c = mgr.DataConfig;
     c = DataCollectionCfgRec{};
-    c.CollectionMode = 2;
+    c.CollectionMode = summary ? 1 : 2;
     c.IngnoreFlds = "Vuser ID";
     c.IngnoreUIFlds = "VuserID";
     c.AggSecGran = 1;
@@ -127,8 +128,11 @@ private:
 
 int ImportCommand(const std::vector<std::string>& args) {
     std::string folder, session, server;
+    bool summary = false;
     for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--session" || args[i] == "--server") && i + 1 < args.size() && !args[i + 1].empty()) {
+        if (args[i] == "--summary") {
+            summary = true;
+        } else if ((args[i] == "--session" || args[i] == "--server") && i + 1 < args.size() && !args[i + 1].empty()) {
             (args[i] == "--session" ? session : server) = args[i + 1];
             ++i;
         } else if (!args[i].empty() && args[i][0] != '-' && folder.empty()) {
@@ -173,6 +177,9 @@ int ImportCommand(const std::vector<std::string>& args) {
             return Fail(ExitBadInput, "the session " + sessionFile + " keeps its database " +
                                           (mgr.DBConfig.DBType == 2 ? "on " + mgr.DBConfig.CurrServer : "in " + mdb) +
                                           "; --server does not apply");
+        // A session keeps the kind of data it was made with.
+        if (summary && !mgr.IsSummaryData)
+            return Fail(ExitBadInput, "the session " + sessionFile + " holds complete data; --summary does not apply");
         const int32_t count = ini.ReadInteger(Workspace, "NumResults", 0);
         try {
             for (int32_t i = 0; i < count; ++i)
@@ -182,7 +189,7 @@ int ImportCommand(const std::vector<std::string>& args) {
             return Fail(ExitFailed, "cannot open the session " + sessionFile + ": " + e.what());
         }
     } else {
-        SetUpNewSession(mgr, server);
+        SetUpNewSession(mgr, server, summary);
         // The first import creates the database from the template: it must not replace one.
         if (server.empty() && fs::exists(mdb, ec))
             return Fail(ExitBadInput, "the database " + mdb + " exists without its session file " + sessionFile);

@@ -117,6 +117,31 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
 }
 
+TEST_F(ImportCommandTest, SummaryModeImportsTheSummaryDataOnly) {
+    const std::string knobs = " seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600";
+    ASSERT_EQ(Shell(Bin("gen_run") + " run" + knobs, dir.str()).status, 0);
+    RunResult r = Shell(Bin("sba") + " import run --summary --session summary.sba", dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string manifest = ReadFile(dir.file("run.manifest.ini"));
+    const size_t begin = manifest.find("[SummaryTables]\n");
+    ASSERT_NE(begin, std::string::npos) << manifest;
+    std::istringstream lines(manifest.substr(begin, manifest.find("\n[", begin + 1) - begin));
+    std::string line;
+    std::getline(lines, line);
+    int compared = 0;
+    for (; std::getline(lines, line) && !line.empty(); ++compared)
+        EXPECT_NE(r.out.find("\n" + line + "\n"), std::string::npos) << line << r.out;
+    EXPECT_GE(compared, 10);
+    const std::string session = ReadFile(dir.file("summary.sba"));
+    for (const char* text : {"IsSummaryData=1\n", "CollectionMode=1\n", "ResInSD=1\n"})
+        EXPECT_NE(session.find(text), std::string::npos) << text << session;
+    // A session of complete data stays one.
+    ASSERT_EQ(Shell(Bin("sba") + " import run --session full.sba", dir.str()).status, 0);
+    r = Shell(Bin("sba") + " import run --summary --session full.sba", dir.str());
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find("holds complete data; --summary does not apply"), std::string::npos) << r.out;
+}
+
 TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 duration=600", dir.str()).status,
               0);

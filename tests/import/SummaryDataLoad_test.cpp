@@ -116,8 +116,8 @@ TEST_P(SummaryKinds, GeneratedRunGivesTheRowsOfItsSummaryManifest) {
     loader->LoadSummaryData(sbr);
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
 
-    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "VuserGroup", "Script", "Host",
-                              "RTSInfo", "DataPoint_meter", "WebEvent_meter"})
+    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "VuserGroup", "VuserId", "Script",
+                              "Host", "RTSInfo", "DataPoint_meter", "WebEvent_meter"})
         EXPECT_EQ(Rows(table), manifest_.Count("SummaryTables", table)) << table;
     // Per graph one row for every record, in its fact table.
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] m, [Event_map] e WHERE m.[Event ID] = e.[Event ID] AND "

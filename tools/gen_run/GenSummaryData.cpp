@@ -168,8 +168,10 @@ private:
     void WriteTableCounts(const std::vector<std::string>& types) {
         const std::string section = "SummaryTables";
         auto has = [&](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
-        for (const char* table : {"Result", "VuserEvent_meter", "VuserGroup", "VuserId", "Script", "Host", "RTSInfo"})
+        for (const char* table : {"Result", "VuserEvent_meter", "VuserGroup", "Script", "Host", "RTSInfo"})
             ctx_.manifest.Set(section, table, ctx_.manifest.Count("Tables", table));
+        // The grouped field's "Aggregated Data" row joins the vusers.
+        ctx_.manifest.Set(section, "VuserId", ctx_.manifest.Count("Tables", "VuserId") + 1);
         // The controller file's share of a full import: its rows without those of the event files.
         const auto controller = [&](const char* table) {
             return ctx_.manifest.Count("Tables", table) - ctx_.manifest.Count("EventTables", table);
