@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "HashTables.h"
+#include "OracleDbBdLoader.h"
 #include "SbaDbLoader6.h"
 #include "SbaLoader7Texts.h"
 #include "SbaNetworkPathState.h"
 #include "SbaPointGranularity.h"
+#include "SqlBreakdownHost.h"
 
 namespace sba {
 
@@ -69,6 +71,10 @@ public:
                      int32_t unused11) override;
     bool HandleSqlBreakdownInfo(const char* text, int64_t instanceId) override;
 
+    // ---- SQL breakdown after the last event file (SbaLoader7Sql.cpp)
+    void LoadSiebelSql() override;
+    void LoadOracleSql() override;
+
     // ---- End of the files
     // Writes every kept error with -1 as its transaction and empties the error table.
     void FlushAllErrors();
@@ -99,9 +105,16 @@ public:
     THandleToStrMap FSiebelLogins{256};
     THandleToStrMap FOracleFiles{256};
     THandleToStrMap FOraclePadding{256};
+    // What the login syncs of the page breakdown record, in fours (group, vuser id, start, end): by
+    // Siebel session id, and by Oracle trace file index.
+    TSqlSessionMap FSiebelSessions;
+    TSqlSessionMap FOracleSessions;
+    // The Oracle breakdown loader, made with the loader.
+    std::unique_ptr<TOracleDbBdLoader> FOracleLoader = std::make_unique<TOracleDbBdLoader>();
     std::array<double, 11> FBreakdownComponents{};
 
 protected:
+    friend class TSba_Loader7SqlHost;
     TSba_VuserInfo7* FindVuser7(const char* group, int32_t vuserId) const;
     // An Event_map row (type, name, integer): the existing row's id or the new row's.
     int32_t EventId(const std::string& type, const std::string& name, int32_t value = -1);

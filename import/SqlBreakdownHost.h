@@ -3,12 +3,16 @@
 // times and folder, its virtual users and the sessions the login syncs recorded, the map rows, tree
 // paths and fact rows they write, the error log and the cancel check.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace sba {
 
 class TSba_VuserInfo;
+
+// Texts recorded per key, in fours: group name, vuser id, start, end.
+using TSqlSessionMap = std::map<std::string, std::vector<std::string>>;
 
 // One SQLBD_meter row (the counter and the result id are the host's).
 struct TSqlBdRow {

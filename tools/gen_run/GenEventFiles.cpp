@@ -219,8 +219,10 @@ void WriteEventFiles(TGenContext& ctx) {
     for (int f = 0; f < files; ++f) {
         const std::string& host = m.hosts[static_cast<size_t>(f)];
         std::vector<const TGenVuser*> vusers;
+        const std::vector<const TGenVuser*> breakdown = SqlBreakdownVusers(m);
         for (const TGenVuser& u : m.vusers)
-            if (u.host == host) vusers.push_back(&u);
+            if (u.host == host && std::find(breakdown.begin(), breakdown.end(), &u) == breakdown.end())
+                vusers.push_back(&u);
         if (vusers.empty()) vusers.push_back(&m.vusers[static_cast<size_t>(f) % m.vusers.size()]);
 
         eve::TEveWriter::Options options;
@@ -234,6 +236,7 @@ void WriteEventFiles(TGenContext& ctx) {
 
         // The callbacks in turn, one record each, while any has records left.
         TFileRecords written;
+        WriteSqlBreakdownEvents(w, m, host, [&written](int kind) { written.Count(kind, {}); });
         TWriteState state;
         state.previousHop = previousHop;
         int64_t left[KindCount];

@@ -118,6 +118,14 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.sumGranularity = static_cast<int>(num(0, 10000000));
         } else if (key == "sum_monitors") {
             k.sumMonitors = static_cast<int>(num(0, 1));
+        } else if (key == "sqlbd") {
+            k.sqlbd = static_cast<int>(num(0, 1000));
+        } else if (key == "sbl_servers") {
+            k.sblServers = static_cast<int>(num(1, 100));
+        } else if (key == "sqlbd_transactions") {
+            k.sqlbdTransactions = static_cast<int>(num(0, 40));
+        } else if (key == "sqlbd_statements") {
+            k.sqlbdStatements = static_cast<int>(num(0, 4));
         } else if (key == "outputs") {
             k.outputs = value;
         } else {
@@ -155,6 +163,10 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"eve_compressed", std::to_string(k.eveCompressed)},
         {"eve_truncated", std::to_string(k.eveTruncated)},
         {"sum_graphs", std::to_string(k.sumGraphs)},
+        {"sqlbd", std::to_string(k.sqlbd)},
+        {"sbl_servers", std::to_string(k.sblServers)},
+        {"sqlbd_transactions", std::to_string(k.sqlbdTransactions)},
+        {"sqlbd_statements", std::to_string(k.sqlbdStatements)},
         {"sum_granularity", std::to_string(k.sumGranularity)},
         {"sum_monitors", std::to_string(k.sumMonitors)},
         {"outputs", k.outputs},

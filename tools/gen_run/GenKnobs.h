@@ -33,6 +33,9 @@ struct TGenKnobs {
     int sumGraphs = 7;           // summary-data graphs written, in a fixed order of types
     int sumGranularity = 0;      // seconds between summary records; 0: a twentieth of the run
     int sumMonitors = 0;         // 1: the summary-data monitor graphs follow the plain graphs
+    // SQL breakdown (generation 7): breakdown vusers (0: none), Siebel servers, transactions per
+    // breakdown vuser, statements per transaction in each log.
+    int sqlbd = 0, sblServers = 2, sqlbdTransactions = 3, sqlbdStatements = 2;
     std::string outputs = "all"; // comma list of output kinds, or "all"
 };
 

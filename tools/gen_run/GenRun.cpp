@@ -11,6 +11,7 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"controller", WriteControllerFile},
         {"datapoints", WriteDataPointDefinitions},
         {"events", WriteEventFiles},
+        {"sqlbd", WriteSqlBreakdownFiles},
         {"userdp", WriteUserDefinedPoints},
         {"result", WriteResultFile},
         {"sidefiles", WriteSideFiles},

@@ -1,6 +1,7 @@
 #pragma once
 // Writing a sample run: the run folder, one output kind after the other, then the manifest. Each
 // output kind lives in a source file of its own and is listed once in GenRun.cpp.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,10 @@
 #include "GenManifest.h"
 #include "GenModel.h"
 #include "GenRandom.h"
+
+namespace sba::eve {
+class TEveWriter;
+}
 
 namespace sba::gen {
 
@@ -59,6 +64,12 @@ void WriteSummaryMonitors(TGenContext& ctx);
 void WriteNotes(TGenContext& ctx);
 constexpr const char* NotesTextFile = "notes.txt";
 constexpr const char* NotesIniFile = "notes.ini";
+// The SQL breakdown (GenSqlBreakdown.cpp): its vusers, the records that open their host's event
+// file (Count gets the callback index of each), and the Siebel logs and Oracle traces.
+std::vector<const TGenVuser*> SqlBreakdownVusers(const TGenRunModel& model);
+void WriteSqlBreakdownEvents(eve::TEveWriter& w, const TGenRunModel& model, const std::string& host,
+                             const std::function<void(int kind)>& count);
+void WriteSqlBreakdownFiles(TGenContext& ctx);
 // The result file's name for a run folder.
 std::string ResultFileName(const std::string& folder);
 // Generation 7 (GenEventFiles.cpp): "UserDefinedDP.ini" with the run's user-defined point, meant
