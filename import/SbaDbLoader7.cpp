@@ -145,7 +145,8 @@ void TSba_DbLoader7::Load(const std::string& resultFile) {
         for (const auto& user : FVusers) user->CreatePointGranularities(FGranularities);
 
     if (CheckCancel(1, nullptr)) return;
-    // The monitor files and the monitors' summary data are read here by the monitor import.
+    // The monitor files are read here by the monitor import.
+    if (IsJ2EEEnabled()) ReadMonitorsSummaryData();
     if (CheckCancel(1, nullptr)) return;
     if (FResultId != 0) LoadExistingBreakdownNames();
 }

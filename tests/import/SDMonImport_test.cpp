@@ -13,6 +13,7 @@
 #include "ImportTestSession.h"
 #include "IniFiles.h"
 #include "SbaDbLoader6.h"
+#include "SbaDbLoader7.h"
 #include "SbaDirsCollection.h"
 #include "SbaRCDimensionData.h"
 #include "SbaSDConfig.h"
@@ -23,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum TMode { Complete, Summary, SummaryRemote };
+enum TMode { Complete, Summary, SummaryRemote, CurrentComplete };
 
 class SDMonImport : public ::testing::TestWithParam<std::tuple<int, TMode>> {
 protected:
@@ -62,11 +63,12 @@ protected:
 TEST_P(SDMonImport, AGeneratedRunGivesTheMonitorRowsOfItsManifest) {
     if (Mode() == SummaryRemote && Kind() != 2) GTEST_SKIP() << "the remote transfer belongs to the server kind";
     const std::string folder = session_.Dir().file("run");
-    const gen::TGenManifest manifest =
-        gen::GenerateRun(gen::KnobsFromArgs({"seed=4", "groups=1", "vusers=3", "hosts=1", "rendezvous=0", "pauses=0",
-                                             "start=1700000000", "duration=200", "sum_granularity=10",
-                                             "sum_monitors=1"}),
-                         folder);
+    std::vector<std::string> knobs = {"seed=4",           "groups=1",     "vusers=3",
+                                      "hosts=1",          "rendezvous=0", "pauses=0",
+                                      "start=1700000000", "duration=200", "sum_granularity=10",
+                                      "sum_monitors=1"};
+    if (Mode() == CurrentComplete) knobs.push_back("generation=7");
+    const gen::TGenManifest manifest = gen::GenerateRun(gen::KnobsFromArgs(knobs), folder);
     TMemIniFile sum(folder + "/sum_data/sum_dat.ini");
     EXPECT_EQ(sum.ReadInteger("General", "GraphsNumber", 0), 9);
     EXPECT_EQ(sum.ReadString("graph_7", "GraphType", ""), "J2EE_SD");
@@ -78,22 +80,46 @@ TEST_P(SDMonImport, AGeneratedRunGivesTheMonitorRowsOfItsManifest) {
 
     TScaledClock fast(1000);
     TScopedClock scoped(fast);
-    auto loader = std::make_unique<TSba_DbLoader6>(&session_.Db(), dirs_.get());
+    std::unique_ptr<TSba_DbLoader6> loader;
+    if (Mode() == CurrentComplete) loader = std::make_unique<TSba_DbLoader7>(&session_.Db(), dirs_.get());
+    else loader = std::make_unique<TSba_DbLoader6>(&session_.Db(), dirs_.get());
     loader->SetRangeHolder(&ranges_);
     if (Mode() == SummaryRemote) loader->LoaderMetadata->SetRemoteServer(true);
     const std::string sbr = folder + "/" + gen::ResultFileName(folder);
-    if (Mode() == Complete) loader->Load(sbr);
+    if (Mode() == Complete || Mode() == CurrentComplete) loader->Load(sbr);
     else loader->LoadSummaryData(sbr);
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    if (Mode() == CurrentComplete) {
+        // The end of the event files and the transfer, as the loader manager does them.
+        loader->FinishEventFile(true);
+        loader->FlushSecondaryTables();
+        for (int32_t j = 0; j < loader->FactTableCount(); ++j) {
+            loader->ImportFactTable(j);
+            loader->FinishFactTableImport(j);
+        }
+        loader->CloseFactTables();
+    }
 
     // Tables only the monitor graphs fill.
     for (const char* table : {"J2EETBD_meter", "MsrsTreePath", "J2EE_Methods", "J2EE_LayerNames", "J2EE_ClassNames",
                               "J2EE_MethodNames", "J2EE_SQLs", "AppHost"})
         EXPECT_EQ(Rows(table), manifest.Count("SummaryMonitorTables", table)) << table;
-    // Tables they share with the rest of the import: the rest as the run's manifest counts it.
-    const std::string base = Mode() == Complete ? "Tables" : "SummaryTables";
-    for (const char* table : {"Event_meter", "Event_map", "Host"})
-        EXPECT_EQ(Rows(table), manifest.Count(base, table) + manifest.Count("SummaryMonitorTables", table)) << table;
+    // Tables they share with the rest of the import: the monitors' own rows, and for the older
+    // generation the rest as the run's manifest counts it.
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] m, [Event_map] e WHERE m.[Event ID] = e.[Event ID] AND "
+                    "e.[Event Type] = 'Transaction' AND e.[Event Name] IN ('Order', 'Pay')"),
+              manifest.Count("SummaryMonitorTables", "Event_meter"));
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'System Resources' OR ([Event Type] = "
+                    "'Transaction' AND [Event Name] IN ('Shop', 'Order', 'Pay'))"),
+              manifest.Count("SummaryMonitorTables", "Event_map"));
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Host] WHERE [Host Name] = 'sdmon_server'"),
+              manifest.Count("SummaryMonitorTables", "Host"));
+    if (Mode() != CurrentComplete) {
+        const std::string base = Mode() == Complete ? "Tables" : "SummaryTables";
+        for (const char* table : {"Event_meter", "Event_map", "Host"})
+            EXPECT_EQ(Rows(table), manifest.Count(base, table) + manifest.Count("SummaryMonitorTables", table))
+                << table;
+    }
     EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] m, [Event_map] e WHERE m.[Event ID] = e.[Event ID] AND "
                     "e.[Event Type] = 'System Resources'"),
               manifest.Count("SummaryMonitorTables", "Monitor_meter"));
@@ -117,12 +143,12 @@ TEST_P(SDMonImport, AGeneratedRunGivesTheMonitorRowsOfItsManifest) {
 }
 
 std::string ModeName(const ::testing::TestParamInfo<std::tuple<int, TMode>>& info) {
-    static const char* const modes[] = {"Complete", "Summary", "SummaryRemote"};
+    static const char* const modes[] = {"Complete", "Summary", "SummaryRemote", "CurrentComplete"};
     return std::string(std::get<0>(info.param) == 2 ? "Server" : "Jet") + modes[std::get<1>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SDMonImport,
-                         ::testing::Combine(::testing::Values(0, 2), ::testing::Values(Complete, Summary, SummaryRemote)),
+                         ::testing::Combine(::testing::Values(0, 2), ::testing::Values(Complete, Summary, SummaryRemote, CurrentComplete)),
                          ModeName);
 
 }  // namespace
