@@ -250,6 +250,19 @@ TEST_F(SummaryLoad, MeasurementNamesRangesAndMessages) {
     EXPECT_FALSE(ranges_.IsUnset(login));
 }
 
+TEST_F(SummaryLoad, WithoutHttpCodesTheConnectionsGraphIsLoadedAndNoWebHitsRowWritten) {
+    const std::string sbr = HandMadeRun(
+        "[General]\nGraphsNumber=1\n[graph_0]\nGraphType=mic_conn\nMeasurement_num=1\nMeasurement_0=mic_conn,1\n",
+        {{"graph_0.dat", {{1, Start + 1, 2.0}, {1, Start + 2, 3.0}}}});
+    auto loader = NewLoader();
+    loader->LoadSummaryData(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    EXPECT_FALSE(loader->GetSDConfig().WebHits);
+    EXPECT_EQ(Rows("WebEvent_meter"), 2);
+    // The graph's own name for its measurements.
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Web' AND [Event Name] = 'Hits'"), 1);
+}
+
 TEST_F(SummaryLoad, VersionOneKeepsTheRecordsOwnMinimumAndMaximum) {
     const std::string sbr = HandMadeRun(
         "[General]\nGraphsNumber=1\nVersion=1\n[graph_0]\nGraphType=es_tr_response_time\nMeasurement_num=1\n"
