@@ -52,18 +52,36 @@ configure_and_build
 case "$action" in
   build) ;;
   demo)
-    # Generate a small run, import it into an SQLite session, print the rows per table and compare
-    # them with the run's manifest.
+    # Generate a small run of each result generation, import each into an SQLite session, print the
+    # rows per table and compare them with the run's manifest.
     demo_dir="$(mktemp -d)"
+    matches() {  # manifest, printed rows
+      awk -F= 'NR == FNR { if ($0 ~ /^\[/) inside = ($0 == "[Tables]"); else if (inside && NF == 2) want[$1] = $2; next }
+               NF == 2 { got[$1] = $2 }
+               END { bad = 0; for (t in want) if (got[t] != want[t]) { print t ": " got[t] " rows, manifest " want[t]; bad = 1 }
+                     exit bad }' "$1" "$2"
+    }
     "$build_dir/bin/gen_run" "$demo_dir/run" seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600
     (cd "$demo_dir" && "$build_dir/bin/sba" import run --session demo.sba) | tee "$demo_dir/summary.txt"
-    if awk -F= 'NR == FNR { if ($0 ~ /^\[/) inside = ($0 == "[Tables]"); else if (inside && NF == 2) want[$1] = $2; next }
-                NF == 2 { got[$1] = $2 }
-                END { bad = 0; for (t in want) if (got[t] != want[t]) { print t ": " got[t] " rows, manifest " want[t]; bad = 1 }
-                      exit bad }' "$demo_dir/run.manifest.ini" "$demo_dir/summary.txt"; then
-      echo "The session database matches the manifest ($demo_dir/run.manifest.ini)."
+    # The current generation's run names a user-defined data point: its "UserDefinedDP.ini" goes into
+    # the data folder of a private installation (links to the build's programs, a copy of its data),
+    # whose product settings say what the manifest assumes (no aggregation).
+    "$build_dir/bin/gen_run" "$demo_dir/run8" generation=7 seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 \
+      pauses=0 duration=600 wan=1 eve_transactions=0 eve_web=0
+    mkdir -p "$demo_dir/inst/bin"
+    cp -r "$build_dir/data" "$demo_dir/inst/data"
+    cp "$demo_dir/run8/UserDefinedDP.ini" "$demo_dir/inst/data/"
+    for f in "$build_dir"/bin/sba "$build_dir"/bin/*.so; do ln -s "$f" "$demo_dir/inst/bin/"; done
+    mkdir -p "$demo_dir/inst/win"
+    printf '[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n' > "$demo_dir/inst/win/RORudozaro80.ini"
+    (cd "$demo_dir" && SBA_HOME="$demo_dir/inst/bin" SBA_REGISTRY_FILE="$demo_dir/registry.ini" \
+      SBA_WINDOWS_DIR="$demo_dir/inst/win" \
+      "$build_dir/bin/sba" import run8 --session demo8.sba) | tee "$demo_dir/summary8.txt"
+    if matches "$demo_dir/run.manifest.ini" "$demo_dir/summary.txt" &&
+       matches "$demo_dir/run8.manifest.ini" "$demo_dir/summary8.txt"; then
+      echo "The session databases match the manifests ($demo_dir/run.manifest.ini, $demo_dir/run8.manifest.ini)."
     else
-      echo "The session database does NOT match the manifest ($demo_dir/run.manifest.ini)."; exit 1
+      echo "A session database does NOT match its manifest (in $demo_dir)."; exit 1
     fi ;;
   test)
     source "$here/scripts/test-server.sh"
