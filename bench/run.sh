@@ -40,3 +40,7 @@ echo "== Aggregation during import: $rows transaction samples, aggregation on ag
 cmake --build "$build_dir" --target sba_bench_summary_import >/dev/null
 echo "== Summary-mode import of a run with $rows summary records, against a prepared INSERT of its fact rows"
 "$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"
+
+cmake --build "$build_dir" --target sba_bench_loader7_import >/dev/null
+echo "== Current-generation import: decoding against the import's row rate; $rows plain data points against a prepared INSERT loop"
+"$build_dir/bin/sba_bench_loader7_import" "$work/loader7" "$rows"

@@ -75,7 +75,8 @@ int32_t TSba_DbLoader7::QueueTextFilesForCopy(TCopyFilesThread& copier) {
 int32_t TSba_DbLoader7::GetNoneTransactionId() { return EventId("Transaction", "NONE", -1); }
 
 int32_t TSba_DbLoader7::EventId(const std::string& type, const std::string& name, int32_t value) {
-    TSba_DbSecondaryTable* map = Secondary("Event_map");
+    if (!FEventMap) FEventMap = Secondary("Event_map");
+    TSba_DbSecondaryTable* map = FEventMap;
     map->SetString(1, type);
     map->SetString(2, name);
     map->SetInt(3, value);

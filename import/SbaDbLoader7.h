@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "HashTables.h"
@@ -112,6 +113,13 @@ public:
     // The Oracle breakdown loader, made with the loader.
     std::unique_ptr<TOracleDbBdLoader> FOracleLoader = std::make_unique<TOracleDbBdLoader>();
     std::array<double, 11> FBreakdownComponents{};
+    // The table handles the handlers write, kept by Load.
+    TSba_DbFactTable* FWebTable = nullptr;
+    TSba_DbFactTable* FDataPointTable = nullptr;
+    TSba_DbFactTable* FEventTable = nullptr;
+    TSba_DbFactTable* FMonitorTable = nullptr;
+    TSba_DbFactTable* FErrorTable = nullptr;
+    TSba_DbSecondaryTable* FEventMap = nullptr;
 
 protected:
     friend class TSba_Loader7SqlHost;
@@ -121,7 +129,7 @@ protected:
     void UpdateRange(const std::string& name, int32_t eventId, double value);
     // Rows of DataPoint_meter and WebEvent_meter (13 columns), Event_meter (17) and Monitor_meter
     // (11); aggregated when the flag says so.
-    void WritePointRow(const std::string& table, int32_t eventId, double endTime, double value,
+    void WritePointRow(TSba_DbFactTable* table, int32_t eventId, double endTime, double value,
                        const TSba_VuserInfo* user, bool aggregate);
     void WriteUserEventRow(int32_t eventId, double endTime, double value, const TSba_VuserInfo* user, bool aggregate);
     void WriteMonitorRow(int32_t eventId, double endTime, double value, int32_t father);
@@ -129,8 +137,24 @@ protected:
     bool Aggregate(TSba_DbFactTable* table);
 
 private:
-    bool HandleWebPoint(TSba_GeneralDataPoint& set, TSba_VuserInfo7* user, double time, double value);
-    bool HandleUserDefinedPoint(TSba_GeneralDataPoint& set, const std::string& name, TSba_VuserInfo7* user,
+    // What a data-point name resolves to, found once per load: its definition set with the
+    // selection's fields, and the event id of a point without a set (-1 until first written).
+    struct TPointName {
+        TSba_GeneralDataPoint* Set = nullptr;
+        int Kind = -1;
+        std::string SelectedName, Type, Display, Link;
+        int32_t DescribeId = -1;
+        int FactTableCode = 0;
+        int GranularityMode = 0;
+        bool Aggregated = false;
+        int32_t EventId = -1;
+    };
+    TPointName& ResolvePointName(const std::string& name);
+    std::unordered_map<std::string, TPointName> FPointNames;
+    TSba_DbFactTable* FactHandle(TSba_DbFactTable*& handle, const char* name);
+
+    bool HandleWebPoint(TPointName& point, TSba_VuserInfo7* user, double time, double value);
+    bool HandleUserDefinedPoint(TPointName& point, const std::string& name, TSba_VuserInfo7* user,
                                 int32_t vuserId, const std::string& group, double time, double value,
                                 std::vector<std::string>& followed);
     bool HandleDataPointNamed(const std::string& name, int32_t vuserId, double time, double value,

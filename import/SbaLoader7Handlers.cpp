@@ -39,9 +39,13 @@ bool TSba_DbLoader7::Aggregate(TSba_DbFactTable* table) {
 
 // ---- Rows
 
-void TSba_DbLoader7::WritePointRow(const std::string& tableName, int32_t eventId, double endTime, double value,
+TSba_DbFactTable* TSba_DbLoader7::FactHandle(TSba_DbFactTable*& handle, const char* name) {
+    if (!handle) handle = Fact(name);
+    return handle;
+}
+
+void TSba_DbLoader7::WritePointRow(TSba_DbFactTable* table, int32_t eventId, double endTime, double value,
                                    const TSba_VuserInfo* user, bool aggregate) {
-    TSba_DbFactTable* table = Fact(tableName);
     table->SetInt(0, NextEventInstance());
     table->SetInt(1, eventId);
     table->SetFloat(2, endTime);
@@ -61,7 +65,7 @@ void TSba_DbLoader7::WritePointRow(const std::string& tableName, int32_t eventId
 
 void TSba_DbLoader7::WriteUserEventRow(int32_t eventId, double endTime, double value, const TSba_VuserInfo* user,
                                        bool aggregate) {
-    TSba_DbFactTable* table = Fact("Event_meter");
+    TSba_DbFactTable* table = FactHandle(FEventTable, "Event_meter");
     table->SetInt(0, NextEventInstance());
     table->SetInt(1, eventId);
     table->SetFloat(2, endTime);
@@ -84,7 +88,7 @@ void TSba_DbLoader7::WriteUserEventRow(int32_t eventId, double endTime, double v
 }
 
 void TSba_DbLoader7::WriteMonitorRow(int32_t eventId, double endTime, double value, int32_t father) {
-    TSba_DbFactTable* table = Fact("Monitor_meter");
+    TSba_DbFactTable* table = FactHandle(FMonitorTable, "Monitor_meter");
     table->SetInt(0, NextEventInstance());
     table->SetInt(1, eventId);
     table->SetFloat(2, endTime);
@@ -101,7 +105,7 @@ void TSba_DbLoader7::WriteMonitorRow(int32_t eventId, double endTime, double val
 }
 
 void TSba_DbLoader7::WriteErrorRow(const TErrElementVar& e, int32_t transactionEventId) {
-    TSba_DbFactTable* table = Fact("Error_meter");
+    TSba_DbFactTable* table = FactHandle(FErrorTable, "Error_meter");
     table->SetInt(0, e.Ints[keCounter]);
     table->SetInt(1, e.Ints[keEventId]);
     table->SetFloat(2, e.Floats[keEndTime]);
@@ -148,12 +152,33 @@ bool TSba_DbLoader7::HandleDataPoint(const char* name, int32_t vuserId, double t
     return HandleDataPointNamed(ReaderText(name), vuserId, time, value, ReaderText(group), followed);
 }
 
+TSba_DbLoader7::TPointName& TSba_DbLoader7::ResolvePointName(const std::string& name) {
+    auto [it, added] = FPointNames.try_emplace(name);
+    TPointName& point = it->second;
+    if (!added) return point;
+    point.Set = FDataPointMap ? FDataPointMap->FindSet(name) : nullptr;
+    if (!point.Set) return point;
+    point.Set->Select(name);
+    point.Kind = point.Set->Kind();
+    point.SelectedName = point.Set->SelectedName();
+    point.Type = point.Set->SelectedType();
+    point.Display = point.Set->SelectedTitle();
+    point.DescribeId = point.Set->SelectedDescribeId();
+    if (point.Kind == dpkUserDefined) {
+        point.Link = point.Set->SelectedReplicate();
+        point.FactTableCode = point.Set->SelectedFactTableCode();
+        point.GranularityMode = point.Set->SelectedGranularityMode();
+        point.Aggregated = point.Set->IsAggregationEfected();
+    }
+    return point;
+}
+
 bool TSba_DbLoader7::HandleDataPointNamed(const std::string& sampleName, int32_t vuserId, double time, double value,
                                           const std::string& group, std::vector<std::string>& followed) {
     TSba_VuserInfo7* user = dynamic_cast<TSba_VuserInfo7*>(FindVuser(group, vuserId));
-    const std::string name = sampleName == NonHttpName ? std::string("mic_conn") : sampleName;
-    followed.push_back(name);
-    TSba_GeneralDataPoint* set = FDataPointMap ? FDataPointMap->FindSet(name) : nullptr;
+    static const std::string connections = "mic_conn";
+    const std::string& name = sampleName == NonHttpName ? connections : sampleName;
+    TPointName& point = ResolvePointName(name);
 
     double relative = time - FScenarioStart;
     if (relative < -1) {
@@ -164,37 +189,34 @@ bool TSba_DbLoader7::HandleDataPointNamed(const std::string& sampleName, int32_t
     if (relative < 0) relative = 0;
     if (TimeFiltered(relative)) return true;
 
-    if (!set) {
+    if (!point.Set) {
         if (!user) return true;
-        const int32_t eventId = EventId("DataPoint", name);
-        WritePointRow("DataPoint_meter", eventId, Milliseconds(relative), value, user, FAggDataPoints);
-        UpdateRange(name, eventId, value);
+        if (point.EventId < 0) point.EventId = EventId("DataPoint", name);
+        WritePointRow(FactHandle(FDataPointTable, "DataPoint_meter"), point.EventId, Milliseconds(relative), value, user,
+                      FAggDataPoints);
+        UpdateRange(name, point.EventId, value);
         return true;
     }
-    if (set->SelectedName() != name || set->SelectedType().empty()) set->Select(name);
-    const int kind = set->Kind();
-    if (kind != dpkWeb && kind != dpkUserDefined) return true;
+    if (point.Kind != dpkWeb && point.Kind != dpkUserDefined) return true;
     if (!user) return false;
-    if (kind == dpkWeb) return HandleWebPoint(*set, user, relative, value);
-    return HandleUserDefinedPoint(*set, name, user, vuserId, group, time, value, followed);
+    if (point.Kind == dpkWeb) return HandleWebPoint(point, user, relative, value);
+    return HandleUserDefinedPoint(point, name, user, vuserId, group, time, value, followed);
 }
 
-bool TSba_DbLoader7::HandleWebPoint(TSba_GeneralDataPoint& set, TSba_VuserInfo7* user, double relative,
-                                    double value) {
-    const std::string display = set.SelectedTitle();
-    const int32_t eventId = WebEventId(set.SelectedType(), display, set.SelectedDescribeId());
+bool TSba_DbLoader7::HandleWebPoint(TPointName& point, TSba_VuserInfo7* user, double relative, double value) {
+    const int32_t eventId = WebEventId(point.Type, point.Display, point.DescribeId);
     double t = relative, v = value;
     if (!FAggregate) {
-        if (TSba_PointGranularity* point = user->GetPointGranularity(set.SelectedName())) {
-            point->AddValue(set.SelectedName(), relative, value);
-            if (!point->Closed) return false;
-            v = point->LastSum;
-            t = point->LastStart;
+        if (TSba_PointGranularity* interval = user->GetPointGranularity(point.SelectedName)) {
+            interval->AddValue(point.SelectedName, relative, value);
+            if (!interval->Closed) return false;
+            v = interval->LastSum;
+            t = interval->LastStart;
         }
     }
-    WritePointRow("WebEvent_meter", eventId, Milliseconds(t), v, user, FAggWeb);
-    UpdateRange(display, eventId, v);
-    if (display == Http200Name) UpdateRange(HitsName, FHitsEventId, v);
+    WritePointRow(FactHandle(FWebTable, "WebEvent_meter"), eventId, Milliseconds(t), v, user, FAggWeb);
+    UpdateRange(point.Display, eventId, v);
+    if (point.Display == Http200Name) UpdateRange(HitsName, FHitsEventId, v);
     return true;
 }
 
@@ -204,37 +226,38 @@ void TSba_DbLoader7::WriteUserDefinedRow(int code, int32_t eventId, double endTi
     switch (code) {
     case 0: WriteUserEventRow(eventId, endTime, value, user, aggregate); break;
     case 1:
-        WritePointRow("WebEvent_meter", eventId, endTime, value, user, aggregate);
+        WritePointRow(FactHandle(FWebTable, "WebEvent_meter"), eventId, endTime, value, user, aggregate);
         if (display != ThroughputName) UpdateRange(HitsName, HitsEventId(type, -1), value);
         break;
-    case 2: WritePointRow("DataPoint_meter", eventId, endTime, value, user, aggregate); break;
+    case 2: WritePointRow(FactHandle(FDataPointTable, "DataPoint_meter"), eventId, endTime, value, user, aggregate); break;
     default: return;
     }
     UpdateRange(display, eventId, value);
 }
 
-bool TSba_DbLoader7::HandleUserDefinedPoint(TSba_GeneralDataPoint& set, const std::string& name,
-                                            TSba_VuserInfo7* user, int32_t vuserId, const std::string& group,
-                                            double time, double value, std::vector<std::string>& followed) {
-    const std::string type = set.SelectedType(), display = set.SelectedTitle(), link = set.SelectedReplicate();
-    const int code = set.SelectedFactTableCode();
-    const bool aggregate = set.IsAggregationEfected();
-    const int32_t eventId = EventId(type, display, set.SelectedDescribeId());
+bool TSba_DbLoader7::HandleUserDefinedPoint(TPointName& point, const std::string& name, TSba_VuserInfo7* user,
+                                            int32_t vuserId, const std::string& group, double time, double value,
+                                            std::vector<std::string>& followed) {
+    if (point.EventId < 0) point.EventId = EventId(point.Type, point.Display, point.DescribeId);
     double relative = std::max(0.0, time - FScenarioStart);
     double v = value;
-    if (!FAggregate && set.SelectedGranularityMode() != 0) {
-        if (TSba_PointGranularity* point = user->GetPointGranularity(name)) {
-            point->AddValue(name, relative, value);
-            if (!point->Closed) return false;
-            v = point->LastSum;
-            relative = point->LastStart;
+    if (!FAggregate && point.GranularityMode != 0) {
+        if (TSba_PointGranularity* interval = user->GetPointGranularity(name)) {
+            interval->AddValue(name, relative, value);
+            if (!interval->Closed) return false;
+            v = interval->LastSum;
+            relative = interval->LastStart;
         }
     }
-    WriteUserDefinedRow(code, eventId, Milliseconds(relative), v, user, aggregate, display, type);
+    WriteUserDefinedRow(point.FactTableCode, point.EventId, Milliseconds(relative), v, user, point.Aggregated,
+                        point.Display, point.Type);
     // A linked point gets the sample as received; each name is followed once per sample, so links
     // that lead back (A -> B -> A) end.
-    if (!link.empty() && std::find(followed.begin(), followed.end(), link) == followed.end())
-        HandleDataPointNamed(link, vuserId, time, value, group, followed);
+    if (!point.Link.empty()) {
+        followed.push_back(name);
+        if (std::find(followed.begin(), followed.end(), point.Link) == followed.end())
+            HandleDataPointNamed(std::string(point.Link), vuserId, time, value, group, followed);
+    }
     return true;
 }
 
@@ -255,7 +278,7 @@ void TSba_DbLoader7::FlushPointGranularities() {
             const std::string display = set->SelectedTitle();
             if (set->Kind() == dpkWeb) {
                 const int32_t eventId = WebEventId(set->SelectedType(), display, set->SelectedDescribeId());
-                WritePointRow("WebEvent_meter", eventId, Milliseconds(start), sum, user, FAggWeb);
+                WritePointRow(FactHandle(FWebTable, "WebEvent_meter"), eventId, Milliseconds(start), sum, user, FAggWeb);
                 UpdateRange(display, eventId, sum);
                 if (display == Http200Name) UpdateRange(HitsName, FHitsEventId, sum);
             } else if (set->Kind() == dpkUserDefined) {

@@ -91,6 +91,15 @@ void AppendQuoted(std::string& out, const std::string& text) {
     out += '"';
 }
 
+// Digits from the first non-zero one to the last, without the decimal point.
+int SignificantDigits(const char* first, const char* last) {
+    while (first < last && (*first == '-' || *first == '0' || *first == '.')) ++first;
+    while (last > first && (last[-1] == '0' || last[-1] == '.')) --last;
+    int n = 0;
+    for (const char* p = first; p < last; ++p) n += *p != '.';
+    return n;
+}
+
 void AppendInt(std::string& out, int32_t v) {
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -104,16 +113,49 @@ void AppendImportFileFloatText(std::string& out, double value) {
     // texts to the byte, which the other forms still come from.
     char buf[48];
     if (HideMessages.load()) {
+        // Rows repeat a value in their aggregate columns: the last text is kept per thread.
+        thread_local double lastValue = 0;
+        thread_local char lastText[24];
+        thread_local size_t lastLength = 0;
+        if (lastLength > 0 && value == lastValue && std::signbit(value) == std::signbit(lastValue)) {
+            out.append(lastText, lastLength);
+            return;
+        }
+        // Whole numbers below 10^15 print as their digits.
+        if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
+            out.append(buf, r.ptr);
+            lastValue = value;
+            lastLength = static_cast<size_t>(r.ptr - buf);
+            std::memcpy(lastText, buf, lastLength);
+            return;
+        }
         if (std::isfinite(value)) {
-            // Whole numbers of at most 15 digits read the same as integers.
-            if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-                const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
-                out.append(buf, r.ptr);
+            // The shortest text that reads back as the value, when it has at most 15 significant
+            // digits and no exponent, is the 15-digit text (and much cheaper to make).
+            const auto shortest = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+            if (shortest.ec == std::errc() && SignificantDigits(buf, shortest.ptr) <= 15 &&
+                std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
+                out.append(buf, shortest.ptr);
+                lastLength = static_cast<size_t>(shortest.ptr - buf);
+                if (lastLength <= sizeof lastText) {
+                    lastValue = value;
+                    std::memcpy(lastText, buf, lastLength);
+                } else {
+                    lastLength = 0;
+                }
                 return;
             }
             const auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::general, 15);
             if (r.ec == std::errc() && std::find(buf, r.ptr, 'e') == r.ptr) {
                 out.append(buf, r.ptr);
+                lastLength = static_cast<size_t>(r.ptr - buf);
+                if (lastLength <= sizeof lastText) {
+                    lastValue = value;
+                    std::memcpy(lastText, buf, lastLength);
+                } else {
+                    lastLength = 0;
+                }
                 return;
             }
         }

@@ -56,6 +56,7 @@ TEST(ImportFileFloatText, SameTextsAsTheRuntime) {
     for (const double v : values) {
         HideMessages = true;
         ASSERT_EQ(ImportFileFloatText(v), FloatToDotText(v)) << v;
+        ASSERT_EQ(ImportFileFloatText(v), FloatToDotText(v)) << v << " repeated";
         HideMessages = false;
         ASSERT_EQ(ImportFileFloatText(v), (v < 0 ? "" : " ") + FloatToStrF(v, TFloatFormat::ffExponent, 15, 4)) << v;
     }
