@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -248,6 +249,43 @@ TEST(OracleSqlStep, TraceNamesSessionsAndDamagedTraces) {
     TSba_OracleSqlStep missing(host, loader, Settings(), Lib("libnot_there.so"));
     missing.Run();
     EXPECT_TRUE(host.eventRows.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A cut log keeps the statements before the cut; a cancel ends either step before any
+// transaction row.
+TEST(SqlBreakdownSteps, CutLogsAndCancel) {
+    TempDir dir;
+    Host host(dir.str());
+    host.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
+    host.siebel["sess1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 50)};
+    const std::string log = SiebelLog(dir, "srv1", "a_objmgr_1.log", "sess1", {Start + 12, Start + 13, Start + 14});
+    std::string bytes = test::ReadWholeFile(log);
+    bytes.resize(bytes.size() - 60);  // the tail and part of the last statement
+    std::ofstream(log, std::ios::binary | std::ios::trunc) << bytes;
+    SetModified(log, Start);
+    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    step.Run();
+    EXPECT_EQ(host.sqlRows.size(), 2u);
+    EXPECT_EQ(host.eventRows.size(), 1u);
+    EXPECT_EQ(host.ips.count("10.9.9.9"), 1u);  // no tail: the session record's address
+
+    Host cancelled(dir.str());
+    cancelled.cancel = true;
+    cancelled.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
+    cancelled.siebel = host.siebel;
+    TSba_SiebelSqlStep again(cancelled, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    again.Run();
+    cancelled.oracle["1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 25)};
+    Trace(dir, "a1.trc", {"session", "select a"});
+    TOracleDbBdLoader loader;
+    TSba_OracleSqlStep oracle(cancelled, loader, Settings(), Lib("libOraTraceReader.so"));
+    oracle.Run();
+    EXPECT_TRUE(cancelled.sqlRows.empty());
+    EXPECT_TRUE(cancelled.eventRows.empty());
 }
 
 }  // namespace
