@@ -453,6 +453,9 @@ void TSba_ResultMgr::LoadAggregatedGroups() {
         return;
     }
     AggregatedGroups->SetCommaText(text);
+    // The leading "," (and a group without a map entry) would give empty names: none is a group.
+    for (int i = AggregatedGroups->Count() - 1; i >= 0; --i)
+        if ((*AggregatedGroups)[i].empty()) AggregatedGroups->Delete(i);
 }
 
 void TSba_ResultMgr::RecomputeSessionRange() {

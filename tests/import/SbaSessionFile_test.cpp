@@ -11,7 +11,10 @@
 #include "SbaResultError.h"
 #include "SbaResultMgr.h"
 #include "SbaTimeConv.h"
+#include "Registry.h"
+#include "SbaSettings.h"
 #include "Scramble.h"
+#include "SilentMessages.h"
 #include "SystemDirs.h"
 #include "TestSupport.h"
 
@@ -203,6 +206,98 @@ TEST(DirsCollection, KeysFoldersCopiesAndDeletes) {
     EXPECT_FALSE(FileExists(dir.file("base/DirsDef.def")));
 
     EXPECT_THROW(TSba_DirsCollection(dir.file("outside/victim.txt/DirsDef.def"), false, false), Exception);
+}
+
+// The work folders move with a save: beside the new session file, or in a folder named after it.
+TEST(SessionFile, SaveDirsDefAsCopiesTheWorkFoldersAndLetsTheOldOnesGo) {
+    test::TempDir dir;
+    for (bool inSubFolder : {false, true}) {
+        TSba_ResultMgr mgr(true);
+        mgr.WorkingPath = mgr.SessionFile = dir.file("w/u.sba");  // never saved: the folders go with it
+        const std::string folder = mgr.GetDirsCollection()->AddDirectory("RTS", "RunTimeSettings0");
+        dir.write("w/u/RunTimeSettings0/script.usp", "U");
+        mgr.SaveDirsDefAs(dir.file("new/s.sba"), inSubFolder);
+        const std::string base = dir.file(inSubFolder ? "new/s/" : "new/");
+        EXPECT_EQ(test::ReadWholeFile(base + "RunTimeSettings0/script.usp"), "U") << inSubFolder;
+        EXPECT_EQ(TMemIniFile(base + "DirsDef.def").ReadString("Directories", "RTS", ""), "RunTimeSettings0");
+        EXPECT_FALSE(fs::exists(folder)) << inSubFolder;
+        // The collection is made afresh from the session's own path on next use.
+        mgr.SessionFile = dir.file("new/s.sba");
+        if (!inSubFolder) {
+            EXPECT_EQ(mgr.GetDirsCollection()->GetDirectory("RTS"), base + "RunTimeSettings0/");
+        }
+        fs::remove_all(dir.file("new"));
+    }
+}
+
+TEST(SessionFile, AggregatedGroupsFollowTheCollectionMode) {
+    test::TempDir dir;
+    test::ScopedEnv registry("SBA_REGISTRY_FILE", dir.file("registry.ini"));
+    dir.write("data/ChartGroups.ini", "[MTDGroupToAggEventMap]\nTransactions=Trans,TransSum\nDataPoints=DP\n"
+                                      "Web=Web\nErrors=Err\nMonitors=Mon\n");
+    dir.write("data/SummaryData.ini", "[AggProps]\nMTDGroupsAffected=Web,Errors\nGroupedFieldsUI=Host\n");
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
+        reg.WriteString("DataPath", dir.file("data") + "/");
+    }
+    GetChartGroupsIni(true);
+    struct Case {
+        int32_t mode;
+        bool transAgg, monAgg, errAgg;
+        const char* groups;
+        const char* groupedFields;
+    } const cases[] = {
+        {3, true, false, false, "Trans,TransSum,DP,Web", ""},
+        {3, false, false, false, "DP,Web", ""},  // no empty name leads the list
+        {3, true, true, true, "Trans,TransSum,DP,Web,Err,Mon", ""},
+        {1, true, false, false, "Web,Err", "Host"},
+        {2, true, true, true, "", ""},
+    };
+    for (const Case& c : cases) {
+        TSba_ResultMgr mgr(true);
+        mgr.DataConfig.CollectionMode = c.mode;
+        mgr.DataConfig.TransAgg = c.transAgg;
+        mgr.DataConfig.DataPointAgg = mgr.DataConfig.WebAgg = true;
+        mgr.DataConfig.MonAgg = c.monAgg;
+        mgr.DataConfig.ErrAgg = c.errAgg;
+        mgr.LoadAggregatedGroups();
+        ASSERT_NE(mgr.AggregatedGroups, nullptr);
+        EXPECT_EQ(mgr.AggregatedGroups->CommaText(), c.groups) << c.mode;
+        EXPECT_EQ(mgr.DataConfig.GroupedFieldsUI, c.groupedFields) << c.mode;
+    }
+    GetChartGroupsIni(true);
+}
+
+// A saved session whose database cannot be opened: "File is read only", nothing loaded.
+TEST(SessionFile, LoadingFromADatabaseThatCannotBeOpenedRaisesFileIsReadOnly) {
+    test::TempDir dir;
+    test::ScopedEnv registry("SBA_REGISTRY_FILE", dir.file("registry.ini"));
+    HideMessages = true;
+    struct Case {
+        int32_t kind;
+        const char* name;
+    } const cases[] = {{0, ""}, {2, "bad-name;--"}};
+    for (const Case& c : cases) {
+        TSba_ResultMgr mgr(true);
+        mgr.SessionFile = dir.file("s/s.sba");
+        fs::create_directories(dir.file("s/s.mdb"));  // a folder where the database should be
+        mgr.DBConfig.DBType = c.kind;
+        mgr.DBConfig.DataBaseName = c.name;
+        TMemIniFile ini;
+        ini.WriteString("Result0", "ResultPath", dir.file("r/run.sbr"));
+        std::string message;
+        try {
+            mgr.LoadResult(ini, "Result0");
+        } catch (const Exception& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, "File is read only") << c.kind;
+        EXPECT_EQ(mgr.GetCount(), 0);
+        EXPECT_EQ(mgr.ResultPaths.Count(), 0);
+        EXPECT_EQ(mgr.GetDatabase(), nullptr);
+    }
+    HideMessages = false;
 }
 
 }  // namespace

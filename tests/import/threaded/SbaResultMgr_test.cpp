@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <vector>
 
 #include "../ImportFixture.h"
 #include "../ScriptedLoader.h"
+#include "Apartment.h"
+#include "Clock.h"
+#include "Dialogs.h"
 #include "FileSystem.h"
+#include "Forms.h"
 #include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaGlobalMetaDataInfo.h"
@@ -189,6 +196,53 @@ TEST(ResultMgr, AnAggregatedImportSetsTheCollectionMode) {
     EXPECT_EQ(s.mgr.DataConfig.CollectionMode, 3);
     EXPECT_EQ(s.mgr.DataConfig.AggSecGran, 5);
     EXPECT_TRUE(s.mgr.DataConfig.TransAgg);
+}
+
+// Raises once on the main thread after the import thread made its loader: an exception out of
+// the data builder's wait that is not a result error. The import thread sleeps for real.
+class ThrowingClock : public TClock {
+public:
+    explicit ThrowingClock(std::shared_ptr<test::LoaderRecord> record) : record_(std::move(record)) {}
+    void Sleep(uint32_t ms) override {
+        if (IsMainThread() && record_->created > 0 && !thrown_.exchange(true))
+            throw EInOutError("the result directory went away");
+        std::this_thread::sleep_for(std::chrono::milliseconds(IsMainThread() ? 1 : ms));
+    }
+
+private:
+    std::shared_ptr<test::LoaderRecord> record_;
+    std::atomic<bool> thrown_{false};
+};
+
+TEST(ResultMgr, AFailureOutsideTheImportShowsTheCannotOpenMessageUnlessMessagesAreHidden) {
+    for (bool hidden : {false, true}) {
+        ImportScene scene;
+        ScopedScriptedLoaders loaders;
+        Session s(scene);
+        std::vector<TDialogRequest> shown;
+        TScopedModalAnswer answers([&](const TDialogRequest& r) {
+            shown.push_back(r);
+            return DefaultAnswer(r);
+        });
+        ThrowingClock clock(loaders.record);
+        TScopedClock useClock(clock);
+        HideMessages = hidden;
+        EXPECT_THROW(s.mgr.AddResult(scene.ResultPath()), EInOutError);
+        HideMessages = false;
+        EXPECT_EQ(s.mgr.GetCount(), 0);
+        EXPECT_EQ(s.mgr.GetDatabase(), nullptr);
+        EXPECT_FALSE(FileExists(s.Mdb()));  // the never saved session's database is dropped again
+        if (hidden) {
+            EXPECT_TRUE(shown.empty());
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_EQ(shown[0].Kind, TDialogKind::MessageBox);
+            EXPECT_EQ(shown[0].Text, "Analysis could not open result directory: " + scene.ResultPath());
+            EXPECT_EQ(shown[0].Caption, Application().Title());
+            EXPECT_EQ(shown[0].Flags, MB_OK | MB_ICONINFORMATION);
+        }
+        // The import thread ends with the session (its builder waits for it).
+    }
 }
 
 }  // namespace
