@@ -29,6 +29,8 @@ size_t CutAfter(const std::string& s, size_t n) {
 
 }  // namespace
 
+std::string Utf8Head(const std::string& s, size_t maxBytes) { return s.substr(0, CutBefore(s, maxBytes)); }
+
 // ---- Splitting and joining
 
 void SplitString(const std::string& s, TStringList& list, const std::string& delim, bool unique) {

@@ -73,6 +73,9 @@ const char* PCharOrEmpty(const std::string& s);
 
 // ---- Shortening for display
 
+// The first MaxBytes bytes of S, fewer when the cut would split a multi-byte sequence.
+std::string Utf8Head(const std::string& s, size_t maxBytes);
+
 // Unchanged when not longer than MaxLen; otherwise the root (network "\\server", drive "c:\" or
 // "/") with the first folder, " ... " and the last separator with the name after it. The result
 // may still be longer than MaxLen.

@@ -39,7 +39,7 @@ extern "C" void OnInterrupt(int) { interrupted = true; }
 const char* const ReportedTables[] = {"Result",   "VuserEvent_meter", "Event_meter",    "Event_map",
                                       "VuserGroup", "VuserId",        "Script",         "Host",
                                       "RTSInfo",  "WebEvent_meter",   "DataPoint_meter", "Monitor_meter",
-                                      "Error_meter", "ErrorMessage",   "ScriptActions"};
+                                      "Error_meter", "ErrorMessage",   "ScriptActions",  "Description"};
 
 int Fail(int code, const std::string& text) {
     std::fprintf(stderr, "sba import: %s\n", text.c_str());

@@ -88,7 +88,7 @@ void TSba_DbLoader6::ChangeState(TSba_VuserInfo& user, int32_t state, int32_t st
     const int32_t t = time - FScenarioStart;
     if (user.StateOpen) WriteVuserEventRow(user, t, user.CurState, static_cast<int16_t>(user.Status), -1);
     user.CurState = state;
-    user.Status = static_cast<uint16_t>(status);
+    user.SetStatus(static_cast<uint16_t>(status));
     WriteVuserEventRow(user, t, state, status, 1);
     user.StateOpen = 1;
     FLastVuserTime = t;

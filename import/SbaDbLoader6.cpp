@@ -164,14 +164,25 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         ReadControllerEvents(FResultDir + "/" + ControllerEventFileName);
         if (CheckCancel(0, nullptr)) return;
         CopyRunTimeSettings();
-        // The data point map with its descriptions and the network event names come with the
-        // per-user event files.
+        FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
+        WriteDescriptions();
+        WriteNetworkEventMap();
+        // Open before the configuration: the aggregator serves the open tables with aggregate columns.
+        for (const char* name : {"Event_map", "Event_meter", "Host", "WebEvent_meter", "DataPoint_meter", "Monitor_meter"})
+            if (TSba_DbTable* table = FindTable(name)) table->Open();
 
         ReadDataConfig(false);
         if (NeedsAutoWebGranularity()) SetAutoWebGranularity();
+        FPointGranularities = std::make_unique<TSba_PointGranularityMap>(
+            std::vector<GranularityConfigRec>(FWebGranularities.begin(), FWebGranularities.end()));
+        FWebPoints.clear();
         PostProgressCommand(pcDetailsVisible, true, "", 0, "");
         if (FAggObject) {
             FAggObject->InitColumns();
+            FEventAgg = FAggObject->GetTableIndex("Event_meter");
+            FDataPointAgg = FAggObject->GetTableIndex("DataPoint_meter");
+            FWebAgg = FAggObject->GetTableIndex("WebEvent_meter");
+            FMonitorAgg = FAggObject->GetTableIndex("Monitor_meter");
             FAggObject->SetScenarioDuration(FDuration);
             // Rows whose ignored fields are -1 join the "Aggregated Data" row of those tables.
             TStringList joined;
@@ -186,9 +197,9 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         const size_t n = FVusers.size();
         for (size_t i = 0; i < n; ++i) {
             SetScaledProgress(Round(static_cast<long double>(i) * 40 / static_cast<long double>(n)) + 1);
-            const TSba_VuserInfo& user = *FVusers[i];
+            TSba_VuserInfo& user = *FVusers[i];
             PostProgressCommand(pcGroupVuser, false, user.Group, 0, IntToStr(user.Id));
-            // The user's own event file (group\vuser id\_t_rep.eve) is read here by the per-user import.
+            ReadVuserEventFile(VuserEventFileName(user), user);
             if (CheckCancel(1, nullptr)) return;
         }
 
@@ -368,6 +379,9 @@ void TSba_DbLoader6::CloseFactTables() {
 
 void TSba_DbLoader6::ReleaseLoadState() {
     FVusers.clear();
+    FWebPoints.clear();
+    FPointGranularities.reset();
+    FDataPointMap.reset();
     for (const auto& table : FactTables) table->FileStarted = false;
 }
 

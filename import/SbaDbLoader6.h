@@ -18,8 +18,10 @@
 #include "SbaAggregation.h"
 #include "SBTypes.h"
 #include "SbaDbLoader.h"
+#include "SbaDataPoints.h"
 #include "SbaDimentionDataHolder.h"
 #include "SbaImportLoader.h"
+#include "SbaPointGranularity.h"
 #include "SbaSDConfig.h"
 #include "SbaVuserInfo.h"
 #include "StringList.h"
@@ -85,6 +87,23 @@ public:
     // The graphs of the summary-data monitors.
     void ReadMonitorsSummaryData();
 
+    // ---- Per-user event files (transactions and data points)
+    void ReadVuserEventFile(const std::string& fileName, TSba_VuserInfo& vuser);
+    // One data point record at time t (from the scenario start, cut to milliseconds); false only
+    // when a web value went into an unfinished interval and no row was written.
+    bool VuserDataPoint(const TSba_Event& record, TSba_VuserInfo& vuser, double t);
+    void FlushWebIntervals(TSba_VuserInfo& vuser);
+    // The user's event file, or "" (with an error-log line) when its group is not one plain path
+    // component or its id is negative.
+    std::string VuserEventFileName(const TSba_VuserInfo& vuser);
+    // Seconds cut to whole milliseconds.
+    static double CutToMilliseconds(double seconds);
+
+    // ---- Monitor files and the definitions' descriptions
+    void WriteDescriptions();
+    void ShortenLongEventNames();
+    void WriteNetworkEventMap();
+
     // ---- The import error log
     void WriteErrorLog(const std::string& text) { ErrorLog.WriteErrorLog(text); }
 
@@ -136,8 +155,16 @@ public:
     TSba_ScenarioSummaryInfo FScenarioSummary;
     TSba_RCDimensionData* FValueRanges = nullptr;
     TSba_VuserInfoAccess FVuserIndex;
+    // The "Hits" web measurement's Event_map id of the current generation; -1 until first used.
     int32_t FHitsEventId = -1;
-    int32_t FOtherWebEventId = -1;
+    std::unique_ptr<TSba_PointGranularityMap> FPointGranularities;
+    // The Event_map id and the interval point of each web measurement, by display name ("Hits",
+    // "Throughput", ...): fixed by the first record of that name for the rest of the load.
+    struct TWebPointCache {
+        int32_t EventId = -1;
+        TSba_PointGranularity* Point = nullptr;
+    };
+    std::map<std::string, TWebPointCache> FWebPoints;
     int32_t FStatus = 0;
     // Measurement names by id, shared by the graphs of one summary-data load.
     std::map<int32_t, std::string> FMeasurementNames;
@@ -147,6 +174,8 @@ public:
     TStringList FUnknownMonitors;
     bool FAggregate = false;
     std::unique_ptr<TMainAggObject> FAggObject;
+    // The aggregator's table indexes of Event_meter, DataPoint_meter, WebEvent_meter, Monitor_meter.
+    int32_t FEventAgg = -1, FDataPointAgg = -1, FWebAgg = -1, FMonitorAgg = -1;
     bool FFilterEdge = false;
     int32_t FFilterStart = 0;
     int32_t FFilterEnd = 0;
@@ -179,6 +208,18 @@ protected:
     void CloseTable(const std::string& name, bool deleteFile);
 
 private:
+    // Whether a row of a kind whose switch is Flag goes to the aggregator for that user.
+    bool AggregateFor(bool flag, const TSba_VuserInfo& vuser) const;
+    // Hands the fact table's row to the aggregator (table index) or writes it as one sample with the
+    // aggregate columns from the value column.
+    void WriteMeasurementRow(TSba_DbFactTable& table, bool aggregate, int32_t aggIndex, int firstAggColumn,
+                             double value);
+    int32_t EventMapId(const std::string& type, const std::string& name, int32_t describeId);
+    void WriteTransactionRow(const TSba_Event& record, const TSba_VuserInfo& vuser, double t);
+    void FillUserRow(TSba_DbFactTable& table, int32_t eventId, double t, double value, const TSba_VuserInfo& vuser);
+    bool WebDataPoint(const TSba_Event& record, TSba_GeneralDataPoint& set, TSba_VuserInfo& vuser);
+    void UpdateValueRange(const std::string& name, int32_t id, double value);
+
     void OnFileFull(TSba_DbTable* table);
     void HandleVuserLoad(const TSba_Event& event);
     void HandleVuserState(const TSba_Event& event, int32_t state);

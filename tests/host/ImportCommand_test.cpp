@@ -89,7 +89,10 @@ protected:
 };
 
 TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
-    const std::string knobs = " seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600";
+    // No per-user records and no network data points: the controller's rows alone.
+    const std::string knobs =
+        " seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600 iterations=0 vuser_web=0 "
+        "vuser_datapoints=0 network=0";
     ASSERT_EQ(Shell(Bin("gen_run") + " run" + knobs, dir.str()).status, 0);
     RunResult r = Shell(Bin("sba") + " import run", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;

@@ -19,9 +19,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The acceptance run: 10 vusers in 2 groups, 2 scripts, 2 hosts, no pauses, 3 rendezvous.
-const std::vector<std::string> SmallRun = {"seed=7",      "groups=2",     "vusers=5",  "hosts=2",
-                                          "rendezvous=3", "pauses=0",     "duration=600", "start=1700000000"};
+// The acceptance run: 10 vusers in 2 groups, 2 scripts, 2 hosts, no pauses, 3 rendezvous; each vuser
+// with 100 transactions of 3 names and "mic_conn" samples every second from 0 to 599 s.
+const std::vector<std::string> SmallRun = {"seed=7",         "groups=2",       "vusers=5",           "hosts=2",
+                                          "rendezvous=3",   "pauses=0",       "duration=600",       "start=1700000000",
+                                          "iterations=100", "transactions=3", "vuser_web=600",      "vuser_datapoints=0"};
+// Every kind of data point besides.
+std::vector<std::string> MixedRun() {
+    std::vector<std::string> knobs = SmallRun;
+    knobs.back() = "vuser_datapoints=40";
+    knobs.push_back("network=2");
+    knobs.push_back("timeouts=1");
+    return knobs;
+}
+const char* const AllTables[] = {"Result",  "VuserEvent_meter", "Event_meter",     "Event_map",     "VuserGroup",
+                                 "VuserId", "Script",           "Host",            "RTSInfo",       "WebEvent_meter",
+                                 "DataPoint_meter",             "Monitor_meter",   "Description"};
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,11 +107,20 @@ TEST_P(Loader6Test, AGeneratedRunGivesTheRowsOfItsManifest) {
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
     EXPECT_FALSE(loader->Fatal());
 
-    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "VuserGroup", "VuserId",
-                              "Script", "Host", "RTSInfo"})
-        EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    for (const char* table : AllTables) EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
     EXPECT_EQ(Rows("VuserEvent_meter"), 70);
-    EXPECT_EQ(Rows("Event_meter"), 5);
+    // 1000 transactions, the scenario start and end, 3 rendezvous.
+    EXPECT_EQ(Rows("Event_meter"), 1005);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Transaction'"), 3);
+    // Passed and failed transactions.
+    EXPECT_GT(session_.Count("SELECT Count(*) FROM [Event_meter] WHERE [Status1] = 1"), 800);
+    EXPECT_GT(session_.Count("SELECT Count(*) FROM [Event_meter] WHERE [Status1] = 0"), 0);
+    // Per vuser 100 web rows: 99 intervals of 6 samples closed by the next sample, each at its start
+    // (0, 6, 12, ...), and the last one (594 to 599) written at the end.
+    EXPECT_EQ(Rows("WebEvent_meter"), 1000);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [WebEvent_meter] WHERE [End Time] = 594"), 10);
+    EXPECT_EQ(session_.Count("SELECT Count(DISTINCT [End Time]) FROM [WebEvent_meter]"), 100);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [WebEvent_meter] WHERE [Vuser ID] < 0 OR [Acount] <> 1"), 0);
     EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Rendezvous'"), 3);
     EXPECT_EQ(Rows("Host"), 2);
     EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Host] WHERE [Host Location] = 'N/A'"), 0);
@@ -113,7 +135,8 @@ TEST_P(Loader6Test, AGeneratedRunGivesTheRowsOfItsManifest) {
     EXPECT_EQ(session_.Count("SELECT Sum([InOut Flag]) FROM [VuserEvent_meter] WHERE [Vuser Status ID] = 4"), 10);
     EXPECT_EQ(session_.Count("SELECT Sum([InOut Flag]) FROM [VuserEvent_meter] WHERE [Vuser Status ID] <> 4"), 0);
     // Instance ids run through the fact rows once.
-    EXPECT_EQ(session_.Count("SELECT Count(DISTINCT [Event Instance ID]) FROM [Event_meter]"), 5);
+    EXPECT_EQ(session_.Count("SELECT Count(DISTINCT [Event Instance ID]) FROM [Event_meter]"), 1005);
+    EXPECT_EQ(session_.Count("SELECT Max([Event Instance ID]) FROM [WebEvent_meter]") + 1, 2005);
 
     TDBNotificationRec rec;
     rec.PropertyName = "VuserID";
@@ -137,6 +160,55 @@ TEST_P(Loader6Test, AGeneratedRunGivesTheRowsOfItsManifest) {
     EXPECT_EQ(rec.Value, "1-12,Dummy2");
 }
 
+TEST_P(Loader6Test, EveryKindOfDataPointGivesTheRowsOfItsManifest) {
+    const std::string sbr = GenerateRun(MixedRun());
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    for (const char* table : AllTables) EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    EXPECT_GT(Rows("DataPoint_meter"), 0);
+    EXPECT_GT(Rows("Monitor_meter"), 0);
+    // A name in no definition set is a "DataPoint"; a segment's name carries three blanks, its
+    // value range does not; network rows exist before their first value.
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'DataPoint' AND "
+                             "[Event Name] = 'dp_plain'"),
+              1);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = 'Segment 1   '"), 1);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'network'"), 2);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Monitor_meter] WHERE [Host ID] <> -1"), 0);
+    bool segmentRange = false;
+    for (int i = 0; i < ranges_.RecordCapacity(); ++i) segmentRange = segmentRange || ranges_.Record(i).Name == "Segment 1";
+    EXPECT_TRUE(segmentRange);
+    // Hits, Throughput and HTTP_200 each keep an id of their own.
+    for (const char* web : {"Hits", "Throughput", "HTTP_200"})
+        EXPECT_EQ(session_.Count(std::string("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = '") + web + "'"), 1)
+            << web;
+    // Instance ids are unique over all fact tables.
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM (SELECT [Event Instance ID] FROM [Event_meter] UNION SELECT [Event "
+                             "Instance ID] FROM [WebEvent_meter] UNION SELECT [Event Instance ID] FROM "
+                             "[DataPoint_meter] UNION SELECT [Event Instance ID] FROM [Monitor_meter]) AS ids"),
+              Rows("Event_meter") + Rows("WebEvent_meter") + Rows("DataPoint_meter") + Rows("Monitor_meter"));
+}
+
+TEST_P(Loader6Test, AggregatedImportGivesTheAggregatedCountsOfItsManifest) {
+    session_.WriteProductIni(
+        "[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=1\nAggSecGran=5\n");
+    const std::string sbr = GenerateRun(MixedRun());
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    EXPECT_TRUE(loader->Outcome().Aggregated);
+    EXPECT_EQ(Rows("Event_meter"), manifest_.Count("VuserFiles", "AggEvent_meter") + 5);
+    EXPECT_EQ(Rows("WebEvent_meter"), manifest_.Count("VuserFiles", "AggWebEvent_meter"));
+    EXPECT_EQ(Rows("DataPoint_meter"), manifest_.Count("VuserFiles", "AggDataPoint_meter"));
+    EXPECT_EQ(Rows("Monitor_meter"), manifest_.Count("Tables", "Monitor_meter"));
+    EXPECT_EQ(Rows("VuserId"), manifest_.Count("Tables", "VuserId") + 1);
+    const std::string transactions = "FROM [Event_meter] WHERE [Event ID] IN (SELECT [Event ID] FROM [Event_map] "
+                                     "WHERE [Event Type] = 'Transaction')";
+    EXPECT_EQ(session_.Count("SELECT Count(*) " + transactions + " AND [Vuser ID] <> -1"), 0);
+    EXPECT_EQ(session_.Count("SELECT Sum([Acount]) " + transactions), 1000);
+}
+
 TEST_P(Loader6Test, RemoteTransferOfTheSameRun) {
     if (GetParam() != 2) GTEST_SKIP() << "the remote transfer belongs to the server kind";
     const std::string sbr = GenerateRun(SmallRun);
@@ -144,9 +216,7 @@ TEST_P(Loader6Test, RemoteTransferOfTheSameRun) {
     loader->LoaderMetadata->SetRemoteServer(true);
     loader->Load(sbr);
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
-    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "VuserGroup", "VuserId",
-                              "Script", "Host"})
-        EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    for (const char* table : AllTables) EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
     EXPECT_EQ(TextFilesIn(session_.TempFolder()), 0);
     EXPECT_EQ(TextFilesIn(session_.ServerFolder()), 0);
 }
@@ -449,3 +519,126 @@ TEST_F(Loader6Jet, SummaryDataConfigurationIsReadOnceForTheLoader) {
 }  // namespace
 }  // namespace sba
 
+
+namespace sba {
+namespace {
+
+TEST(VuserEventFile, TimesAreCutToWholeMilliseconds) {
+    struct Case {
+        double seconds, expected;
+    };
+    const Case cases[] = {{12.3456789, 12.345}, {12.0 + 345 / 1000.0, 12.345}, {0.0, 0.0}, {0.001, 0.001},
+                          {599.999, 599.999}, {7.0009, 7.0}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(TSba_DbLoader6::CutToMilliseconds(c.seconds), c.expected) << c.seconds;
+}
+
+// Transaction and data-point records of a vuser's event file.
+test::Record Transaction(const std::string& name, int endSec, int endMs, int status = 0) {
+    return {27, 1, 0, 0, name, endSec - 1, endMs, endSec, endMs, 10, 250, 0, 0, status};
+}
+test::Record DataPoint(const std::string& name, double value, int sec, int ms = 0) {
+    return {40, 1, 0, name, value, sec, ms};
+}
+
+class VuserRecords : public Loader6Base {
+protected:
+    static constexpr int Start = 1700000000;
+    // A result whose user g/1 has the records; g/2 has no event file; "a b/.." names no folder.
+    std::string WriteResult(const std::string& name, const std::vector<test::Record>& records) {
+        const std::string folder = session_.Dir().file(name);
+        fs::create_directories(folder + "/g/1");
+        session_.Dir().write(name + "/" + name + ".sbr", "[Scenario]\nStart_time=1700000000\nStop_time=1700000100\n");
+        test::WriteRecords(folder + "/_t_rep.eve", {Controller(1011, {Start}),
+                                                    Controller(1004, {"g", 1, Start, 0, "s", "h1"}),
+                                                    Controller(1004, {"g", 2, Start, 0, "s", "h1"}),
+                                                    Controller(1004, {"..", 3, Start, 0, "s", "h1"}),
+                                                    Controller(1012, {Start + 100})});
+        test::WriteRecords(folder + "/g/1/_t_rep.eve", records);
+        return folder + "/" + name + ".sbr";
+    }
+    int Count(const std::string& sql) { return session_.Count(sql); }
+};
+
+TEST_F(VuserRecords, RecordRules) {
+    const std::vector<test::Record> records = {
+        Transaction("t_zero", Start, 0),           // t0 = 0: kept
+        Transaction("t_before", Start - 1, 500),   // half a second before the start: skipped
+        Transaction("t_ms", Start + 12, 345, 1),   // 12.345 s, failed
+        Transaction("t_end", Start + 20, 0),       // at the window's end
+        DataPoint("dp_x", 7.0, Start + 20),        // in no definition set
+        DataPoint("mic_conn", 1.0, Start + 30),    // opens an interval of 5 s
+        DataPoint("mic_conn", 2.0, Start + 35),    // at its end, included
+        DataPoint("mic_conn", 4.0, Start + 41),    // closes it: a row at 30 with 3, and opens one at 41
+        {40, 1, 0, "short"},                       // a short record
+    };
+    const std::string sbr = WriteResult("rules", records);
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    const std::string log = Log(*loader);
+    EXPECT_NE(log.find("group \"..\", vuser 3 is skipped"), std::string::npos) << log;
+
+    // The controller's start and end rows take ids 0 and 1.
+    struct Row {
+        const char* table;
+        int instance;
+        double time;
+        double value;
+    };
+    const Row rows[] = {
+        {"Event_meter", 2, 0.0, 0.99},   {"Event_meter", 3, 12.345, 0.99}, {"Event_meter", 4, 20.0, 0.99},
+        {"DataPoint_meter", 5, 20.0, 7.0}, {"WebEvent_meter", 6, 30.0, 3.0}, {"WebEvent_meter", 7, 41.0, 4.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.table) + " " + std::to_string(r.instance));
+        EXPECT_EQ(Count(std::string("SELECT Count(*) FROM [") + r.table + "] WHERE [Event Instance ID] = " +
+                        std::to_string(r.instance) + " AND Abs([End Time] - " + FloatToStr(r.time) +
+                        ") < 1e-9 AND Abs([Value] - " + FloatToStr(r.value) + ") < 1e-9 AND [Acount] = 1"),
+                  1);
+    }
+    EXPECT_EQ(Rows("Event_meter"), 5);
+    EXPECT_EQ(Rows("DataPoint_meter"), 1);
+    EXPECT_EQ(Rows("WebEvent_meter"), 2);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] WHERE [Status1] = 0 AND [Think Time] = 0.25 AND "
+                    "[Wasted Time] = 0.01"),
+              1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'DataPoint' AND [Event Name] = 'dp_x'"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Web' AND [Event Name] = 'Hits'"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = 't_before'"), 0);
+}
+
+TEST_F(VuserRecords, TheTimeWindowKeepsItsEnds) {
+    session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n"
+                             "FilterEdge=1\nFSartTime=10\nFEndTime=20\n");
+    const std::string sbr = WriteResult("window", {Transaction("t_early", Start + 9, 999), Transaction("t_first", Start + 10, 0),
+                                                   Transaction("t_ms", Start + 12, 345), Transaction("t_end", Start + 20, 0),
+                                                   Transaction("t_late", Start + 20, 1), DataPoint("dp_x", 7.0, Start + 20)});
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] WHERE [Event ID] >= 0"), 3);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = 't_early'"), 0);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = 't_late'"), 0);
+    EXPECT_EQ(Rows("DataPoint_meter"), 1);
+}
+
+TEST_F(Loader6Jet, NoAggregationForFailedUsersKeepsTheirRows) {
+    session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=1\n"
+                             "AggSecGran=5\nNoAggOnFailedVu=1\n");
+    const std::vector<std::string> knobs = MixedRun();
+    const std::string sbr = GenerateRun(knobs);
+    int failed = 0;
+    // File end status 1 is stored as 3, the failed status.
+    for (const gen::TGenVuser& u : gen::MakeRunModel(gen::KnobsFromArgs(knobs)).vusers) failed += u.endStatus == 1;
+    ASSERT_GT(failed, 0);
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_meter] WHERE [Vuser ID] <> -1 AND [Acount] = 1"), 100 * failed);
+    EXPECT_EQ(session_.Count("SELECT Sum([Acount]) FROM [Event_meter] WHERE [Event ID] >= 0 AND [Event ID] IN (SELECT [Event "
+                    "ID] FROM [Event_map] WHERE [Event Type] = 'Transaction')"),
+              1000);
+}
+
+}  // namespace
+}  // namespace sba

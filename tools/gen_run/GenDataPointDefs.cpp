@@ -1,6 +1,8 @@
 // The graph definition files of a run's data-point sets (docs/formats/datapoint-definitions.md):
 // "offl_" monitor files, the network definitions and their subfolder, the network segments and
 // the "anpt_timeout" definitions.
+#include <set>
+
 #include "FileSystem.h"
 #include "GenRun.h"
 #include "IniFiles.h"
@@ -49,6 +51,8 @@ void WriteDataPointDefinitions(TGenContext& ctx) {
     TGenRandom r = ctx.Random("datapoints");
     const std::string& folder = ctx.folder;
 
+    // Description rows an import writes: one per distinct text (the EJB kinds all read "N\A").
+    std::set<std::string> descriptions;
     for (int f = 1; f <= m.knobs.monitors; ++f) {
         const TMonitorKind& kind = MonitorKinds[(f - 1) % std::size(MonitorKinds)];
         const std::string host = r.Pick(m.hosts);
@@ -64,7 +68,10 @@ void WriteDataPointDefinitions(TGenContext& ctx) {
             const std::string n = std::to_string(i);
             ini.WriteString(Section, "DataPointLabel_" + n, "mon" + std::to_string(f) + "_counter" + n);
             ini.WriteString(Section, "LineTitle_" + n, "Counter " + n);
-            ini.WriteString(Section, "DataPointDescr_" + n, "Counter " + n + " of monitor " + std::to_string(f));
+            const std::string description = "Counter " + n + " of monitor " + std::to_string(f);
+            ini.WriteString(Section, "DataPointDescr_" + n, description);
+            const std::string type = kind.graphType;
+            descriptions.insert(type == "cm_ejb2" || type == "cm_j2ee" ? "N\\A" : description);
         }
         WriteIni(ini);
         ctx.manifest.Add("DataPointDefinitions", "Monitor", points);
@@ -78,6 +85,11 @@ void WriteDataPointDefinitions(TGenContext& ctx) {
         if (!ForceDirectories(folder + "net_delay")) throw EInOutError("gen_run: cannot create " + folder + "net_delay");
         WriteSimpleDefinitions(folder + "net_delay/paths.def", "net_path_", m.knobs.networkPaths, ctx.manifest,
                                "Network");
+        // The older loader gives each network data point its Event_map row before any measurement.
+        if (m.knobs.generation == 6) {
+            ctx.manifest.Add("Tables", "Event_map", m.knobs.networkPaths);
+            ctx.manifest.Add("DataPointDefinitions", "NetworkEventMap", m.knobs.networkPaths);
+        }
 
         TMemIniFile seg(folder + "net_segments.def");
         seg.WriteString(Section, "GraphGroupMenuTitle", "Network");
@@ -100,6 +112,7 @@ void WriteDataPointDefinitions(TGenContext& ctx) {
         WriteSimpleDefinitions(folder + "anpt_timeout/timeouts.def", "timeout_", m.knobs.timeouts, ctx.manifest,
                                "Timeout");
     }
+    if (m.knobs.generation == 6) ctx.manifest.Add("Tables", "Description", static_cast<int64_t>(descriptions.size()));
 }
 
 }  // namespace sba::gen

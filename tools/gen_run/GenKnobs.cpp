@@ -29,6 +29,8 @@ TGenKnobs KnobsFromSeed(uint64_t seed) {
     k.eveErrors = static_cast<int>(r.Range(0, 10));
     k.eveSqlInfo = static_cast<int>(r.Range(0, 5));
     k.eveWeb = static_cast<int>(r.Range(5, 50));
+    k.vuserWeb = static_cast<int>(r.Range(0, 30));
+    k.vuserDataPoints = static_cast<int>(r.Range(0, 12));
     return k;
 }
 
@@ -106,6 +108,10 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.eveSqlInfo = static_cast<int>(num(0, 100000000));
         } else if (key == "eve_web") {
             k.eveWeb = static_cast<int>(num(0, 100000000));
+        } else if (key == "vuser_web") {
+            k.vuserWeb = static_cast<int>(num(0, 100000000));
+        } else if (key == "vuser_datapoints") {
+            k.vuserDataPoints = static_cast<int>(num(0, 100000000));
         } else if (key == "eve_shortage") {
             k.eveShortage = static_cast<int>(num(0, 1000));
         } else if (key == "eve_compressed") {
@@ -159,6 +165,8 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"eve_errors", std::to_string(k.eveErrors)},
         {"eve_sqlinfo", std::to_string(k.eveSqlInfo)},
         {"eve_web", std::to_string(k.eveWeb)},
+        {"vuser_web", std::to_string(k.vuserWeb)},
+        {"vuser_datapoints", std::to_string(k.vuserDataPoints)},
         {"eve_shortage", std::to_string(k.eveShortage)},
         {"eve_compressed", std::to_string(k.eveCompressed)},
         {"eve_truncated", std::to_string(k.eveTruncated)},

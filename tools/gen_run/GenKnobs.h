@@ -27,6 +27,9 @@ struct TGenKnobs {
     // Event files of the current generation (one per host): records per reader callback and file.
     int eveDataPoints = 10, eveTransactions = 10, eveTraceRoutes = 2, eveSegments = 4, eveErrors = 2,
         eveSqlInfo = 1, eveWeb = 10;
+    // Generation 6 per-user event files: "mic_conn" samples once a second from the scenario start,
+    // and records of the other data points.
+    int vuserWeb = 5, vuserDataPoints = 6;
     int eveShortage = 0;         // the first files marked as written under disk shortage
     int eveCompressed = 0;       // the first files written as ".gzl"
     int eveTruncated = 0;        // the last files cut inside their last record (no closing record)

@@ -92,9 +92,10 @@ void WriteTableCounts(TGenContext& ctx) {
     };
     ctx.manifest.Set(section, "Result", 1);
     ctx.manifest.Set(section, "VuserEvent_meter", vuserRows);
-    ctx.manifest.Set(section, "Event_meter", static_cast<int64_t>(2 + m.rendezvous.size()) + wanRows +
+    // Other output kinds add their rows to these two.
+    ctx.manifest.Add(section, "Event_meter", static_cast<int64_t>(2 + m.rendezvous.size()) + wanRows +
                                                  events("Event_meter"));
-    ctx.manifest.Set(section, "Event_map", static_cast<int64_t>(rendezvous.size()) + (wan ? 1 : 0) +
+    ctx.manifest.Add(section, "Event_map", static_cast<int64_t>(rendezvous.size()) + (wan ? 1 : 0) +
                                                events("Event_map"));
     ctx.manifest.Set(section, "VuserGroup", static_cast<int64_t>(groups.size()));
     ctx.manifest.Set(section, "VuserId", static_cast<int64_t>(ids.size()));

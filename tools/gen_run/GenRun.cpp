@@ -19,6 +19,7 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"tables", WriteTableCounts},
         {"sumdata", WriteSummaryData},
         {"sdmonitors", WriteSummaryMonitors},
+        {"vuserfiles", WriteVuserEventFiles},
     };
     return outputs;
 }

@@ -70,6 +70,9 @@ std::vector<const TGenVuser*> SqlBreakdownVusers(const TGenRunModel& model);
 void WriteSqlBreakdownEvents(eve::TEveWriter& w, const TGenRunModel& model, const std::string& host,
                              const std::function<void(int kind)>& count);
 void WriteSqlBreakdownFiles(TGenContext& ctx);
+// Generation 6 only (GenVuserEventFiles.cpp): each vuser's "<group>/<vuser id>/_t_rep.eve" and the
+// rows an import makes of them (manifest section [VuserFiles], added to [Tables]).
+void WriteVuserEventFiles(TGenContext& ctx);
 // The result file's name for a run folder.
 std::string ResultFileName(const std::string& folder);
 // Generation 7 (GenEventFiles.cpp): "UserDefinedDP.ini" with the run's user-defined point, meant

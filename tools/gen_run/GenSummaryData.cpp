@@ -177,7 +177,8 @@ private:
             return ctx_.manifest.Count("Tables", table) - ctx_.manifest.Count("EventTables", table);
         };
         int64_t events = controller("Event_meter");
-        int64_t names = controller("Event_map");
+        // A summary-mode import writes no Event_map rows for the network definitions.
+        int64_t names = controller("Event_map") - ctx_.manifest.Count("DataPointDefinitions", "NetworkEventMap");
         if (has("es_tr_response_time")) {
             events += recordsOf_["es_tr_response_time"] + recordsOf_["es_tr_aborted"];
             names += static_cast<int64_t>(m_.transactions.size());

@@ -1,0 +1,233 @@
+// TSba_DbLoader6: every virtual user's own event file "<group>/<vuser id>/_t_rep.eve" with its
+// transactions and data points; web data points are summed per granularity interval.
+#include <cmath>
+
+#include "FileSystem.h"
+#include "PathNames.h"
+#include "SbaDbLoader6.h"
+#include "SbaEvents.h"
+#include "SbaLogFile.h"
+#include "SbaRCDimensionData.h"
+#include "SysUtils.h"
+
+namespace sba {
+namespace {
+
+// First aggregate column (minimum, maximum, sum of squares, count follow) of the fact tables.
+constexpr int EventMeterAggColumn = 13;
+constexpr int UserPointAggColumn = 9;
+constexpr int MonitorAggColumn = 7;
+// A network segment's Event_map name carries these trailing blanks.
+constexpr const char* SegmentNameSuffix = "   ";
+
+}  // namespace
+
+double TSba_DbLoader6::CutToMilliseconds(double seconds) {
+    // A time of whole milliseconds keeps its last millisecond although binary doubles hold it a
+    // little low (12.345 is 12.34499...; absolute times of 1.7e9 s lose up to 0.3 microseconds).
+    const double ms = std::floor(seconds * 1000.0 + 1e-3);
+    return ms / 1000.0;
+}
+
+bool TSba_DbLoader6::AggregateFor(bool flag, const TSba_VuserInfo& vuser) const {
+    return FAggObject && FAggDecision.ShouldAggregate(flag, vuser);
+}
+
+void TSba_DbLoader6::UpdateValueRange(const std::string& name, int32_t id, double value) {
+    if (FValueRanges) FValueRanges->UpdateRange(name, id, value);
+}
+
+int32_t TSba_DbLoader6::EventMapId(const std::string& type, const std::string& name, int32_t describeId) {
+    TSba_DbSecondaryTable* map = Secondary("Event_map");
+    map->SetString(1, type);
+    map->SetString(2, name);
+    map->SetInt(3, describeId);
+    return map->WriteRow(false);
+}
+
+void TSba_DbLoader6::WriteMeasurementRow(TSba_DbFactTable& table, bool aggregate, int32_t aggIndex,
+                                         int firstAggColumn, double value) {
+    if (aggregate && aggIndex >= 0) {
+        FAggObject->AddRow(aggIndex, false);
+        return;
+    }
+    table.SetFloat(firstAggColumn, value);
+    table.SetFloat(firstAggColumn + 1, value);
+    table.SetFloat(firstAggColumn + 2, value * value);
+    table.SetFloat(firstAggColumn + 3, 1.0);
+    table.WriteRow(true);
+}
+
+std::string TSba_DbLoader6::VuserEventFileName(const TSba_VuserInfo& vuser) {
+    if (!IsPlainFileName(vuser.Group) || vuser.Id < 0) {
+        WriteErrorLog("Error: the event file of group \"" + vuser.Group + "\", vuser " + IntToStr(vuser.Id) +
+                      " is skipped: the group or the id names no folder of the result");
+        return std::string();
+    }
+    return FResultDir + "/" + vuser.Group + "/" + IntToStr(vuser.Id) + "/" + ControllerEventFileName;
+}
+
+void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserInfo& vuser) {
+    if (fileName.empty() || !FileExists(fileName)) return;
+    if (FPointGranularities) FPointGranularities->ResetAll();
+    if (!FLogFile) FLogFile = std::make_unique<TSba_LogFile>();
+    FLogFile->Open(fileName);
+    while (!FLogFile->Eof()) {
+        const TSba_Event* record = FLogFile->ReadEvent(ekAny);
+        // Short records come back as nil: skipped.
+        if (!record) continue;
+        const int kind = record->Kind();
+        if (kind != ekTransaction && kind != ekDataPoint) {
+            // Other kinds carry no time in slot 1 that this file could use; they write nothing.
+            NextEventInstance();
+            continue;
+        }
+        const double t0 = record->GetDouble(1) - FScenarioStart;
+        if (t0 < 0) continue;
+        const double t = CutToMilliseconds(t0);
+        if (FFilterEdge && (t < FFilterStart || t > FFilterEnd)) continue;
+        if (kind == ekTransaction) {
+            WriteTransactionRow(*record, vuser, t);
+        } else if (!VuserDataPoint(*record, vuser, t)) {
+            continue;
+        }
+        NextEventInstance();
+    }
+    FlushWebIntervals(vuser);
+}
+
+void TSba_DbLoader6::WriteTransactionRow(const TSba_Event& record, const TSba_VuserInfo& vuser, double t) {
+    const std::string& name = record.GetString(0);
+    const int32_t eventId = EventMapId("Transaction", name, -1);
+    const double response = record.GetDouble(2);
+    TSba_DbFactTable* table = Fact("Event_meter");
+    table->SetInt(0, FEventCounter);
+    table->SetInt(1, eventId);
+    table->SetFloat(2, t);
+    table->SetFloat(3, response);
+    table->SetInt(4, record.GetInteger(3));
+    table->SetInt(5, vuser.GroupId);
+    table->SetInt(6, vuser.VuserIdId);
+    table->SetInt(7, vuser.HostId);
+    table->SetInt(8, vuser.ScriptId);
+    table->SetInt(9, FResultId);
+    table->SetFloat(10, record.GetDouble(5));
+    table->SetFloat(11, record.GetDouble(4));
+    table->SetInt(12, -1);
+    WriteMeasurementRow(*table, AggregateFor(FAggTransactions, vuser), FEventAgg, EventMeterAggColumn, response);
+    if (TransactionRowHandler) TransactionRowHandler(table);
+    UpdateValueRange(name, eventId, response);
+}
+
+void TSba_DbLoader6::FillUserRow(TSba_DbFactTable& table, int32_t eventId, double t, double value,
+                                 const TSba_VuserInfo& vuser) {
+    table.SetInt(0, FEventCounter);
+    table.SetInt(1, eventId);
+    table.SetFloat(2, t);
+    table.SetFloat(3, value);
+    table.SetInt(4, vuser.GroupId);
+    table.SetInt(5, vuser.VuserIdId);
+    table.SetInt(6, vuser.HostId);
+    table.SetInt(7, vuser.ScriptId);
+    table.SetInt(8, FResultId);
+}
+
+bool TSba_DbLoader6::VuserDataPoint(const TSba_Event& record, TSba_VuserInfo& vuser, double t) {
+    const std::string& name = record.GetString(0);
+    const double value = record.GetDouble(2);
+    TSba_GeneralDataPoint* set = FDataPointMap ? FDataPointMap->FindSet(name) : nullptr;
+    if (!set) {
+        const int32_t eventId = EventMapId("DataPoint", name, -1);
+        TSba_DbFactTable* table = Fact("DataPoint_meter");
+        FillUserRow(*table, eventId, t, value, vuser);
+        WriteMeasurementRow(*table, AggregateFor(FAggDataPoints, vuser), FDataPointAgg, UserPointAggColumn, value);
+        UpdateValueRange(name, eventId, value);
+        return true;
+    }
+    if (set->SelectedName() != name) set->Select(name);
+    const std::string& type = set->SelectedType();
+    const std::string& title = set->SelectedTitle();
+    const int32_t describeId = set->SelectedDescribeId();
+    switch (set->Kind()) {
+    case dpkNetwork:
+    case dpkTimeout:
+    case dpkSegment: {
+        const bool segment = set->Kind() == dpkSegment;
+        const int32_t eventId = EventMapId(type, segment ? title + SegmentNameSuffix : title, describeId);
+        TSba_DbFactTable* table = Fact("Monitor_meter");
+        int32_t related = -1;
+        if (segment) {
+            const auto* segments = static_cast<const TSba_SegmentNetWorkDataPoint*>(set);
+            related = table->GetEventId(segments->SelectedGraphTitle(), "Event_map");
+        }
+        table->SetInt(0, FEventCounter);
+        table->SetInt(1, eventId);
+        table->SetFloat(2, t);
+        table->SetFloat(3, value);
+        // The related event's id goes to column 5, as in the current generation's hop rows.
+        table->SetInt(4, -1);
+        table->SetInt(5, related);
+        table->SetInt(6, FResultId);
+        WriteMeasurementRow(*table, FAggMonitors, FMonitorAgg, MonitorAggColumn, value);
+        UpdateValueRange(title, eventId, value);
+        return true;
+    }
+    case dpkWeb: return WebDataPoint(record, *set, vuser);
+    case dpkUserDefined: {
+        const int32_t eventId = EventMapId(type, title, describeId);
+        TSba_DbFactTable* table = Fact("DataPoint_meter");
+        FillUserRow(*table, eventId, t, value, vuser);
+        WriteMeasurementRow(*table, AggregateFor(set->IsAggregationEfected(), vuser), FDataPointAgg,
+                            UserPointAggColumn, value);
+        UpdateValueRange(title, eventId, value);
+        return true;
+    }
+    default: return true;
+    }
+}
+
+bool TSba_DbLoader6::WebDataPoint(const TSba_Event& record, TSba_GeneralDataPoint& set, TSba_VuserInfo& vuser) {
+    const std::string& name = record.GetString(0);
+    const std::string& title = set.SelectedTitle();
+    TWebPointCache& cache = FWebPoints[title];
+    if (cache.EventId == -1) {
+        cache.EventId = EventMapId(set.SelectedType(), title, set.SelectedDescribeId());
+        cache.Point = FPointGranularities ? FPointGranularities->FindByName(name) : nullptr;
+    }
+    double value = record.GetDouble(2);
+    double time = record.GetDouble(1);
+    if (cache.Point) {
+        cache.Point->AddValue(name, time, value);
+        if (!cache.Point->Closed) return false;
+        value = cache.Point->LastSum;
+        time = cache.Point->LastStart;
+    }
+    TSba_DbFactTable* table = Fact("WebEvent_meter");
+    FillUserRow(*table, cache.EventId, CutToMilliseconds(time - FScenarioStart), value, vuser);
+    WriteMeasurementRow(*table, AggregateFor(FAggWeb, vuser), FWebAgg, UserPointAggColumn, value);
+    UpdateValueRange(title, cache.EventId, value);
+    return true;
+}
+
+void TSba_DbLoader6::FlushWebIntervals(TSba_VuserInfo& vuser) {
+    if (!FPointGranularities) return;
+    for (int32_t i = 0; i < FPointGranularities->Count(); ++i) {
+        double sum = 0.0, start = 0.0;
+        std::string name;
+        bool positive = false;
+        if (!FPointGranularities->GetPointData(i, sum, name, start, positive) || !positive) continue;
+        TSba_GeneralDataPoint* set = FDataPointMap ? FDataPointMap->FindSet(name) : nullptr;
+        if (!set) return;
+        if (set->SelectedName() != name) set->Select(name);
+        const std::string& title = set->SelectedTitle();
+        const int32_t eventId = EventMapId(set->SelectedType(), title, set->SelectedDescribeId());
+        TSba_DbFactTable* table = Fact("WebEvent_meter");
+        FillUserRow(*table, eventId, start - FScenarioStart, sum, vuser);
+        WriteMeasurementRow(*table, AggregateFor(FAggWeb, vuser), FWebAgg, UserPointAggColumn, sum);
+        UpdateValueRange(title, eventId, sum);
+        // Advanced after the row, as for every other row, so that no two rows share an instance id.
+        NextEventInstance();
+    }
+}
+
+}  // namespace sba
