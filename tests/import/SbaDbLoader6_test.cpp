@@ -336,8 +336,11 @@ TEST_F(Loader6Jet, AggregationAddsTheAggregatedDataRowOfTheIgnoredFields) {
     EXPECT_EQ(Rows("VuserId"), manifest_.Count("Tables", "VuserId") + 1);
     EXPECT_EQ(Rows("VuserEvent_meter"), 70);
     EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Rendezvous'"), 3);
-    // Scenario and rendezvous rows are written as they are (count 0), not merged into slots.
-    EXPECT_EQ(Rows("Event_meter"), manifest_.Count("Tables", "Event_meter"));
+    // Scenario and rendezvous rows are written as they are (count 0), not merged into slots; the
+    // transactions are.
+    EXPECT_EQ(Rows("Event_meter"), manifest_.Count("Tables", "Event_meter") -
+                                       manifest_.Count("VuserFiles", "Event_meter") +
+                                       manifest_.Count("VuserFiles", "AggEvent_meter"));
     EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = 601 AND [Event ID] = -1 "
                              "AND [Acount] = 0"),
               1);
