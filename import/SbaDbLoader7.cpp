@@ -23,10 +23,18 @@ std::string WithoutTrailingSeparator(std::string path) {
     return path;
 }
 
-// The tables the handlers write, looked up once by Load so that a catalogue without one fails early.
+// The tables the handlers write: a catalogue without one fails the load early.
 const char* const HandlerTables[] = {"WebEvent_meter", "Event_meter", "Error_meter", "DataPoint_meter",
                                      "Monitor_meter",  "Host",        "Event_map",   "ErrorMessage",
                                      "ScriptActions"};
+// Every table the loader and its breakdown handlers write, opened before the data configuration
+// chooses the aggregated ones among them.
+const char* const LoaderTables[] = {
+    "WebEvent_meter", "Event_meter",      "Error_meter",      "DataPoint_meter",  "Monitor_meter",   "Breakdown_meter",
+    "J2EETBD_meter",  "J2EETBD_Net_meter", "SARM_meter",      "SARM_Net_meter",   "URL_meter",       "Host",
+    "Event_map",      "ErrorMessage",     "Breakdown_map",    "ScriptActions",    "MsrsTreePath",    "J2EE_Methods",
+    "AppHost",        "J2EE_SQLs",        "J2EE_MethodNames", "J2EE_ClassNames",  "J2EE_LayerNames", "URL_map",
+    "SARM_Areas",     "Siebel_Servers",   "Siebel_Scripts"};
 
 }  // namespace
 
@@ -70,6 +78,10 @@ int32_t TSba_DbLoader7::QueueTextFilesForCopy(TCopyFilesThread& copier) {
         copier.AddFile(table->TableName, table->TempDir + table->FileName, table->GetServerFileName());
     }
     return first;
+}
+
+void TSba_DbLoader7::CloseFactTableFiles() {
+    for (int32_t j = 0; j < FactCount; ++j) GetFactTable(j)->CloseTextFile();
 }
 
 int32_t TSba_DbLoader7::GetNoneTransactionId() { return EventId("Transaction", "NONE", -1); }
@@ -121,6 +133,8 @@ void TSba_DbLoader7::Load(const std::string& resultFile) {
 
     for (const char* name : HandlerTables)
         if (!FindTable(name)) throw Exception(std::string("The session database has no table ") + name);
+    for (const char* name : LoaderTables)
+        if (TSba_DbTable* table = FindTable(name); table && !table->IsOpen()) table->Open();
 
     ReadDataConfig(false);
     if (NeedsAutoWebGranularity()) SetAutoWebGranularity();

@@ -55,6 +55,7 @@ public:
     int32_t FactTableCount() const override { return FactCount; }
     std::string FactTableName(int32_t index) const override;
     int32_t QueueTextFilesForCopy(TCopyFilesThread& copier) override;
+    void CloseFactTableFiles() override;
 
     // Id of the Event_map row ("Transaction", "NONE", -1), added when missing.
     int32_t GetNoneTransactionId();

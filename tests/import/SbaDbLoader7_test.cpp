@@ -509,3 +509,71 @@ TEST_F(Loader7Jet, BreakdownNotificationsMergeWithTheStoredRanges) {
 
 }  // namespace
 }  // namespace sba
+
+namespace sba {
+namespace {
+
+TEST_F(Loader7Jet, TimeFilterSkipsRecordsOutsideTheWindow) {
+    session_.WriteProductIni(
+        "[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\nFilterEdge=1\nFSartTime=10\n"
+        "FEndTime=20\n");
+    auto loader = Loaded(SmallRun());
+    struct {
+        double offset;
+        int32_t rows;  // DataPoint_meter, Monitor_meter and Error_meter rows it gives
+    } cases[] = {{5, 0}, {15, 1}, {25, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(DataPointCB(Start + c.offset, "plain", 1.0, 1, "g"), 1) << c.offset;
+        const int32_t path = TraceRouteCB("s", "1.1.1.1", "d", "2.2.2.2", 0, 0, 0, 0, 0, Start + c.offset, 0, 5);
+        EXPECT_EQ(path >= 0, c.rows == 1) << c.offset;
+        EXPECT_EQ(ErrorCB("e", 1, 9, Start + c.offset, 1, "a", 1, 1, "g", 0, 0), 1) << c.offset;
+    }
+    Finish(*loader);
+    EXPECT_EQ(Rows("DataPoint_meter"), 1);
+    EXPECT_EQ(Rows("Monitor_meter"), 1);
+    EXPECT_EQ(Rows("Error_meter"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [End Time] = 15"), 1);
+}
+
+TEST_F(Loader7Jet, AggregatedLoadHandsItsRowsToTheAggregator) {
+    session_.WriteProductIni(
+        "[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=1\nAggSecGran=5\nDataPointAgg=1\n"
+        "WebAgg=1\n");
+    auto loader = Loaded(SmallRun());
+    ASSERT_TRUE(loader->AggregatesDuringImport());
+    // Web samples are not summed per interval: each goes to the aggregator at once.
+    for (double t : {11.0, 12.0, 13.5}) {
+        EXPECT_EQ(DataPointCB(Start + t, "plain", t, 1, "g"), 1);
+        EXPECT_EQ(DataPointCB(Start + t, "HTTP_200", 2.0, 2, "g"), 1);
+    }
+    Finish(*loader);
+    EXPECT_EQ(Rows("DataPoint_meter"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [Acount] = 3 AND [Amaximum] = 13.5 AND "
+                    "[Aminimum] = 11"), 1);
+    EXPECT_EQ(Count("SELECT Sum([Acount]) FROM [WebEvent_meter]"), 3);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [VuserId] WHERE [Vuser Name] = 'Aggregated Data'"), 1);
+}
+
+// The remote transfer: the text files copied into the server's folder, then imported there.
+TEST_P(Loader7Test, RemoteTransferGivesTheRowsOfTheManifest) {
+    if (Kind() != 2) GTEST_SKIP() << "a server kind only";
+    test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
+    InstallDbLoader7();
+    const auto local = TSba_LoaderMgr::IsRemoteServer;
+    TSba_LoaderMgr::IsRemoteServer = [](const TSba_DatabaseDataModule&) { return true; };
+    const std::string sbr = GenerateRun(CurrentRun);
+    {
+        TSba_LoaderMgr mgr(false);
+        ASSERT_TRUE(mgr.CreateLoader(7, &session_.Db(), dirs_.get()));
+        mgr.Loader()->SetRangeHolder(&ranges_);
+        mgr.Load(sbr);
+        EXPECT_EQ(mgr.Loader()->Status(), 0);
+    }
+    TSba_LoaderMgr::IsRemoteServer = local;
+    for (const char* table : {"VuserEvent_meter", "Event_meter", "WebEvent_meter", "DataPoint_meter", "Monitor_meter",
+                              "Error_meter"})
+        EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+}
+
+}  // namespace
+}  // namespace sba
