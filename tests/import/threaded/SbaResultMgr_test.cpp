@@ -198,13 +198,13 @@ TEST(ResultMgr, AnAggregatedImportSetsTheCollectionMode) {
     EXPECT_TRUE(s.mgr.DataConfig.TransAgg);
 }
 
-// Raises once on the main thread after the import thread made its loader: an exception out of
+// Raises once on the main thread after the import thread began its load: an exception out of
 // the data builder's wait that is not a result error. The import thread sleeps for real.
 class ThrowingClock : public TClock {
 public:
     explicit ThrowingClock(std::shared_ptr<test::LoaderRecord> record) : record_(std::move(record)) {}
     void Sleep(uint32_t ms) override {
-        if (IsMainThread() && record_->created > 0 && !thrown_.exchange(true))
+        if (IsMainThread() && record_->Calls("Load6") > 0 && !thrown_.exchange(true))
             throw EInOutError("the result directory went away");
         std::this_thread::sleep_for(std::chrono::milliseconds(IsMainThread() ? 1 : ms));
     }
