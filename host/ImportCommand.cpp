@@ -76,14 +76,16 @@ void SetUpNewSession(TSba_ResultMgr& mgr, const std::string& server, bool summar
     db.PhStorageLoc = GetTempDir();
 }
 
-// Writes the session file: the manager's sections, one section per result, the result count.
+// Writes the session file: the manager's sections, one section per result, the result count; what
+// else the file holds (graphs of the automation server) is kept.
 void SaveSessionFile(TSba_ResultMgr& mgr) {
     TMemIniFile ini(mgr.SessionFile);
     mgr.SaveToIni(ini);
     for (int32_t i = 0; i < mgr.GetCount(); ++i) {
         const std::string section = "Result" + IntToStr(i);
         mgr.GetResult(i)->SaveToIni(ini, section);
-        ini.WriteInteger(section, "NumGraphs", 0);
+        // The graphs an existing session lists stay listed.
+        if (!ini.ValueExists(section, "NumGraphs")) ini.WriteInteger(section, "NumGraphs", 0);
     }
     ini.WriteInteger(Workspace, "NumResults", mgr.GetCount());
     ini.UpdateFile();

@@ -109,14 +109,17 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
     for (const char* line : {"NumResults=1\n", "CollectionMode=2\n", "VerNo=7\n", "[Result0]\n", "ResultID=0\n",
                              "CurrPswd=\n", "DBType=1\n"})
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
-    // The same session gains a further result.
+    // The same session gains a further result; the graphs it lists stay listed.
+    const size_t graphs = session.find("NumGraphs=0");
+    ASSERT_NE(graphs, std::string::npos);
+    dir.write("run.sba", session.replace(graphs, 11, "NumGraphs=2"));
     ASSERT_EQ(Shell(Bin("gen_run") + " other" + knobs, dir.str()).status, 0);
     r = Shell(Bin("sba") + " import other --session run.sba", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\nResult=2\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nVuserEvent_meter=140\n"), std::string::npos) << r.out;
     session = ReadFile(dir.file("run.sba"));
-    for (const char* line : {"NumResults=2\n", "[Result1]\n", "ResultID=1\n", "other.sbr\n"})
+    for (const char* line : {"NumResults=2\n", "[Result1]\n", "ResultID=1\n", "other.sbr\n", "NumGraphs=2\n"})
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
 }
 
