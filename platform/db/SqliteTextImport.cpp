@@ -111,6 +111,43 @@ inline bool ParseFloat(const char* b, const char* e, double& out) {
     return r.ec == std::errc() && r.ptr == e;
 }
 
+// The common field of a fact file, a plain number ending at the delimiter or the line's end, parsed
+// where it lies and bound in one pass. Answers false, with nothing bound and p unchanged, for every
+// other field (blanks, signs, quotes, empty fields, a field the buffer cuts): the general road takes
+// those, and gives the same value for every field taken here.
+inline bool BindNumberInline(sqlite3_stmt* st, int idx, TImportKind kind, char delimiter, const char*& p,
+                             const char* end, bool& lineDone) {
+    const char* q;
+    int64_t iv = 0;
+    double dv = 0;
+    if (kind == TImportKind::Integer) {
+        const auto r = std::from_chars(p, end, iv);
+        if (r.ec != std::errc()) return false;
+        q = r.ptr;
+    } else {
+        const auto r = std::from_chars(p, end, dv);
+        if (r.ec != std::errc()) return false;
+        q = r.ptr;
+    }
+    if (q == p || q >= end) return false;
+    const char* next;
+    if (*q == delimiter) {
+        next = q + 1;
+    } else if (*q == '\n') {
+        next = q + 1;
+        lineDone = true;
+    } else if (*q == '\r' && q + 1 < end && q[1] == '\n') {
+        next = q + 2;
+        lineDone = true;
+    } else {
+        return false;
+    }
+    if (kind == TImportKind::Integer) sqlite3_bind_int64(st, idx, iv);
+    else sqlite3_bind_double(st, idx, dv);
+    p = next;
+    return true;
+}
+
 class TInsert {
 public:
     TInsert(sqlite3* db, const std::string& sql) : db_(db) {
@@ -191,6 +228,8 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
     std::vector<std::string> unquoted(static_cast<size_t>(n));
     std::string scratch;  // quoted fields beyond the table's columns
 
+    // A delimiter that can be part of a number would end no number: such files take the general road.
+    const bool numbersInline = std::strchr("0123456789+-.eEinfatyINFATY\"\r\n", delimiter) == nullptr;
     enum class TLine { Row, Blank, NeedMore };
     // Binds the row at p and moves p past its line; NeedMore when the buffer ends inside the line
     // before the end of the file (nothing is inserted then, and the line is parsed again).
@@ -231,6 +270,13 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
                 // Whatever follows the closing quote up to the delimiter is dropped.
                 while (p < end && *p != delimiter && *p != '\n') ++p;
             } else {
+                if (numbersInline && col < n && p < end) {
+                    const TImportKind k = kinds[static_cast<size_t>(col)];
+                    if (k != TImportKind::Text && BindNumberInline(st, col + 1, k, delimiter, p, end, lineDone)) {
+                        ++col;
+                        continue;
+                    }
+                }
                 fb = p;
                 while (p < end && *p != delimiter && *p != '\n') ++p;
                 fe = p;

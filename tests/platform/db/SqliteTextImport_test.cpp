@@ -85,5 +85,35 @@ TEST_F(TextImportTest, FoldersWithSeparatorsQuotesAndBlanksNameTheirOwnFile) {
     EXPECT_EQ(JetTextSource("/tmp/x/"), "[Text; Database=/tmp/x/]");
 }
 
+TEST_F(TextImportTest, NumberFieldsGiveTheSameValueWhereverTheyStand) {
+    // Each field stands once before a delimiter (an integer column) and once at a line's end (a
+    // floating-point column), the lines ending in CR LF and in LF by turns.
+    conn_.Execute("CREATE TABLE [N] ([ID] Long, [L] Long, [D] Double)");
+    struct TCase {
+        const char* field;
+        const char* asLong;
+        const char* asDouble;
+    };
+    const std::vector<TCase> cases = {
+        {"12", "12", "12.0"},           {"+12", "12", "12.0"},          {" 12 ", "12", "12.0"},
+        {"-7", "-7", "-7.0"},           {"1.5", "1.5", "1.5"},          {"1e3", "1000", "1000.0"},
+        {"-0", "0", "0.0"},             {"12abc", "NULL", "NULL"},      {"", "NULL", "NULL"},
+        {"\"12\"", "12", "12.0"},       {"99999999999999999999", "1.0e+20", "1.0e+20"},
+        {" 1.50000000000000E+0002", "150", "150.0"},                    {"-2.5E-0001", "-0.25", "-0.25"},
+        {"1.5.5", "NULL", "NULL"},      {"0x10", "NULL", "NULL"},
+    };
+    std::string text = "ID,L,D\r\n";
+    for (size_t i = 0; i < cases.size(); ++i)
+        text += std::to_string(i) + "," + cases[i].field + "," + cases[i].field + (i % 2 ? "\n" : "\r\n");
+    dir_.write("n.txt", text);
+    ASSERT_EQ(conn_.Execute("INSERT INTO [N] SELECT * FROM " + JetTextSource(dir_.str()) + ".n.txt"),
+              static_cast<int64_t>(cases.size()));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto ds = conn_.ExecuteQuery("SELECT quote([L]), quote([D]) FROM [N] WHERE [ID] = " + std::to_string(i));
+        EXPECT_EQ(ds->Fields(0).AsString(), cases[i].asLong) << cases[i].field;
+        EXPECT_EQ(ds->Fields(1).AsString(), cases[i].asDouble) << cases[i].field;
+    }
+}
+
 }  // namespace
 }  // namespace sba
