@@ -1,11 +1,15 @@
-// The loaders' road end to end: fact rows written through a loader fact table into delimited text
-// files and bulk-imported by the loader metadata module, against a plain loop that binds the same
-// values into one prepared INSERT in one transaction; and the same rows resolving three text columns
-// through secondary tables of 100000 keys each, against the rows with their ids given. With a
-// PostgreSQL server in the PG* environment the road into a server database (files handed over every
-// 70000 rows) is measured beside psql's \copy of the same files.
-//   sba_bench_loader_import <work folder> [rows] [psql]
+// The loaders' road end to end, in paired rounds against references measured in the same run:
+// fact rows written through a loader fact table into delimited text files (in the short number
+// form, messages hidden as the automation server runs, and in the long exponent form) and
+// bulk-imported by the loader metadata module, against the prepared-INSERT limit of the same rows;
+// the same rows resolving three text columns through secondary tables of 100000 keys each, against
+// the rows with their ids given; the peak memory of the road at two row counts; and, with a
+// PostgreSQL server in the PG* environment, the road into a server database (files handed over every
+// 70000 rows) against one psql \copy of the same rows from one file and a client COPY FROM STDIN loop.
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -25,6 +29,7 @@
 #include "Apartment.h"
 #include "DbBackend.h"
 #include "JetText.h"
+#include "PairedRounds.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbCell.h"
 #include "SbaDbFactTable.h"
@@ -37,7 +42,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace sba::bench;
 
 constexpr int Columns = 17;
 constexpr int64_t ServerFileRows = 70000;
@@ -47,13 +52,14 @@ const char* const Names[Columns] = {"Event Instance ID", "Event ID", "End Time",
 const bool IsInt[Columns] = {true, true, false, false, true, true, true, true, true,
                              true, false, false, true, false, false, false, false};
 
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-long PeakRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+const char* const Usage =
+    "usage: sba_bench_loader_import <work folder> [rows] [psql] [rounds] [small rows] [large rows]\n"
+    "  work folder  where the databases and the loaders' text files are written (created if missing)\n"
+    "  rows         rows of each road and reference (default 1000000)\n"
+    "  psql         the psql client for the server kind's reference (default psql; PG* environment)\n"
+    "  rounds       paired rounds; each runs a road and its reference back to back (default 5)\n"
+    "  small rows   the smaller road of the peak-memory comparison (default 100000)\n"
+    "  large rows   the larger road of the peak-memory comparison (default 3000000)\n";
 
 // The values of row n, as a loader puts them into its cells.
 void FillCells(sba::TSba_DbTable& table, int64_t n) {
@@ -61,14 +67,6 @@ void FillCells(sba::TSba_DbTable& table, int64_t n) {
         if (IsInt[c]) table.SetInt(c, static_cast<int32_t>(c == 0 ? n : (n * 7 + c) % 1000));
         else table.SetFloat(c, static_cast<double>((n * 13 + c * 101) % 100000) / 1000.0);
     }
-}
-
-std::string CreateTableSql(bool server) {
-    std::string sql = "CREATE TABLE [Event_meter] (";
-    for (int c = 0; c < Columns; ++c)
-        sql += std::string(c ? ", " : "") + "[" + Names[c] + "] " +
-               (IsInt[c] ? (server ? "Integer" : "Long") : (server ? "Float" : "Double"));
-    return sql + ")";
 }
 
 // The loader's poll; the main thread's queue (the threads' end notifications) is served meanwhile,
@@ -110,69 +108,120 @@ void CheckStored(sba::TSba_DatabaseDataModule& database, int64_t rows) {
     if (stored != rows) throw sba::Exception("stored " + sba::IntToStr(stored) + " rows");
 }
 
-double SqliteLoaderRoad(const fs::path& dir, int64_t rows, long& peakKb, double& writeSec) {
-    sba::TSba_DatabaseDataModule database(JetConfig(NewAnalysisDatabase(dir, "loader.mdb")));
-    if (!database.Connect(false)) throw sba::Exception("no database");
-    sba::TSba_LoaderMetadataDataModule md;
-    md.Connect(&database);
-    sba::TSba_DbFactTable table(&md, "Event_meter");
-    table.Open();
-
+// The road from opening the database to closing it (the closing checkpoint included): the rows
+// written through the fact table into its text file, then bulk-imported. writeSec: the part spent
+// writing the text file.
+double SqliteLoaderRoad(const fs::path& dir, int64_t rows, double& writeSec) {
+    const std::string path = NewAnalysisDatabase(dir, "loader.mdb");
     const auto t0 = Clock::now();
-    for (int64_t n = 0; n < rows; ++n) {
-        FillCells(table, n);
-        table.WriteRow(true);
+    {
+        sba::TSba_DatabaseDataModule database(JetConfig(path));
+        if (!database.Connect(false)) throw sba::Exception("no database");
+        sba::TSba_LoaderMetadataDataModule md;
+        md.Connect(&database);
+        sba::TSba_DbFactTable table(&md, "Event_meter");
+        table.Open();
+        const auto w0 = Clock::now();
+        for (int64_t n = 0; n < rows; ++n) {
+            FillCells(table, n);
+            table.WriteRow(true);
+        }
+        table.CloseTextFile();
+        writeSec = Seconds(w0, Clock::now());
+        table.ImportTextFile(table.TempDir, true);
+        WaitForImport(md);
+        if (!CheckErrors(md)) throw sba::Exception("import failed");
+        table.Close(true);
     }
-    table.CloseTextFile();
-    writeSec = Seconds(t0, Clock::now());
-    table.ImportTextFile(table.TempDir, true);
-    WaitForImport(md);
     const double sec = Seconds(t0, Clock::now());
-    peakKb = PeakRssKb();
-    if (!CheckErrors(md)) throw sba::Exception("import failed");
+    sba::TSba_DatabaseDataModule database(JetConfig(path));
+    if (!database.Connect(false)) throw sba::Exception("no database");
     CheckStored(database, rows);
-    table.Close(true);
     return sec;
 }
 
-double SqliteInsertLoop(const fs::path& dir, int64_t rows) {
-    const std::string path = (dir / "loop.mdb").string();
-    for (const char* s : {"", "-wal", "-shm"}) fs::remove(path + s);
-    sba::CreateSqliteDatabaseFile(path);
-    {
-        sba::TAdoConnection c;
-        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
-        c.Open();
-        c.Execute(CreateTableSql(false));
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
+// The values of the rows repeat every 100000 rows but for the first column (the row's number): a
+// table of one period holds them, computed before any clock starts.
+struct TRowValues {
+    int32_t i[Columns];
+    double d[Columns];
+};
+constexpr int64_t ValuePeriod = 100000;
+
+const std::vector<TRowValues>& PeriodValues() {
+    static const std::vector<TRowValues> values = [] {
+        std::vector<TRowValues> v(static_cast<size_t>(ValuePeriod));
+        for (int64_t n = 0; n < ValuePeriod; ++n)
+            for (int c = 0; c < Columns; ++c) {
+                TRowValues& r = v[static_cast<size_t>(n)];
+                if (IsInt[c]) r.i[c] = static_cast<int32_t>(c == 0 ? n : (n * 7 + c) % 1000);
+                else r.d[c] = static_cast<double>((n * 13 + c * 101) % 100000) / 1000.0;
+            }
+        return v;
+    }();
+    return values;
+}
+
+// The prepared-INSERT limit: the values bound from memory into one prepared INSERT in one
+// transaction, on a database of the same template with the project's settings (WAL, synchronous
+// NORMAL, the truncating checkpoint at the close), timed from the open to the close.
+double SqliteInsertLimit(const fs::path& dir, int64_t rows) {
+    const std::string path = NewAnalysisDatabase(dir, "limit.mdb");
+    const std::vector<TRowValues>& values = PeriodValues();
     std::string sql = "INSERT INTO Event_meter VALUES (?";
     for (int c = 1; c < Columns; ++c) sql += ",?";
-    sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &st, nullptr);
-    std::vector<sba::TSba_DbCell> cells(Columns);
+    sql += ")";
     const auto t0 = Clock::now();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        throw sba::Exception("cannot open " + path);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int64_t n = 0; n < rows; ++n) {
-        for (int c = 0; c < Columns; ++c) {
-            sba::TSba_DbCell& cell = cells[static_cast<size_t>(c)];
-            if (IsInt[c]) cell.IntValue = static_cast<int32_t>(c == 0 ? n : (n * 7 + c) % 1000);
-            else cell.FloatValue = static_cast<double>((n * 13 + c * 101) % 100000) / 1000.0;
+        const TRowValues& r = values[static_cast<size_t>(n % ValuePeriod)];
+        sqlite3_bind_int64(st, 1, n);
+        for (int c = 1; c < Columns; ++c) {
+            if (IsInt[c]) sqlite3_bind_int64(st, c + 1, r.i[c]);
+            else sqlite3_bind_double(st, c + 1, r.d[c]);
         }
-        for (int c = 0; c < Columns; ++c) {
-            if (IsInt[c]) sqlite3_bind_int64(st, c + 1, cells[static_cast<size_t>(c)].IntValue);
-            else sqlite3_bind_double(st, c + 1, cells[static_cast<size_t>(c)].FloatValue);
-        }
-        sqlite3_step(st);
+        if (sqlite3_step(st) != SQLITE_DONE) throw sba::Exception(sqlite3_errmsg(db));
         sqlite3_reset(st);
     }
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    const double sec = Seconds(t0, Clock::now());
     sqlite3_finalize(st);
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_close(db);
+    const double sec = Seconds(t0, Clock::now());
+    sba::TSba_DatabaseDataModule database(JetConfig(path));
+    if (!database.Connect(false)) throw sba::Exception("no database");
+    CheckStored(database, rows);
     return sec;
+}
+
+// Peak memory of the road alone, in a child process: kB of the child's peak resident set.
+long RoadPeakKb(const fs::path& dir, int64_t rows) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) throw sba::Exception("fork failed");
+    if (child == 0) {
+        int rc = 0;
+        try {
+            double w = 0;
+            SqliteLoaderRoad(dir, rows, w);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            rc = 1;
+        }
+        std::fflush(nullptr);
+        ::_exit(rc);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw sba::Exception("the road of " + std::to_string(rows) + " rows failed");
+    return usage.ru_maxrss;
 }
 
 // ---- Key resolution through secondary tables
@@ -274,38 +323,55 @@ std::string PgConnectionString(const std::string& database) {
            ";Data Source=" + PgSource() + ";OLE DB Services = -2";
 }
 
-// The remote road: the fact table hands over a file every 70000 rows, which is imported while the
-// next one is written.
-bool PgLoaderRoad(const fs::path& dir, int64_t rows, const std::string& psql, double& roadSec, double& copySec) {
+// A server connection for the benchmark's own use, or null (and why) when no server answers.
+std::unique_ptr<sba::TAdoConnection> ServerConnection(std::string& why) {
     const char* defaultDb = std::getenv("PGDATABASE");
-    sba::TAdoConnection server;
-    server.ConnectionTimeout = 5;
-    server.SetConnectionString(PgConnectionString(defaultDb && *defaultDb ? defaultDb : "postgres"));
+    auto server = std::make_unique<sba::TAdoConnection>();
+    server->ConnectionTimeout = 5;
+    server->SetConnectionString(PgConnectionString(defaultDb && *defaultDb ? defaultDb : "postgres"));
     try {
-        server.Open();
+        server->Open();
     } catch (const std::exception& e) {
-        std::printf("PostgreSQL: no server answers (%s)\n", e.what());
-        return false;
+        why = e.what();
+        return nullptr;
     }
-    const std::string name = "sbabench_loader";
-    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+    return server;
+}
+
+const char* const PgDatabase = "sbabench_loader";
+
+sba::DBConfigRec PgConfig(const fs::path& dir) {
     sba::DBConfigRec config;
     config.DBType = 2;
     config.CurrServer = PgSource();
-    config.DataBaseName = name;
+    config.DataBaseName = PgDatabase;
     config.WinIntSec = true;
     config.StorageLoc = dir.string() + "/";
     config.PhStorageLoc = dir.string() + "/";
-    std::vector<std::string> files;
+    return config;
+}
+
+// The remote road, from opening the database to closing it: the fact table hands over a file every
+// 70000 rows, which is imported while the next one is written. The files are joined into one
+// (outside the clock) for the references.
+double PgLoaderRoad(sba::TAdoConnection& server, const fs::path& dir, int64_t rows, const fs::path& joined) {
+    server.Execute(std::string("DROP DATABASE IF EXISTS [") + PgDatabase + "]");
     {
-        sba::TSba_DatabaseDataModule database(config);
+        sba::TSba_DatabaseDataModule database(PgConfig(dir));
         database.SetHideSqlErrors(true);
-        if (!database.CreateDatabase() || !database.Connect(true)) throw sba::Exception("no server database");
+        if (!database.CreateDatabase()) throw sba::Exception("no server database");
+    }
+    std::vector<std::string> files;
+    const auto t0 = Clock::now();
+    {
+        sba::TSba_DatabaseDataModule database(PgConfig(dir));
+        database.SetHideSqlErrors(true);
+        if (!database.Connect(true)) throw sba::Exception("no server database");
         sba::TSba_LoaderMetadataDataModule md;
         md.Connect(&database);
         md.SetRemoteServer(true);
         sba::TSba_DbFactTable table(&md, "Event_meter");
-        // Each full file is imported where it lies (the files stay for psql).
+        // Each full file is imported where it lies (the files stay for the references).
         auto importFile = [&](sba::TSba_DbTable& t) {
             t.CloseTextFile();
             files.push_back(t.FileName);
@@ -316,100 +382,188 @@ bool PgLoaderRoad(const fs::path& dir, int64_t rows, const std::string& psql, do
         table.OnFileFull = [&](sba::TSba_DbTable* t) {
             if (t) importFile(*t);
         };
-
-        const auto t0 = Clock::now();
         for (int64_t n = 0; n < rows; ++n) {
             FillCells(table, n);
             table.WriteRow(true);
         }
         if (table.FileStarted) importFile(table);
         WaitForImport(md);
-        roadSec = Seconds(t0, Clock::now());
         if (!CheckErrors(md)) throw sba::Exception("server import failed");
-        CheckStored(database, rows);
-
-        // psql's \copy of the same files into an emptied table.
-        database.Connection().Execute("DELETE FROM [Event_meter]");
-        std::string script = (dir / "copy.sql").string();
-        {
-            std::FILE* f = std::fopen(script.c_str(), "wb");
-            for (const std::string& file : files)
-                std::fprintf(f, "\\copy event_meter FROM '%s' WITH (FORMAT text, DELIMITER ',')\n",
-                             (dir / file).string().c_str());
-            std::fclose(f);
-        }
-        const std::string cmd = psql + " -q -v ON_ERROR_STOP=1 -d " + name + " -f '" + script + "' >/dev/null";
-        const auto c0 = Clock::now();
-        const int rc = std::system(cmd.c_str());
-        copySec = Seconds(c0, Clock::now());
-        if (rc != 0) throw sba::Exception("psql failed: " + cmd);
-        database.Connection().Close();
     }
-    for (const std::string& file : files) fs::remove(dir / file);
-    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-    return true;
+    const double sec = Seconds(t0, Clock::now());
+    {
+        std::FILE* out = std::fopen(joined.c_str(), "wb");
+        if (!out) throw sba::Exception("cannot write " + joined.string());
+        std::vector<char> block(1 << 20);
+        for (const std::string& file : files) {
+            std::FILE* in = std::fopen((dir / file).c_str(), "rb");
+            if (!in) throw sba::Exception("cannot read " + file);
+            for (size_t got; (got = std::fread(block.data(), 1, block.size(), in)) > 0;) std::fwrite(block.data(), 1, got, out);
+            std::fclose(in);
+            fs::remove(dir / file);
+        }
+        if (std::fclose(out) != 0) throw sba::Exception("cannot write " + joined.string());
+    }
+    return sec;
+}
+
+int64_t PgRows() {
+    sba::TSba_DatabaseDataModule database(PgConfig(fs::path()));
+    database.SetHideSqlErrors(true);
+    if (!database.Connect(false)) throw sba::Exception("no server database");
+    return database.Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter]")->Fields(0).AsLargeInt();
+}
+
+void PgEmptyTable() {
+    sba::TSba_DatabaseDataModule database(PgConfig(fs::path()));
+    database.SetHideSqlErrors(true);
+    if (!database.Connect(false)) throw sba::Exception("no server database");
+    database.Connection().Execute("TRUNCATE TABLE [Event_meter]");
+}
+
+// One psql \copy of the joined file, timed as a whole process.
+double PsqlCopy(const std::string& psql, const fs::path& joined) {
+    const std::string cmd = psql + " -q -v ON_ERROR_STOP=1 -d " + PgDatabase + " -c \"\\copy event_meter FROM '" +
+                            joined.string() + "' WITH (FORMAT text, DELIMITER ',')\" >/dev/null";
+    const auto t0 = Clock::now();
+    const int rc = std::system(cmd.c_str());
+    const double sec = Seconds(t0, Clock::now());
+    if (rc != 0) throw sba::Exception("psql failed: " + cmd);
+    return sec;
+}
+
+// A client loop: the joined file's bytes (read before the clock) sent in 1 MiB pieces through one
+// COPY FROM STDIN, from the connection's open to its close.
+double ClientCopyLoop(const std::string& bytes) {
+    const auto t0 = Clock::now();
+    const std::string conninfo = std::string("dbname=") + PgDatabase;
+    PGconn* conn = PQconnectdb(conninfo.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string why = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw sba::Exception("no server connection: " + why);
+    }
+    PGresult* r = PQexec(conn, "COPY event_meter FROM STDIN WITH (FORMAT text, DELIMITER ',')");
+    const bool copying = PQresultStatus(r) == PGRES_COPY_IN;
+    PQclear(r);
+    bool ok = copying;
+    for (size_t at = 0; ok && at < bytes.size(); at += 1 << 20)
+        ok = PQputCopyData(conn, bytes.data() + at, static_cast<int>(std::min<size_t>(1 << 20, bytes.size() - at))) == 1;
+    if (copying) ok = PQputCopyEnd(conn, ok ? nullptr : "failed") == 1 && ok;
+    while (PGresult* end = PQgetResult(conn)) {
+        ok = ok && PQresultStatus(end) == PGRES_COMMAND_OK;
+        PQclear(end);
+    }
+    const std::string why = PQerrorMessage(conn);
+    PQfinish(conn);
+    const double sec = Seconds(t0, Clock::now());
+    if (!ok) throw sba::Exception("the client COPY failed: " + why);
+    return sec;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::cerr << "usage: sba_bench_loader_import <work folder> [rows] [psql]\n";
+    if (argc < 2 || argc > 7) {
+        std::cerr << Usage;
         return 2;
     }
     const fs::path dir = fs::absolute(argv[1]);
-    const int64_t rows = argc > 2 ? std::atoll(argv[2]) : 1000000;
+    const int64_t rows = CountArgument(argc, argv, 2, 1000000, Usage);
     const std::string psql = argc > 3 ? argv[3] : "psql";
-    fs::create_directories(dir);
+    const int rounds = static_cast<int>(CountArgument(argc, argv, 4, 5, Usage));
+    const int64_t smallRows = CountArgument(argc, argv, 5, 100000, Usage);
+    const int64_t largeRows = CountArgument(argc, argv, 6, 3000000, Usage);
     setenv("TMPDIR", dir.c_str(), 1);  // the loader tables write their files into the work folder
     sba::SetMainThread();
     sba::ListDelimiter = ',';
     sba::SetJetTextDelimiter(',');
-    sba::HideMessages = true;  // the automation server's default
 
     try {
-        auto rate = [&](double s) { return static_cast<double>(rows) / s; };
-        long peakKb = 0;
-        // The best of three (the machine is shared); the loader road runs first, so that the peak
-        // memory is its own.
-        double road = 1e300, loop = 1e300, write = 0;
-        for (int i = 0; i < 3; ++i) {
+        fs::create_directories(dir);
+        const double n = static_cast<double>(rows);
+        // Memory first, in child processes, before this one starts any thread.
+        sba::HideMessages = true;
+        const long smallKb = RoadPeakKb(dir, smallRows);
+        const long largeKb = RoadPeakKb(dir, largeRows);
+
+        TComparison shortForm("SQLite loader road, short numbers", "prepared-INSERT limit", 0.6);
+        TComparison longForm("SQLite loader road, long exponent numbers", "prepared-INSERT limit", 0.5);
+        std::vector<double> shortWrite, longWrite;
+        PeriodValues();
+        for (int round = 0; round < rounds; ++round) {
             double w = 0;
-            const double r = SqliteLoaderRoad(dir, rows, peakKb, w);
-            if (r < road) {
-                road = r;
-                write = w;
+            sba::HideMessages = true;  // the automation server's default
+            const double shortSec = SqliteLoaderRoad(dir, rows, w);
+            shortWrite.push_back(w);
+            const double limitSec = SqliteInsertLimit(dir, rows);
+            sba::HideMessages = false;
+            const double longSec = SqliteLoaderRoad(dir, rows, w);
+            longWrite.push_back(w);
+            shortForm.Add(shortSec, limitSec);
+            longForm.Add(longSec, limitSec);
+        }
+        sba::HideMessages = true;
+
+        TComparison keys("SQLite road, three texts resolved (100000 keys)", "the same rows with ids given", 0.7);
+        std::vector<double> textWrite, idWrite;
+        for (int round = 0; round < rounds; ++round) {
+            double tw = 0, iw = 0;
+            const double textSec = KeyRoad(dir, rows, true, tw);
+            const double idSec = KeyRoad(dir, rows, false, iw);
+            keys.Add(textSec, idSec);
+            textWrite.push_back(tw);
+            idWrite.push_back(iw);
+        }
+
+        std::string why;
+        std::unique_ptr<sba::TAdoConnection> server = ServerConnection(why);
+        TComparison vsPsql("PostgreSQL loader road (70000-row files)", "one psql \\copy of one file", 0.7);
+        TComparison vsLoop("PostgreSQL loader road", "client COPY FROM STDIN loop", 0);
+        if (server) {
+            const fs::path joined = dir / "pg_rows.txt";
+            for (int round = 0; round < rounds; ++round) {
+                const double roadSec = PgLoaderRoad(*server, dir, rows, joined);
+                if (PgRows() != rows) throw sba::Exception("the server road stored another row count");
+                PgEmptyTable();
+                const double psqlSec = PsqlCopy(psql, joined);
+                if (PgRows() != rows) throw sba::Exception("psql stored another row count");
+                PgEmptyTable();
+                std::string bytes;
+                {
+                    std::FILE* in = std::fopen(joined.c_str(), "rb");
+                    if (!in) throw sba::Exception("cannot read " + joined.string());
+                    bytes.resize(fs::file_size(joined));
+                    if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size()) throw sba::Exception("short read");
+                    std::fclose(in);
+                }
+                const double loopSec = ClientCopyLoop(bytes);
+                if (PgRows() != rows) throw sba::Exception("the client loop stored another row count");
+                vsPsql.Add(roadSec, psqlSec);
+                vsLoop.Add(roadSec, loopSec);
             }
+            fs::remove(joined);
+            server->Execute(std::string("DROP DATABASE IF EXISTS [") + PgDatabase + "]");
         }
-        for (int i = 0; i < 3; ++i) loop = std::min(loop, SqliteInsertLoop(dir, rows));
-        std::printf("rows                            %lld\n", static_cast<long long>(rows));
-        std::printf("SQLite: rows -> fact table -> text file -> bulk import  %10.0f rows/s  (%.3f s)\n", rate(road), road);
-        std::printf("SQLite:   of which writing the text file  %.3f s\n", write);
-        std::printf("SQLite: prepared INSERT loop              %10.0f rows/s  (%.3f s)\n", rate(loop), loop);
-        std::printf("SQLite: loader road / INSERT loop  %6.2f  (goal >= 0.5)\n", loop / road);
-        std::printf("peak memory after the loader road  %ld kB\n", peakKb);
 
-        double textRoad = 1e300, idRoad = 1e300, textWrite = 1e300, idWrite = 1e300;
-        for (int i = 0; i < 3; ++i) {
-            double w = 0;
-            textRoad = std::min(textRoad, KeyRoad(dir, rows, true, w));
-            textWrite = std::min(textWrite, w);
-            idRoad = std::min(idRoad, KeyRoad(dir, rows, false, w));
-            idWrite = std::min(idWrite, w);
+        std::printf("rows %lld, %d paired rounds, 17-column Event_meter; SQLite: WAL, synchronous NORMAL on both sides\n",
+                    static_cast<long long>(rows), rounds);
+        TComparison::PrintHeader();
+        shortForm.Print(n);
+        longForm.Print(n);
+        keys.Print(n);
+        if (server) {
+            vsPsql.Print(n);
+            vsLoop.Print(n);
+        } else {
+            std::printf("PostgreSQL: no server answers (%s)\n", why.c_str());
         }
-        std::printf("SQLite: three texts resolved through %lld-key tables  %10.0f rows/s  (%.3f s, writing %.3f s)\n",
-                    static_cast<long long>(KeysPerTable), rate(textRoad), textRoad, textWrite);
-        std::printf("SQLite: the same rows with their ids given           %10.0f rows/s  (%.3f s, writing %.3f s)\n",
-                    rate(idRoad), idRoad, idWrite);
-        std::printf("SQLite: texts resolved / ids given  %6.2f  (goal >= 0.7; writing alone %.2f)\n", idRoad / textRoad,
-                    idWrite / textWrite);
-
-        double pgRoad = 0, pgCopy = 0;
-        if (PgLoaderRoad(dir, rows, psql, pgRoad, pgCopy)) {
-            std::printf("PostgreSQL: rows -> 70000-row files -> BULK INSERT  %10.0f rows/s  (%.3f s)\n", rate(pgRoad), pgRoad);
-            std::printf("PostgreSQL: psql \\copy of the same files  %10.0f rows/s  (%.3f s)\n", rate(pgCopy), pgCopy);
-            std::printf("PostgreSQL: loader road / psql \\copy  %6.2f\n", pgCopy / pgRoad);
-        }
+        std::printf("writing the text file (median): short numbers %.3f s, long %.3f s; texts resolved %.3f s, ids %.3f s\n",
+                    Median(shortWrite), Median(longWrite), Median(textWrite), Median(idWrite));
+        const double growth = static_cast<double>(largeKb) / static_cast<double>(smallKb);
+        std::printf("peak memory of the road: %lld rows %ld kB, %lld rows %ld kB, ratio %.2f (goal <= 1.20 %s)\n",
+                    static_cast<long long>(largeRows), largeKb, static_cast<long long>(smallRows), smallKb, growth,
+                    growth <= 1.2 ? "met" : "MISSED");
     } catch (const std::exception& e) {
         std::cerr << "failed: " << e.what() << "\n";
         return 1;

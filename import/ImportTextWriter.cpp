@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "FileSystem.h"
 #include "SbaTextFileTable.h"
@@ -19,7 +21,7 @@ bool TSba_ImportTextWriter::Create(const std::string& path) {
     failed_ = false;
     error_.clear();
     path_ = path;
-    buffer_.clear();
+    size_ = 0;
     // No link is followed, no FIFO or device is opened (O_NONBLOCK keeps a FIFO from blocking the open).
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -39,13 +41,24 @@ bool TSba_ImportTextWriter::Create(const std::string& path) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
-    buffer_.reserve(BufferSize + 4096);
+    if (capacity_ < BufferSize + 4096) {
+        data_ = std::make_unique<char[]>(BufferSize + 4096);
+        capacity_ = BufferSize + 4096;
+    }
     return true;
 }
 
+void TSba_ImportTextWriter::Grow(size_t n) {
+    const size_t capacity = std::max(capacity_ * 2, std::max<size_t>(size_ + n, 4096));
+    auto data = std::make_unique<char[]>(capacity);
+    if (size_) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
 void TSba_ImportTextWriter::WriteBuffer() {
-    const char* p = buffer_.data();
-    size_t left = buffer_.size();
+    const char* p = data_.get();
+    size_t left = size_;
     while (left > 0 && !failed_) {
         const ssize_t n = ::write(fd_, p, left);
         if (n < 0 && errno == EINTR) continue;
@@ -57,7 +70,7 @@ void TSba_ImportTextWriter::WriteBuffer() {
         p += n;
         left -= static_cast<size_t>(n);
     }
-    buffer_.clear();
+    size_ = 0;
 }
 
 bool TSba_ImportTextWriter::Flush() {
@@ -73,17 +86,26 @@ bool TSba_ImportTextWriter::Close() {
         error_ = "Cannot write " + path_ + ": " + SysErrorMessage(errno);
     }
     fd_ = -1;
-    std::string().swap(buffer_);
+    data_.reset();
+    size_ = capacity_ = 0;
     return !failed_;
 }
 
-void TSba_ImportTextWriter::PutInt(int64_t value) {
-    char digits[24];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    buffer_.append(digits, r.ptr);
+void TSba_ImportTextWriter::PutRaw(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    size_ += text.size();
 }
 
-void TSba_ImportTextWriter::PutFloat(double value) { AppendImportFileFloatText(buffer_, value); }
+void TSba_ImportTextWriter::PutInt(int64_t value) {
+    char* p = Room(24);
+    size_ = static_cast<size_t>(std::to_chars(p, p + 24, value).ptr - data_.get());
+}
+
+void TSba_ImportTextWriter::PutFloat(double value) {
+    char* p = Room(ImportFileFloatTextMax);
+    size_ = static_cast<size_t>(WriteImportFileFloatText(p, value) - data_.get());
+}
 
 void TSba_ImportTextWriter::PutText(std::string_view text, char delimiter, bool serverKind) {
     bool plain = serverKind || text.empty() || text.front() != '"';
@@ -92,25 +114,32 @@ void TSba_ImportTextWriter::PutText(std::string_view text, char delimiter, bool 
         plain = c != delimiter && c != '\n' && c != '\r';
     }
     if (plain) {
-        buffer_.append(text);
+        PutRaw(text);
         return;
     }
     if (serverKind) {
         // The server's bulk load has no quoting.
-        for (const char c : text) buffer_ += c == delimiter || c == '\n' || c == '\r' ? ' ' : c;
+        char* p = Room(text.size());
+        for (const char c : text) *p++ = c == delimiter || c == '\n' || c == '\r' ? ' ' : c;
+        size_ += text.size();
         return;
     }
-    buffer_ += '"';
+    char* p = Room(2 * text.size() + 2);
+    *p++ = '"';
     for (const char c : text) {
-        if (c == '"') buffer_ += '"';
-        buffer_ += c;
+        if (c == '"') *p++ = '"';
+        *p++ = c;
     }
-    buffer_ += '"';
+    *p++ = '"';
+    size_ = static_cast<size_t>(p - data_.get());
 }
 
 void TSba_ImportTextWriter::EndLine() {
-    buffer_ += "\r\n";
-    if (buffer_.size() >= BufferSize && fd_ >= 0) WriteBuffer();
+    char* p = Room(2);
+    p[0] = '\r';
+    p[1] = '\n';
+    size_ += 2;
+    if (size_ >= BufferSize && fd_ >= 0) WriteBuffer();
 }
 
 }  // namespace sba

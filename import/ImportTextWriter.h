@@ -3,6 +3,7 @@
 // large buffer and written in big pieces; nobody reads a file before it is closed, so nothing is
 // flushed per value. Only a regular file is ever written (a link or a FIFO in its place is refused).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,11 @@ public:
     bool Failed() const { return failed_; }
     const std::string& Error() const { return error_; }
 
-    void PutChar(char c) { buffer_ += c; }
-    void PutRaw(std::string_view text) { buffer_.append(text); }
+    void PutChar(char c) {
+        if (size_ == capacity_) Grow(1);
+        data_[size_++] = c;
+    }
+    void PutRaw(std::string_view text);
     void PutInt(int64_t value);
     // A floating-point column as the import files hold it (the messages-hidden rule included).
     void PutFloat(double value);
@@ -40,13 +44,22 @@ public:
     void EndLine();
 
 private:
+    // Room for n more bytes.
+    char* Room(size_t n) {
+        if (capacity_ - size_ < n) Grow(n);
+        return data_.get() + size_;
+    }
+    void Grow(size_t n);
     void WriteBuffer();
 
     int fd_ = -1;
     bool failed_ = false;
     std::string error_;
     std::string path_;
-    std::string buffer_;
+    // Lines are assembled here; a line longer than the buffer makes it grow.
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 }  // namespace sba

@@ -111,25 +111,29 @@ inline bool ParseFloat(const char* b, const char* e, double& out) {
     return r.ec == std::errc() && r.ptr == e;
 }
 
-// The common field of a fact file, a plain number ending at the delimiter or the line's end, parsed
-// where it lies and bound in one pass. Answers false, with nothing bound and p unchanged, for every
-// other field (blanks, signs, quotes, empty fields, a field the buffer cuts): the general road takes
-// those, and gives the same value for every field taken here.
+// The common field of a fact file, a number (after blanks and a "+" as the general road skips them)
+// ending at the delimiter or the line's end, parsed where it lies and bound in one pass. Answers
+// false, with nothing bound and p unchanged, for every other field (trailing blanks, quotes, empty
+// fields, a field the buffer cuts): the general road takes those, and gives the same value for every
+// field taken here.
 inline bool BindNumberInline(sqlite3_stmt* st, int idx, TImportKind kind, char delimiter, const char*& p,
                              const char* end, bool& lineDone) {
+    const char* b = p;
+    while (b < end && (*b == ' ' || *b == '\t')) ++b;
+    if (b < end && *b == '+') ++b;
     const char* q;
     int64_t iv = 0;
     double dv = 0;
     if (kind == TImportKind::Integer) {
-        const auto r = std::from_chars(p, end, iv);
+        const auto r = std::from_chars(b, end, iv);
         if (r.ec != std::errc()) return false;
         q = r.ptr;
     } else {
-        const auto r = std::from_chars(p, end, dv);
+        const auto r = std::from_chars(b, end, dv);
         if (r.ec != std::errc()) return false;
         q = r.ptr;
     }
-    if (q == p || q >= end) return false;
+    if (q == b || q >= end) return false;
     const char* next;
     if (*q == delimiter) {
         next = q + 1;
@@ -229,7 +233,7 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
     std::string scratch;  // quoted fields beyond the table's columns
 
     // A delimiter that can be part of a number would end no number: such files take the general road.
-    const bool numbersInline = std::strchr("0123456789+-.eEinfatyINFATY\"\r\n", delimiter) == nullptr;
+    const bool numbersInline = std::strchr("0123456789+-.eEinfatyINFATY\"\r\n \t", delimiter) == nullptr;
     enum class TLine { Row, Blank, NeedMore };
     // Binds the row at p and moves p past its line; NeedMore when the buffer ends inside the line
     // before the end of the file (nothing is inserted then, and the line is parsed again).

@@ -3,8 +3,34 @@
 #include <cmath>
 #include <charconv>
 #include <cstdlib>
+#include <limits>
 
 namespace sba::detail {
+
+bool ShortestDigits15(double a, char (&digits)[17], int& count, int& exponent) {
+    a = std::fabs(a);
+    if (!(a >= std::numeric_limits<double>::min()) || !std::isfinite(a)) return false;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
+    if (r.ec != std::errc()) return false;
+    // buf: d[.ddd]e[+-]xx
+    int n = 0;
+    const char* p = buf;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        if (n == 15) return false;
+        digits[n++] = *p;
+    }
+    if (p >= r.ptr) return false;
+    int e = 0;
+    const char* q = p + 2;
+    for (; q < r.ptr; ++q) e = e * 10 + (*q - '0');
+    if (p[1] == '-') e = -e;
+    while (n > 1 && digits[n - 1] == '0') --n;
+    count = n;
+    exponent = e + 1;
+    return true;
+}
 
 DecimalDigits ToDecimal(double v, int precision) {
     DecimalDigits d;
@@ -14,6 +40,15 @@ DecimalDigits ToDecimal(double v, int precision) {
     if (v == 0.0) { d.negative = false; return d; }
     if (precision < 1) precision = 1;
     if (precision > 18) precision = 18;
+    if (precision == 15) {
+        char shortest[17];
+        int count = 0, exponent = 0;
+        if (ShortestDigits15(v, shortest, count, exponent)) {
+            d.digits.assign(shortest, static_cast<size_t>(count));
+            d.exponent = exponent;
+            return d;
+        }
+    }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, precision - 1);
     *res.ptr = 0;

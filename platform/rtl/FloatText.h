@@ -13,6 +13,13 @@ struct DecimalDigits {
     int exponent = 0;
 };
 
+// The shortest digits that read back as a (finite, not below the least normal double), when they
+// are at most 15: they are then also a rounded to 15 significant digits, since every decimal of up
+// to 15 digits survives the trip through a double. a = 0.d1d2d3... x 10^exponent; the digits have
+// no trailing zeros. False (nothing set) for zero, subnormals, non-finite values and values that
+// need more digits.
+bool ShortestDigits15(double a, char (&digits)[17], int& count, int& exponent);
+
 // The value with at most `precision` significant digits (1..18).
 DecimalDigits ToDecimal(double v, int precision);
 

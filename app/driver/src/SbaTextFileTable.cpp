@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <exception>
 
 #include "FileUtils.h"
+#include "FloatText.h"
 #include "JetText.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaSettings.h"
@@ -91,93 +91,116 @@ void AppendQuoted(std::string& out, const std::string& text) {
     out += '"';
 }
 
-// Digits from the first non-zero one to the last, without the decimal point.
-int SignificantDigits(const char* first, const char* last) {
-    while (first < last && (*first == '-' || *first == '0' || *first == '.')) ++first;
-    while (last > first && (last[-1] == '0' || last[-1] == '.')) --last;
-    int n = 0;
-    for (const char* p = first; p < last; ++p) n += *p != '.';
-    return n;
-}
-
 void AppendInt(std::string& out, int32_t v) {
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
 }
 
+// The short form of a value whose shortest digits are its 15 significant digits: the runtime's
+// general form, which has no exponent from 1E-4 up to below 1E15. Null when it does not apply.
+char* WriteShortForm(char* p, double value) {
+    char digits[17];
+    int count = 0, exponent = 0;
+    if (!detail::ShortestDigits15(value, digits, count, exponent) || exponent < -3 || exponent > 15) return nullptr;
+    if (value < 0) *p++ = '-';
+    if (exponent <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = exponent; i < 0; ++i) *p++ = '0';
+        for (int i = 0; i < count; ++i) *p++ = digits[i];
+    } else {
+        for (int i = 0; i < exponent; ++i) *p++ = i < count ? digits[i] : '0';
+        if (count > exponent) {
+            *p++ = '.';
+            for (int i = exponent; i < count; ++i) *p++ = digits[i];
+        }
+    }
+    return p;
+}
+
+// The long form: a sign character (blank or "-"), one digit, ".", 14 digits, "E", the exponent's
+// sign and four digits. Null when it does not apply.
+char* WriteLongForm(char* p, double value) {
+    char digits[17];
+    int count = 0, exponent = 0;
+    if (!detail::ShortestDigits15(value, digits, count, exponent)) return nullptr;
+    static constexpr char Zeros[] = " 0.00000000000000E+0000";
+    std::memcpy(p, Zeros, 23);
+    if (value < 0) p[0] = '-';
+    p[1] = digits[0];
+    for (int i = 1; i < count; ++i) p[2 + i] = digits[i];
+    int e = exponent - 1;
+    if (e < 0) {
+        p[18] = '-';
+        e = -e;
+    }
+    p[19] = static_cast<char>('0' + e / 1000);
+    p[20] = static_cast<char>('0' + e / 100 % 10);
+    p[21] = static_cast<char>('0' + e / 10 % 10);
+    p[22] = static_cast<char>('0' + e % 10);
+    return p + 23;
+}
+
+char* CopyText(char* out, const std::string& text) {
+    // The runtime's forms are short (at most a sign, 15 digits, a point and an exponent).
+    if (text.size() > ImportFileFloatTextMax) throw Exception("Number text too long: " + text);
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
 }  // namespace
 
-void AppendImportFileFloatText(std::string& out, double value) {
+char* WriteImportFileFloatText(char* out, double value) {
     // The common forms are formatted here directly (the import's hot path); they are the runtime's
     // texts to the byte, which the other forms still come from.
-    char buf[48];
-    if (HideMessages.load()) {
+    if (HideMessages.load(std::memory_order_relaxed)) {
+        // Whole numbers below 10^15 print as their digits (a negative zero as "0").
+        if (std::fabs(value) < 1e15 && value == std::trunc(value))
+            return std::to_chars(out, out + ImportFileFloatTextMax, static_cast<int64_t>(value)).ptr;
         // Rows repeat a value in their aggregate columns: the last text is kept per thread.
         thread_local double lastValue = 0;
-        thread_local char lastText[24];
+        thread_local char lastText[ImportFileFloatTextMax];
         thread_local size_t lastLength = 0;
-        if (lastLength > 0 && value == lastValue && std::signbit(value) == std::signbit(lastValue)) {
-            out.append(lastText, lastLength);
-            return;
+        if (lastLength > 0 && value == lastValue) {
+            std::memcpy(out, lastText, lastLength);
+            return out + lastLength;
         }
-        // Whole numbers below 10^15 print as their digits.
-        if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(value));
-            out.append(buf, r.ptr);
-            lastValue = value;
-            lastLength = static_cast<size_t>(r.ptr - buf);
-            std::memcpy(lastText, buf, lastLength);
-            return;
+        char* end = WriteShortForm(out, value);
+        if (!end && std::isfinite(value)) {
+            const auto r = std::to_chars(out, out + ImportFileFloatTextMax, value, std::chars_format::general, 15);
+            if (r.ec == std::errc() && std::find(out, r.ptr, 'e') == r.ptr) end = r.ptr;
         }
-        if (std::isfinite(value)) {
-            // The shortest text that reads back as the value, when it has at most 15 significant
-            // digits and no exponent, is the 15-digit text (and much cheaper to make).
-            const auto shortest = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-            if (shortest.ec == std::errc() && SignificantDigits(buf, shortest.ptr) <= 15 &&
-                std::fabs(value) >= 1e-4 && std::fabs(value) < 1e15) {
-                out.append(buf, shortest.ptr);
-                lastLength = static_cast<size_t>(shortest.ptr - buf);
-                if (lastLength <= sizeof lastText) {
-                    lastValue = value;
-                    std::memcpy(lastText, buf, lastLength);
-                } else {
-                    lastLength = 0;
-                }
-                return;
-            }
-            const auto r = std::to_chars(buf, buf + sizeof buf, value == 0 ? 0.0 : value, std::chars_format::general, 15);
-            if (r.ec == std::errc() && std::find(buf, r.ptr, 'e') == r.ptr) {
-                out.append(buf, r.ptr);
-                lastLength = static_cast<size_t>(r.ptr - buf);
-                if (lastLength <= sizeof lastText) {
-                    lastValue = value;
-                    std::memcpy(lastText, buf, lastLength);
-                } else {
-                    lastLength = 0;
-                }
-                return;
-            }
-        }
-        out += FloatToDotText(value);
-        return;
+        if (!end) return CopyText(out, FloatToDotText(value));
+        lastValue = value;
+        lastLength = static_cast<size_t>(end - out);
+        std::memcpy(lastText, out, lastLength);
+        return end;
     }
-    // A sign character (blank or "-"), one digit, ".", 14 digits, "E", the exponent's sign and four digits.
-    if (!(value < 0)) out += ' ';
+    if (value == 0) value = 0.0;  // a negative zero too
+    if (char* end = WriteLongForm(out, value)) return end;
+    if (value == 0) return CopyText(out, " 0.00000000000000E+0000");
     if (std::isfinite(value)) {
-        const double v = value == 0 ? 0.0 : value;
-        const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+        // More than 15 shortest digits: the 15 rounded ones.
+        char buf[ImportFileFloatTextMax];
+        const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
         const char* e = r.ec == std::errc() ? std::find(buf, r.ptr, 'e') : r.ptr;
         if (e + 2 < r.ptr && r.ptr - (e + 2) <= 4) {
-            out.append(static_cast<const char*>(buf), e);
-            out += 'E';
-            out += e[1];
-            out.append(static_cast<size_t>(4 - (r.ptr - (e + 2))), '0');
-            out.append(e + 2, static_cast<const char*>(r.ptr));
-            return;
+            char* p = out;
+            *p++ = value < 0 ? '-' : ' ';
+            p = std::copy(static_cast<const char*>(buf), e, p);
+            *p++ = 'E';
+            *p++ = e[1];
+            p = std::fill_n(p, 4 - (r.ptr - (e + 2)), '0');
+            return std::copy(e + 2, static_cast<const char*>(r.ptr), p);
         }
     }
-    out += FloatToStrF(value, TFloatFormat::ffExponent, 15, 4);
+    return CopyText(out, (value < 0 ? "" : " ") + FloatToStrF(value, TFloatFormat::ffExponent, 15, 4));
+}
+
+void AppendImportFileFloatText(std::string& out, double value) {
+    char buf[ImportFileFloatTextMax];
+    out.append(buf, WriteImportFileFloatText(buf, value));
 }
 
 std::string ImportFileFloatText(double value) {

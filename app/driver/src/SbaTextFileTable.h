@@ -21,6 +21,9 @@ class TSba_DatabaseDataModule;
 // (15 significant digits), else the fixed scientific form " 1.50000000000000E+0000"; "." always.
 std::string ImportFileFloatText(double value);
 void AppendImportFileFloatText(std::string& out, double value);
+// The same text written at out, which has room for ImportFileFloatTextMax bytes; answers its end.
+constexpr size_t ImportFileFloatTextMax = 48;
+char* WriteImportFileFloatText(char* out, double value);
 
 struct TSba_TextFileColumn {
     TFieldType Kind = TFieldType::ftUnknown;

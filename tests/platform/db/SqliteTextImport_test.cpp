@@ -100,7 +100,8 @@ TEST_F(TextImportTest, NumberFieldsGiveTheSameValueWhereverTheyStand) {
         {"-0", "0", "0.0"},             {"12abc", "NULL", "NULL"},      {"", "NULL", "NULL"},
         {"\"12\"", "12", "12.0"},       {"99999999999999999999", "1.0e+20", "1.0e+20"},
         {" 1.50000000000000E+0002", "150", "150.0"},                    {"-2.5E-0001", "-0.25", "-0.25"},
-        {"1.5.5", "NULL", "NULL"},      {"0x10", "NULL", "NULL"},
+        {"1.5.5", "NULL", "NULL"},      {"0x10", "NULL", "NULL"},       {"\t+7", "7", "7.0"},
+        {"+ 7", "NULL", "NULL"},        {"7 ", "7", "7.0"},
     };
     std::string text = "ID,L,D\r\n";
     for (size_t i = 0; i < cases.size(); ++i)

@@ -36,9 +36,7 @@ TEST(ImportFileFloatText, FixedScientificUnlessMessagesAreHidden) {
     HideMessages = hidden;
 }
 
-// The texts are the runtime's, value for value, in both forms.
-TEST(ImportFileFloatText, SameTextsAsTheRuntime) {
-    const bool hidden = HideMessages.load();
+std::vector<double> SampleValues() {
     std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-4, 1.2345e-4, 9.99999999999999e-5, 1e-5, 123456789012345.0,
                                   999999999999999.9, 1e15, 1e16, 1.5e300, -2.5e-300, 5e-324, 0.5, 2.675, 1.0 / 3.0,
                                   std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
@@ -53,12 +51,41 @@ TEST(ImportFileFloatText, SameTextsAsTheRuntime) {
         if (i % 2) v = static_cast<double>(static_cast<int64_t>(x % 2000000001) - 1000000000) / std::pow(10.0, i % 19);
         values.push_back(v);
     }
-    for (const double v : values) {
+    return values;
+}
+
+// The texts are the runtime's, value for value, in both forms.
+TEST(ImportFileFloatText, SameTextsAsTheRuntime) {
+    const bool hidden = HideMessages.load();
+    for (const double v : SampleValues()) {
         HideMessages = true;
         ASSERT_EQ(ImportFileFloatText(v), FloatToDotText(v)) << v;
         ASSERT_EQ(ImportFileFloatText(v), FloatToDotText(v)) << v << " repeated";
         HideMessages = false;
         ASSERT_EQ(ImportFileFloatText(v), (v < 0 ? "" : " ") + FloatToStrF(v, TFloatFormat::ffExponent, 15, 4)) << v;
+    }
+    HideMessages = hidden;
+}
+
+// The C library's correctly rounded 15 digits, as an oracle apart from the runtime's own digits.
+TEST(ImportFileFloatText, FifteenDigitsAsTheCLibraryRoundsThem) {
+    const bool hidden = HideMessages.load();
+    for (const double v : SampleValues()) {
+        if (!std::isfinite(v) || v == 0) continue;
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.15g", v);
+        if (!std::strchr(buf, 'e')) {
+            HideMessages = true;
+            ASSERT_EQ(ImportFileFloatText(v), buf) << v;
+        }
+        std::snprintf(buf, sizeof buf, "%.14E", std::fabs(v));
+        const char* e = std::strchr(buf, 'E');
+        const int exponent = std::atoi(e + 1);
+        char want[64];
+        std::snprintf(want, sizeof want, "%c%.*sE%c%04d", v < 0 ? '-' : ' ', static_cast<int>(e - buf), buf,
+                      exponent < 0 ? '-' : '+', std::abs(exponent));
+        HideMessages = false;
+        ASSERT_EQ(ImportFileFloatText(v), want) << v;
     }
     HideMessages = hidden;
 }
