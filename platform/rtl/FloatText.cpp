@@ -1,7 +1,7 @@
 #include "FloatText.h"
 
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -10,6 +10,26 @@ namespace sba::detail {
 bool ShortestDigits15(double a, char (&digits)[17], int& count, int& exponent) {
     a = std::fabs(a);
     if (!(a >= std::numeric_limits<double>::min()) || !std::isfinite(a)) return false;
+    // The common value, a few decimals: m / 10^k for a whole m below 10^15. The division of exact
+    // operands rounds as reading the decimal does, so the test is exact.
+    static constexpr double Tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    for (int k = 0; k < 10; ++k) {
+        const double x = a * Tens[k];
+        if (x >= 1e15) break;
+        const int64_t whole = static_cast<int64_t>(x + 0.5);  // exact below 2^50
+        const double m = static_cast<double>(whole);
+        // A cheap look first: far from a whole number is no candidate.
+        if (whole < 1 || std::fabs(x - m) > x * 1e-15 || m / Tens[k] != a) continue;
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, whole);
+        const int length = static_cast<int>(r.ptr - buf);
+        int n = length;
+        while (n > 1 && buf[n - 1] == '0') --n;
+        for (int i = 0; i < n; ++i) digits[i] = buf[i];
+        count = n;
+        exponent = length - k;
+        return true;
+    }
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific);
     if (r.ec != std::errc()) return false;

@@ -38,7 +38,7 @@ TEST(ImportFileFloatText, FixedScientificUnlessMessagesAreHidden) {
 
 std::vector<double> SampleValues() {
     std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e-4, 1.2345e-4, 9.99999999999999e-5, 1e-5, 123456789012345.0,
-                                  999999999999999.9, 1e15, 1e16, 1.5e300, -2.5e-300, 5e-324, 0.5, 2.675, 1.0 / 3.0,
+                                  999999999999999.9, 1e15, 1e16, 0.1 + 0.2, 1e-4, 9.999e-5, 99999999999999.9, 123.456, 2.5e-308, 1.5e300, -2.5e-300, 5e-324, 0.5, 2.675, 1.0 / 3.0,
                                   std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
                                   std::numeric_limits<double>::quiet_NaN()};
     uint64_t x = 88172645463325252ull;
