@@ -185,6 +185,51 @@ TEST_P(DbTableTest, WriteValuesByCellKind) {
     EXPECT_EQ(lines.back(), "12,2.25");
 }
 
+// The bytes of a small table's file, fixed in both number forms, so that a faster writer cannot drift.
+TEST_P(DbTableTest, FileBytesInBothNumberForms) {
+    struct TRow {
+        const char* text;
+        double value;
+    };
+    const TRow rows[] = {{"plain", 1.5},      {"a,b", -0.001},         {"\"lead", 0},         {"", 1.0 / 3.0},
+                         {"x", 1e20},         {"y", 123456.789},       {"z", 2.5e-7},         {"w", -1234567890123456789.0},
+                         {"v", 0.1 + 0.2},    {"u", 5e-324}};
+    const std::string jetHeader = "Note ID,Note,Value\r\n";
+    const std::string shortForm[] = {"0,plain,1.5",     "1,\"a,b\",-0.001",     "2,\"\"\"lead\",0",
+                                     "3,,0.333333333333333", "4,x,1E20",          "5,y,123456.789",
+                                     "6,z,2.5E-7",      "7,w,-1.23456789012346E18", "8,v,0.3",
+                                     "9,u,4.94065645841247E-324"};
+    const std::string longForm[] = {"0,plain, 1.50000000000000E+0000",   "1,\"a,b\",-1.00000000000000E-0003",
+                                    "2,\"\"\"lead\", 0.00000000000000E+0000", "3,, 3.33333333333333E-0001",
+                                    "4,x, 1.00000000000000E+0020",      "5,y, 1.23456789000000E+0005",
+                                    "6,z, 2.50000000000000E-0007",      "7,w,-1.23456789012346E+0018",
+                                    "8,v, 3.00000000000000E-0001",      "9,u, 4.94065645841247E-0324"};
+    for (const bool hidden : {true, false}) {
+        HideMessages = hidden;
+        TSba_DbFactTable table(md_.get(), "Note_meter");
+        int id = 0;
+        for (const TRow& row : rows) {
+            table.SetInt(0, id++);
+            table.SetString(1, row.text);
+            table.SetFloat(2, row.value);
+            table.WriteRow(true);
+        }
+        table.CloseTextFile();
+        std::string want = Server() ? "" : jetHeader;
+        for (const std::string& line : hidden ? shortForm : longForm) {
+            std::string l = line;
+            // The server kind has no quoting: the delimiter turns into a blank.
+            if (Server() && l == "1,\"a,b\",-0.001") l = "1,a b,-0.001";
+            else if (Server() && l == "1,\"a,b\",-1.00000000000000E-0003") l = "1,a b,-1.00000000000000E-0003";
+            else if (Server() && l.starts_with("2,\"\"\"lead\",")) l = "2,\"lead," + l.substr(l.find("\",") + 2);
+            want += l + "\r\n";
+        }
+        EXPECT_EQ(test::ReadWholeFile(table.TempDir + table.FileName), want) << (hidden ? "short" : "long");
+        table.Close(true);
+    }
+    HideMessages = false;
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, DbTableTest, ::testing::Values(0, 2), test::KindName);
 
 // A text file that cannot be created loses no row unnoticed: one error, and the table reports it.
