@@ -50,7 +50,7 @@ public:
     bool Met() const { return goal_ <= 0 || MedianRatio() >= goal_; }
 
     static void PrintHeader() {
-        std::printf("%-44s %12s  %-34s %12s  %-20s %s\n", "road", "rows/s", "reference", "rows/s",
+        std::printf("%-48s %12s  %-34s %12s  %-23s %s\n", "road", "rows/s", "reference", "rows/s",
                     "ratio median [min..max]", "goal");
     }
     // rows: the rows of one run of each side.
@@ -60,7 +60,7 @@ public:
         char goal[48];
         if (goal_ > 0) std::snprintf(goal, sizeof goal, ">= %.2f %s", goal_, Met() ? "met" : "MISSED");
         else std::snprintf(goal, sizeof goal, "(none)");
-        std::printf("%-44s %12.0f  %-34s %12.0f  %6.2f [%.2f..%.2f]     %s\n", road_.c_str(), rows / road,
+        std::printf("%-48s %12.0f  %-34s %12.0f  %6.2f [%.2f..%.2f]   %s\n", road_.c_str(), rows / road,
                     reference_.c_str(), rows / ref, MedianRatio(), *lo, *hi, goal);
     }
 

@@ -1,46 +1,50 @@
 #!/usr/bin/env bash
-# Runs the benchmarks on a built tree (never part of CTest).
-#   bench/run.sh [rows]      SBA_BUILD_DIR overrides the build folder (default build/)
+# Runs the benchmarks on a built tree (never part of CTest) and ends with the table of every
+# comparison: the road's figure, its reference measured in the same run, the median ratio of the
+# paired rounds with its minimum and maximum, and the goal.
+#   bench/run.sh [rows] [rounds]     rows default 1000000, rounds default 5
+#   SBA_BUILD_DIR overrides the build folder (default build/); PG* names the server for the server kind.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${SBA_BUILD_DIR:-$here/build}"
 rows="${1:-1000000}"
-cmake --build "$build_dir" --target sba_bench_text_import >/dev/null
+rounds="${2:-5}"
 work="$(mktemp -d "${TMPDIR:-/tmp}/sba_bench.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-echo "== Jet text-file import of a 17-column fact table"
-"$build_dir/bin/sba_bench_text_import" "$work" "$rows" "$(command -v sqlite3)"
+log="$work/log.txt"
+psql_bin="$(command -v psql || echo psql)"
+sqlite_bin="$(command -v sqlite3 || echo sqlite3)"
 
-cmake --build "$build_dir" --target sba_bench_eve_read >/dev/null
-echo "== Event file of $rows records read through the three reader libraries into counting callbacks"
-"$build_dir/bin/sba_bench_eve_read" "$work/eve" "$rows"
+run() {  # run <target> <title> <command...>
+    local target="$1" title="$2"
+    shift 2
+    cmake --build "$build_dir" --target "$target" >/dev/null
+    echo "== $title" | tee -a "$log"
+    "$@" 2>&1 | tee -a "$log"
+}
 
-cmake --build "$build_dir" --target sba_bench_loader_import >/dev/null
-echo "== Loader road: fact rows written to text files and bulk-imported (PG* environment for the server kind)"
-"$build_dir/bin/sba_bench_loader_import" "$work/loader" "$rows" "$(command -v psql || echo psql)"
-echo "== The same road with a tenth of the rows (peak memory must not follow the row count)"
-"$build_dir/bin/sba_bench_loader_import" "$work/loader" "$((rows / 10))" "$(command -v psql || echo psql)"
+run sba_bench_text_import "Jet text-file import of a 17-column fact table" \
+    "$build_dir/bin/sba_bench_text_import" "$work/text" "$rows" "$sqlite_bin" "$rounds"
+run sba_bench_loader_import "Loader road: rows written to text files and bulk-imported; peak memory at 100000 and 3000000 rows" \
+    "$build_dir/bin/sba_bench_loader_import" "$work/loader" "$rows" "$psql_bin" "$rounds" 100000 3000000
+run sba_bench_eve_read "Event file of $rows records read through the three reader libraries into counting callbacks" \
+    "$build_dir/bin/sba_bench_eve_read" "$work/eve" "$rows"
+run sba_bench_evescan "Token reader over 10^7 tokens of event records, against a plain buffered read of the same bytes" \
+    "$build_dir/bin/sba_bench_evescan" "$work/evescan" 10000000
+run sba_bench_graph_query "Time-series graph through the query driver (PG* environment for the server kind)" \
+    "$build_dir/bin/sba_bench_graph_query" "$work/graph" "$build_dir/data" "$rows" "$sqlite_bin" "$psql_bin"
+run sba_bench_percentiles "Counting percentiles of 20 groups through the query driver" \
+    "$build_dir/bin/sba_bench_percentiles" "$work/percentiles" "$build_dir/data" "$rows"
+run sba_bench_aggregation "Aggregation during import: $rows transaction samples, aggregation on against off; peak memory of 4-hour against 2-hour runs" \
+    "$build_dir/bin/sba_bench_aggregation" "$work/aggregation" "$rows"
+run sba_bench_summary_import "Summary-mode import of a run with $rows summary records, against a prepared INSERT of its fact rows" \
+    "$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"
+run sba_bench_loader7_import "Current-generation import: decoding against the import's row rate; $rows plain data points against a prepared INSERT loop" \
+    "$build_dir/bin/sba_bench_loader7_import" "$work/loader7" "$rows"
 
-cmake --build "$build_dir" --target sba_bench_evescan >/dev/null
-echo "== Token reader over 10^7 tokens of event records, against a plain buffered read of the same bytes"
-"$build_dir/bin/sba_bench_evescan" "$work/evescan" 10000000
-
-cmake --build "$build_dir" --target sba_bench_graph_query >/dev/null
-echo "== Time-series graph through the query driver (PG* environment for the server kind)"
-"$build_dir/bin/sba_bench_graph_query" "$work/graph" "$build_dir/data" "$rows" "$(command -v sqlite3)" "$(command -v psql || echo psql)"
-
-cmake --build "$build_dir" --target sba_bench_percentiles >/dev/null
-echo "== Counting percentiles of 20 groups through the query driver"
-"$build_dir/bin/sba_bench_percentiles" "$work/percentiles" "$build_dir/data" "$rows"
-
-cmake --build "$build_dir" --target sba_bench_aggregation >/dev/null
-echo "== Aggregation during import: $rows transaction samples, aggregation on against off; peak memory of 4-hour against 2-hour runs"
-"$build_dir/bin/sba_bench_aggregation" "$work/aggregation" "$rows"
-
-cmake --build "$build_dir" --target sba_bench_summary_import >/dev/null
-echo "== Summary-mode import of a run with $rows summary records, against a prepared INSERT of its fact rows"
-"$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"
-
-cmake --build "$build_dir" --target sba_bench_loader7_import >/dev/null
-echo "== Current-generation import: decoding against the import's row rate; $rows plain data points against a prepared INSERT loop"
-"$build_dir/bin/sba_bench_loader7_import" "$work/loader7" "$rows"
+echo
+echo "== Figures, references, ratios and goals (paired rounds: median [min..max])"
+grep -E '^road +rows/s' "$log" | head -1 || true
+grep -E ' (met|MISSED|\(none\))$' "$log" || true
+grep -E '^peak memory|goal' "$log" | grep -vE ' (met|MISSED|\(none\))$' || true
+if grep -q MISSED "$log"; then echo "some goals were missed"; fi

@@ -157,15 +157,17 @@ void AppendCopyValue(std::string& out, std::string_view v) {
         out += "\\N";
         return;
     }
-    for (char c : v) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
-        }
+    // Runs without special bytes are copied whole.
+    size_t from = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        const char* escaped = c == '\\' ? "\\\\" : c == '\t' ? "\\t" : c == '\n' ? "\\n" : c == '\r' ? "\\r" : nullptr;
+        if (!escaped) continue;
+        out.append(v.data() + from, i - from);
+        out.append(escaped, 2);
+        from = i + 1;
     }
+    out.append(v.data() + from, v.size() - from);
 }
 
 }  // namespace
@@ -561,7 +563,18 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
                              const std::string& rowTerminator) {
     std::ifstream in(path, std::ios::binary);
     if (!in) Raise(DB_E_ERRORSINCOMMAND, "Cannot bulk load. The file \"" + path + "\" does not exist.");
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string data;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0 && in) {
+        data.resize(static_cast<size_t>(size));
+        in.read(data.data(), size);
+        data.resize(static_cast<size_t>(in.gcount()));
+    } else {
+        in.clear();
+        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (fieldTerminator.empty() || rowTerminator.empty()) Raise(DB_E_ERRORSINCOMMAND, "Empty terminator");
 
     bool own = !InTransaction();
@@ -569,6 +582,7 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
     try {
         Run("COPY " + PgQuotedName(table) + " FROM STDIN");
         std::string buffer;
+        buffer.reserve(CopyChunk + (64 << 10));
         auto flush = [&](bool force) {
             if (buffer.empty() || (!force && buffer.size() < CopyChunk)) return;
             if (PQputCopyData(conn_, buffer.data(), static_cast<int>(buffer.size())) != 1)
