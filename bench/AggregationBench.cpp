@@ -1,13 +1,11 @@
-// Aggregation during import: the row stage of an older-generation complete-mode import of transaction
-// samples (the Event_meter row filled per sample, the aggregation decision, the percentile row hook,
-// then the aggregator or the row written at once, the text file bulk-imported into a fresh analysis
-// database). Samples come user by user, each user's over the whole run, as the per-user event files
-// deliver them.
-//   1. Samples per second with aggregation on (5 s slots), against the same samples with aggregation
-//      off, measured in the same run.
+// Aggregation during import: older-generation complete-mode imports of generated runs whose vusers'
+// event files hold the transaction samples (the older loader reads every file, counts the
+// percentiles through the row hook and writes the rows into a fresh SQLite analysis database).
+//   1. Samples per second with aggregation on (5 s slots), against the same run imported with
+//      aggregation off, measured in the same run.
 //   2. Peak memory of a 4-hour run against a 2-hour run with the same keys, both at the ring cap.
-// Each measurement runs in a child process of its own, so that its peak memory is its own.
-//   sba_bench_aggregation <work folder> [samples]
+// Each import runs in a child process of its own, so that its peak memory is its own.
+//   sba_bench_aggregation <work folder> [samples] [rounds]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,144 +15,119 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Apartment.h"
-#include "JetText.h"
-#include "SbaAggDecision.h"
-#include "SbaAggregation.h"
+#include "PairedRounds.h"
+#include "FoundationInit.h"
+#include "GenRun.h"
 #include "SbaDatabaseDataModule.h"
-#include "SbaDbFactTable.h"
+#include "SbaDbLoader6.h"
+#include "SbaDirsCollection.h"
 #include "SbaLoaderDataHandler.h"
-#include "SbaLoaderMetadataDataModule.h"
+#include "SbaRCDimensionData.h"
 #include "SbaSettings.h"
-#include "SbaVuserInfo.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
+#include "UIProgress.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using sba::bench::Clock;
+constexpr const char* Usage = "usage: sba_bench_aggregation <work folder> [samples] [rounds]\n";
 
-constexpr int32_t Transactions = 100;  // the keys: one per transaction (the users merge)
-constexpr int32_t Users = 50;
-constexpr int32_t Granularity = 5;
-
-// Event_meter columns.
-enum : int {
-    InstanceCol = 0, EventCol = 1, EndTimeCol = 2, ValueCol = 3, StatusCol = 4, GroupCol = 5, VuserCol = 6,
-    HostCol = 7, ScriptCol = 8, ResultCol = 9, ThinkCol = 10, WastedCol = 11, TreePathCol = 12,
-    MaxCol = 13, MinCol = 14, SumSqCol = 15, CountCol = 16,
-};
+// The keys: 20 transactions, passed or failed, on 2 hosts (the vusers merge).
+constexpr int Users = 50;
+constexpr int Transactions = 20;
+constexpr int Hosts = 2;
+constexpr int Granularity = 5;
 
 struct Outcome {
     double Seconds = 0;
     long PeakKb = 0;
     long long StoredRows = 0;
-    int32_t Ring = 0;
+    int Ring = 0;
     bool Ok = false;
 };
 
-long PeakRssKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
+// A run of Users vusers with `samples` transactions in all over `duration` seconds.
+std::string Generate(const fs::path& folder, int64_t samples, int duration) {
+    fs::remove_all(folder);
+    const std::vector<std::string> knobs = {
+        "generation=6", "groups=1", "vusers=" + std::to_string(Users), "hosts=" + std::to_string(Hosts),
+        "duration=" + std::to_string(duration), "transactions=" + std::to_string(Transactions),
+        "iterations=" + std::to_string(samples / Users), "rendezvous=0", "monitors=0", "network=0", "timeouts=0",
+        "wan=0", "pauses=0", "vuser_web=0", "vuser_datapoints=0", "sum_graphs=0"};
+    sba::gen::GenerateRun(sba::gen::KnobsFromArgs(knobs), folder.string());
+    return folder.string();
 }
 
-void WaitForImport(const sba::TSba_LoaderMetadataDataModule& md) {
-    while (md.IsImportRunning()) {
-        sba::ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    sba::ProcessMessages();
-}
-
-Outcome RunImport(const fs::path& dir, int64_t samples, bool aggregate, int64_t duration) {
+// One import of a fresh copy of the run (an import changes its folder) into a fresh database.
+Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
     Outcome out;
-    const std::string db = (dir / (std::string(aggregate ? "on" : "off") + std::to_string(duration) + ".mdb")).string();
-    for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s);
-    fs::copy_file(sba::GetDataPath() + "loader.mdb", db);
+    const fs::path work = dir / "import";
+    fs::remove_all(work);
+    for (const char* sub : {"win", "tmp", "session"}) fs::create_directories(work / sub);
+    setenv("SBA_REGISTRY_FILE", (work / "registry.ini").c_str(), 1);
+    setenv("SBA_WINDOWS_DIR", (work / "win").c_str(), 1);
+    setenv("TMPDIR", (work / "tmp").c_str(), 1);
+    std::ofstream(work / "win" / sba::ProductIniName)
+        << "[Data Config]\nAutoLoadConfig=0\nUseAggregation=" << (aggregate ? 1 : 0)
+        << "\nAggSecGran=" << Granularity << "\n";
+    const fs::path copy = work / fs::path(run).filename();
+    fs::copy(run, copy, fs::copy_options::recursive);
+    const std::string sbr = (copy / sba::gen::ResultFileName(copy.string())).string();
+
+    sba::FoundationInitialize();
+    sba::SetMainThread();
+    sba::HideMessages = true;
+    sba::SetProgressMode(1);
+    sba::CloseProgress();
+    sba::SetProgress(0);
     sba::DBConfigRec config;
-    config.DBPath = db;
+    config.DBPath = (work / "session" / "run.mdb").string();
     config.DBType = 0;
+    fs::copy_file(sba::GetDataPath() + "loader.mdb", config.DBPath);
     sba::TSba_DatabaseDataModule database(config);
-    if (!database.Connect(false)) throw sba::Exception("no database");
-    sba::TSba_LoaderMetadataDataModule md;
-    md.Connect(&database);
-    sba::TSba_DbFactTable meter(&md, "Event_meter");
-    meter.Open();
+    database.SetHideSqlErrors(true);
+    if (!database.Connect(true)) throw sba::Exception("no database");
+    sba::TSba_DirsCollection dirs((work / "session" / "DirsDef.def").string(), false, false);
+    sba::TSba_RCDimensionData ranges;
 
     const auto t0 = Clock::now();
-    std::unique_ptr<sba::TMainAggObject> agg;
-    if (aggregate) {
-        agg = std::make_unique<sba::TMainAggObject>(512, std::vector<sba::TSba_DbTable*>{&meter}, "Vuser ID");
-        agg->SetGranularity(Granularity);
-        agg->InitColumns();
-        agg->SetScenarioDuration(duration);
-        out.Ring = agg->BufferSize;
-    }
-    sba::TAggDecision decision;
-    sba::TSba_PercentFromLoader percentiles;
-    percentiles.LoadFilters(sba::GetDataPath() + sba::PercentileDefFileName);
-    std::vector<std::unique_ptr<sba::TSba_VuserInfo>> users;
-    for (int32_t u = 0; u < Users; ++u) {
-        users.push_back(std::make_unique<sba::TSba_VuserInfo>());
-        users.back()->SetStatus(1);
-    }
-    const int64_t perUser = samples / Users;
-    int64_t n = 0;
-    for (int32_t u = 0; u < Users; ++u) {
-        for (int64_t i = 0; i < perUser; ++i, ++n) {
-            const double t = static_cast<double>(i) * static_cast<double>(duration) / static_cast<double>(perUser) +
-                             static_cast<double>(u % 7) * 0.125;
-            const double v = 0.05 + static_cast<double>((n * 7919) % 10007) / 1000.0;
-            meter.SetInt(InstanceCol, static_cast<int32_t>(n));
-            meter.SetInt(EventCol, static_cast<int32_t>(i % Transactions));
-            meter.SetFloat(EndTimeCol, t);
-            meter.SetFloat(ValueCol, v);
-            meter.SetInt(StatusCol, 1);
-            meter.SetInt(GroupCol, 0);
-            meter.SetInt(VuserCol, u);
-            meter.SetInt(HostCol, u % 4);
-            meter.SetInt(ScriptCol, 0);
-            meter.SetInt(ResultCol, 0);
-            meter.SetFloat(ThinkCol, 1.5);
-            meter.SetFloat(WastedCol, 0.01);
-            meter.SetInt(TreePathCol, -1);
-            if (decision.ShouldAggregate(aggregate, *users[static_cast<size_t>(u)])) {
-                agg->AddRow(0, false);
-            } else {
-                meter.SetFloat(MaxCol, v);
-                meter.SetFloat(MinCol, v);
-                meter.SetFloat(SumSqCol, v * v);
-                meter.SetFloat(CountCol, 1.0);
-                meter.WriteRow(true);
-            }
-            percentiles.OnTransactionRow(&meter);
+    {
+        sba::TSba_DbLoader6 loader(&database, &dirs);
+        loader.SetRangeHolder(&ranges);
+        sba::TSba_LoaderDataHandler handler;
+        handler.SetDatabase(&database);
+        handler.Prepare(&loader, 0, false);
+        loader.Load(sbr);
+        if (loader.Status() != 0) {
+            const std::string log = loader.CloseErrorLog();
+            std::ifstream in(log);
+            std::cerr << "import of " << sbr << " failed (status " << loader.Status() << ")\n" << in.rdbuf() << "\n";
+            return out;
         }
+        handler.Finish();
+        out.Ring = loader.FAggObject ? loader.FAggObject->NominalBufferSize : 0;
     }
-    if (agg) agg->FlushAll();
-    meter.CloseTextFile();
-    meter.ImportTextFile(meter.TempDir, true);
-    WaitForImport(md);
     out.Seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    out.PeakKb = PeakRssKb();
-    if (md.GetSqlErrors().Count() > 0) {
-        std::cerr << md.GetSqlErrors().Text();
-        return out;
-    }
+    out.PeakKb = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_maxrss;
+    }();
     out.StoredRows = database.Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter]")->Fields(0).AsLargeInt();
     out.Ok = out.StoredRows > 0;
-    meter.Close(true);
     return out;
 }
 
-// One measurement in a child process; its outcome comes back through a pipe.
-Outcome InChild(const fs::path& dir, int64_t samples, bool aggregate, int64_t duration) {
+// One import in a child process; its outcome comes back through a pipe.
+Outcome InChild(const fs::path& dir, const std::string& run, bool aggregate) {
     int fds[2];
     if (pipe(fds) != 0) throw sba::Exception("pipe failed");
     const pid_t pid = fork();
@@ -163,8 +136,7 @@ Outcome InChild(const fs::path& dir, int64_t samples, bool aggregate, int64_t du
         close(fds[0]);
         Outcome out;
         try {
-            sba::SetMainThread();
-            out = RunImport(dir, samples, aggregate, duration);
+            out = Import(dir, run, aggregate);
         } catch (const std::exception& e) {
             std::cerr << "failed: " << e.what() << "\n";
         }
@@ -178,7 +150,7 @@ Outcome InChild(const fs::path& dir, int64_t samples, bool aggregate, int64_t du
     int status = 0;
     waitpid(pid, &status, 0);
     if (got != static_cast<ssize_t>(sizeof out) || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !out.Ok)
-        throw sba::Exception("a measurement failed");
+        throw sba::Exception("an import failed");
     return out;
 }
 
@@ -186,47 +158,53 @@ Outcome InChild(const fs::path& dir, int64_t samples, bool aggregate, int64_t du
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: sba_bench_aggregation <work folder> [samples]\n";
+        std::cerr << Usage;
         return 2;
     }
     const fs::path dir = fs::absolute(argv[1]);
-    const int64_t samples = std::max<int64_t>(Users, argc > 2 ? std::atoll(argv[2]) : 1000000);
+    const int64_t samples = std::max<long long>(Users, sba::bench::CountArgument(argc, argv, 2, 1000000, Usage));
+    const int rounds = static_cast<int>(sba::bench::CountArgument(argc, argv, 3, 3, Usage));
+    const double s = static_cast<double>(samples / Users * Users);
     fs::create_directories(dir);
-    setenv("TMPDIR", dir.c_str(), 1);  // the loader tables write their files into the work folder
-    sba::ListDelimiter = ',';
-    sba::SetJetTextDelimiter(',');
-    sba::HideMessages = true;
 
     try {
-        // The best of three each (the machine is shared), alternating the two modes.
+        const std::string hour = Generate(dir / "run1h", samples, 3600);
+        // Paired rounds (the machine is shared): each round imports the run with aggregation on, then off.
+        sba::bench::TComparison speed("older import, aggregation on (5 s)", "aggregation off", 1.0);
         Outcome on, off;
-        on.Seconds = off.Seconds = 1e300;
-        for (int i = 0; i < 3; ++i) {
-            const Outcome a = InChild(dir, samples, true, 3600);
-            if (a.Seconds < on.Seconds) on = a;
-            const Outcome b = InChild(dir, samples, false, 3600);
-            if (b.Seconds < off.Seconds) off = b;
+        for (int i = 0; i < rounds; ++i) {
+            on = InChild(dir, hour, true);
+            off = InChild(dir, hour, false);
+            speed.Add(on.Seconds, off.Seconds);
         }
-        const double s = static_cast<double>(samples / Users * Users);
-        std::printf("samples %lld, %d transactions, %d users, 1-hour run\n", static_cast<long long>(s), Transactions,
-                    Users);
-        std::printf("aggregation on (%d s):  %10.0f samples/s  (%.3f s, %lld rows stored, ring %d, peak %ld kB)\n",
-                    Granularity, s / on.Seconds, on.Seconds, on.StoredRows, on.Ring, on.PeakKb);
-        std::printf("aggregation off:        %10.0f samples/s  (%.3f s, %lld rows stored, peak %ld kB)\n",
-                    s / off.Seconds, off.Seconds, off.StoredRows, off.PeakKb);
-        std::printf("on / off  %6.2f  (goal >= 1)\n", off.Seconds / on.Seconds);
+        fs::remove_all(dir / "run1h");
+        std::printf("older complete-mode import: %.0f transaction samples, %d users, %d transactions, %d hosts, "
+                    "1-hour run, %d rounds\n",
+                    s, Users, Transactions, Hosts, rounds);
+        std::printf("last round: on %.3f s, %lld Event_meter rows, ring %d, peak %ld kB; off %.3f s, %lld rows, "
+                    "peak %ld kB\n",
+                    on.Seconds, on.StoredRows, on.Ring, on.PeakKb, off.Seconds, off.StoredRows, off.PeakKb);
+        sba::bench::TComparison::PrintHeader();
+        speed.Print(s);
 
-        long peak2 = 1L << 62, peak4 = 1L << 62;
+        const std::string two = Generate(dir / "run2h", samples, 2 * 3600);
+        const std::string four = Generate(dir / "run4h", samples, 4 * 3600);
         Outcome h2, h4;
-        for (int i = 0; i < 3; ++i) {
-            h2 = InChild(dir, samples, true, 2 * 3600);
-            peak2 = std::min(peak2, h2.PeakKb);
-            h4 = InChild(dir, samples, true, 4 * 3600);
-            peak4 = std::min(peak4, h4.PeakKb);
+        h2.PeakKb = h4.PeakKb = 1L << 62;
+        for (int i = 0; i < 2; ++i) {
+            const Outcome a = InChild(dir, two, true);
+            if (a.PeakKb < h2.PeakKb) h2 = a;
+            const Outcome b = InChild(dir, four, true);
+            if (b.PeakKb < h4.PeakKb) h4 = b;
         }
-        std::printf("peak memory, 4-hour run:  %ld kB  (ring %d, %lld rows stored)\n", peak4, h4.Ring, h4.StoredRows);
-        std::printf("peak memory, 2-hour run:  %ld kB  (ring %d, %lld rows stored)\n", peak2, h2.Ring, h2.StoredRows);
-        std::printf("4 h / 2 h  %6.2f  (goal <= 1.2)\n", static_cast<double>(peak4) / static_cast<double>(peak2));
+        fs::remove_all(dir / "run2h");
+        fs::remove_all(dir / "run4h");
+        const double growth = static_cast<double>(h4.PeakKb) / static_cast<double>(h2.PeakKb);
+        std::printf("4-hour run: ring %d, %lld Event_meter rows; 2-hour run: ring %d, %lld rows\n", h4.Ring,
+                    h4.StoredRows, h2.Ring, h2.StoredRows);
+        std::printf("peak memory of the aggregated import: 4-hour run %ld kB, 2-hour run %ld kB, ratio %.2f "
+                    "(goal <= 1.20 %s)\n",
+                    h4.PeakKb, h2.PeakKb, growth, growth <= 1.2 ? "met" : "MISSED");
     } catch (const std::exception& e) {
         std::cerr << "failed: " << e.what() << "\n";
         return 1;
