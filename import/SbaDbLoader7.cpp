@@ -128,8 +128,9 @@ void TSba_DbLoader7::Load(const std::string& resultFile) {
 
     CopyRunTimeSettings();
     FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
-    // The descriptions of the data points and the network event names come with the monitor files.
+    WriteDescriptions();
     if (CheckCancel(0, nullptr)) return;
+    WriteNetworkEventMap();
 
     for (const char* name : HandlerTables)
         if (!FindTable(name)) throw Exception(std::string("The session database has no table ") + name);

@@ -157,7 +157,8 @@ TEST_P(Loader7Test, AGeneratedRunGivesTheRowsOfItsManifest) {
 
     const char* tables[] = {"Result",         "VuserEvent_meter", "Event_meter",   "Event_map",    "VuserGroup",
                             "VuserId",        "Script",           "Host",          "RTSInfo",      "WebEvent_meter",
-                            "DataPoint_meter", "Monitor_meter",   "Error_meter",   "ErrorMessage", "ScriptActions"};
+                            "DataPoint_meter", "Monitor_meter",   "Error_meter",   "ErrorMessage", "ScriptActions",
+                            "Description"};
     for (const char* table : tables) EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
     EXPECT_EQ(Rows("DataPoint_meter"), manifest_.Count("EventRecords", "DataPointPlain"));
     EXPECT_EQ(Rows("Error_meter"), manifest_.Count("EventRecords", "Error"));

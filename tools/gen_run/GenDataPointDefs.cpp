@@ -85,11 +85,9 @@ void WriteDataPointDefinitions(TGenContext& ctx) {
         if (!ForceDirectories(folder + "net_delay")) throw EInOutError("gen_run: cannot create " + folder + "net_delay");
         WriteSimpleDefinitions(folder + "net_delay/paths.def", "net_path_", m.knobs.networkPaths, ctx.manifest,
                                "Network");
-        // The older loader gives each network data point its Event_map row before any measurement.
-        if (m.knobs.generation == 6) {
-            ctx.manifest.Add("Tables", "Event_map", m.knobs.networkPaths);
-            ctx.manifest.Add("DataPointDefinitions", "NetworkEventMap", m.knobs.networkPaths);
-        }
+        // The loaders give each network data point its Event_map row before any measurement.
+        ctx.manifest.Add("Tables", "Event_map", m.knobs.networkPaths);
+        ctx.manifest.Add("DataPointDefinitions", "NetworkEventMap", m.knobs.networkPaths);
 
         TMemIniFile seg(folder + "net_segments.def");
         seg.WriteString(Section, "GraphGroupMenuTitle", "Network");
@@ -112,7 +110,7 @@ void WriteDataPointDefinitions(TGenContext& ctx) {
         WriteSimpleDefinitions(folder + "anpt_timeout/timeouts.def", "timeout_", m.knobs.timeouts, ctx.manifest,
                                "Timeout");
     }
-    if (m.knobs.generation == 6) ctx.manifest.Add("Tables", "Description", static_cast<int64_t>(descriptions.size()));
+    ctx.manifest.Add("Tables", "Description", static_cast<int64_t>(descriptions.size()));
 }
 
 }  // namespace sba::gen
