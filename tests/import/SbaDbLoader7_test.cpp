@@ -160,6 +160,11 @@ TEST_P(Loader7Test, AGeneratedRunGivesTheRowsOfItsManifest) {
                             "DataPoint_meter", "Monitor_meter",   "Error_meter",   "ErrorMessage", "ScriptActions",
                             "Description"};
     for (const char* table : tables) EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    if (Rows("Event_map") != manifest_.Count("Tables", "Event_map")) {
+        auto rows = session_.Db().Connection().ExecuteQuery("SELECT [Event Type], [Event Name] FROM [Event_map]");
+        for (; !rows->Eof(); rows->Next())
+            ADD_FAILURE() << rows->Fields(0).AsString() << " | " << rows->Fields(1).AsString();
+    }
     EXPECT_EQ(Rows("DataPoint_meter"), manifest_.Count("EventRecords", "DataPointPlain"));
     EXPECT_EQ(Rows("Error_meter"), manifest_.Count("EventRecords", "Error"));
     EXPECT_GT(Rows("WebEvent_meter"), 0);
