@@ -10,6 +10,7 @@
 #include "IniFiles.h"
 #include "ImportTestSession.h"
 #include "SbaDirsCollection.h"
+#include "SbaLoaderDataHandler.h"
 #include "SbaRCDimensionData.h"
 #include "TokenFiles.h"
 #include "UIProgress.h"
@@ -344,6 +345,33 @@ TEST_F(Loader6Jet, AggregationAddsTheAggregatedDataRowOfTheIgnoredFields) {
     EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = 601 AND [Event ID] = -1 "
                              "AND [Acount] = 0"),
               1);
+}
+
+// The first full import of a session counts the percentiles of the transactions the loader writes,
+// with and without aggregation; the shipped definition counts only the passed ones.
+TEST_F(Loader6Jet, ThePercentilesAreCountedWhileTheTransactionsAreWritten) {
+    fs::copy_file(test::SourceDir() + "/data/" + PercentileDefFileName, session_.DataDir() + PercentileDefFileName);
+    for (const char* aggregation : {"0", "1"}) {
+        SCOPED_TRACE(aggregation);
+        session_.WriteProductIni(std::string("[Data Config]\nAutoLoadConfig=0\nUseAggregation=") + aggregation + "\n");
+        const std::string sbr = GenerateRun(SmallRun);
+        auto loader = NewLoader();
+        TSba_LoaderDataHandler handler;
+        handler.SetDatabase(&session_.Db());
+        handler.Prepare(loader.get(), 0, false);
+        ASSERT_TRUE(handler.HookInstalled());
+        loader->Load(sbr);
+        ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+        handler.Finish();
+        // Every transaction name has passed samples: 100 percent rows each, named from Event_map (the
+        // table is rebuilt by each first import).
+        EXPECT_EQ(Rows("BasicTransactionPercentile"), 300);
+        for (const std::string name : {"trans_1", "trans_2", "trans_3"})
+            EXPECT_EQ(session_.Count("SELECT Count(*) FROM [BasicTransactionPercentile] WHERE [Event Name] = '" + name +
+                                     "'"),
+                      100)
+                << name;
+    }
 }
 
 // [Data Config] NoAggOnFailedVu reaches the aggregation decision only when the user chose the
