@@ -204,7 +204,7 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         }
 
         FPendingInserts->TryStartNext();
-        // The monitor files are read here.
+        ReadMonitorFiles();
         if (IsJ2EEEnabled()) ReadMonitorsSummaryData();
         // The aggregator's slots still in memory are written.
         if (FAggObject) FAggObject->FlushAll();
@@ -382,6 +382,9 @@ void TSba_DbLoader6::ReleaseLoadState() {
     FWebPoints.clear();
     FPointGranularities.reset();
     FDataPointMap.reset();
+    FJ2eeCollector.reset();
+    FComCollector.reset();
+    FDotNetCollector.reset();
     for (const auto& table : FactTables) table->FileStarted = false;
 }
 

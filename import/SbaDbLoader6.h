@@ -21,6 +21,7 @@
 #include "SbaDataPoints.h"
 #include "SbaDimentionDataHolder.h"
 #include "SbaImportLoader.h"
+#include "SbaMonBDataCollector.h"
 #include "SbaPointGranularity.h"
 #include "SbaSDConfig.h"
 #include "SbaVuserInfo.h"
@@ -100,6 +101,10 @@ public:
     static double CutToMilliseconds(double seconds);
 
     // ---- Monitor files and the definitions' descriptions
+    void ReadMonitorFiles();
+    // One monitor record; false when it lies after the scenario end.
+    bool MonitorDataPoint(const TSba_Event& record);
+    bool MonitorDataPointWithBreakdown(const TSba_Event& record);
     void WriteDescriptions();
     void ShortenLongEventNames();
     void WriteNetworkEventMap();
@@ -158,6 +163,8 @@ public:
     // The "Hits" web measurement's Event_map id of the current generation; -1 until first used.
     int32_t FHitsEventId = -1;
     std::unique_ptr<TSba_PointGranularityMap> FPointGranularities;
+    // Monitor breakdowns (EJB, COM, .NET); nil unless some monitor measurement has a breakdown kind.
+    std::unique_ptr<TMonBDataCollector> FJ2eeCollector, FComCollector, FDotNetCollector;
     // The Event_map id and the interval point of each web measurement, by display name ("Hits",
     // "Throughput", ...): fixed by the first record of that name for the rest of the load.
     struct TWebPointCache {
@@ -218,6 +225,10 @@ private:
     void WriteTransactionRow(const TSba_Event& record, const TSba_VuserInfo& vuser, double t);
     void FillUserRow(TSba_DbFactTable& table, int32_t eventId, double t, double value, const TSba_VuserInfo& vuser);
     bool WebDataPoint(const TSba_Event& record, TSba_GeneralDataPoint& set, TSba_VuserInfo& vuser);
+    // Checks common to both monitor functions; 0 go on, 1 answer true, 2 answer false.
+    int CheckMonitorRecord(const TSba_Event& record, double& t, double& value);
+    int32_t MonitorHostId();
+    void WritePlainMonitorRow(double t, double value, int32_t hostId);
     void UpdateValueRange(const std::string& name, int32_t id, double value);
 
     void OnFileFull(TSba_DbTable* table);

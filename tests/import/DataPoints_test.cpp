@@ -319,7 +319,7 @@ TEST_F(DataPoints, SetsKeepTheFirstOfTwinNamesAndAtMostTenThousandPoints) {
 }
 
 TEST_F(DataPoints, AGeneratedRunsDefinitionsGiveTheManifestsCounts) {
-    const gen::TGenKnobs knobs = gen::KnobsFromArgs({"seed=3", "monitors=5", "network=2", "timeouts=3", "hosts=2"});
+    const gen::TGenKnobs knobs = gen::KnobsFromArgs({"seed=3", "monitors=8", "network=2", "timeouts=3", "hosts=2"});
     gen::GenerateRun(knobs, Run());
     TMemIniFile manifest(gen::ManifestPath(Run()));
     TSba_DataPointMap map(Run());
@@ -331,12 +331,12 @@ TEST_F(DataPoints, AGeneratedRunsDefinitionsGiveTheManifestsCounts) {
         EXPECT_EQ(map.GetSet(s.set)->Count(), manifest.ReadInteger("DataPointDefinitions", s.key, -1)) << s.key;
         EXPECT_GT(map.GetSet(s.set)->Count(), 0) << s.key;
     }
-    // One monitor file of each kind, each with its host.
+    // Eight monitor files: every kind, each with its host.
     TSba_ResourceDataPoint* mon = map.GetResourceSet();
     std::set<uint16_t> kinds;
     for (int k = 0; k < mon->Count(); ++k) {
         kinds.insert(mon->GetMonitorKind(k));
-        EXPECT_EQ(mon->GetHostName(k).rfind("host", 0), 0u);
+        EXPECT_EQ(mon->GetHostName(k).rfind("mon_server", 0), 0u);
     }
     EXPECT_EQ(kinds, (std::set<uint16_t>{mkEjb, mkComPlus, mkJ2eeAsEjb, mkNetMonitor, mkOther}));
 }

@@ -89,6 +89,7 @@ protected:
         return name.empty() ? std::string() : ReadFile(name);
     }
     int Rows(const std::string& table) { return session_.Count("SELECT Count(*) FROM [" + table + "]"); }
+    int Count(const std::string& sql) { return session_.Count(sql); }
 
     test::ImportSession session_;
     std::unique_ptr<TSba_DirsCollection> dirs_;
@@ -208,6 +209,38 @@ TEST_P(Loader6Test, AggregatedImportGivesTheAggregatedCountsOfItsManifest) {
                                      "WHERE [Event Type] = 'Transaction')";
     EXPECT_EQ(session_.Count("SELECT Count(*) " + transactions + " AND [Vuser ID] <> -1"), 0);
     EXPECT_EQ(session_.Count("SELECT Sum([Acount]) " + transactions), 1000);
+}
+
+TEST_P(Loader6Test, MonitorFilesWithTheirBreakdownsGiveTheRowsOfTheManifest) {
+    std::vector<std::string> knobs = MixedRun();
+    knobs.push_back("monitors=8");
+    knobs.push_back("monitor_samples=600");
+    const std::string sbr = GenerateRun(knobs);
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    for (const char* table : AllTables) EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    EXPECT_GT(manifest_.Count("Monitors", "BreakdownRows"), 0);
+    // The monitors' hosts have their Host rows without a location.
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Host] WHERE [Host Name] LIKE 'mon_server%' AND [Host Location] = 'N/A'"), 2);
+    // COM and .NET: the interface (class) and method rows; the breakdown rows carry the interface id
+    // in column 1, the method id in column 5 and a count of 5 s times the call rate.
+    for (const char* pair : {"comp_interface' AND [Event Name] = 'IOrder", "dotnet_class' AND [Event Name] = '\\Orders",
+                             "ejb_class' AND [Event Name] = 'Cart"}) {
+        SCOPED_TRACE(pair);
+        const std::string outer = std::string("(SELECT [Event ID] FROM [Event_map] WHERE [Event Type] = '") + pair + "')";
+        EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] WHERE [Event ID] = " + outer), 599);
+        EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] WHERE [Event ID] = " + outer + " AND [Acount] < 1"), 0);
+    }
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'comp_method' AND [Event Name] = 'Submit'"), 1);
+    // EJB counters write no plain rows.
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] LIKE '/EJB/%'"), 0);
+    // The counter without definition is named once; the short file is not read.
+    const std::string log = Log(*loader);
+    const std::string line = "75001 Monitor Data Point : undefined_counter. DataPoint .def file is missing or empty.";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("Monitor Data Point : ."), std::string::npos) << log;
 }
 
 TEST_P(Loader6Test, RemoteTransferOfTheSameRun) {
@@ -587,7 +620,6 @@ protected:
         test::WriteRecords(folder + "/g/1/_t_rep.eve", records);
         return folder + "/" + name + ".sbr";
     }
-    int Count(const std::string& sql) { return session_.Count(sql); }
 };
 
 TEST_F(VuserRecords, RecordRules) {
@@ -651,6 +683,89 @@ TEST_F(VuserRecords, TheTimeWindowKeepsItsEnds) {
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = 't_early'"), 0);
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = 't_late'"), 0);
     EXPECT_EQ(Rows("DataPoint_meter"), 1);
+}
+
+// A monitor definition file with one counter.
+std::string MonitorDefinition(const std::string& title, const std::string& type, const std::string& label,
+                              const std::string& description) {
+    return "[Graph definition]\nGraphTitle=" + title + "\nGraphType=" + type + "\nHostName=srv\nDataPointLabel_1=" +
+           label + "\nLineTitle_1=line\nDataPointDescr_1=" + description + "\n";
+}
+
+TEST_F(VuserRecords, MonitorRecordRules) {
+    // The skipped user's line and one warning 75000 fill the log.
+    session_.WriteGeneralSettings("MaxErrInLog=2");
+    const std::string sbr = WriteResult("mon", {});
+    session_.Dir().write("mon/offl_cpu.def", MonitorDefinition("Unix - srv", "UnixResources1", "cpu", "processor time"));
+    // The scenario lasts 101 s (its end record plus one).
+    test::WriteRecords(session_.Dir().file("mon/b.dat"),
+                       {{"cpu", Start, 5.0},
+                        {"cpu", Start + 101, 6.0},           // at the scenario's end: written
+                        {0, 0, "cpu", 7.0, Start + 101, 1},  // a millisecond later: warning 75000
+                        {"cpu", Start + 102, 8.0},           // beyond the log's limit: not logged
+                        {"cpu", Start + 50, -1.0},           // negative: skipped silently
+                        {"ghost", Start + 1, 1.0},
+                        {"ghost", Start + 2, 1.0}});
+    // Read before b.dat (name order): its rows come first.
+    test::WriteRecords(session_.Dir().file("mon/a.dat"), {{"cpu", Start + 3, 4.0}, {"cpu", Start + 4, 4.5}});
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    const std::string log = Log(*loader);
+    EXPECT_EQ(Rows("Monitor_meter"), 4);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] WHERE [End Time] = 101 AND [Value] = 6"), 1);
+    EXPECT_EQ(Count("SELECT Min([Event Instance ID]) FROM [Monitor_meter] WHERE [End Time] = 3"),
+              Count("SELECT Min([Event Instance ID]) FROM [Monitor_meter]"));
+    const size_t warning = log.find("75000 Monitor Data Point : cpu end time: 101.00");
+    ASSERT_NE(warning, std::string::npos) << log;
+    EXPECT_EQ(log.find(" reported after scenario end time (101)", warning), log.find('\r', warning) - 39) << log;
+    EXPECT_EQ(log.find("end time: 102"), std::string::npos) << log;
+    EXPECT_NE(log.find("75001 Monitor Data Point : ghost. DataPoint .def file is missing or empty."), std::string::npos)
+        << log;
+    // The monitor's host, its event and the event's description.
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] m, [Host] h WHERE m.[Host ID] = h.[Host ID] AND "
+                    "h.[Host Name] = 'srv' AND h.[Host Location] = 'N/A'"),
+              4);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] e, [Description] d WHERE e.[Describe ID] = d.[Describe ID] AND "
+                    "e.[Event Type] = 'UnixResources' AND e.[Event Name] = 'Unix - srv' AND d.[DescText] = "
+                    "'processor time'"),
+              1);
+}
+
+TEST_F(VuserRecords, LongMonitorTitlesAreShortened) {
+    const std::string sbr = WriteResult("long", {});
+    const std::string prefix = "/App/" + std::string(250, 'x');
+    const std::string stored = "/Stored/" + std::string(250, 'y') + "/Calls";
+    // A title of an earlier result, stored as the description of its event.
+    session_.Exec("INSERT INTO [Description] ([Describe ID], [DescText]) VALUES (77, '" + stored + "')");
+    session_.Exec("INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (900, "
+                  "'cm_j2ee', 'stored name', 77)");
+    const struct {
+        const char* file;
+        std::string title;
+        const char* label;
+    } defs[] = {{"offl_a.def", prefix + "/Calls", "a"},
+                {"offl_b.def", prefix + "/Time", "b"},
+                {"offl_c.def", std::string(260, 'z'), "c"},
+                {"offl_d.def", stored, "d"},
+                {"offl_e.def", "/App/short/Calls", "e"}};
+    for (const auto& d : defs) session_.Dir().write(std::string("long/") + d.file, MonitorDefinition(d.title, "cm_j2ee", d.label, "x"));
+    std::vector<test::Record> samples;
+    for (const char* label : {"a", "b", "c", "d", "e"}) samples.push_back({label, Start + 5, 1.0});
+    test::WriteRecords(session_.Dir().file("long/m.dat"), samples);
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    // Width 255, tail 26: the first 219 characters, " <k> " and the last "/" part; one k per prefix.
+    const std::string head = prefix.substr(0, 219);
+    for (const std::string& name : {head + " <0> /Calls", head + " <0> /Time", std::string(219, 'z') + " <1> ",
+                                    std::string("stored name"), std::string("/App/short/Calls")})
+        EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'cm_j2ee' AND [Event Name] = '" + name +
+                        "'"),
+                  1)
+            << name.substr(0, 20) << "..." << name.substr(name.size() > 10 ? name.size() - 10 : 0);
+    // A shortened title keeps the old one up to its last "/" as its description.
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Description] WHERE [DescText] = '" + prefix + "'"), 1);
 }
 
 TEST_F(Loader6Jet, NoAggregationForFailedUsersKeepsTheirRows) {

@@ -14,20 +14,6 @@ namespace {
 
 const std::string Section = "Graph definition";
 
-struct TMonitorKind {
-    const char* graphType;
-    const char* titlePrefix;
-};
-
-// Types that give each monitor kind of the reader: other, EJB, COM+, network monitor, J2EE bean as EJB.
-const TMonitorKind MonitorKinds[] = {
-    {"UnixResources1", "Unix Resources - "},
-    {"cm_ejb2", "EJB - "},
-    {"COMPlusMonitor", "COM+ - "},
-    {"NetMonitor", "\\net\\"},
-    {"cm_j2ee", "/EJB/SessionBean/"},
-};
-
 void WriteIni(TMemIniFile& ini) {
     ini.LineBreak = "\r\n";
     ini.UpdateFile();
@@ -48,33 +34,26 @@ void WriteSimpleDefinitions(const std::string& path, const std::string& prefix, 
 
 void WriteDataPointDefinitions(TGenContext& ctx) {
     const TGenRunModel& m = ctx.model;
-    TGenRandom r = ctx.Random("datapoints");
     const std::string& folder = ctx.folder;
 
     // Description rows an import writes: one per distinct text (the EJB kinds all read "N\A").
     std::set<std::string> descriptions;
-    for (int f = 1; f <= m.knobs.monitors; ++f) {
-        const TMonitorKind& kind = MonitorKinds[(f - 1) % std::size(MonitorKinds)];
-        const std::string host = r.Pick(m.hosts);
-        TMemIniFile ini(folder + "offl_mon" + std::to_string(f) + ".def");
-        std::string title = std::string(kind.titlePrefix) + host;
-        if (std::string(kind.graphType) == "NetMonitor") title += "\\eth0";  // three backslashes
-        ini.WriteString(Section, "GraphTitle", title);
-        ini.WriteString(Section, "GraphType", kind.graphType);
+    for (const TGenMonitor& mon : m.monitors) {
+        TMemIniFile ini(folder + mon.file);
+        ini.WriteString(Section, "GraphTitle", mon.title);
+        ini.WriteString(Section, "GraphType", mon.graphType);
         ini.WriteString(Section, "GraphGroupMenuTitle", "Resources");
-        ini.WriteString(Section, "HostName", host);
-        const int points = static_cast<int>(r.Range(1, 4));
-        for (int i = 1; i <= points; ++i) {
-            const std::string n = std::to_string(i);
-            ini.WriteString(Section, "DataPointLabel_" + n, "mon" + std::to_string(f) + "_counter" + n);
+        ini.WriteString(Section, "HostName", mon.host);
+        const bool ejb = mon.graphType == "cm_ejb2" || mon.graphType == "cm_j2ee";
+        for (size_t i = 0; i < mon.labels.size(); ++i) {
+            const std::string n = std::to_string(i + 1);
+            ini.WriteString(Section, "DataPointLabel_" + n, mon.labels[i]);
             ini.WriteString(Section, "LineTitle_" + n, "Counter " + n);
-            const std::string description = "Counter " + n + " of monitor " + std::to_string(f);
-            ini.WriteString(Section, "DataPointDescr_" + n, description);
-            const std::string type = kind.graphType;
-            descriptions.insert(type == "cm_ejb2" || type == "cm_j2ee" ? "N\\A" : description);
+            ini.WriteString(Section, "DataPointDescr_" + n, mon.descriptions[i]);
+            descriptions.insert(ejb ? "N\\A" : mon.descriptions[i]);
         }
         WriteIni(ini);
-        ctx.manifest.Add("DataPointDefinitions", "Monitor", points);
+        ctx.manifest.Add("DataPointDefinitions", "Monitor", static_cast<int64_t>(mon.labels.size()));
     }
 
     if (m.knobs.networkPaths > 0) {

@@ -31,6 +31,7 @@ TGenKnobs KnobsFromSeed(uint64_t seed) {
     k.eveWeb = static_cast<int>(r.Range(5, 50));
     k.vuserWeb = static_cast<int>(r.Range(0, 30));
     k.vuserDataPoints = static_cast<int>(r.Range(0, 12));
+    k.monitorSamples = static_cast<int>(r.Range(0, 20));
     return k;
 }
 
@@ -110,6 +111,8 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.eveWeb = static_cast<int>(num(0, 100000000));
         } else if (key == "vuser_web") {
             k.vuserWeb = static_cast<int>(num(0, 100000000));
+        } else if (key == "monitor_samples") {
+            k.monitorSamples = static_cast<int>(num(0, 100000000));
         } else if (key == "vuser_datapoints") {
             k.vuserDataPoints = static_cast<int>(num(0, 100000000));
         } else if (key == "eve_shortage") {
@@ -167,6 +170,7 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"eve_web", std::to_string(k.eveWeb)},
         {"vuser_web", std::to_string(k.vuserWeb)},
         {"vuser_datapoints", std::to_string(k.vuserDataPoints)},
+        {"monitor_samples", std::to_string(k.monitorSamples)},
         {"eve_shortage", std::to_string(k.eveShortage)},
         {"eve_compressed", std::to_string(k.eveCompressed)},
         {"eve_truncated", std::to_string(k.eveTruncated)},

@@ -30,6 +30,8 @@ struct TGenKnobs {
     // Generation 6 per-user event files: "mic_conn" samples once a second from the scenario start,
     // and records of the other data points.
     int vuserWeb = 5, vuserDataPoints = 6;
+    // Generation 6 monitor ".dat" files: samples per counter, once a second from the scenario start.
+    int monitorSamples = 5;
     int eveShortage = 0;         // the first files marked as written under disk shortage
     int eveCompressed = 0;       // the first files written as ".gzl"
     int eveTruncated = 0;        // the last files cut inside their last record (no closing record)

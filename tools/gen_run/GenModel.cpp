@@ -6,6 +6,57 @@
 
 namespace sba::gen {
 
+namespace {
+
+struct TMonitorKind {
+    const char* graphType;
+    const char* title;  // "%h" stands for the host
+    const char* breakdown;
+    bool frequency;
+};
+
+// In turn: other, EJB (plain), the COM pair, the J2EE session bean pair shown as EJB, the .NET pair.
+// A pair shares its host and its ".dat" file, so that durations and call rates meet.
+const TMonitorKind MonitorKinds[] = {
+    {"UnixResources1", "Unix Resources - %h", "", false},
+    {"cm_ejb2", "EJB - %h", "", false},
+    {"COMPlusMonitor", "IOrder\\Submit\\Method Duration", "com", false},
+    {"COMPlusMonitor", "IOrder\\Submit\\Method Frequency", "com", true},
+    {"cm_j2ee", "/EJB/SessionBean/Cart/addItem/Average Response Time", "ejb", false},
+    {"cm_j2ee", "/EJB/SessionBean/Cart/addItem/Calls per Second", "ejb", true},
+    {"NetMonitor", "\\Orders\\Checkout\\Duration", "dotnet", false},
+    {"NetMonitor", "\\Orders\\Checkout\\Frequency", "dotnet", true},
+};
+
+std::vector<TGenMonitor> MakeMonitors(const TGenKnobs& knobs) {
+    TGenRandom r = TGenRandom(knobs.seed).Fork("monitors");
+    std::vector<TGenMonitor> monitors;
+    for (int f = 1; f <= knobs.monitors; ++f) {
+        const TMonitorKind& kind = MonitorKinds[static_cast<size_t>(f - 1) % std::size(MonitorKinds)];
+        TGenMonitor mon;
+        mon.file = "offl_mon" + std::to_string(f) + ".def";
+        mon.graphType = kind.graphType;
+        mon.host = "mon_server" + std::to_string(1 + ((f - 1) / 2) % 2);
+        mon.title = kind.title;
+        if (const size_t at = mon.title.find("%h"); at != std::string::npos) mon.title.replace(at, 2, mon.host);
+        mon.breakdown = kind.breakdown;
+        mon.frequency = kind.frequency;
+        mon.plainRow = mon.breakdown != "ejb";
+        std::string type = mon.graphType;
+        for (char& c : type) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        mon.dataFile = type + "_" + mon.host + ".dat";
+        const int points = static_cast<int>(r.Range(1, 4));
+        for (int i = 1; i <= points; ++i) {
+            mon.labels.push_back("mon" + std::to_string(f) + "_counter" + std::to_string(i));
+            mon.descriptions.push_back("Counter " + std::to_string(i) + " of monitor " + std::to_string(f));
+        }
+        monitors.push_back(mon);
+    }
+    return monitors;
+}
+
+}  // namespace
+
 TGenRunModel MakeRunModel(const TGenKnobs& knobs) {
     TGenRunModel m;
     m.knobs = knobs;
@@ -50,6 +101,7 @@ TGenRunModel MakeRunModel(const TGenKnobs& knobs) {
         rv.timeout = r.Chance(0.5) ? static_cast<int32_t>(r.Range(0, 60)) : -1;
         m.rendezvous.push_back(rv);
     }
+    m.monitors = MakeMonitors(knobs);
     return m;
 }
 

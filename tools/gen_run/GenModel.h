@@ -30,6 +30,20 @@ struct TGenRendezvous {
     int32_t timeout = 0;     // a number, or -1 when written as a text
 };
 
+// One monitor definition file "offl_mon<n>.def" and what it measures.
+struct TGenMonitor {
+    std::string file;        // the definition file's name
+    std::string graphType;   // as written (GraphType)
+    std::string title;       // GraphTitle: the title of every counter of the file
+    std::string host;        // HostName
+    std::string dataFile;    // the ".dat" file its samples go to (shared by a breakdown pair)
+    std::string breakdown;   // "", "com", "dotnet" or "ejb"
+    bool frequency = false;  // the breakdown counter counts calls (else it is a duration)
+    bool plainRow = true;    // an import writes a plain Monitor_meter row per sample
+    std::vector<std::string> labels;        // DataPointLabel_i
+    std::vector<std::string> descriptions;  // DataPointDescr_i
+};
+
 struct TGenRunModel {
     TGenKnobs knobs;
     int32_t scenarioStart = 0;  // absolute seconds
@@ -40,6 +54,7 @@ struct TGenRunModel {
     std::vector<std::string> transactions;  // names shared by the scripts
     std::vector<TGenVuser> vusers;
     std::vector<TGenRendezvous> rendezvous;
+    std::vector<TGenMonitor> monitors;
 };
 
 TGenRunModel MakeRunModel(const TGenKnobs& knobs);

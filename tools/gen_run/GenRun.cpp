@@ -20,6 +20,7 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"sumdata", WriteSummaryData},
         {"sdmonitors", WriteSummaryMonitors},
         {"vuserfiles", WriteVuserEventFiles},
+        {"monitors", WriteMonitorFiles},
     };
     return outputs;
 }

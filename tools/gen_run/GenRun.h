@@ -73,6 +73,10 @@ void WriteSqlBreakdownFiles(TGenContext& ctx);
 // Generation 6 only (GenVuserEventFiles.cpp): each vuser's "<group>/<vuser id>/_t_rep.eve" and the
 // rows an import makes of them (manifest section [VuserFiles], added to [Tables]).
 void WriteVuserEventFiles(TGenContext& ctx);
+// Generation 6 only (GenMonitorFiles.cpp): the monitors' ".dat" files (a breakdown pair shares one),
+// a file of a counter without definition and one too short to read, and the rows an import makes of
+// them (manifest section [Monitors], added to [Tables]).
+void WriteMonitorFiles(TGenContext& ctx);
 // The result file's name for a run folder.
 std::string ResultFileName(const std::string& folder);
 // Generation 7 (GenEventFiles.cpp): "UserDefinedDP.ini" with the run's user-defined point, meant
