@@ -92,7 +92,66 @@ typedef struct TAnaLoadCBs {
     TSarmRequestCB SarmRequest;
 } TAnaLoadCBs;
 
-/* The J2EE report record: a context and three handlers taking the context and a record. */
+/* J2EE transaction tree call: a dot-separated transaction path and its calls' statistics. The
+ * loader writes the out fields back; a nil or empty path is replaced by a static text. */
+typedef struct TJ2eeTransactionCallRec {
+    const char* Path;
+    double Time;         /* absolute seconds */
+    double RelativeTime; /* out: the time written */
+    int32_t Count;
+    double Sum;
+    double Max;
+    double Min;
+    double SumSq;
+    int32_t EventId;    /* out: Event_map id of the J2EE transaction */
+    int32_t TreePathId; /* out */
+} TJ2eeTransactionCallRec;
+
+/* J2EE URL request under a transaction call. A nil or empty host is replaced by a static text. */
+typedef struct TJ2eeUrlRequestRec {
+    int32_t Reserved0;
+    const char* Url;
+    const char* Host;
+    const char* Process; /* third column of AppHost */
+    int32_t FatherEventId;
+    double Time; /* relative to the scenario start */
+    int32_t Count;
+    double Sum;
+    double Max;
+    double Min;
+    double SumSq;
+    int32_t ParentTreePathId; /* set by the reader */
+    int32_t UrlId;            /* out: URL_map id */
+    int32_t AppHostId;        /* out */
+    int32_t TreePathId;       /* out */
+} TJ2eeUrlRequestRec;
+
+/* J2EE method call, with its total and net times. */
+typedef struct TJ2eeMethodCallRec {
+    int32_t Reserved0;
+    const char* Layer;
+    const char* Class;
+    const char* Method;
+    const char* Sql;                      /* nil or empty: no SQL */
+    const TJ2eeUrlRequestRec* UrlRequest; /* the request the call belongs to, or NULL */
+    double Time;                          /* relative to the scenario start */
+    int32_t Count;
+    int32_t ParentTreePathId; /* set by the reader */
+    int32_t TreePathId;       /* out */
+    double TotalSum;
+    double TotalMax;
+    double TotalMin;
+    double TotalSumSq;
+    double NetSum;
+    double NetMax;
+    double NetMin;
+    double NetSumSq;
+    int32_t Flag1; /* the two method flags of J2EETBD_meter */
+    int32_t Flag2;
+} TJ2eeMethodCallRec;
+
+/* The J2EE report record: a context and three handlers taking the context and a record
+ * (TJ2eeTransactionCallRec, TJ2eeUrlRequestRec, TJ2eeMethodCallRec); each answers 1. */
 typedef int32_t (*TEveReportHandler)(void* context, void* record);
 typedef struct TEveReaderReport {
     void* Context;

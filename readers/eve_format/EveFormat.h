@@ -24,6 +24,12 @@ enum Kind : uint32_t {
     KindError = 5,
     KindSqlBreakdownInfo = 6,
     KindWebBreakdown = 7,
+    KindSarmArea = 8,
+    KindSarmRequest = 9,
+    // The J2EE records, delivered through the report record of SetEVEReaderReport.
+    KindJ2eeTransactionCall = 10,
+    KindJ2eeUrlRequest = 11,
+    KindJ2eeMethodCall = 12,
     KindClosing = 0xFFFF,
 };
 constexpr uint32_t ClosingPayload = 8;  // u64 count of the records before it

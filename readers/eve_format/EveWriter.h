@@ -47,6 +47,22 @@ public:
                       double thinkTime, double wastedTime, int32_t vuserId, const char* group,
                       const double (&components)[11], int16_t mainUrl, const char* contentType,
                       const int32_t (&ints)[6], const char* referenceName, int32_t sarmClickId);
+    void SarmArea(const char* col1, const char* col2, const char* col3, const char* col4, const char* col5,
+                  int32_t areaIndex, int32_t parentIndex);
+    void SarmRequest(int32_t areaIndex, int32_t clickId, double serverTime, double networkTime, const char* server,
+                     const char* script);
+    // Statistics of J2EE records: count, sum, maximum, minimum, sum of squares.
+    struct TStats {
+        int32_t Count = 0;
+        double Sum = 0, Max = 0, Min = 0, SumSq = 0;
+    };
+    void J2eeTransactionCall(const char* path, double time, const TStats& stats);
+    // Under the file's last transaction call.
+    void J2eeUrlRequest(const char* url, const char* host, const char* process, double time, const TStats& stats);
+    // OfUrlRequest: the call belongs to the file's last URL request (else to the last transaction call).
+    void J2eeMethodCall(const char* layer, const char* className, const char* method, const char* sql,
+                        bool ofUrlRequest, double time, int32_t count, const TStats& total, const TStats& net,
+                        int32_t flag1, int32_t flag2);
     // A record of any kind with a ready payload (kinds this reader skips, damaged records in tests).
     void Raw(uint32_t kind, const std::string& payload);
 

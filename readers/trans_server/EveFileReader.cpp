@@ -51,6 +51,7 @@ int32_t TEveFileReader::Open(const std::string& path, int64_t& amount) {
     Close();
     amount = 0;
     path_ = path;
+    j2ee_.Reset();
     compressed_ = HasCompressedExt(path);
     // Non-blocking, so that a FIFO cannot hold the open; only regular files are read.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -237,7 +238,7 @@ int32_t TEveFileReader::Damaged() {
     return -1;
 }
 
-int32_t TEveFileReader::ReadNext(const TAnaLoadCBs& callbacks) {
+int32_t TEveFileReader::ReadNext(const TAnaLoadCBs& callbacks, const TEveReaderReport* report) {
     if (fd_ < 0 || failed_) return -1;
     if (finished_) return 100;
     // The end of the data before a closing record: the normal end of an abnormally ended file.
@@ -260,7 +261,7 @@ int32_t TEveFileReader::ReadNext(const TAnaLoadCBs& callbacks) {
         finished_ = true;
         return 100;
     }
-    if (DispatchRecord(kind, payload, length, callbacks) != 0) return Damaged();
+    if (DispatchRecord(kind, payload, length, callbacks, report, j2ee_) != 0) return Damaged();
     pos_ += RecordHeaderSize + length;
     consumed_ += RecordHeaderSize + length;
     ++records_;

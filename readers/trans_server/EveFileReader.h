@@ -7,6 +7,7 @@
 
 #include <zlib.h>
 
+#include "EveDecoder.h"
 #include "EveReaderAbi.h"
 
 namespace sba::eve {
@@ -22,8 +23,9 @@ public:
     // that cannot be used (closed again).
     int32_t Open(const std::string& path, int64_t& amount);
     // Delivers the next record; answers the percentage read (100 at the end), -43 per record of an
-    // abnormally ended file, -1 for a damaged file or when no file is open.
-    int32_t ReadNext(const TAnaLoadCBs& callbacks);
+    // abnormally ended file, -1 for a damaged file or when no file is open. The J2EE records go to
+    // the report record's handlers (skipped without one).
+    int32_t ReadNext(const TAnaLoadCBs& callbacks, const TEveReaderReport* report = nullptr);
     void Close();
 
 private:
@@ -55,6 +57,7 @@ private:
     uint64_t total_ = 0;
     uint64_t consumed_ = 0;
     uint64_t records_ = 0;
+    TJ2eeChain j2ee_;
 };
 
 }  // namespace sba::eve

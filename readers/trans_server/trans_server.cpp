@@ -26,7 +26,7 @@ __attribute__((visibility("default"))) int64_t OpenEveFile(const char* fileName)
 }
 
 __attribute__((visibility("default"))) int32_t ReadNextRecordOfEveFile(void) {
-    return reader.ReadNext(*AnaExtCallbacks());
+    return reader.ReadNext(*AnaExtCallbacks(), AnaExtReport());
 }
 
 __attribute__((visibility("default"))) int32_t CloseEveFile(void) {

@@ -32,7 +32,7 @@ __attribute__((visibility("default"))) int32_t OpenEveFileEx(const char* fileNam
 }
 #endif
 __attribute__((visibility("default"))) int32_t ReadNextRecordOfEveFile(void) {
-    return reader.ReadNext(*AnaExtCallbacks());
+    return reader.ReadNext(*AnaExtCallbacks(), AnaExtReport());
 }
 __attribute__((visibility("default"))) int32_t CloseEveFile(void) {
     reader.Close();
