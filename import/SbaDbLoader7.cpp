@@ -95,6 +95,23 @@ int32_t TSba_DbLoader7::EventId(const std::string& type, const std::string& name
     return map->WriteRow(false);
 }
 
+int32_t TSba_DbLoader7::EventIdIgnoringCase(const std::string& type, const std::string& name, int32_t value) {
+    if (!FEventMap) FEventMap = Secondary("Event_map");
+    TSba_DbSecondaryTable* map = FEventMap;
+    map->SetString(1, type);
+    map->SetString(2, name);
+    map->SetInt(3, value);
+    return map->GetOrAddIdCleaned(-1, true);
+}
+
+int32_t TSba_DbLoader7::TreePathId(int32_t parentId, int32_t kind, int32_t nodeId) {
+    TSba_DbSecondaryTable* table = Secondary("MsrsTreePath");
+    table->SetInt(1, parentId);
+    table->SetInt(2, kind);
+    table->SetInt(3, nodeId);
+    return table->WriteRow(false);
+}
+
 void TSba_DbLoader7::UpdateRange(const std::string& name, int32_t eventId, double value) {
     if (FValueRanges) FValueRanges->UpdateRange(name, eventId, value);
 }
@@ -165,6 +182,7 @@ void TSba_DbLoader7::Load(const std::string& resultFile) {
     if (IsJ2EEEnabled()) ReadMonitorsSummaryData();
     if (CheckCancel(1, nullptr)) return;
     if (FResultId != 0) LoadExistingBreakdownNames();
+    LoadExistingUrlNames();
 }
 
 // ---- Controller events

@@ -17,6 +17,7 @@
 #include "SbaLoader7Texts.h"
 #include "SbaNetworkPathState.h"
 #include "SbaPointGranularity.h"
+#include "SbaSarmData.h"
 #include "SqlBreakdownHost.h"
 
 namespace sba {
@@ -59,6 +60,8 @@ public:
 
     // Id of the Event_map row ("Transaction", "NONE", -1), added when missing.
     int32_t GetNoneTransactionId();
+    // A MsrsTreePath row (parent, node kind, node id): the existing row's id or the new row's.
+    int32_t TreePathId(int32_t parentId, int32_t kind, int32_t nodeId);
 
     // ---- Reader records
     bool HandleDataPoint(const char* name, int32_t vuserId, double time, double value, const char* group) override;
@@ -72,6 +75,29 @@ public:
                      const char* action, int32_t iteration, int32_t vuserId, const char* group, int32_t unused10,
                      int32_t unused11) override;
     bool HandleSqlBreakdownInfo(const char* text, int64_t instanceId) override;
+
+    // ---- Server-side breakdown (SbaLoader7Sarm.cpp, SbaLoader7J2ee.cpp)
+    bool HandleSarmArea(const TSarmAreaRec& rec) override;
+    bool HandleSarmRequest(const TSarmRequestRec& rec) override;
+    // A web download of the context's transaction carried the click id (1 or more): the context
+    // gets its SARM transaction, the click its request. The caller sets the context's virtual-user
+    // index first.
+    void RegisterSarmClick(TSarmTransactionContext& context, int32_t clickId, const std::string& shortName,
+                           const std::string& fullName, double value);
+    // After the children of the context's transaction: its SARM transaction occurs once (when a
+    // click was registered under it), and the registration is cleared.
+    void AddSarmOccurrence(TSarmTransactionContext& context);
+    void WriteSarmRows() override;
+    // The J2EE handlers of the report record (context: the loader); each answers 1.
+    static int32_t HandleJ2EETransactionCall(void* context, void* record);
+    static int32_t HandleJ2EEUrlRequest(void* context, void* record);
+    static int32_t HandleJ2EEMethodCall(void* context, void* record);
+    TEveReaderReport BuildReaderReport() override;
+    // The tree path of the last part of a dot-separated transaction path, each part a "Transaction"
+    // node under the one before; LastName receives the last part.
+    int32_t AddTransactionPath(const std::string& path, std::string& lastName);
+    // Seeds the URL short names from the session's stored "URL Request" rows.
+    void LoadExistingUrlNames();
 
     // ---- SQL breakdown after the last event file (SbaLoader7Sql.cpp)
     void LoadSiebelSql() override;
@@ -114,6 +140,8 @@ public:
     // The Oracle breakdown loader, made with the loader.
     std::unique_ptr<TOracleDbBdLoader> FOracleLoader = std::make_unique<TOracleDbBdLoader>();
     std::array<double, 11> FBreakdownComponents{};
+    TSarmData FSarm;
+    TURLShortNames FUrlShortNames;
     // The table handles the handlers write, kept by Load.
     TSba_DbFactTable* FWebTable = nullptr;
     TSba_DbFactTable* FDataPointTable = nullptr;
@@ -127,6 +155,8 @@ protected:
     TSba_VuserInfo7* FindVuser7(const char* group, int32_t vuserId) const;
     // An Event_map row (type, name, integer): the existing row's id or the new row's.
     int32_t EventId(const std::string& type, const std::string& name, int32_t value = -1);
+    // The same, a name that differs from an earlier one only in letter case taking the earlier id.
+    int32_t EventIdIgnoringCase(const std::string& type, const std::string& name, int32_t value = -1);
     void UpdateRange(const std::string& name, int32_t eventId, double value);
     // Rows of DataPoint_meter and WebEvent_meter (13 columns), Event_meter (17) and Monitor_meter
     // (11); aggregated when the flag says so.
@@ -138,6 +168,9 @@ protected:
     bool Aggregate(TSba_DbFactTable* table);
 
 private:
+    bool HandleJ2eeCall(TJ2eeTransactionCallRec& rec);
+    bool HandleJ2eeUrl(TJ2eeUrlRequestRec& rec);
+    bool HandleJ2eeMethod(TJ2eeMethodCallRec& rec);
     // What a data-point name resolves to, found once per load: its definition set with the
     // selection's fields, and the event id of a point without a set (-1 until first written).
     struct TPointName {

@@ -75,11 +75,7 @@ int32_t TSba_Loader7SqlHost::ElementsMapId(const std::string& type, const std::s
 }
 
 int32_t TSba_Loader7SqlHost::TreePathId(int32_t parentId, int32_t kind, int32_t nodeId) {
-    TSba_DbSecondaryTable* table = loader_.Secondary("MsrsTreePath");
-    table->SetInt(1, parentId);
-    table->SetInt(2, kind);
-    table->SetInt(3, nodeId);
-    return table->WriteRow(false);
+    return loader_.TreePathId(parentId, kind, nodeId);
 }
 
 int32_t TSba_Loader7SqlHost::IpAddressId(const std::string& address) {
