@@ -13,6 +13,7 @@
 #include "IniFiles.h"
 #include "ImportTestSession.h"
 #include "Loader7Fixture.h"
+#include "SbaDataBuilder.h"
 #include "SbaDirsCollection.h"
 #include "SbaLoaderCallbacks.h"
 #include "SbaLoaderMgr.h"
@@ -480,6 +481,35 @@ TEST_P(Loader7Test, RemoteTransferGivesTheRowsOfTheManifest) {
     for (const char* table : {"VuserEvent_meter", "Event_meter", "WebEvent_meter", "DataPoint_meter", "Monitor_meter",
                               "Error_meter"})
         EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+}
+
+}  // namespace
+}  // namespace sba
+
+namespace sba {
+namespace {
+
+// Through the import thread: the missing controller file fails the import with its message.
+TEST_F(Loader7Jet, MissingControllerFileFailsTheImport) {
+    test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
+    InstallDbLoader7();
+    HideMessages = true;
+    const std::string sbr = GenerateRun({"generation=7", "outputs=result", "start=1700000000"}, "missing");
+    TSbaDataBuilder builder;
+    DataCollectionCfgRec dataConfig;
+    dataConfig.CollectionMode = 2;
+    dataConfig.FixedWebGranularity = true;
+    builder.SetDataConfig(dataConfig);
+    const std::string work = session_.Dir().file("work");
+    builder.SetPaths(work + "/", work + "/DirsDef.def");
+    builder.DBConfig.DBType = 0;
+    builder.DBConfig.DBPath = session_.Dir().file("run.mdb");
+    builder.Build(sbr, false);
+    EXPECT_EQ(builder.LoadInfo.Status, 2);
+    ASSERT_FALSE(builder.LoadInfo.ErrorText.empty());
+    EXPECT_NE(ReadFile(builder.LoadInfo.ErrorText)
+                  .find("Corrupted result directory: " + session_.Dir().file("missing") + "."),
+              std::string::npos);
 }
 
 }  // namespace
