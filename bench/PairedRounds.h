@@ -47,6 +47,10 @@ public:
         ratios_.push_back(referenceSec / roadSec);
     }
     double MedianRatio() const { return Median(ratios_); }
+    double MinRatio() const { return ratios_.empty() ? 0 : *std::min_element(ratios_.begin(), ratios_.end()); }
+    double MaxRatio() const { return ratios_.empty() ? 0 : *std::max_element(ratios_.begin(), ratios_.end()); }
+    double MedianRoadSeconds() const { return Median(roadSec_); }
+    double MedianReferenceSeconds() const { return Median(refSec_); }
     bool Met() const { return goal_ <= 0 || MedianRatio() >= goal_; }
 
     static void PrintHeader() {

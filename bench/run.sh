@@ -3,7 +3,8 @@
 # comparison: the road's figure, its reference measured in the same run, the median ratio of the
 # paired rounds with its minimum and maximum, and the goal.
 #   bench/run.sh [rows] [rounds]     rows default 1000000, rounds default 5
-#   SBA_BUILD_DIR overrides the build folder (default build/); PG* names the server for the server kind.
+#   SBA_BUILD_DIR overrides the build folder (default build/); PG* names the server for the server kind;
+#   SBA_IMPORT_PRESET picks the import matrix (quick, the default, or full).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${SBA_BUILD_DIR:-$here/build}"
@@ -41,6 +42,9 @@ run sba_bench_summary_import "Summary-mode import of a run with $rows summary re
     "$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"
 run sba_bench_loader7_import "Current-generation import: decoding against the import's row rate; $rows plain data points against a prepared INSERT loop" \
     "$build_dir/bin/sba_bench_loader7_import" "$work/loader7" "$rows"
+run sba_bench_import "Import matrix: generated runs through sba import against the INSERT limit and the shell's .import of their fact rows (${SBA_IMPORT_PRESET:-quick} preset)" \
+    "$build_dir/bin/sba_bench_import" "$work/import" "$build_dir/bin" "${SBA_IMPORT_PRESET:-quick}" "$rounds" "$sqlite_bin" "$work/import_matrix.csv"
+cp "$work/import_matrix.csv" "${SBA_BENCH_CSV:-$build_dir/import_matrix.csv}" 2>/dev/null || true
 
 echo
 echo "== Figures, references, ratios and goals (paired rounds: median [min..max])"

@@ -1,0 +1,405 @@
+// Whole imports of generated runs across sizes and generations, each into a fresh SQLite session
+// through `sba import` (the result manager's AddResult), timed as a whole process with its peak
+// memory, against references measured in the same run over the same fact rows (the rows of the
+// "_meter" tables the import stored): the prepared-INSERT limit (the rows bound from memory into one
+// prepared INSERT per table in one transaction, with the project's settings, timed from the open to
+// the close) and the sqlite3 shell's .import of the same rows into a database it created with its
+// own defaults (timed as a whole process). Every import is checked against the generator's
+// manifest. Then the same run imported ten times into one session: the tenth against the first.
+// The table is printed and written as CSV.
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "IniFiles.h"
+#include "StringList.h"
+#include "PairedRounds.h"
+#include "SysUtils.h"
+
+#ifndef SBA_BUILD_TYPE
+#define SBA_BUILD_TYPE "unknown"
+#endif
+
+namespace {
+
+using namespace sba::bench;
+namespace fs = std::filesystem;
+
+const char* const Usage =
+    "usage: sba_bench_import <work folder> <bin folder> [preset] [rounds] [sqlite3 shell] [csv file]\n"
+    "  work folder    where runs, sessions and reference databases are written (created if missing)\n"
+    "  bin folder     the folder of the sba and gen_run programs (the build's bin/)\n"
+    "  preset         quick (a laptop: 10 and 100 vusers, 10 minutes and 1 hour) or full (10, 100 and\n"
+    "                 1000 vusers x 10 minutes, 1 hour and 4 hours); both generations (default quick)\n"
+    "  rounds         paired rounds per run: the import and its references back to back (default 3)\n"
+    "  sqlite3 shell  the sqlite3 command-line shell (default sqlite3)\n"
+    "  csv file       where the table is written as CSV (default <work folder>/import_matrix.csv)\n";
+
+// One transaction per vuser every 6 seconds.
+constexpr int SecondsPerTransaction = 6;
+
+struct TRunSpec {
+    int Generation;
+    int Vusers;
+    int Duration;  // seconds
+    std::string Name() const {
+        return "g" + std::to_string(Generation) + "_v" + std::to_string(Vusers) + "_d" + std::to_string(Duration);
+    }
+};
+
+struct TProcessResult {
+    int Status = -1;
+    double Seconds = 0;
+    long PeakKb = 0;
+    std::string Output;
+};
+
+// Runs argv[0] with its arguments, its output captured; wall time and peak memory of the child.
+TProcessResult RunProcess(const std::vector<std::string>& argv) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) throw sba::Exception("pipe failed");
+    std::fflush(nullptr);
+    const auto t0 = Clock::now();
+    const pid_t child = ::fork();
+    if (child < 0) throw sba::Exception("fork failed");
+    if (child == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    TProcessResult r;
+    char buf[4096];
+    for (ssize_t got; (got = ::read(pipeFds[0], buf, sizeof buf)) > 0;) r.Output.append(buf, static_cast<size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    r.Seconds = Seconds(t0, Clock::now());
+    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.PeakKb = usage.ru_maxrss;
+    return r;
+}
+
+TProcessResult Shell(const std::string& command) {
+    return RunProcess({"/bin/sh", "-c", command});
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// ---- The imported database
+
+struct TTable {
+    std::string Name;
+    std::string Schema;  // CREATE TABLE statement
+    int Columns = 0;
+    std::vector<std::vector<sqlite3_value*>> Rows;
+};
+
+struct TDb {
+    sqlite3* Db = nullptr;
+    explicit TDb(const std::string& path, bool readOnly = true) {
+        if (sqlite3_open_v2(path.c_str(), &Db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK)
+            throw sba::Exception("cannot open " + path);
+    }
+    ~TDb() { sqlite3_close(Db); }
+    TDb(const TDb&) = delete;
+    TDb& operator=(const TDb&) = delete;
+    int64_t Count(const std::string& table) const {
+        sqlite3_stmt* st = nullptr;
+        int64_t n = -1;
+        const std::string sql = "SELECT count(*) FROM \"" + table + "\"";
+        if (sqlite3_prepare_v2(Db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return n;
+    }
+};
+
+// The fact tables (names ending in "_meter") of a database with their rows, held in memory.
+std::vector<TTable> FactTables(const std::string& path) {
+    TDb db(path);
+    std::vector<TTable> tables;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.Db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name LIKE '%\\_meter' ESCAPE '\\'",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        TTable t;
+        t.Name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        t.Schema = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        tables.push_back(std::move(t));
+    }
+    sqlite3_finalize(st);
+    for (TTable& t : tables) {
+        const std::string sql = "SELECT * FROM \"" + t.Name + "\"";
+        sqlite3_prepare_v2(db.Db, sql.c_str(), -1, &st, nullptr);
+        t.Columns = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<sqlite3_value*> row(static_cast<size_t>(t.Columns));
+            for (int c = 0; c < t.Columns; ++c) row[static_cast<size_t>(c)] = sqlite3_value_dup(sqlite3_column_value(st, c));
+            t.Rows.push_back(std::move(row));
+        }
+        sqlite3_finalize(st);
+    }
+    return tables;
+}
+
+void FreeRows(std::vector<TTable>& tables) {
+    for (TTable& t : tables)
+        for (auto& row : t.Rows)
+            for (sqlite3_value* v : row) sqlite3_value_free(v);
+}
+
+int64_t RowCount(const std::vector<TTable>& tables) {
+    int64_t n = 0;
+    for (const TTable& t : tables) n += static_cast<int64_t>(t.Rows.size());
+    return n;
+}
+
+// The prepared-INSERT limit on an empty copy of the template (the project's settings), open to close.
+double InsertLimit(const std::string& templ, const std::string& path, const std::vector<TTable>& tables) {
+    for (const char* s : {"", "-wal", "-shm"}) fs::remove(path + s);
+    fs::copy_file(templ, path);
+    const auto t0 = Clock::now();
+    {
+        TDb db(path, false);
+        sqlite3_exec(db.Db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN", nullptr, nullptr, nullptr);
+        for (const TTable& t : tables) {
+            std::string sql = "INSERT INTO \"" + t.Name + "\" VALUES (?";
+            for (int c = 1; c < t.Columns; ++c) sql += ",?";
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db.Db, (sql + ")").c_str(), -1, &st, nullptr) != SQLITE_OK)
+                throw sba::Exception(sqlite3_errmsg(db.Db));
+            for (const auto& row : t.Rows) {
+                for (int c = 0; c < t.Columns; ++c) sqlite3_bind_value(st, c + 1, row[static_cast<size_t>(c)]);
+                if (sqlite3_step(st) != SQLITE_DONE) throw sba::Exception(sqlite3_errmsg(db.Db));
+                sqlite3_reset(st);
+            }
+            sqlite3_finalize(st);
+        }
+        sqlite3_exec(db.Db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_wal_checkpoint_v2(db.Db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    return Seconds(t0, Clock::now());
+}
+
+// The shell's .import of CSV copies of the same rows (written outside the clock) into a database the
+// shell creates with its own defaults; one shell process, timed whole.
+double ShellImport(const std::string& shell, const fs::path& dir, const std::string& imported,
+                   const std::vector<TTable>& tables) {
+    const std::string db = (dir / "shell.db").string();
+    for (const char* s : {"", "-journal", "-wal", "-shm"}) fs::remove(db + s);
+    std::string schema;
+    std::string imports;
+    for (const TTable& t : tables) {
+        schema += t.Schema + ";\n";
+        const fs::path csv = dir / (t.Name + ".csv");
+        if (Shell(shell + " -csv " + Quote(imported) + " " + Quote("SELECT * FROM \"" + t.Name + "\"") + " > " +
+                  Quote(csv.string()))
+                .Status != 0)
+            throw sba::Exception("the shell did not export " + t.Name);
+        imports += " " + Quote(".import --csv " + csv.string() + " " + t.Name);
+    }
+    {
+        std::ofstream out(dir / "schema.sql");
+        out << schema;
+    }
+    if (Shell(shell + " " + Quote(db) + " < " + Quote((dir / "schema.sql").string())).Status != 0)
+        throw sba::Exception("the shell did not create its database");
+    const TProcessResult r = Shell(shell + " " + Quote(db) + imports);
+    if (r.Status != 0) throw sba::Exception("the shell's import failed: " + r.Output);
+    TDb check(db);
+    for (const TTable& t : tables)
+        if (check.Count(t.Name) != static_cast<int64_t>(t.Rows.size()))
+            throw sba::Exception("the shell stored another row count in " + t.Name);
+    return r.Seconds;
+}
+
+// ---- Runs
+
+// The manifest's [Tables] against the database: the tables whose counts differ (empty: it matched).
+std::string ManifestMismatches(const std::string& manifest, const std::string& mdb) {
+    sba::TMemIniFile ini(manifest);
+    sba::TStringList keys;
+    ini.ReadSection("Tables", keys);
+    TDb db(mdb);
+    std::string out;
+    for (int i = 0; i < keys.Count(); ++i) {
+        const std::string table = keys[i];
+        const int64_t want = ini.ReadInteger("Tables", table, -1);
+        const int64_t got = db.Count(table);
+        if (got != want) out += (out.empty() ? "" : " ") + table + " " + std::to_string(got) + "/" + std::to_string(want);
+    }
+    if (keys.Count() == 0) out = "no [Tables] in the manifest";
+    return out;
+}
+
+struct TImport {
+    TProcessResult Process;
+    std::string Mdb;
+};
+
+TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, const fs::path& sessionDir,
+               const std::string& name) {
+    fs::remove_all(copy);
+    fs::create_directories(copy.parent_path());
+    fs::copy(run, copy, fs::copy_options::recursive);
+    fs::create_directories(sessionDir);
+    TImport r;
+    r.Process = RunProcess({(bin / "sba").string(), "import", copy.string(), "--session",
+                            (sessionDir / (name + ".sba")).string()});
+    r.Mdb = (sessionDir / (name + ".mdb")).string();
+    if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
+    return r;
+}
+
+std::string Machine() {
+    utsname u{};
+    ::uname(&u);
+    return std::string(u.sysname) + " " + u.release + " " + u.machine + ", " +
+           std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " cores";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 7) {
+        std::cerr << Usage;
+        return 2;
+    }
+    const fs::path dir = fs::absolute(argv[1]);
+    const fs::path bin = fs::absolute(argv[2]);
+    const std::string preset = argc > 3 ? argv[3] : "quick";
+    const int rounds = static_cast<int>(CountArgument(argc, argv, 4, 3, Usage));
+    const std::string shell = argc > 5 ? argv[5] : "sqlite3";
+    const std::string csvPath = argc > 6 ? argv[6] : (dir / "import_matrix.csv").string();
+    if (preset != "quick" && preset != "full") {
+        std::cerr << "unknown preset '" << preset << "'\n" << Usage;
+        return 2;
+    }
+    const std::string templ = (bin.parent_path() / "data" / "loader.mdb").string();
+    std::vector<TRunSpec> runs;
+    const std::vector<int> vusers = preset == "quick" ? std::vector<int>{10, 100} : std::vector<int>{10, 100, 1000};
+    const std::vector<int> durations =
+        preset == "quick" ? std::vector<int>{600, 3600} : std::vector<int>{600, 3600, 14400};
+    for (int generation : {6, 7})
+        for (int v : vusers)
+            for (int d : durations) runs.push_back({generation, v, d});
+
+    try {
+        fs::create_directories(dir);
+        if (!fs::exists(templ)) throw sba::Exception("no template database " + templ);
+        std::ofstream csv(csvPath);
+        csv << "# machine," << Machine() << "\n# build," << SBA_BUILD_TYPE << "\n# settings,SQLite session; sba import "
+            << "defaults (messages hidden); one transaction per vuser every " << SecondsPerTransaction
+            << " s; fixed waits included in the wall time\n";
+        csv << "run,generation,vusers,duration_s,fact_rows,wall_s,rows_per_s,peak_rss_kb,limit_rows_per_s,"
+               "ratio_limit,ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,"
+               "ratio_shell_max,manifest\n";
+        std::printf("machine %s; build %s; SQLite; one transaction per vuser every %d s; %d paired rounds\n",
+                    Machine().c_str(), SBA_BUILD_TYPE, SecondsPerTransaction, rounds);
+        std::printf("fixed waits are not counted apart yet: the wall time includes them\n");
+        std::printf("%-16s %10s %8s %10s %9s  %-26s %-26s %s\n", "run", "fact rows", "wall s", "rows/s", "peak kB",
+                    "/ INSERT limit [min..max]", "/ shell .import [min..max]", "manifest");
+        bool allMatched = true;
+        for (const TRunSpec& spec : runs) {
+            const std::string name = spec.Name();
+            const fs::path run = dir / "runs" / name;
+            fs::remove_all(run);
+            fs::create_directories(run.parent_path());
+            const int iterations = std::max(1, spec.Duration / SecondsPerTransaction);
+            // The current generation's transactions lie in the hosts' event files.
+            std::vector<std::string> genArgs = {(bin / "gen_run").string(), run.string(),
+                                                "generation=" + std::to_string(spec.Generation), "groups=1", "hosts=2",
+                                                "vusers=" + std::to_string(spec.Vusers),
+                                                "duration=" + std::to_string(spec.Duration),
+                                                "iterations=" + std::to_string(iterations)};
+            if (spec.Generation == 7)
+                genArgs.push_back("eve_transactions=" + std::to_string(std::max(1, spec.Vusers * iterations / 2)));
+            const TProcessResult gen = RunProcess(genArgs);
+            if (gen.Status != 0) throw sba::Exception("gen_run failed: " + gen.Output);
+            TComparison vsLimit(name, "prepared-INSERT limit", 0.4);
+            TComparison vsShell(name, "shell .import", 0.8);
+            int64_t factRows = 0;
+            long peakKb = 0;
+            double wall = 0;
+            std::string mismatch;
+            for (int round = 0; round < rounds; ++round) {
+                const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
+                fs::remove_all(sessions);
+                const TImport imp = Import(bin, run, dir / "copy" / name, sessions, name);
+                if (round == 0) mismatch = ManifestMismatches(run.string() + ".manifest.ini", imp.Mdb);
+                std::vector<TTable> tables = FactTables(imp.Mdb);
+                factRows = RowCount(tables);
+                peakKb = std::max(peakKb, imp.Process.PeakKb);
+                wall += imp.Process.Seconds;
+                const double limitSec = InsertLimit(templ, (dir / "limit.mdb").string(), tables);
+                const double shellSec = ShellImport(shell, dir, imp.Mdb, tables);
+                FreeRows(tables);
+                vsLimit.Add(imp.Process.Seconds, limitSec);
+                vsShell.Add(imp.Process.Seconds, shellSec);
+                fs::remove_all(sessions);
+            }
+            wall /= rounds;
+            allMatched = allMatched && mismatch.empty();
+            const double rows = static_cast<double>(factRows);
+            auto ratios = [](const TComparison& c) {
+                char b[64];
+                std::snprintf(b, sizeof b, "%.3f [%.3f..%.3f]", c.MedianRatio(), c.MinRatio(), c.MaxRatio());
+                return std::string(b);
+            };
+            std::printf("%-16s %10lld %8.2f %10.0f %9ld  %-26s %-26s %s\n", name.c_str(), static_cast<long long>(factRows),
+                        wall, rows / wall, peakKb, ratios(vsLimit).c_str(), ratios(vsShell).c_str(),
+                        mismatch.empty() ? "matched" : ("FAILED: " + mismatch).c_str());
+            csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << factRows << ","
+                << wall << "," << rows / wall << "," << peakKb << "," << rows / vsLimit.MedianReferenceSeconds() << ","
+                << vsLimit.MedianRatio() << "," << vsLimit.MinRatio() << "," << vsLimit.MaxRatio() << ","
+                << rows / vsShell.MedianReferenceSeconds() << "," << vsShell.MedianRatio() << "," << vsShell.MinRatio()
+                << "," << vsShell.MaxRatio() << "," << (mismatch.empty() ? "matched" : "FAILED " + mismatch) << "\n";
+        }
+
+        // The same run ten times into one session: the tenth import against the first.
+        const TRunSpec small = runs.front();
+        const fs::path run = dir / "runs" / small.Name();
+        const fs::path sessions = dir / "sessions" / "ten";
+        fs::remove_all(sessions);
+        std::vector<double> times;
+        for (int i = 0; i < 10; ++i)
+            times.push_back(Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten").Process.Seconds);
+        const double tenth = times.back() / times.front();
+        std::printf("%s ten times into one session: first %.2f s, second %.2f s, tenth %.2f s; tenth / first %.2f "
+                    "(goal <= 1.50 %s)\n",
+                    small.Name().c_str(), times[0], times[1], times[9], tenth, tenth <= 1.5 ? "met" : "MISSED");
+        csv << "# tenth result / first," << tenth << "\n";
+        std::printf("goals: import >= 0.40 of the INSERT limit and >= 0.80 of the shell's .import (10^6-sample runs); "
+                    "CSV in %s\n",
+                    csvPath.c_str());
+        if (!allMatched) std::printf("FAILED: some imports did not match their manifest\n");
+    } catch (const std::exception& e) {
+        std::cerr << "failed: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
