@@ -430,5 +430,44 @@ TEST_F(ServerBreakdown, DamagedRecordsEndTheirFileWithTheCorruptedLine) {
     EXPECT_EQ(EventRows("Event_meter", "J2EE Transaction", "read"), 0);
 }
 
+// ---- A generated run on both database kinds
+
+class ServerBreakdownRun : public ServerBreakdown, public ::testing::WithParamInterface<int> {
+protected:
+    int Kind() const override { return GetParam(); }
+};
+
+TEST_P(ServerBreakdownRun, TheRowsOfTheManifest) {
+    test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
+    InstallDbLoader7();
+    const std::string sbr = GenerateRun({"generation=7", "seed=5", "groups=1", "vusers=2", "hosts=1",
+                                         "duration=300", "start=1700000000", "eve_datapoints=4",
+                                         "eve_transactions=0", "eve_web=0", "server_bd=1"});
+    TSba_LoaderMgr mgr(false);
+    ASSERT_TRUE(mgr.CreateLoader(7, &session_.Db(), dirs_.get()));
+    auto* loader = dynamic_cast<TSba_DbLoader7*>(mgr.Loader());
+    ASSERT_NE(loader, nullptr);
+    loader->SetRangeHolder(&ranges_);
+    mgr.Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    for (const char* table : {"MsrsTreePath", "URL_map", "URL_meter", "AppHost", "J2EE_Methods", "J2EE_LayerNames",
+                              "J2EE_ClassNames", "J2EE_MethodNames", "J2EE_SQLs", "J2EETBD_meter",
+                              "J2EETBD_Net_meter", "SARM_Areas", "SARM_meter", "SARM_Net_meter", "Siebel_Servers",
+                              "Siebel_Scripts"})
+        EXPECT_EQ(Rows(table), manifest_.Count("ServerBreakdown", table)) << table;
+    for (const char* table : {"Event_meter", "Event_map"})
+        EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    EXPECT_GT(manifest_.Count("ServerBreakdown", "J2EE_SQLs"), 1);
+    EXPECT_EQ(Row("SELECT [SQL Name] FROM [J2EE_SQLs] WHERE [SQL ID] = -1"), "No SQL");
+    EXPECT_EQ(Count("SELECT Count(*) FROM [URL_map] WHERE [URL Name] LIKE '% (2)'"), 1);
+    EXPECT_EQ(EventRows("Event_meter", "J2EE Transaction", "Missing Transaction Name"), 1);
+    // The call before the scenario start is loaded at 0 without a message.
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] AS f INNER JOIN [Event_map] AS m ON f.[Event ID] = "
+                    "m.[Event ID] WHERE m.[Event Type] = 'J2EE Transaction' AND f.[End Time] = 0"), 1);
+    EXPECT_EQ(Log(*loader).find("Data is report"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ServerBreakdownRun, ::testing::Values(0, 2), test::KindName);
+
 }  // namespace
 }  // namespace sba

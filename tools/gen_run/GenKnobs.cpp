@@ -135,6 +135,8 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.sqlbdTransactions = static_cast<int>(num(0, 40));
         } else if (key == "sqlbd_statements") {
             k.sqlbdStatements = static_cast<int>(num(0, 4));
+        } else if (key == "server_bd") {
+            k.serverBd = static_cast<int>(num(0, 1));
         } else if (key == "outputs") {
             k.outputs = value;
         } else {
@@ -181,6 +183,7 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"sqlbd_statements", std::to_string(k.sqlbdStatements)},
         {"sum_granularity", std::to_string(k.sumGranularity)},
         {"sum_monitors", std::to_string(k.sumMonitors)},
+        {"server_bd", std::to_string(k.serverBd)},
         {"outputs", k.outputs},
     };
 }

@@ -41,6 +41,7 @@ struct TGenKnobs {
     // SQL breakdown (generation 7): breakdown vusers (0: none), Siebel servers, transactions per
     // breakdown vuser, statements per transaction in each log.
     int sqlbd = 0, sblServers = 2, sqlbdTransactions = 3, sqlbdStatements = 2;
+    int serverBd = 0;            // 1: the J2EE and SARM records of "j2ee_bd/j2ee.eve" (generation 7)
     std::string outputs = "all"; // comma list of output kinds, or "all"
 };
 

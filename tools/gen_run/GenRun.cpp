@@ -12,6 +12,7 @@ const std::vector<TGenOutput>& GenOutputs() {
         {"datapoints", WriteDataPointDefinitions},
         {"events", WriteEventFiles},
         {"sqlbd", WriteSqlBreakdownFiles},
+        {"serverbd", WriteServerBreakdown},
         {"userdp", WriteUserDefinedPoints},
         {"result", WriteResultFile},
         {"sidefiles", WriteSideFiles},
