@@ -115,6 +115,9 @@ public:
     std::string Text4;
     int32_t Counter = 0;
     int32_t Last = -1;
+    // A download's HTTP status, retry count, last socket error, socket function error, breakdown
+    // stage error and server address.
+    int32_t Codes[6] = {0, 0, 0, 0, 0, 0};
 
     static constexpr int SumCount = 11;
 

@@ -181,6 +181,9 @@ void TSba_DbLoader7::Load(const std::string& resultFile) {
     // The monitor files are read here by the monitor import.
     if (IsJ2EEEnabled()) ReadMonitorsSummaryData();
     if (CheckCancel(1, nullptr)) return;
+    FUrls.ShortLength = FBreakdownSettings.SURLSize;
+    FUrls.InstanceRoom = FBreakdownSettings.InstURLLen;
+    FUrls.SetNameLimit(Secondary("Breakdown_map")->GetColumnSize("Event Name"));
     if (FResultId != 0) LoadExistingBreakdownNames();
     LoadExistingUrlNames();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HashTables.h"
+#include "SbaBDURLHandler.h"
 #include "OracleDbBdLoader.h"
 #include "SbaDbLoader6.h"
 #include "SbaLoader7Texts.h"
@@ -42,6 +43,23 @@ enum TKeptErrorInt : int {
     keActionId, keFather, keIteration
 };
 enum TKeptErrorFloat : int { keEndTime = 0, keInstance = 1 };
+
+// The fields of a breakdown element (THashElementVar) as the transaction handling uses them: Text is
+// the type, Text2 the short name, Text3 the full name, Text4 the display name; Status the stored
+// status; Codes the download's six error and address integers. Ids are 32 bits wide.
+enum TBreakdownInt : int {
+    biGroupId = 0, biHostId, biScriptId, biResultId, biVuserId, biEventInstance, biBreakdownPath, biTransactionPath,
+    biVuserIndex, biClickId, biKind, biFailedVuser
+};
+enum TBreakdownFloat : int { bfEndTime = 1, bfValue, bfThink, bfWasted, bfInstance, bfAbsStart, bfAbsEnd };
+enum TBreakdownId : int { bdMapId = 0, bdEventId = 1 };
+// Breakdown_map id of an element not to be written as a page.
+constexpr int32_t NotWritten = -2;
+
+// What the writing of a tree knows of the transaction it is in, with whether its top level passed.
+struct TSba_TransactionContext : TSarmTransactionContext {
+    bool TopPassed = false;
+};
 
 class TSba_DbLoader7 : public TSba_DbLoader6 {
 public:
@@ -113,11 +131,30 @@ public:
     // Writes a kept error as an Error_meter row with the transaction's event id in column 12.
     void WriteErrorRow(const TErrElementVar& error, int32_t transactionEventId);
 
-    // ---- Hooks of the transaction and page breakdown handling
+    // ---- Transactions and the web page breakdown tree (SbaLoader7Transactions.cpp)
+    bool HandleTransaction(double startTime, double endTime, const char* name, int64_t instanceId,
+                           int64_t fatherInstanceId, double thinkTime, double wastedTime, int32_t status,
+                           int32_t vuserId, const char* group, int16_t kind) override;
+    bool HandleWebBreakdown(double startTime, double endTime, const char* name, int64_t instanceId,
+                            int64_t fatherInstanceId, double thinkTime, double wastedTime, int32_t vuserId,
+                            const char* group, const double (&components)[11], int16_t mainUrl,
+                            const char* contentType, const int32_t (&ints)[6], const char* referenceName,
+                            int32_t sarmClickId) override;
+    // Writes the children of an instance depth first; true when a page or resource was among them.
+    // Each instance is written at most once per tree: a cycle among fathers is reported once.
+    bool WriteBreakdownChildren(int32_t id, int32_t treePathId, int64_t fatherId, int32_t level);
+    // An element left at the end of an event file: a transaction whose top level never came.
+    void WriteOrphanTransaction(THashElementVar& element);
+    // Every kept error of the instance becomes an Error_meter row under the event id.
+    void FlushErrorsOf(int32_t eventId, int64_t instanceId);
+    // Every kept error of the instance moves under its father (a father of 0 keeps them).
+    void MoveErrorsToFather(int64_t fatherId, int64_t instanceId);
+    void SetTransactionContext(const std::string& name, int32_t treePathId, double endTime, double value, bool passed);
     // Writes every breakdown element still kept (orphan transactions) and empties the table.
-    virtual void ClearBreakdownTable() {}
+    virtual void ClearBreakdownTable();
     // Seeds the page short names from a session that already holds results.
-    virtual void LoadExistingBreakdownNames() {}
+    virtual void LoadExistingBreakdownNames();
+
 
     static const std::array<const char*, 11>& BreakdownComponentNames();
 
@@ -149,6 +186,16 @@ public:
     TSba_DbFactTable* FMonitorTable = nullptr;
     TSba_DbFactTable* FErrorTable = nullptr;
     TSba_DbSecondaryTable* FEventMap = nullptr;
+    TSba_DbFactTable* FBreakdownTable = nullptr;
+    TSba_DbSecondaryTable* FBreakdownMap = nullptr;
+    TSba_DbSecondaryTable* FTreePaths = nullptr;
+    // The breakdown elements by instance, the children of each father, the URL short names, the
+    // resource names by reference name, and the context of the tree being written.
+    TBDHashTable FElements{1025};
+    TFIDHashTable FFathers{513};
+    TBDURLHandler FUrls;
+    TStringsMap FRenames{256};
+    TSba_TransactionContext FContext;
 
 protected:
     friend class TSba_Loader7SqlHost;
@@ -171,6 +218,30 @@ private:
     bool HandleJ2eeCall(TJ2eeTransactionCallRec& rec);
     bool HandleJ2eeUrl(TJ2eeUrlRequestRec& rec);
     bool HandleJ2eeMethod(TJ2eeMethodCallRec& rec);
+    // ---- Transactions (SbaLoader7Transactions.cpp)
+    // The common preparation; false when the record ends there with Answer.
+    struct TBreakdownRecord {
+        TSba_VuserInfo7* User = nullptr;
+        int32_t VuserIndex = -1;
+        double Value = 0.0, Relative = 0.0;
+    };
+    bool PrepareRecord(bool page, const std::string& name, int64_t instanceId, int64_t fatherId, double startTime,
+                       double endTime, double wastedTime, int32_t vuserId, const std::string& group,
+                       TBreakdownRecord& rec, bool& answer);
+    void SiebelLoginSync(TSba_VuserInfo& user, int64_t instanceId, double startTime, double endTime);
+    bool OracleSync(TSba_VuserInfo& user, const std::string& name, int64_t instanceId, double startTime,
+                    double endTime);
+    int32_t BreakdownMapId(const std::string& type, const std::string& shortName, const std::string& fullName);
+    int32_t TreePath(int32_t parent, int32_t kind, int32_t node);
+    void AttachToFather(THashElementVar& element, int64_t fatherId, int64_t instanceId);
+    void WriteBreakdownRow(const THashElementVar& element, int64_t instanceId, int32_t mapId, int32_t treePathId,
+                           double fatherColumn);
+    void WriteTransactionRow(int32_t eventInstance, int32_t eventId, double endTime, double value, int32_t status,
+                             int32_t groupId, int32_t vuserId, int32_t hostId, int32_t scriptId, int32_t resultId,
+                             double think, double wasted, int32_t treePathId, bool aggregate, bool hook);
+    std::vector<int64_t> FTreeWritten;  // instances written in the current tree
+    bool FTreeCycleReported = false;
+
     // What a data-point name resolves to, found once per load: its definition set with the
     // selection's fields, and the event id of a point without a set (-1 until first written).
     struct TPointName {

@@ -50,6 +50,10 @@ struct TImportRows {
     std::map<std::string, int64_t> events;  // Event_map keys, counted per naming record
     int64_t monitorRows = 0, errors = 0, plain = 0, userDefined = 0;
     std::vector<TSample> web;
+    // Transactions and their page breakdown: Event_meter and Breakdown_meter rows, the keys of
+    // Breakdown_map rows and of tree paths.
+    int64_t transactions = 0, breakdownRows = 0;
+    std::set<std::string> breakdownKeys, treePaths;
 };
 
 struct TFileRecords {
@@ -96,6 +100,7 @@ struct TWriteState {
     int64_t pointTurn = 0;
     int64_t pathTurn = 0;
     int64_t errorTurn = 0;
+    int64_t transactionTurn = 0;
     std::string previousHop;  // ip|name of the hop before (the path's source after a path)
 };
 
@@ -130,6 +135,108 @@ void WritePath(eve::TEveWriter& w, TGenRandom& r, const TGenRunModel& m, const T
     }
 }
 
+// One download of a tree: its URL, content type and whether it is its page's main URL.
+struct TDownload {
+    std::string url;
+    const char* contentType;
+    const char* type;  // as the loader types it
+    bool main;
+};
+std::vector<TDownload> Downloads(int pattern, int count) {
+    const std::string stem = "http://s.example/p" + std::to_string(pattern);
+    std::vector<TDownload> all = {{stem + ".html", "text/html", "Text", true},
+                                  {stem + "_1.gif", "image/gif", "Image", false},
+                                  {stem + "_2.css", "N/A", "Resource", false}};
+    all.resize(static_cast<size_t>(count));
+    return all;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+
+// A transaction tree in one of four shapes, its children before it:
+//   0  a kind-5 transaction measuring its own page of three resources, one the main URL;
+//   1  a transaction with a page record of two resources and an error inside it;
+//   2  a transaction with a nested transaction;
+//   3  a failed transaction with a resource, which is not written as a page.
+void WriteTransactionTree(eve::TEveWriter& w, TGenRandom& r, const TGenRunModel& m, const TGenVuser& u,
+                          int64_t turn, int64_t instance, TFileRecords& written) {
+    const int pattern = static_cast<int>(turn % 4);
+    const double end = EndTime(r, m);
+    const double start = end - 1 - r.Unit();
+    const char* group = u.group.c_str();
+    const int64_t top = 2000000000LL + instance * 8;
+    const std::string& name = m.transactions[static_cast<size_t>(turn / 4) % m.transactions.size()];
+    TImportRows& rows = written.rows;
+    const std::string topPath = "0|root|" + Lower(name);
+    auto downloads = [&](int count, int64_t father, const std::string& pageKey, bool rowsWritten) {
+        int64_t child = father + 1;
+        for (const TDownload& d : Downloads(pattern, count)) {
+            double components[11];
+            for (double& c : components) c = 0.01 + r.Unit() * 0.1;
+            const int32_t ints[6] = {200, 0, 0, 0, 0, 167772161};
+            w.WebBreakdown(start, start + 0.5, d.url.c_str(), child++, father, 0, 0, u.id, group, components,
+                           d.main ? 1 : 0, d.contentType, ints, nullptr, 0);
+            written.Count(6, {});
+            const std::string key = std::string(d.type) + "|" + d.url;
+            rows.breakdownKeys.insert(key);
+            if (rowsWritten) {
+                ++rows.breakdownRows;
+                rows.treePaths.insert("1|" + pageKey + "|" + key);
+            }
+        }
+    };
+    const std::string pageKey = "Page|" + Downloads(pattern, 1)[0].url;
+    const std::string pagePath = "1|" + topPath + "|" + pageKey;
+    ++rows.events["Transaction|" + name];
+    switch (pattern) {
+        case 0:
+            downloads(3, top, pagePath, true);
+            w.Transaction(start, end, name.c_str(), top, 0, 0, 0, 0, u.id, group, 5);
+            rows.breakdownKeys.insert(pageKey);
+            rows.treePaths.insert(pagePath);
+            ++rows.breakdownRows;
+            break;
+        case 1: {
+            const int64_t page = top + 4;
+            downloads(2, page, pagePath, true);
+            const double components[11] = {};
+            const int32_t ints[6] = {200, 0, 0, 0, 0, 0};
+            w.WebBreakdown(start, start + 0.6, "step_page", page, top, 0, 0, u.id, group, components, 0, nullptr, ints,
+                           nullptr, 0);
+            written.Count(6, {});
+            rows.breakdownKeys.insert(pageKey);
+            rows.treePaths.insert(pagePath);
+            ++rows.breakdownRows;
+            w.ErrorRecord("Error:\tconnection refused", 2, top, start + 0.7, 10, "Action", 1, u.id, group);
+            written.Count(4, {});
+            ++rows.errors;
+            ++rows.events["Error|2"];
+            w.Transaction(start, end, name.c_str(), top, 0, 0, 0, 0, u.id, group, 1);
+            break;
+        }
+        case 2: {
+            const std::string nested = name + "_step";
+            w.Transaction(start, start + 0.5, nested.c_str(), top + 1, top, 0, 0, 0, u.id, group, 1);
+            written.Count(1, {});
+            ++rows.events["Transaction|" + nested];
+            ++rows.transactions;
+            rows.treePaths.insert("0|" + topPath + "|" + Lower(nested));
+            w.Transaction(start, end, name.c_str(), top, 0, 0, 0, 0, u.id, group, 1);
+            break;
+        }
+        default:
+            downloads(1, top, "", false);
+            w.Transaction(start, end, name.c_str(), top, 0, 0, 0, 1, u.id, group, 5);
+            break;
+    }
+    written.Count(1, {});
+    ++rows.transactions;
+    if (pattern != 3) rows.treePaths.insert(topPath);
+}
+
 void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel& m, const TGenVuser& u,
                  int64_t instance, TWriteState& st, TFileRecords& written) {
     const double end = EndTime(r, m);
@@ -162,12 +269,9 @@ void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel
             written.Count(kind, {p.sub});
             return;
         }
-        case 1: {
-            const std::string& name = r.Pick(m.transactions);
-            w.Transaction(start, end, name.c_str(), instance, 0, r.Unit(), r.Unit() * 0.1,
-                          static_cast<int32_t>(r.Range(0, 1)), u.id, group, 1);
-            break;
-        }
+        case 1:
+            WriteTransactionTree(w, r, m, u, st.transactionTurn++, instance, written);
+            return;
         case 3:  // a hop without a path before it (only when the run has no paths)
             w.NetworkSegment("hop", "10.0.1.1", static_cast<int32_t>(r.Range(1, 500)), 0,
                              static_cast<int32_t>(r.Range(0, 4)), end);
@@ -193,11 +297,14 @@ void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel
             written.Begin();
             break;
         default: {
+            // A download outside any transaction: a page of its own.
             double components[11];
             for (double& c : components) c = r.Unit();
             const int32_t ints[6] = {200, 0, 0, 0, 0, 167772161};
-            w.WebBreakdown(start, end, "http://server.example/page.html", instance + 1000000, instance, 0,
-                           r.Unit() * 0.1, u.id, group, components, 1, "text/html", ints, nullptr, 0);
+            w.WebBreakdown(start, end, "http://server.example/page.html", instance + 1000000, 0, 0, r.Unit() * 0.1,
+                           u.id, group, components, 0, "text/html", ints, nullptr, 0);
+            written.rows.breakdownKeys.insert("Text|http://server.example/page.html");
+            ++written.rows.breakdownRows;
         }
     }
     written.Count(kind, {});
@@ -236,7 +343,14 @@ void WriteEventFiles(TGenContext& ctx) {
 
         // The callbacks in turn, one record each, while any has records left.
         TFileRecords written;
-        WriteSqlBreakdownEvents(w, m, host, [&written](int kind) { written.Count(kind, {}); });
+        WriteSqlBreakdownEvents(w, m, host, [&written](int kind, const std::string& transaction) {
+            written.Count(kind, {});
+            if (kind != 1) return;
+            // A top-level transaction that ended well: its row and its root tree path.
+            ++written.rows.events["Transaction|" + transaction];
+            ++written.rows.transactions;
+            written.rows.treePaths.insert("0|root|" + Lower(transaction));
+        });
         TWriteState state;
         state.previousHop = previousHop;
         int64_t left[KindCount];
@@ -261,6 +375,12 @@ void WriteEventFiles(TGenContext& ctx) {
                 }
             }
         }
+        // The record cut off is one that leaves no rows behind.
+        if (truncated && written.lastKind >= 0) {
+            w.SqlBreakdownInfo("", instance++);
+            written.Begin();
+            written.Count(5, {});
+        }
         if (!w.Close(truncated)) throw EInOutError("gen_run: " + w.Error());
         int64_t amount = static_cast<int64_t>(w.StreamBytes());
         // A plain file is cut inside its last record, which the reader then drops.
@@ -277,6 +397,10 @@ void WriteEventFiles(TGenContext& ctx) {
         run.plain += written.rows.plain;
         run.userDefined += written.rows.userDefined;
         run.web.insert(run.web.end(), written.rows.web.begin(), written.rows.web.end());
+        run.transactions += written.rows.transactions;
+        run.breakdownRows += written.rows.breakdownRows;
+        run.breakdownKeys.insert(written.rows.breakdownKeys.begin(), written.rows.breakdownKeys.end());
+        run.treePaths.insert(written.rows.treePaths.begin(), written.rows.treePaths.end());
 
         const std::string section = "EventFile " + name;
         ctx.manifest.Set(section, "Amount", amount);
@@ -319,7 +443,10 @@ void WriteEventFiles(TGenContext& ctx) {
     ctx.manifest.Set("EventTables", "DataPoint_meter", run.plain);
     ctx.manifest.Set("EventTables", "Monitor_meter", run.monitorRows);
     ctx.manifest.Set("EventTables", "Error_meter", run.errors);
-    ctx.manifest.Set("EventTables", "Event_meter", run.userDefined);
+    ctx.manifest.Set("EventTables", "Event_meter", run.userDefined + run.transactions);
+    ctx.manifest.Set("EventTables", "Breakdown_meter", run.breakdownRows);
+    ctx.manifest.Set("EventTables", "Breakdown_map", static_cast<int64_t>(run.breakdownKeys.size()));
+    ctx.manifest.Set("EventTables", "MsrsTreePath", static_cast<int64_t>(run.treePaths.size()));
     ctx.manifest.Set("EventTables", "Event_map", static_cast<int64_t>(run.events.size()));
     ctx.manifest.Set("EventTables", "ErrorMessage", run.errors > 0 ? 1 : 0);
     ctx.manifest.Set("EventTables", "ScriptActions", run.errors > 0 ? 1 : 0);

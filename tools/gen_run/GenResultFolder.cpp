@@ -104,7 +104,7 @@ void WriteTableCounts(TGenContext& ctx) {
     ctx.manifest.Set(section, "RTSInfo", static_cast<int64_t>(m.scripts.size()));
     if (!OlderGeneration(ctx))
         for (const char* table : {"WebEvent_meter", "DataPoint_meter", "Monitor_meter", "Error_meter", "ErrorMessage",
-                                  "ScriptActions"})
+                                  "ScriptActions", "Breakdown_meter", "Breakdown_map", "MsrsTreePath"})
             ctx.manifest.Set(section, table, events(table));
     // The product-ini settings the counts assume: no aggregation.
     ctx.manifest.Set("ProductIni", "AutoLoadConfig", 0);

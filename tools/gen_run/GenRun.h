@@ -65,10 +65,10 @@ void WriteNotes(TGenContext& ctx);
 constexpr const char* NotesTextFile = "notes.txt";
 constexpr const char* NotesIniFile = "notes.ini";
 // The SQL breakdown (GenSqlBreakdown.cpp): its vusers, the records that open their host's event
-// file (Count gets the callback index of each), and the Siebel logs and Oracle traces.
+// file (Count gets the callback index of each, and the name of each transaction), and the Siebel logs and Oracle traces.
 std::vector<const TGenVuser*> SqlBreakdownVusers(const TGenRunModel& model);
 void WriteSqlBreakdownEvents(eve::TEveWriter& w, const TGenRunModel& model, const std::string& host,
-                             const std::function<void(int kind)>& count);
+                             const std::function<void(int kind, const std::string& transaction)>& count);
 void WriteSqlBreakdownFiles(TGenContext& ctx);
 // The server-side breakdown (GenServerBreakdown.cpp): "j2ee_bd/j2ee.eve" with J2EE and SARM records,
 // the click ids the web downloads carry, and the rows an import must give ([ServerBreakdown], added

@@ -142,7 +142,7 @@ std::vector<const TGenVuser*> SqlBreakdownVusers(const TGenRunModel& m) {
 }
 
 void WriteSqlBreakdownEvents(eve::TEveWriter& w, const TGenRunModel& m, const std::string& host,
-                             const std::function<void(int kind)>& count) {
+                             const std::function<void(int kind, const std::string& transaction)>& count) {
     const std::vector<const TGenVuser*> users = SqlBreakdownVusers(m);
     for (size_t i = 0; i < users.size(); ++i) {
         const TGenVuser& u = *users[i];
@@ -150,23 +150,23 @@ void WriteSqlBreakdownEvents(eve::TEveWriter& w, const TGenRunModel& m, const st
         const TPlan p = Plan(m, static_cast<int>(i));
         if (p.transactions == 0) continue;
         w.SqlBreakdownInfo(("SSQLBD:" + SessionId(u)).c_str(), p.Login());
-        count(5);
+        count(5, {});
         Download(w, u, p.begin, p.begin + 1, "LoginSQLSync", p.Login());
-        count(6);
+        count(6, {});
         w.SqlBreakdownInfo(("ora_bd:file_ind=" + std::to_string(u.id) + ",wasted_time_padding=" + FloatToDotText(Padding))
                                .c_str(),
                            p.SqlTrace());
-        count(5);
+        count(5, {});
         Download(w, u, p.begin + 2, p.begin + 3, "_ora_set_sql_trace", p.SqlTrace());
         Download(w, u, p.begin + 4, p.begin + 5, "_ora_set_file_unlimited", p.Unlimited());
         Download(w, u, p.SyncStart(0), p.SyncStart(0) + 0.2, "_ora_sync_point", p.Sync(0));
-        for (int n = 0; n < 3; ++n) count(6);
+        for (int n = 0; n < 3; ++n) count(6, {});
         for (int j = 0; j < p.transactions; ++j) {
             const std::string& name = m.transactions[static_cast<size_t>(j) % m.transactions.size()];
             w.Transaction(p.Start(j), p.End(j), name.c_str(), p.Transaction(j), 0, 0, 0, 0, u.id, u.group.c_str(), 1);
-            count(1);
+            count(1, name);
             Download(w, u, p.SyncStart(j + 1), p.SyncStart(j + 1) + 0.2, "_ora_sync_point", p.Sync(j + 1));
-            count(6);
+            count(6, {});
         }
     }
 }
