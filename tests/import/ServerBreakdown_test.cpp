@@ -86,7 +86,8 @@ TEST_F(ServerBreakdown, J2eeTransactionPathGivesANodePerPartAndItsRow) {
     TJ2eeTransactionCallRec again = Call("A.B.x", Start + 11, S);  // parts found without regard to case
     TJ2eeTransactionCallRec nil = Call(nullptr, Start + 12, S);
     TJ2eeTransactionCallRec empty = Call("", Start + 13, S);
-    for (TJ2eeTransactionCallRec* rec : {&abc, &again, &nil, &empty})
+    TJ2eeTransactionCallRec noCalls = Call("none", Start + 14, Stats{0, 3.0, 2.0, 1.0, 5.0});  // a damaged count
+    for (TJ2eeTransactionCallRec* rec : {&abc, &again, &nil, &empty, &noCalls})
         EXPECT_EQ(report.TransactionCall(report.Context, rec), 1);
     Finish(*loader);
 
@@ -106,6 +107,10 @@ TEST_F(ServerBreakdown, J2eeTransactionPathGivesANodePerPartAndItsRow) {
     EXPECT_STREQ(empty.Path, "Missing Transaction Name");
     EXPECT_EQ(EventRows("Event_meter", "J2EE Transaction", "Missing Transaction Name"), 2);
 
+    // No calls: the average is 0, never a division by zero.
+    EXPECT_EQ(Row("SELECT [Value], [Acount] FROM [Event_meter] WHERE [Event ID] = " +
+                  std::to_string(noCalls.EventId)),
+              "0|0");
     EXPECT_EQ(Row("SELECT [Event ID], [End Time], [Value], [Status1], [Vuser ID], [Result ID], [Think Time], "
                   "[Tree Path ID], [Amaximum], [Aminimum], [AsumSq], [Acount] FROM [Event_meter] WHERE "
                   "[Tree Path ID] = " + std::to_string(abc.TreePathId)),
