@@ -7,6 +7,7 @@
 #include "SbaBDURLHandler.h"
 #include "SbaLoaderMgr.h"
 #include "TextUtils.h"
+#include "VUserTransMap.h"
 
 namespace sba {
 namespace {
@@ -322,6 +323,78 @@ TEST_F(Transactions, ReferenceNamesRenameTheirResources) {
     Finish(*loader);
     EXPECT_EQ(Rows("Breakdown_map"), 1);
     EXPECT_EQ(Rows("Breakdown_meter"), 2);
+}
+
+TEST_F(Transactions, ASecondImportKeepsTheStoredShortNames) {
+    // Two URLs that differ only inside the part their short forms leave out.
+    auto url = [](char c) { return "http://s.example/" + std::string(20, 'a') + c + std::string(30, 'a') + "/end.gif"; };
+    const std::string first = url('1'), second = url('2');
+    ASSERT_EQ(ShortenURL(first, 25), ShortenURL(second, 25));
+    auto one = Loaded(SmallRun());
+    ASSERT_TRUE(Web(*one, 10, first.c_str(), 1, 0));
+    Finish(*one);
+    one.reset();
+    const std::string stored = ShortenURL(first, 25);
+    ASSERT_EQ(Count("SELECT Count(*) FROM [Breakdown_map] WHERE [Event Name] = '" + stored + "'"), 1);
+
+    auto two = Loaded(ControllerRun({test::Controller(1011, {Start}),
+                                     test::Controller(1004, {"g", 1, Start, 0, "s", "h1"}),
+                                     test::Controller(1012, {Start + 100})},
+                                    "later"));
+    ASSERT_TRUE(Web(*two, 10, first.c_str(), 1, 0));
+    ASSERT_TRUE(Web(*two, 11, second.c_str(), 2, 0));
+    Finish(*two);
+    EXPECT_EQ(Rows("Breakdown_map"), 2);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Breakdown_map] WHERE [Event Name] = '" + ShortenURL(second, 29) +
+                    "' AND [Event Full Name] = '" + second + "'"),
+              1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Breakdown_meter] AS f INNER JOIN [Breakdown_map] AS m ON f.[Event ID] = "
+                    "m.[Event ID] WHERE m.[Event Name] = '" + stored + "'"),
+              2);
+}
+
+// ---- Login syncs of the SQL breakdown
+
+TEST_F(Transactions, LoginSyncsFillTheSessionsAndTransactionMaps) {
+    auto loader = Loaded(SmallRun());
+    // Siebel: the login download records the session and gives the user a transaction map.
+    loader->HandleSqlBreakdownInfo("SSQLBD:1-1-SBL", 50);
+    EXPECT_TRUE(Web(*loader, 5, "LoginSQLSync", 50, 0));
+    // Oracle: the trace file's session with its padding, the two marker intervals and a sync point.
+    loader->HandleSqlBreakdownInfo("ora_bd:file_ind=3,wasted_time_padding=0.5", 60);
+    EXPECT_TRUE(Web(*loader, 6, "_ora_set_sql_trace", 60, 0, nullptr, 0, 2));
+    EXPECT_TRUE(Web(*loader, 7, "_ora_set_file_unlimited", 61, 0, nullptr, 0, 2));
+    EXPECT_TRUE(Web(*loader, 8, "_ora_sync_point", 62, 0, nullptr, 0, 2));
+    ASSERT_TRUE(Trans(*loader, 20, "Order", 70, 0));
+    Finish(*loader);
+    EXPECT_EQ(Rows("Breakdown_meter"), 0);
+
+    const auto& siebel = loader->FSiebelSessions;
+    ASSERT_EQ(siebel.count("1-1-SBL"), 1u);
+    EXPECT_EQ(siebel.at("1-1-SBL"), (std::vector<std::string>{"g", "1", FloatToDotText(Start + 4.5),
+                                                                FloatToDotText(Start + 5.0)}));
+    TSba_VuserInfo* one = loader->FindVuser("g", 1);
+    TSba_VuserInfo* two = loader->FindVuser("g", 2);
+    ASSERT_TRUE(one->TransMap);
+    EXPECT_EQ(one->TransMap->Count(), 1);  // the transaction after the login
+    ASSERT_EQ(loader->FOracleSessions.count("3"), 1u);
+    EXPECT_EQ(loader->FOracleSessions.at("3")[0], "g");
+    EXPECT_EQ(loader->FOracleSessions.at("3")[1], "2");
+    ASSERT_TRUE(two->TransMap);
+    std::string padding;
+    two->TransMap->GetProperty("wasted_time_padding", padding);
+    EXPECT_EQ(padding, "0.5");
+    EXPECT_DOUBLE_EQ(two->TransMap->GetSyncTransMidpoint(62), Start + 7.75);
+    EXPECT_DOUBLE_EQ(two->TransMap->GetIntervalMidpoint("_ora_set_file_unlimited", Start), Start + 6.75);
+}
+
+TEST_F(Transactions, WithoutBreakdownInformationTheSyncNamesAreDownloads) {
+    auto loader = Loaded(SmallRun());
+    EXPECT_TRUE(Web(*loader, 5, "LoginSQLSync", 50, 0));
+    EXPECT_TRUE(Web(*loader, 8, "_ora_sync_point", 62, 0));
+    Finish(*loader);
+    EXPECT_EQ(Rows("Breakdown_meter"), 2);
+    EXPECT_FALSE(loader->FindVuser("g", 1)->TransMap);
 }
 
 // ---- Through the reader libraries
