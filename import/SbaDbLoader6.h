@@ -214,14 +214,16 @@ protected:
     void WriteVuserEventRow(const TSba_VuserInfo& user, int32_t time, int32_t state, int32_t status, int32_t inOut);
     void CloseTable(const std::string& name, bool deleteFile);
 
-private:
     // Whether a row of a kind whose switch is Flag goes to the aggregator for that user.
     bool AggregateFor(bool flag, const TSba_VuserInfo& vuser) const;
+    int32_t EventMapId(const std::string& type, const std::string& name, int32_t describeId);
+    void UpdateValueRange(const std::string& name, int32_t id, double value);
+
+private:
     // Hands the fact table's row to the aggregator (table index) or writes it as one sample with the
     // aggregate columns from the value column.
     void WriteMeasurementRow(TSba_DbFactTable& table, bool aggregate, int32_t aggIndex, int firstAggColumn,
                              double value);
-    int32_t EventMapId(const std::string& type, const std::string& name, int32_t describeId);
     void WriteTransactionRow(const TSba_Event& record, const TSba_VuserInfo& vuser, double t);
     void FillUserRow(TSba_DbFactTable& table, int32_t eventId, double t, double value, const TSba_VuserInfo& vuser);
     bool WebDataPoint(const TSba_Event& record, TSba_GeneralDataPoint& set, TSba_VuserInfo& vuser);
@@ -229,7 +231,6 @@ private:
     int CheckMonitorRecord(const TSba_Event& record, double& t, double& value);
     int32_t MonitorHostId();
     void WritePlainMonitorRow(double t, double value, int32_t hostId);
-    void UpdateValueRange(const std::string& name, int32_t id, double value);
 
     void OnFileFull(TSba_DbTable* table);
     void HandleVuserLoad(const TSba_Event& event);

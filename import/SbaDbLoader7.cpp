@@ -113,7 +113,7 @@ int32_t TSba_DbLoader7::TreePathId(int32_t parentId, int32_t kind, int32_t nodeI
 }
 
 void TSba_DbLoader7::UpdateRange(const std::string& name, int32_t eventId, double value) {
-    if (FValueRanges) FValueRanges->UpdateRange(name, eventId, value);
+    UpdateValueRange(name, eventId, value);
 }
 
 // ---- Load
@@ -274,7 +274,7 @@ void TSba_DbLoader7::ChangeState7(TSba_VuserInfo& user, int32_t state, int32_t s
     const int32_t t = time - FScenarioStart;
     if (!load || user.StateOpen) WriteVuserEventRow(user, t, user.CurState, static_cast<int16_t>(user.Status), -1);
     user.CurState = state;
-    user.Status = static_cast<uint16_t>(status);
+    user.SetStatus(static_cast<uint16_t>(status));
     WriteVuserEventRow(user, t, state, status, 1);
     user.StateOpen = 1;
     FLastVuserTime = t;

@@ -16,9 +16,6 @@ constexpr const char* HitsName = "Hits";
 constexpr const char* Http200Name = "HTTP_200";
 constexpr const char* ThroughputName = "Throughput";
 
-// The relative time as written: truncated to whole milliseconds.
-double Milliseconds(double t) { return std::trunc(t * 1000.0) / 1000.0; }
-
 }  // namespace
 
 TSba_VuserInfo7* TSba_DbLoader7::FindVuser7(const char* group, int32_t vuserId) const {
@@ -55,7 +52,7 @@ void TSba_DbLoader7::WritePointRow(TSba_DbFactTable* table, int32_t eventId, dou
     table->SetInt(6, user ? user->HostId : -1);
     table->SetInt(7, user ? user->ScriptId : -1);
     table->SetInt(8, FResultId);
-    if (aggregate && Aggregate(table)) return;
+    if (aggregate && (!user || AggregateFor(true, *user)) && Aggregate(table)) return;
     table->SetFloat(9, value);
     table->SetFloat(10, value);
     table->SetFloat(11, value * value);
@@ -75,7 +72,7 @@ void TSba_DbLoader7::WriteUserEventRow(int32_t eventId, double endTime, double v
     table->SetInt(6, user ? user->VuserIdId : -1);
     table->SetInt(7, user ? user->HostId : -1);
     table->SetInt(8, user ? user->ScriptId : -1);
-    if (aggregate && Aggregate(table)) return;
+    if (aggregate && (!user || AggregateFor(true, *user)) && Aggregate(table)) return;
     table->SetInt(9, FResultId);
     table->SetFloat(10, 0.0);
     table->SetFloat(11, 0.0);
@@ -120,7 +117,7 @@ void TSba_DbLoader7::WriteErrorRow(const TErrElementVar& e, int32_t transactionE
     table->SetInt(11, e.Ints[keActionId]);
     table->SetInt(12, transactionEventId);
     table->SetInt(13, e.Ints[keIteration]);
-    if (FAggErrors && e.Extra != 0 && Aggregate(table)) return;
+    if (FAggDecision.ShouldAggregate(FAggErrors, e) && Aggregate(table)) return;
     for (int c = 14; c <= 18; ++c) table->SetFloat(c, 1.0);
     table->WriteRow(true);
 }
@@ -192,7 +189,7 @@ bool TSba_DbLoader7::HandleDataPointNamed(const std::string& sampleName, int32_t
     if (!point.Set) {
         if (!user) return true;
         if (point.EventId < 0) point.EventId = EventId("DataPoint", name);
-        WritePointRow(FactHandle(FDataPointTable, "DataPoint_meter"), point.EventId, Milliseconds(relative), value, user,
+        WritePointRow(FactHandle(FDataPointTable, "DataPoint_meter"), point.EventId, CutToMilliseconds(relative), value, user,
                       FAggDataPoints);
         UpdateRange(name, point.EventId, value);
         return true;
@@ -214,7 +211,7 @@ bool TSba_DbLoader7::HandleWebPoint(TPointName& point, TSba_VuserInfo7* user, do
             t = interval->LastStart;
         }
     }
-    WritePointRow(FactHandle(FWebTable, "WebEvent_meter"), eventId, Milliseconds(t), v, user, FAggWeb);
+    WritePointRow(FactHandle(FWebTable, "WebEvent_meter"), eventId, CutToMilliseconds(t), v, user, FAggWeb);
     UpdateRange(point.Display, eventId, v);
     if (point.Display == Http200Name) UpdateRange(HitsName, FHitsEventId, v);
     return true;
@@ -249,7 +246,7 @@ bool TSba_DbLoader7::HandleUserDefinedPoint(TPointName& point, const std::string
             relative = interval->LastStart;
         }
     }
-    WriteUserDefinedRow(point.FactTableCode, point.EventId, Milliseconds(relative), v, user, point.Aggregated,
+    WriteUserDefinedRow(point.FactTableCode, point.EventId, CutToMilliseconds(relative), v, user, point.Aggregated,
                         point.Display, point.Type);
     // A linked point gets the sample as received; each name is followed once per sample, so links
     // that lead back (A -> B -> A) end.
@@ -278,12 +275,12 @@ void TSba_DbLoader7::FlushPointGranularities() {
             const std::string display = set->SelectedTitle();
             if (set->Kind() == dpkWeb) {
                 const int32_t eventId = WebEventId(set->SelectedType(), display, set->SelectedDescribeId());
-                WritePointRow(FactHandle(FWebTable, "WebEvent_meter"), eventId, Milliseconds(start), sum, user, FAggWeb);
+                WritePointRow(FactHandle(FWebTable, "WebEvent_meter"), eventId, CutToMilliseconds(start), sum, user, FAggWeb);
                 UpdateRange(display, eventId, sum);
                 if (display == Http200Name) UpdateRange(HitsName, FHitsEventId, sum);
             } else if (set->Kind() == dpkUserDefined) {
                 const int32_t eventId = EventId(set->SelectedType(), display, set->SelectedDescribeId());
-                WriteUserDefinedRow(set->SelectedFactTableCode(), eventId, Milliseconds(start), sum, user,
+                WriteUserDefinedRow(set->SelectedFactTableCode(), eventId, CutToMilliseconds(start), sum, user,
                                     set->IsAggregationEfected(), display, set->SelectedType());
             }
         }
@@ -309,7 +306,7 @@ int32_t TSba_DbLoader7::HandleTraceRoute(const char* sourceName, const char* sou
     }
     if (relative < 0) relative = 0;
     const int32_t eventId = EventId(row.EventType, row.EventName);
-    WriteMonitorRow(eventId, Milliseconds(relative), row.Value, -1);
+    WriteMonitorRow(eventId, CutToMilliseconds(relative), row.Value, -1);
     UpdateRange(row.EventName, eventId, row.Value);
     if (FValueRanges) FValueRanges->MarkUsed(eventId);
     return eventId;
@@ -321,7 +318,7 @@ bool TSba_DbLoader7::HandleNetworkSegment(const char* hopName, const char* hopIp
     const std::vector<TSba_NetworkRow> rows =
         FNetworkPath.Hop(ReaderText(hopName), ReaderText(hopIp), value, skip != 0, hopIndex);
     if (skip != 0) return false;
-    const double t = Milliseconds(endTime - FScenarioStart);
+    const double t = CutToMilliseconds(endTime - FScenarioStart);
     for (const TSba_NetworkRow& row : rows) {
         const int32_t eventId = EventId(row.EventType, row.EventName);
         WriteMonitorRow(eventId, t, row.Value, row.Father);
@@ -344,7 +341,7 @@ bool TSba_DbLoader7::HandleError(const char* messageText, int32_t messageId, int
                       ". Vuser not found.");
         return true;
     }
-    double relative = Milliseconds(endTime - FScenarioStart);
+    double relative = CutToMilliseconds(endTime - FScenarioStart);
     if (TimeFiltered(relative)) return true;
     if (relative < -1) {
         WriteErrorLog("75008 Error : <" + message + ">  Message ID: " + IntToStr(messageId) +
@@ -374,7 +371,7 @@ bool TSba_DbLoader7::HandleError(const char* messageText, int32_t messageId, int
     e->Ints[keIteration] = iteration;
     e->Floats[keEndTime] = relative;
     e->Floats[keInstance] = static_cast<double>(instanceId);
-    e->Extra = FAggErrors ? 1 : 0;
+    e->Extra = user->IsStatus3 ? 1 : 0;  // the user's failed flag, for the aggregation decision
     UpdateRange(eventName, eventId, messageId);
     return true;
 }

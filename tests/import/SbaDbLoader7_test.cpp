@@ -246,14 +246,16 @@ TEST_F(Loader7Jet, DataPointsByTimeNameAndUser) {
         {"plain", -0.5, "g", 1},      // stored at 0
         {"plain", -1.5, "g", -1},     // dropped with a 75002 line
         {"plain", 20.25, "g", 1},
+        {"plain", 0.3, "g", 1},       // whole milliseconds stay whole
         {"plain", 30, "nobody", 1},   // an unknown user's plain point writes nothing
         {"mic_conn", 30, "nobody", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DataPointCB(Start + c.offset, c.name, 7.0, 1, c.group), c.answer) << c.name << " " << c.offset;
     Finish(*loader);
-    EXPECT_EQ(Rows("DataPoint_meter"), 2);
+    EXPECT_EQ(Rows("DataPoint_meter"), 3);
     EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [End Time] = 0"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [End Time] = 0.3"), 1);
     EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [End Time] = 20.25 AND [Value] = 7"), 1);
     EXPECT_EQ(EventIdOf("DataPoint", "plain"), Count("SELECT Max([Event ID]) FROM [DataPoint_meter]"));
     const std::string log = Log(*loader);
