@@ -259,6 +259,9 @@ TEST_F(Transactions, ErrorsAreWrittenWithTheirTransaction) {
 
 TEST_F(Transactions, NestedTransactionsAndOrphans) {
     auto loader = Loaded(SmallRun());
+    // Every transaction row is seen by the percentile hook while its cells are set.
+    std::vector<double> hooked;
+    loader->SetTransactionRowHandler([&hooked](TSba_DbFactTable* table) { hooked.push_back(table->GetFloat(3)); });
     ASSERT_TRUE(Trans(*loader, 10, "Inner", 2, 1));
     ASSERT_TRUE(Trans(*loader, 11, "Outer", 1, 0));
     // Children whose top-level transaction never comes.
@@ -278,6 +281,7 @@ TEST_F(Transactions, NestedTransactionsAndOrphans) {
                     "m.[Event ID] WHERE m.[Event Name] = 'LostGood' AND f.[Tree Path ID] >= 0"),
               1);
     EXPECT_EQ(Rows("Breakdown_meter"), 0);
+    EXPECT_EQ(hooked, (std::vector<double>{1.0, 1.0, 1.0, 1.0}));
 }
 
 TEST_F(Transactions, ACycleAmongFathersIsReportedOnce) {
@@ -351,6 +355,27 @@ TEST_F(Transactions, ASecondImportKeepsTheStoredShortNames) {
     EXPECT_EQ(Count("SELECT Count(*) FROM [Breakdown_meter] AS f INNER JOIN [Breakdown_map] AS m ON f.[Event ID] = "
                     "m.[Event ID] WHERE m.[Event Name] = '" + stored + "'"),
               2);
+}
+
+TEST_F(Transactions, ADownloadWithAClickIdRegistersItUnderItsTransaction) {
+    auto loader = Loaded(SmallRun());
+    ASSERT_TRUE(loader->HandleWebBreakdown(Start + 9.5, Start + 10, "http://s.example/order.html", 2, 1, 0, 0, 1, "g",
+                                           NoComponents, 1, "text/html", Codes, nullptr, 7));
+    ASSERT_TRUE(loader->HandleWebBreakdown(Start + 9.5, Start + 10, "http://s.example/none.gif", 3, 1, 0, 0, 1, "g",
+                                           NoComponents, 0, "image/gif", Codes, nullptr, 0));
+    ASSERT_TRUE(Trans(*loader, 11, "Order", 1, 0, 0, 5));
+    // A failed transaction registers nothing.
+    ASSERT_TRUE(loader->HandleWebBreakdown(Start + 19.5, Start + 20, "http://s.example/order.html", 12, 11, 0, 0, 1,
+                                           "g", NoComponents, 1, "text/html", Codes, nullptr, 8));
+    ASSERT_TRUE(Trans(*loader, 21, "Lost", 11, 0, 1, 5));
+    Finish(*loader);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'SARM Transaction'"), 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'SARM Transaction' AND [Event Name] = "
+                    "'Order'"),
+              1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [URL_map] WHERE [URL Type] = 'SARM Request' AND [URL Name] = "
+                    "'s.example/order.html'"),
+              1);
 }
 
 // ---- Login syncs of the SQL breakdown
