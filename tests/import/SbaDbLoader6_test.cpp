@@ -11,6 +11,7 @@
 #include "ImportTestSession.h"
 #include "SbaDirsCollection.h"
 #include "SbaLoaderDataHandler.h"
+#include "SbaLoaderDataHandler.h"
 #include "SbaRCDimensionData.h"
 #include "TokenFiles.h"
 #include "UIProgress.h"
@@ -241,6 +242,32 @@ TEST_P(Loader6Test, MonitorFilesWithTheirBreakdownsGiveTheRowsOfTheManifest) {
     ASSERT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
     EXPECT_EQ(log.find("Monitor Data Point : ."), std::string::npos) << log;
+}
+
+TEST_P(Loader6Test, TheFirstFullImportCountsTheTransactionPercentiles) {
+    // As an import run does: a handler per import, freed with the loader after it.
+    const auto import = [&](const std::string& name, int32_t resultCount) {
+        const std::string sbr = GenerateRun(SmallRun, name);
+        auto loader = NewLoader();
+        TSba_LoaderDataHandler handler;
+        handler.SetDatabase(&session_.Db());
+        handler.Prepare(loader.get(), resultCount, false);
+        EXPECT_EQ(handler.HookInstalled(), resultCount == 0);
+        loader->Load(sbr);
+        ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+        loader.reset();
+        handler.Finish();
+    };
+    import("run", 0);
+    for (const char* name : {"trans_1", "trans_2", "trans_3"})
+        EXPECT_EQ(Count(std::string("SELECT Count(*) FROM [BasicTransactionPercentile] WHERE [Event Name] = '") + name +
+                        "'"),
+                  100)
+            << name;
+    EXPECT_EQ(Count("SELECT Count(*) FROM [BasicTransactionPercentile]"), 300);
+    // A second result of the session drops the table.
+    import("second", 1);
+    EXPECT_THROW(Count("SELECT Count(*) FROM [BasicTransactionPercentile]"), std::exception);
 }
 
 TEST_P(Loader6Test, RemoteTransferOfTheSameRun) {
@@ -733,6 +760,8 @@ TEST_F(VuserRecords, MonitorRecordRules) {
 }
 
 TEST_F(VuserRecords, LongMonitorTitlesAreShortened) {
+    // A listed type with a quote reaches the statement of stored names as a text.
+    session_.WriteGeneralSettings("\n[Loader]\nLongEvents=cm_j2ee,o'brien\nTailSize=26");
     const std::string sbr = WriteResult("long", {});
     const std::string prefix = "/App/" + std::string(250, 'x');
     const std::string stored = "/Stored/" + std::string(250, 'y') + "/Calls";
@@ -750,8 +779,9 @@ TEST_F(VuserRecords, LongMonitorTitlesAreShortened) {
                 {"offl_d.def", stored, "d"},
                 {"offl_e.def", "/App/short/Calls", "e"}};
     for (const auto& d : defs) session_.Dir().write(std::string("long/") + d.file, MonitorDefinition(d.title, "cm_j2ee", d.label, "x"));
+    session_.Dir().write("long/offl_q.def", MonitorDefinition("/Q/" + std::string(260, 'q') + "/end", "o'brien", "q", "x"));
     std::vector<test::Record> samples;
-    for (const char* label : {"a", "b", "c", "d", "e"}) samples.push_back({label, Start + 5, 1.0});
+    for (const char* label : {"a", "b", "c", "d", "e", "q"}) samples.push_back({label, Start + 5, 1.0});
     test::WriteRecords(session_.Dir().file("long/m.dat"), samples);
     auto loader = NewLoader();
     loader->Load(sbr);
@@ -764,6 +794,9 @@ TEST_F(VuserRecords, LongMonitorTitlesAreShortened) {
                         "'"),
                   1)
             << name.substr(0, 20) << "..." << name.substr(name.size() > 10 ? name.size() - 10 : 0);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'o''brien' AND [Event Name] = '/Q/" +
+                    std::string(216, 'q') + " <2> /end'"),
+              1);
     // A shortened title keeps the old one up to its last "/" as its description.
     EXPECT_EQ(Count("SELECT Count(*) FROM [Description] WHERE [DescText] = '" + prefix + "'"), 1);
 }
