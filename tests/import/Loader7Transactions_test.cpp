@@ -183,6 +183,37 @@ TEST_F(Transactions, NamesDifferingInCaseShareTheirEvent) {
     EXPECT_EQ(TransactionRows(), 2);
 }
 
+TEST_F(Transactions, TheTimeFilterKeepsFathersOfKeptChildren) {
+    session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n"
+                             "FilterEdge=1\nFSartTime=10\nFEndTime=50\n");
+    auto loader = Loaded(SmallRun());
+    EXPECT_TRUE(Trans(*loader, 5, "Before", 1, 0));
+    EXPECT_TRUE(Trans(*loader, 60, "After", 2, 0));
+    EXPECT_TRUE(Trans(*loader, 20, "Inside", 3, 0));
+    EXPECT_TRUE(Trans(*loader, 40, "Child", 5, 4));
+    EXPECT_TRUE(Trans(*loader, 60, "Father", 4, 0));
+    Finish(*loader);
+    for (const auto& [name, rows] : std::vector<std::pair<std::string, int>>{
+             {"Before", 0}, {"After", 0}, {"Inside", 1}, {"Child", 1}, {"Father", 1}})
+        EXPECT_EQ(EventRows("Event_meter", "Transaction", name), rows) << name;
+}
+
+TEST_F(Transactions, TransactionRowsAreAggregatedWithTheirSwitch) {
+    session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=1\n"
+                             "TransAgg=1\nAggSecGran=5\nIngnoreFlds=\n");
+    auto loader = Loaded(SmallRun());
+    ASSERT_TRUE(loader->AggregatesDuringImport());
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(Trans(*loader, 11 + 0.1 * i, "Login", 1 + i, 0));
+    ASSERT_TRUE(Trans(*loader, 12, "Inner", 20, 30));
+    ASSERT_TRUE(Trans(*loader, 12, "Inner", 21, 31));
+    ASSERT_TRUE(Trans(*loader, 12.5, "Outer", 30, 0));
+    ASSERT_TRUE(Trans(*loader, 12.5, "Outer", 31, 0));
+    Finish(*loader);
+    EXPECT_EQ(EventRows("Event_meter", "Transaction", "Login"), 1);
+    EXPECT_EQ(EventRows("Event_meter", "Transaction", "Inner"), 1);
+    EXPECT_EQ(EventRows("Event_meter", "Transaction", "Outer"), 1);
+}
+
 // ---- Types and short names
 
 TEST_F(Transactions, TypesOfDownloads) {
