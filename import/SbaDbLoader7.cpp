@@ -104,14 +104,6 @@ int32_t TSba_DbLoader7::EventIdIgnoringCase(const std::string& type, const std::
     return map->GetOrAddIdCleaned(-1, true);
 }
 
-int32_t TSba_DbLoader7::TreePathId(int32_t parentId, int32_t kind, int32_t nodeId) {
-    TSba_DbSecondaryTable* table = Secondary("MsrsTreePath");
-    table->SetInt(1, parentId);
-    table->SetInt(2, kind);
-    table->SetInt(3, nodeId);
-    return table->WriteRow(false);
-}
-
 void TSba_DbLoader7::UpdateRange(const std::string& name, int32_t eventId, double value) {
     UpdateValueRange(name, eventId, value);
 }

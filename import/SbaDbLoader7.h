@@ -79,7 +79,7 @@ public:
     // Id of the Event_map row ("Transaction", "NONE", -1), added when missing.
     int32_t GetNoneTransactionId();
     // A MsrsTreePath row (parent, node kind, node id): the existing row's id or the new row's.
-    int32_t TreePathId(int32_t parentId, int32_t kind, int32_t nodeId);
+    int32_t TreePath(int32_t parent, int32_t kind, int32_t node);
 
     // ---- Reader records
     bool HandleDataPoint(const char* name, int32_t vuserId, double time, double value, const char* group) override;
@@ -232,7 +232,6 @@ private:
     bool OracleSync(TSba_VuserInfo& user, const std::string& name, int64_t instanceId, double startTime,
                     double endTime);
     int32_t BreakdownMapId(const std::string& type, const std::string& shortName, const std::string& fullName);
-    int32_t TreePath(int32_t parent, int32_t kind, int32_t node);
     void AttachToFather(THashElementVar& element, int64_t fatherId, int64_t instanceId);
     void WriteBreakdownRow(const THashElementVar& element, int64_t instanceId, int32_t mapId, int32_t treePathId,
                            double fatherColumn);

@@ -55,7 +55,7 @@ int32_t TSba_DbLoader7::AddTransactionPath(const std::string& path, std::string&
     for (;;) {
         const size_t dot = path.find('.', from);
         lastName = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
-        tree = TreePathId(tree, KindTransactionNode, EventIdIgnoringCase("Transaction", lastName, -1));
+        tree = TreePath(tree, KindTransactionNode, EventIdIgnoringCase("Transaction", lastName, -1));
         if (dot == std::string::npos) return tree;
         from = dot + 1;
     }
@@ -79,7 +79,7 @@ bool TSba_DbLoader7::HandleJ2eeCall(TJ2eeTransactionCallRec& rec) {
     std::string last;
     const int32_t parent = AddTransactionPath(path, last);
     rec.EventId = EventId("J2EE Transaction", last, -1);
-    rec.TreePathId = TreePathId(parent, KindTransactionNode, rec.EventId);
+    rec.TreePathId = TreePath(parent, KindTransactionNode, rec.EventId);
 
     TSba_DbFactTable* table = FactHandle(FEventTable, "Event_meter");
     table->SetInt(0, NextEventInstance());
@@ -108,7 +108,7 @@ bool TSba_DbLoader7::HandleJ2eeUrl(TJ2eeUrlRequestRec& rec) {
     urls->SetString(2, FUrlShortNames.GetShortName(url));
     urls->SetString(3, url);
     rec.UrlId = urls->WriteRow(false);
-    rec.TreePathId = TreePathId(rec.ParentTreePathId, KindUrlRequestNode, rec.UrlId);
+    rec.TreePathId = TreePath(rec.ParentTreePathId, KindUrlRequestNode, rec.UrlId);
     TSba_DbSecondaryTable* hosts = Secondary("AppHost");
     hosts->SetString(1, rec.Host);
     hosts->SetString(2, "N/A");
@@ -154,7 +154,7 @@ bool TSba_DbLoader7::HandleJ2eeMethod(TJ2eeMethodCallRec& rec) {
     methods->SetInt(3, RowId("J2EE_MethodNames", ReaderText(rec.Method)));
     methods->SetInt(4, sqlId);
     const int32_t methodId = methods->WriteRow(false);
-    rec.TreePathId = TreePathId(rec.ParentTreePathId, KindMethodNode, methodId);
+    rec.TreePathId = TreePath(rec.ParentTreePathId, KindMethodNode, methodId);
 
     const TJ2eeUrlRequestRec* url = rec.UrlRequest;
     struct TTimes {

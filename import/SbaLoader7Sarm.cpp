@@ -17,13 +17,13 @@ void TSba_DbLoader7::RegisterSarmClick(TSarmTransactionContext& context, int32_t
                                        const std::string& shortName, const std::string& fullName, double value) {
     if (clickId < 1 || !FBreakdownSettings.SarmEnabled) return;
     context.SarmEventId = EventId("SARM Transaction", context.Name, -1);
-    context.SarmTreePathId = TreePathId(context.TreePathId, KindTransactionNode, context.SarmEventId);
+    context.SarmTreePathId = TreePath(context.TreePathId, KindTransactionNode, context.SarmEventId);
     TSba_DbSecondaryTable* urls = Secondary("URL_map");
     urls->SetString(1, "SARM Request");
     urls->SetString(2, shortName);
     urls->SetString(3, fullName);
     const int32_t requestId = urls->WriteRow(false);
-    const int32_t requestPath = TreePathId(context.SarmTreePathId, KindUrlRequestNode, requestId);
+    const int32_t requestPath = TreePath(context.SarmTreePathId, KindUrlRequestNode, requestId);
     TSarmTransactionInfo* transaction =
         FSarm.Transaction(context.SarmEventId, context.SarmTreePathId, context.VuserIndex);
     TSarmRequestInfo* request = FSarm.Request(requestId, requestPath, context.VuserIndex, transaction);
@@ -59,7 +59,7 @@ bool TSba_DbLoader7::HandleSarmRequest(const TSarmRequestRec& rec) {
     std::vector<TSarmArea> chain;
     if (!FSarm.AreaChain(rec.AreaIndex, chain)) return false;
     int32_t path = request.TreePathId;
-    for (auto area = chain.rbegin(); area != chain.rend(); ++area) path = TreePathId(path, KindSarmAreaNode, area->AreaId);
+    for (auto area = chain.rbegin(); area != chain.rend(); ++area) path = TreePath(path, KindSarmAreaNode, area->AreaId);
 
     const int32_t serverId = RowId("Siebel_Servers", rec.ServerName ? rec.ServerName : "N/A");
     const int32_t scriptId = RowId("Siebel_Scripts", rec.ScriptName ? rec.ScriptName : "NONE");

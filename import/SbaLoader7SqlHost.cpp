@@ -75,7 +75,7 @@ int32_t TSba_Loader7SqlHost::ElementsMapId(const std::string& type, const std::s
 }
 
 int32_t TSba_Loader7SqlHost::TreePathId(int32_t parentId, int32_t kind, int32_t nodeId) {
-    return loader_.TreePathId(parentId, kind, nodeId);
+    return loader_.TreePath(parentId, kind, nodeId);
 }
 
 int32_t TSba_Loader7SqlHost::IpAddressId(const std::string& address) {

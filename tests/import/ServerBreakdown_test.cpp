@@ -281,7 +281,7 @@ protected:
     TSarmTransactionContext Context(TSba_DbLoader7& loader, const std::string& name, int32_t vuserIndex) {
         TSarmTransactionContext context;
         context.Name = name;
-        context.TreePathId = loader.TreePathId(-1, 0, EventIdOf("Transaction", name));
+        context.TreePathId = loader.TreePath(-1, 0, EventIdOf("Transaction", name));
         context.EndTime = 12.5;
         context.Value = 1.5;
         context.VuserIndex = vuserIndex;
