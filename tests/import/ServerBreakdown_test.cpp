@@ -447,7 +447,7 @@ TEST_P(ServerBreakdownRun, TheRowsOfTheManifest) {
     InstallDbLoader7();
     const std::string sbr = GenerateRun({"generation=7", "seed=5", "groups=1", "vusers=2", "hosts=1",
                                          "duration=300", "start=1700000000", "eve_datapoints=4",
-                                         "eve_transactions=0", "eve_web=0", "server_bd=1"});
+                                         "eve_transactions=8", "eve_web=2", "server_bd=1"});
     TSba_LoaderMgr mgr(false);
     ASSERT_TRUE(mgr.CreateLoader(7, &session_.Db(), dirs_.get()));
     auto* loader = dynamic_cast<TSba_DbLoader7*>(mgr.Loader());
@@ -455,14 +455,18 @@ TEST_P(ServerBreakdownRun, TheRowsOfTheManifest) {
     loader->SetRangeHolder(&ranges_);
     mgr.Load(sbr);
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
-    for (const char* table : {"MsrsTreePath", "URL_map", "URL_meter", "AppHost", "J2EE_Methods", "J2EE_LayerNames",
-                              "J2EE_ClassNames", "J2EE_MethodNames", "J2EE_SQLs", "J2EETBD_meter",
-                              "J2EETBD_Net_meter", "SARM_Areas", "SARM_meter", "SARM_Net_meter", "Siebel_Servers",
-                              "Siebel_Scripts"})
-        EXPECT_EQ(Rows(table), manifest_.Count("ServerBreakdown", table)) << table;
-    for (const char* table : {"Event_meter", "Event_map"})
+    for (const char* table : {"Event_meter", "Event_map", "MsrsTreePath", "Breakdown_meter", "URL_map", "URL_meter",
+                              "AppHost", "J2EE_Methods", "J2EE_LayerNames", "J2EE_ClassNames", "J2EE_MethodNames",
+                              "J2EE_SQLs", "J2EETBD_meter", "J2EETBD_Net_meter", "SARM_Areas", "SARM_meter",
+                              "SARM_Net_meter", "Siebel_Servers", "Siebel_Scripts"})
         EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
     EXPECT_GT(manifest_.Count("ServerBreakdown", "J2EE_SQLs"), 1);
+    // The clicks of the downloads tie the SARM requests to their transactions.
+    EXPECT_GT(manifest_.Count("SarmClicks", "Count"), 0);
+    EXPECT_EQ(Rows("SARM_meter"), manifest_.Count("SarmClicks", "Count"));
+    EXPECT_EQ(Count("SELECT Count(*) FROM [URL_meter] AS f INNER JOIN [URL_map] AS m ON f.[URL ID] = m.[URL ID] "
+                    "WHERE m.[URL Type] = 'SARM Request'"),
+              manifest_.Count("SarmClicks", "Count"));
     EXPECT_EQ(Row("SELECT [SQL Name] FROM [J2EE_SQLs] WHERE [SQL ID] = -1"), "No SQL");
     EXPECT_EQ(Count("SELECT Count(*) FROM [URL_map] WHERE [URL Name] LIKE '% (2)'"), 1);
     EXPECT_EQ(EventRows("Event_meter", "J2EE Transaction", "Missing Transaction Name"), 1);

@@ -54,6 +54,9 @@ struct TImportRows {
     // Breakdown_map rows and of tree paths.
     int64_t transactions = 0, breakdownRows = 0;
     std::set<std::string> breakdownKeys, treePaths;
+    // With server_bd: each download written as a page that carries a SARM click id, as
+    // "click id|transaction|URL|top-level instance".
+    std::vector<std::string> sarmClicks;
 };
 
 struct TFileRecords {
@@ -177,8 +180,11 @@ void WriteTransactionTree(eve::TEveWriter& w, TGenRandom& r, const TGenRunModel&
             double components[11];
             for (double& c : components) c = 0.01 + r.Unit() * 0.1;
             const int32_t ints[6] = {200, 0, 0, 0, 0, 167772161};
+            // Click ids, unique in the run, on the downloads written as pages of a passed transaction.
+            const int32_t click = m.knobs.serverBd && rowsWritten ? static_cast<int32_t>(instance * 8 + (child - top)) : 0;
+            if (click) rows.sarmClicks.push_back(std::to_string(click) + "|" + name + "|" + d.url + "|" + std::to_string(top));
             w.WebBreakdown(start, start + 0.5, d.url.c_str(), child++, father, 0, 0, u.id, group, components,
-                           d.main ? 1 : 0, d.contentType, ints, nullptr, 0);
+                           d.main ? 1 : 0, d.contentType, ints, nullptr, click);
             written.Count(6, {});
             const std::string key = std::string(d.type) + "|" + d.url;
             rows.breakdownKeys.insert(key);
@@ -401,6 +407,7 @@ void WriteEventFiles(TGenContext& ctx) {
         run.breakdownRows += written.rows.breakdownRows;
         run.breakdownKeys.insert(written.rows.breakdownKeys.begin(), written.rows.breakdownKeys.end());
         run.treePaths.insert(written.rows.treePaths.begin(), written.rows.treePaths.end());
+        run.sarmClicks.insert(run.sarmClicks.end(), written.rows.sarmClicks.begin(), written.rows.sarmClicks.end());
 
         const std::string section = "EventFile " + name;
         ctx.manifest.Set(section, "Amount", amount);
@@ -439,6 +446,11 @@ void WriteEventFiles(TGenContext& ctx) {
     }
     for (const auto& [key, iv] : intervals)
         if (iv.sum > 0) ++webRows;
+    if (k.serverBd) {
+        ctx.manifest.Set("SarmClicks", "Count", static_cast<int64_t>(run.sarmClicks.size()));
+        for (size_t i = 0; i < run.sarmClicks.size(); ++i)
+            ctx.manifest.Set("SarmClicks", "Click_" + std::to_string(i), run.sarmClicks[i]);
+    }
     ctx.manifest.Set("EventTables", "WebEvent_meter", webRows);
     ctx.manifest.Set("EventTables", "DataPoint_meter", run.plain);
     ctx.manifest.Set("EventTables", "Monitor_meter", run.monitorRows);

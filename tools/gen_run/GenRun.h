@@ -70,10 +70,9 @@ std::vector<const TGenVuser*> SqlBreakdownVusers(const TGenRunModel& model);
 void WriteSqlBreakdownEvents(eve::TEveWriter& w, const TGenRunModel& model, const std::string& host,
                              const std::function<void(int kind, const std::string& transaction)>& count);
 void WriteSqlBreakdownFiles(TGenContext& ctx);
-// The server-side breakdown (GenServerBreakdown.cpp): "j2ee_bd/j2ee.eve" with J2EE and SARM records,
-// the click ids the web downloads carry, and the rows an import must give ([ServerBreakdown], added
-// to [Tables]).
-std::vector<int32_t> SarmClickIds(const TGenRunModel& model);
+// The server-side breakdown (GenServerBreakdown.cpp): "j2ee_bd/j2ee.eve" with J2EE and SARM records
+// (its SARM requests name the click ids that the event files' downloads carry, manifest section
+// [SarmClicks]), and the rows an import must give ([ServerBreakdown], added to [EventTables]).
 void WriteServerBreakdown(TGenContext& ctx);
 // Generation 6 only (GenVuserEventFiles.cpp): each vuser's "<group>/<vuser id>/_t_rep.eve" and the
 // rows an import makes of them (manifest section [VuserFiles], added to [Tables]).

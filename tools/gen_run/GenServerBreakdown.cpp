@@ -5,7 +5,7 @@
 // URL request; then the SARM areas as a chain of parents with one area under a parent never stored,
 // and the SARM requests: one per click id that the web downloads carry, one whose click id never
 // appeared and one under the unstored parent. The manifest's [ServerBreakdown] section holds the
-// rows an import must give; its table counts are added to [Tables].
+// rows an import of a fresh session must give; its table counts are added to [EventTables].
 #include <filesystem>
 #include <map>
 #include <set>
@@ -14,7 +14,9 @@
 
 #include "EveWriter.h"
 #include "GenRun.h"
+#include "StringList.h"
 #include "SysUtils.h"
+#include "TextUtils.h"
 
 namespace sba::gen {
 namespace {
@@ -61,11 +63,6 @@ struct TRows {
 };
 
 }  // namespace
-
-std::vector<int32_t> SarmClickIds(const TGenRunModel&) {
-    // The web downloads of this generator carry no click id yet.
-    return {};
-}
 
 void WriteServerBreakdown(TGenContext& ctx) {
     const TGenRunModel& m = ctx.model;
@@ -122,7 +119,7 @@ void WriteServerBreakdown(TGenContext& ctx) {
             const char* host = Hosts[(turn + u) % 3];
             w.J2eeUrlRequest(Urls[url], host, "java", at, MakeStats(r, 2));
             ++rows.urlRows;
-            rows.urls.insert(Urls[url]);
+            rows.urls.insert(std::string("URL Request|") + Urls[url]);
             rows.appHosts.insert(std::string(host ? host : "Unknown host") + "|java");
             const std::string urlTree = callTree + "/U:" + Urls[url];
             rows.treePaths.insert(urlTree);
@@ -138,26 +135,42 @@ void WriteServerBreakdown(TGenContext& ctx) {
     w.SarmArea("Siebel", "Business Service", "Invoke", "svc", nullptr, 1, 0);
     w.SarmArea("Siebel", "Database", "Query", "sql", "fetch", 2, 1);
     w.SarmArea("Siebel", "Lost", "Orphan", nullptr, nullptr, 3, 7);
-    const std::vector<int32_t> clicks = SarmClickIds(m);
-    for (int32_t click : clicks)
-        w.SarmRequest(2, click, r.Unit(), r.Unit() * 0.1, click % 2 ? "siebsrvr1" : nullptr, "Order Entry");
+    // The clicks of the event files' downloads: the SARM transaction of the transaction, the SARM
+    // request of the URL under it, the request's three area nodes, a URL_meter row per click and
+    // an Event_meter row per transaction instance.
+    std::vector<int32_t> clicks;
+    std::set<std::string> servers, scripts, occurrences;
+    int64_t clickRows = 0;
+    for (int64_t i = 0, n = ctx.manifest.Count("SarmClicks", "Count"); i < n; ++i) {
+        TStringList parts;
+        SplitString(ctx.manifest.Value("SarmClicks", "Click_" + std::to_string(i)), parts, "|", false);
+        if (parts.Count() != 4) throw EInOutError("gen_run: a SARM click without its fields");
+        const int32_t click = static_cast<int32_t>(StrToInt(parts[0]));
+        clicks.push_back(click);
+        const std::string sarm = "sarm|" + Lower(parts[1]), request = sarm + "|" + parts[2];
+        rows.events.insert("SARM Transaction|" + parts[1]);
+        rows.urls.insert("SARM Request|" + parts[2]);
+        for (const std::string& path : {sarm, request, request + "|0", request + "|0|1", request + "|0|1|2"})
+            rows.treePaths.insert(path);
+        occurrences.insert(parts[3]);
+        ++clickRows;
+        const char* server = click % 2 ? "siebsrvr1" : nullptr;
+        servers.insert(server ? server : "N/A");
+        scripts.insert("Order Entry");
+        w.SarmRequest(2, click, r.Unit(), r.Unit() * 0.1, server, "Order Entry");
+    }
     w.SarmRequest(2, UnknownClickId, 0.5, 0.05, "siebsrvr1", "Order Entry");
     if (!clicks.empty()) w.SarmRequest(3, clicks.front(), 0.5, 0.05, "siebsrvr1", "Order Entry");
     if (!w.Close()) throw EInOutError("gen_run: " + w.Error());
 
     const std::string s = "ServerBreakdown";
     const int64_t sarmRows = static_cast<int64_t>(clicks.size());
-    std::set<std::string> servers, scripts;
-    for (int32_t click : clicks) {
-        servers.insert(click % 2 ? "siebsrvr1" : "N/A");
-        scripts.insert("Order Entry");
-    }
     const std::map<std::string, int64_t> tables = {
-        {"Event_meter", rows.calls},
+        {"Event_meter", rows.calls + static_cast<int64_t>(occurrences.size())},
         {"Event_map", static_cast<int64_t>(rows.events.size())},
         {"MsrsTreePath", static_cast<int64_t>(rows.treePaths.size())},
         {"URL_map", static_cast<int64_t>(rows.urls.size())},
-        {"URL_meter", rows.urlRows},
+        {"URL_meter", rows.urlRows + clickRows},
         {"AppHost", static_cast<int64_t>(rows.appHosts.size())},
         {"J2EE_Methods", static_cast<int64_t>(rows.methods.size())},
         {"J2EE_LayerNames", static_cast<int64_t>(rows.layers.size())},
@@ -174,7 +187,7 @@ void WriteServerBreakdown(TGenContext& ctx) {
     };
     for (const auto& [table, count] : tables) {
         ctx.manifest.Set(s, table, count);
-        ctx.manifest.Add("Tables", table, count);
+        ctx.manifest.Add("EventTables", table, count);
     }
     ctx.manifest.Set(s, "Files", 1);
     ctx.manifest.Set(s, "SarmRequests", static_cast<int64_t>(clicks.size()) + 1 + (clicks.empty() ? 0 : 1));
