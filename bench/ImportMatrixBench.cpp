@@ -63,7 +63,22 @@ struct TProcessResult {
     double Seconds = 0;
     long PeakKb = 0;
     std::string Output;
+    // Seconds from the start to the first progress figure of at least 2, 49 and 80 ("NN%" in the output).
+    double Band[3] = {-1, -1, -1};
 };
+
+// The progress figures in the output from `from` on; the bands they reach are stamped `at`.
+void StampBands(TProcessResult& r, size_t from, double at) {
+    static constexpr int Limits[3] = {2, 49, 80};
+    for (size_t pct = r.Output.find('%', from); pct != std::string::npos; pct = r.Output.find('%', pct + 1)) {
+        size_t b = pct;
+        while (b > 0 && r.Output[b - 1] >= '0' && r.Output[b - 1] <= '9') --b;
+        if (b == pct) continue;
+        const int value = std::atoi(r.Output.c_str() + b);
+        for (int i = 0; i < 3; ++i)
+            if (value >= Limits[i] && r.Band[i] < 0) r.Band[i] = at;
+    }
+}
 
 // Runs argv[0] with its arguments, its output captured; wall time and peak memory of the child.
 TProcessResult RunProcess(const std::vector<std::string>& argv) {
@@ -87,7 +102,11 @@ TProcessResult RunProcess(const std::vector<std::string>& argv) {
     ::close(pipeFds[1]);
     TProcessResult r;
     char buf[4096];
-    for (ssize_t got; (got = ::read(pipeFds[0], buf, sizeof buf)) > 0;) r.Output.append(buf, static_cast<size_t>(got));
+    for (ssize_t got; (got = ::read(pipeFds[0], buf, sizeof buf)) > 0;) {
+        const size_t from = r.Output.size() > 4 ? r.Output.size() - 4 : 0;
+        r.Output.append(buf, static_cast<size_t>(got));
+        StampBands(r, from, Seconds(t0, Clock::now()));
+    }
     ::close(pipeFds[0]);
     int status = 0;
     rusage usage{};
@@ -259,6 +278,9 @@ std::string ManifestMismatches(const std::string& manifest, const std::string& m
 struct TImport {
     TProcessResult Process;
     std::string Mdb;
+    double WaitSeconds = 0;  // the fixed waits the import reported
+    int Waits = 0;
+    double ImportSeconds() const { return Process.Seconds - WaitSeconds; }
 };
 
 TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, const fs::path& sessionDir,
@@ -268,10 +290,20 @@ TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, c
     fs::copy(run, copy, fs::copy_options::recursive);
     fs::create_directories(sessionDir);
     TImport r;
+    // The command sums its fixed waits into this file.
+    const std::string waitsFile = (sessionDir / (name + ".waits")).string();
+    fs::remove(waitsFile);
+    setenv("SBA_WAITS_FILE", waitsFile.c_str(), 1);
     r.Process = RunProcess({(bin / "sba").string(), "import", copy.string(), "--session",
                             (sessionDir / (name + ".sba")).string()});
+    unsetenv("SBA_WAITS_FILE");
     r.Mdb = (sessionDir / (name + ".mdb")).string();
     if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
+    std::ifstream in(waitsFile);
+    long long ms = -1, count = 0;
+    if (!(in >> ms >> count)) throw sba::Exception("the import did not report its waits in " + waitsFile);
+    r.WaitSeconds = static_cast<double>(ms) / 1000.0;
+    r.Waits = static_cast<int>(count);
     return r;
 }
 
@@ -314,15 +346,18 @@ int main(int argc, char** argv) {
         std::ofstream csv(csvPath);
         csv << "# machine," << Machine() << "\n# build," << SBA_BUILD_TYPE << "\n# settings,SQLite session; sba import "
             << "defaults (messages hidden); one transaction per vuser every " << SecondsPerTransaction
-            << " s; fixed waits included in the wall time\n";
-        csv << "run,generation,vusers,duration_s,fact_rows,wall_s,rows_per_s,peak_rss_kb,limit_rows_per_s,"
+            << " s; import time = wall time - fixed waits (sleeps of 100 ms or more)\n";
+        csv << "run,generation,vusers,duration_s,fact_rows,wall_s,waits_s,waits,import_s,band_1_s,band_2_47_s,"
+               "band_49_80_s,band_80_end_s,rows_per_s,peak_rss_kb,limit_rows_per_s,"
                "ratio_limit,ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,"
                "ratio_shell_max,manifest\n";
         std::printf("machine %s; build %s; SQLite; one transaction per vuser every %d s; %d paired rounds\n",
                     Machine().c_str(), SBA_BUILD_TYPE, SecondsPerTransaction, rounds);
-        std::printf("fixed waits are not counted apart yet: the wall time includes them\n");
-        std::printf("%-16s %10s %8s %10s %9s  %-26s %-26s %s\n", "run", "fact rows", "wall s", "rows/s", "peak kB",
-                    "/ INSERT limit [min..max]", "/ shell .import [min..max]", "manifest");
+        std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more); rows/s and the ratios "
+                    "use the import time\n");
+        std::printf("%-16s %9s %7s %7s %7s  %-27s %9s %8s  %-23s %-23s %s\n", "run", "fact rows", "wall s", "waits s",
+                    "import", "bands 1|2-47|49-80|80-end s", "rows/s", "peak kB", "/ INSERT limit", "/ shell .import",
+                    "manifest");
         bool allMatched = true;
         for (const TRunSpec& spec : runs) {
             const std::string name = spec.Name();
@@ -344,7 +379,8 @@ int main(int argc, char** argv) {
             TComparison vsShell(name, "shell .import", 0.8);
             int64_t factRows = 0;
             long peakKb = 0;
-            double wall = 0;
+            double wall = 0, waits = 0, bands[4] = {0, 0, 0, 0};
+            int waitCount = 0;
             std::string mismatch;
             for (int round = 0; round < rounds; ++round) {
                 const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
@@ -355,26 +391,41 @@ int main(int argc, char** argv) {
                 factRows = RowCount(tables);
                 peakKb = std::max(peakKb, imp.Process.PeakKb);
                 wall += imp.Process.Seconds;
+                waits += imp.WaitSeconds;
+                waitCount = imp.Waits;
+                // The bands from the progress figures: a band not seen takes no time.
+                double edge[5] = {0, imp.Process.Band[0], imp.Process.Band[1], imp.Process.Band[2], imp.Process.Seconds};
+                for (int i = 1; i < 4; ++i)
+                    if (edge[i] < 0) edge[i] = edge[i - 1];
+                for (int i = 3; i >= 1; --i) edge[i] = std::min(edge[i], edge[i + 1]);
+                for (int i = 0; i < 4; ++i) bands[i] += edge[i + 1] - edge[i];
                 const double limitSec = InsertLimit(templ, (dir / "limit.mdb").string(), tables);
                 const double shellSec = ShellImport(shell, dir, imp.Mdb, tables);
                 FreeRows(tables);
-                vsLimit.Add(imp.Process.Seconds, limitSec);
-                vsShell.Add(imp.Process.Seconds, shellSec);
+                vsLimit.Add(imp.ImportSeconds(), limitSec);
+                vsShell.Add(imp.ImportSeconds(), shellSec);
                 fs::remove_all(sessions);
             }
             wall /= rounds;
+            waits /= rounds;
+            for (double& b : bands) b /= rounds;
+            const double importSec = vsLimit.MedianRoadSeconds();
             allMatched = allMatched && mismatch.empty();
             const double rows = static_cast<double>(factRows);
             auto ratios = [](const TComparison& c) {
                 char b[64];
-                std::snprintf(b, sizeof b, "%.3f [%.3f..%.3f]", c.MedianRatio(), c.MinRatio(), c.MaxRatio());
+                std::snprintf(b, sizeof b, "%.2f [%.2f..%.2f]", c.MedianRatio(), c.MinRatio(), c.MaxRatio());
                 return std::string(b);
             };
-            std::printf("%-16s %10lld %8.2f %10.0f %9ld  %-26s %-26s %s\n", name.c_str(), static_cast<long long>(factRows),
-                        wall, rows / wall, peakKb, ratios(vsLimit).c_str(), ratios(vsShell).c_str(),
+            char bandText[64];
+            std::snprintf(bandText, sizeof bandText, "%.2f|%.2f|%.2f|%.2f", bands[0], bands[1], bands[2], bands[3]);
+            std::printf("%-16s %9lld %7.2f %7.2f %7.2f  %-27s %9.0f %8ld  %-23s %-23s %s\n", name.c_str(),
+                        static_cast<long long>(factRows), wall, waits, importSec, bandText, rows / importSec, peakKb,
+                        ratios(vsLimit).c_str(), ratios(vsShell).c_str(),
                         mismatch.empty() ? "matched" : ("FAILED: " + mismatch).c_str());
             csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << factRows << ","
-                << wall << "," << rows / wall << "," << peakKb << "," << rows / vsLimit.MedianReferenceSeconds() << ","
+                << wall << "," << waits << "," << waitCount << "," << importSec << "," << bands[0] << "," << bands[1]
+                << "," << bands[2] << "," << bands[3] << "," << rows / importSec << "," << peakKb << "," << rows / vsLimit.MedianReferenceSeconds() << ","
                 << vsLimit.MedianRatio() << "," << vsLimit.MinRatio() << "," << vsLimit.MaxRatio() << ","
                 << rows / vsShell.MedianReferenceSeconds() << "," << vsShell.MedianRatio() << "," << vsShell.MinRatio()
                 << "," << vsShell.MaxRatio() << "," << (mismatch.empty() ? "matched" : "FAILED " + mismatch) << "\n";
@@ -387,9 +438,9 @@ int main(int argc, char** argv) {
         fs::remove_all(sessions);
         std::vector<double> times;
         for (int i = 0; i < 10; ++i)
-            times.push_back(Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten").Process.Seconds);
+            times.push_back(Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten").ImportSeconds());
         const double tenth = times.back() / times.front();
-        std::printf("%s ten times into one session: first %.2f s, second %.2f s, tenth %.2f s; tenth / first %.2f "
+        std::printf("%s ten times into one session (import times): first %.2f s, second %.2f s, tenth %.2f s; tenth / first %.2f "
                     "(goal <= 1.50 %s)\n",
                     small.Name().c_str(), times[0], times[1], times[9], tenth, tenth <= 1.5 ? "met" : "MISSED");
         csv << "# tenth result / first," << tenth << "\n";

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -11,6 +12,7 @@
 
 #include "AdoConnection.h"
 #include "Apartment.h"
+#include "Clock.h"
 #include "FileUtils.h"
 #include "FoundationInit.h"
 #include "IniFiles.h"
@@ -126,6 +128,37 @@ private:
     std::thread thread_;
 };
 
+// With SBA_WAITS_FILE set (the import benchmark), the fixed waits of the command are summed and
+// written there as "<milliseconds> <waits>" when it ends.
+class TWaitsReport {
+public:
+    TWaitsReport() {
+        const char* file = std::getenv("SBA_WAITS_FILE");
+        if (file && *file) {
+            file_ = file;
+            SetClock(&Counting());
+        }
+    }
+    ~TWaitsReport() {
+        if (file_.empty()) return;
+        if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
+            std::fprintf(f, "%llu %llu\n", static_cast<unsigned long long>(Counting().CountedMs()),
+                         static_cast<unsigned long long>(Counting().Waits()));
+            std::fclose(f);
+        }
+    }
+    TWaitsReport(const TWaitsReport&) = delete;
+    TWaitsReport& operator=(const TWaitsReport&) = delete;
+
+private:
+    // Lives to the end of the process: a thread may still wait through it.
+    static TCountingClock& Counting() {
+        static TCountingClock clock;
+        return clock;
+    }
+    std::string file_;
+};
+
 }  // namespace
 
 int ImportCommand(const std::vector<std::string>& args) {
@@ -161,6 +194,7 @@ int ImportCommand(const std::vector<std::string>& args) {
     if (existing && !fs::is_regular_file(sessionFile, ec)) return Fail(ExitBadInput, "no session file " + sessionFile);
 
     FoundationInitialize();
+    const TWaitsReport waits;
     SetMainThread();
     HideMessages = true;
     InstallDbLoader7();

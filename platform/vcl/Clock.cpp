@@ -23,6 +23,14 @@ void TScaledClock::Sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::microseconds(uint64_t{ms} * 1000 / divisor_));
 }
 
+void TCountingClock::Sleep(uint32_t ms) {
+    if (ms >= least_) {
+        countedMs_ += ms;
+        ++waits_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 TClock& Clock() {
     TClock* c = currentClock.load(std::memory_order_acquire);
     return c ? *c : systemClock;

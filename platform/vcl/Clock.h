@@ -1,6 +1,7 @@
 #pragma once
 // The one clock behind every fixed wait of the engine. Production code sleeps through Sleep();
 // tests install a shorter clock so that waits of seconds take milliseconds.
+#include <atomic>
 #include <cstdint>
 
 namespace sba {
@@ -26,6 +27,21 @@ public:
 
 private:
     uint32_t divisor_;
+};
+
+// Sleeps for real and sums the waits of at least `least` milliseconds: the fixed waits of the
+// engine, apart from its short polls. For benchmarks that report the waits apart.
+class TCountingClock : public TClock {
+public:
+    explicit TCountingClock(uint32_t least = 100) : least_(least) {}
+    void Sleep(uint32_t ms) override;
+    uint64_t CountedMs() const { return countedMs_.load(); }
+    uint64_t Waits() const { return waits_.load(); }
+
+private:
+    uint32_t least_;
+    std::atomic<uint64_t> countedMs_{0};
+    std::atomic<uint64_t> waits_{0};
 };
 
 // The clock in force (the system clock unless one was installed).
