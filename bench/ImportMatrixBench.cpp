@@ -341,7 +341,8 @@ int main(int argc, char** argv) {
             for (int d : durations) runs.push_back({generation, v, d});
 
     try {
-        fs::create_directories(dir);
+        fs::create_directories(dir / "tmp");
+        setenv("TMPDIR", (dir / "tmp").c_str(), 1);  // the imports' temporary files stay in the work folder
         if (!fs::exists(templ)) throw sba::Exception("no template database " + templ);
         std::ofstream csv(csvPath);
         csv << "# machine," << Machine() << "\n# build," << SBA_BUILD_TYPE << "\n# settings,SQLite session; sba import "

@@ -123,6 +123,23 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
 }
 
+// For the import benchmark: the command's fixed waits summed into the file SBA_WAITS_FILE names.
+TEST_F(ImportCommandTest, TheFixedWaitsAreReportedWhenAsked) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=3 groups=1 vusers=2 duration=600 iterations=2", dir.str()).status, 0);
+    const std::string waits = dir.file("waits.txt");
+    RunResult r = Shell("SBA_WAITS_FILE='" + waits + "' " + Bin("sba") + " import run", dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::istringstream in(ReadFile(waits));
+    long long ms = -1, count = -1;
+    ASSERT_TRUE(in >> ms >> count) << ReadFile(waits);
+    EXPECT_GE(count, 1);
+    EXPECT_GE(ms, 100 * count);
+    // Without the variable no file is written.
+    std::filesystem::remove(waits);
+    ASSERT_EQ(Shell(Bin("sba") + " import run --session again.sba", dir.str()).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(waits));
+}
+
 TEST_F(ImportCommandTest, SummaryModeImportsTheSummaryDataOnly) {
     const std::string knobs = " seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600";
     ASSERT_EQ(Shell(Bin("gen_run") + " run" + knobs, dir.str()).status, 0);
