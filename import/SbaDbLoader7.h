@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "HashTables.h"
@@ -238,8 +239,14 @@ private:
     void WriteTransactionRow(int32_t eventInstance, int32_t eventId, double endTime, double value, int32_t status,
                              int32_t groupId, int32_t vuserId, int32_t hostId, int32_t scriptId, int32_t resultId,
                              double think, double wasted, int32_t treePathId, bool aggregate, bool hook);
-    std::vector<int64_t> FTreeWritten;  // instances written in the current tree
-    bool FTreeCycleReported = false;
+    // The tree being written: its top-level instance, the instances written in it, the depth of
+    // the writing; a cycle and a too deep chain are reported once per tree.
+    void BeginTree(int64_t instanceId);
+    static constexpr int32_t MaxTreeDepth = 1000;
+    int64_t FTreeRoot = 0;
+    std::unordered_set<int64_t> FTreeWritten;
+    int32_t FTreeDepth = 0;
+    bool FTreeCycleReported = false, FTreeDepthReported = false;
 
     // What a data-point name resolves to, found once per load: its definition set with the
     // selection's fields, and the event id of a point without a set (-1 until first written).

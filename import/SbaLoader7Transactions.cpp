@@ -323,8 +323,7 @@ bool TSba_DbLoader7::HandleWebBreakdown(double startTime, double endTime, const 
         e->Ints[biBreakdownPath] = path;
         FContext = TSba_TransactionContext{};
         SetTransactionContext(name, path, end, rec.Value, true);
-        FTreeWritten.assign(1, instanceId);
-        FTreeCycleReported = false;
+        BeginTree(instanceId);
         WriteBreakdownChildren(mapId, path, instanceId, 1);
         WriteBreakdownRow(*e, instanceId, mapId, path, -1.0);
         FFathers.Remove(instanceId);
@@ -434,8 +433,7 @@ bool TSba_DbLoader7::HandleTransaction(double startTime, double endTime, const c
         FContext = TSba_TransactionContext{};
         SetTransactionContext(name, transactionPath, end, value, true);
         fillFromRecord(*e);
-        FTreeWritten.assign(1, instanceId);
-        FTreeCycleReported = false;
+        BeginTree(instanceId);
         WriteBreakdownChildren(mapId, pagePath, instanceId, stored);
         WriteBreakdownRow(*e, instanceId, mapId, pagePath, -1.0);
         FFathers.Remove(instanceId);
@@ -452,8 +450,7 @@ bool TSba_DbLoader7::HandleTransaction(double startTime, double endTime, const c
         if (!ownPage) {
             FContext = TSba_TransactionContext{};
             SetTransactionContext(name, transactionPath, end, value, stored == 1);
-            FTreeWritten.assign(1, instanceId);
-            FTreeCycleReported = false;
+            BeginTree(instanceId);
             WriteBreakdownChildren(childId, transactionPath, instanceId, stored);
         }
         WriteTransactionRow(counter, eventId, end, value, stored, user.GroupId, user.VuserIdId, user.HostId,
@@ -484,24 +481,41 @@ bool TSba_DbLoader7::HandleTransaction(double startTime, double endTime, const c
 
 // ---- Writing a tree
 
+void TSba_DbLoader7::BeginTree(int64_t instanceId) {
+    FTreeRoot = instanceId;
+    FTreeWritten.clear();
+    FTreeWritten.insert(instanceId);
+    FTreeDepth = 0;
+    FTreeCycleReported = FTreeDepthReported = false;
+}
+
 bool TSba_DbLoader7::WriteBreakdownChildren(int32_t id, int32_t treePathId, int64_t fatherId, int32_t level) {
     const TFatherIDVar* list = FFathers.Find(fatherId);
     if (!list) return false;
+    // Trees of real runs are shallow: a deeper chain comes from a damaged file and is cut there.
+    if (FTreeDepth >= MaxTreeDepth) {
+        if (!FTreeDepthReported) {
+            WriteErrorLog("Breakdown tree of transaction instance " + std::to_string(FTreeRoot) + " is deeper than " +
+                          std::to_string(MaxTreeDepth) + " levels; the levels below are not written.");
+            FTreeDepthReported = true;
+        }
+        return false;
+    }
+    ++FTreeDepth;
     const std::vector<TChildPair> children = list->Children;
     std::vector<int64_t> written;
     bool wrotePage = false;
     for (const TChildPair& pair : children) {
         const int64_t childId = Join(pair);
-        if (std::find(FTreeWritten.begin(), FTreeWritten.end(), childId) != FTreeWritten.end()) {
+        if (!FTreeWritten.insert(childId).second) {
             if (!FTreeCycleReported) {
-                WriteErrorLog("Breakdown tree of transaction instance " + std::to_string(FTreeWritten.front()) +
+                WriteErrorLog("Breakdown tree of transaction instance " + std::to_string(FTreeRoot) +
                               ": instance " + std::to_string(childId) +
                               " is its own ancestor; it is written once.");
                 FTreeCycleReported = true;
             }
             continue;
         }
-        FTreeWritten.push_back(childId);
         written.push_back(childId);
         THashElementVar* c = FElements.Find(childId);
         if (!c) continue;
@@ -558,6 +572,7 @@ bool TSba_DbLoader7::WriteBreakdownChildren(int32_t id, int32_t treePathId, int6
         AddSarmOccurrence(FContext);
     for (const int64_t childId : written) FElements.Remove(childId);
     FFathers.Remove(fatherId);
+    --FTreeDepth;
     return wrotePage;
 }
 

@@ -338,6 +338,18 @@ TEST_F(Transactions, ACycleAmongFathersIsReportedOnce) {
     EXPECT_EQ(Count("SELECT Count(*) FROM [Breakdown_meter] WHERE [Event Instance ID] = 2"), 1);
 }
 
+TEST_F(Transactions, AChainTooDeepIsCutAndItsRestWrittenAtTheFileEnd) {
+    auto loader = Loaded(SmallRun());
+    const int64_t depth = 1500;
+    for (int64_t i = depth; i >= 1; --i) ASSERT_TRUE(Trans(*loader, 10, "Level", 100 + i, 100 + i - 1));
+    ASSERT_TRUE(Trans(*loader, 11, "Top", 100, 0));
+    const std::string log = Log(*loader);
+    Finish(*loader);
+    EXPECT_NE(log.find("Breakdown tree of transaction instance 100 is deeper than 1000 levels"), std::string::npos)
+        << log.substr(0, 300);
+    EXPECT_EQ(TransactionRows(), depth + 1);
+}
+
 TEST_F(Transactions, WithoutPageBreakdownCollectionOnlyTransactionsAreWritten) {
     session_.WriteProductIni(
         "[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n[WPB]\nCollectWPB=0\n");
