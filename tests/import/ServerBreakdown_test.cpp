@@ -313,9 +313,10 @@ TEST_F(SarmBreakdown, RequestsFindTheirClickAndAreaChain) {
     loader->RegisterSarmClick(stranger, 8, "other", "http://h/other", 0.5);
     loader->AddSarmOccurrence(stranger);
 
-    // Areas: 0 a root, 1 under it, 2 under a parent never stored, 3 and 4 under each other.
+    // Areas: 0 a root, 1 under it, 2 under a parent never stored, 3 and 4 under each other, and one
+    // of the highest index a file can give (kept without room for the indexes below it).
     for (const TSarmAreaRec& area : {Area("root", 0, -1), Area("child", 1, 0), Area("orphan", 2, 5),
-                                     Area("ring3", 3, 4), Area("ring4", 4, 3)})
+                                     Area("ring3", 3, 4), Area("ring4", 4, 3), Area("far", 2147483647, 0)})
         EXPECT_EQ(SarmTransactionCB(&area), 1);
     const TSarmAreaRec negative = Area("negative", -1, -1);
     EXPECT_EQ(SarmTransactionCB(&negative), -1);
