@@ -38,6 +38,8 @@ run sba_bench_percentiles "Counting percentiles of 20 groups through the query d
     "$build_dir/bin/sba_bench_percentiles" "$work/percentiles" "$build_dir/data" "$rows"
 run sba_bench_aggregation "Older complete-mode imports of $rows transaction samples: aggregation on against off; peak memory of a 4-hour against a 2-hour run" \
     "$build_dir/bin/sba_bench_aggregation" "$work/aggregation" "$rows" "$rounds"
+run sba_bench_loader6_import "Older complete-mode import of $rows transaction samples, aggregation off, against a prepared INSERT of its Event_meter rows; peak memory of a run twice as long" \
+    "$build_dir/bin/sba_bench_loader6_import" "$work/loader6" "$rows" "$rounds"
 run sba_bench_summary_import "Summary-mode import of a run with $rows summary records, against a prepared INSERT of its fact rows" \
     "$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"
 run sba_bench_loader7_import "Current-generation import: decoding against the import's row rate; $rows plain data points against a prepared INSERT loop" \
