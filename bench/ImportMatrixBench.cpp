@@ -7,12 +7,15 @@
 // own defaults (timed as a whole process). Every import is checked against the generator's
 // manifest. Then the same run imported ten times into one session: the tenth against the first.
 // The table is printed and written as CSV.
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +68,19 @@ struct TProcessResult {
     std::string Output;
     // Seconds from the start to the first progress figure of at least 2, 49 and 80 ("NN%" in the output).
     double Band[3] = {-1, -1, -1};
+    // The most bytes the watched folder held while the child ran (looked at every 10 ms).
+    uint64_t PeakFolderBytes = 0;
 };
+
+uint64_t FolderBytes(const fs::path& folder) {
+    uint64_t n = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_regular_file(e2)) n += it->file_size(e2);
+    }
+    return n;
+}
 
 // The progress figures in the output from `from` on; the bands they reach are stamped `at`.
 void StampBands(TProcessResult& r, size_t from, double at) {
@@ -81,7 +96,7 @@ void StampBands(TProcessResult& r, size_t from, double at) {
 }
 
 // Runs argv[0] with its arguments, its output captured; wall time and peak memory of the child.
-TProcessResult RunProcess(const std::vector<std::string>& argv) {
+TProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& watched = fs::path()) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw sba::Exception("pipe failed");
     std::fflush(nullptr);
@@ -102,7 +117,14 @@ TProcessResult RunProcess(const std::vector<std::string>& argv) {
     ::close(pipeFds[1]);
     TProcessResult r;
     char buf[4096];
-    for (ssize_t got; (got = ::read(pipeFds[0], buf, sizeof buf)) > 0;) {
+    for (;;) {
+        pollfd p{pipeFds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, 10);
+        if (!watched.empty()) r.PeakFolderBytes = std::max(r.PeakFolderBytes, FolderBytes(watched));
+        if (ready == 0) continue;
+        if (ready < 0 && errno == EINTR) continue;
+        const ssize_t got = ::read(pipeFds[0], buf, sizeof buf);
+        if (got <= 0) break;
         const size_t from = r.Output.size() > 4 ? r.Output.size() - 4 : 0;
         r.Output.append(buf, static_cast<size_t>(got));
         StampBands(r, from, Seconds(t0, Clock::now()));
@@ -189,6 +211,20 @@ void FreeRows(std::vector<TTable>& tables) {
     for (TTable& t : tables)
         for (auto& row : t.Rows)
             for (sqlite3_value* v : row) sqlite3_value_free(v);
+}
+
+// Rows of the tables that are no fact tables (the map tables and the rest), of a database.
+int64_t MapRows(const std::string& path) {
+    TDb db(path);
+    std::vector<std::string> names;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db.Db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE '%\\_meter' ESCAPE '\\'",
+                       -1, &st, nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    int64_t n = 0;
+    for (const std::string& name : names) n += std::max<int64_t>(0, db.Count(name));
+    return n;
 }
 
 int64_t RowCount(const std::vector<TTable>& tables) {
@@ -294,8 +330,10 @@ TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, c
     const std::string waitsFile = (sessionDir / (name + ".waits")).string();
     fs::remove(waitsFile);
     setenv("SBA_WAITS_FILE", waitsFile.c_str(), 1);
+    const char* tmp = std::getenv("TMPDIR");
     r.Process = RunProcess({(bin / "sba").string(), "import", copy.string(), "--session",
-                            (sessionDir / (name + ".sba")).string()});
+                            (sessionDir / (name + ".sba")).string()},
+                           tmp ? fs::path(tmp) : fs::path());
     unsetenv("SBA_WAITS_FILE");
     r.Mdb = (sessionDir / (name + ".mdb")).string();
     if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
@@ -349,16 +387,17 @@ int main(int argc, char** argv) {
             << "defaults (messages hidden); one transaction per vuser every " << SecondsPerTransaction
             << " s; import time = wall time - fixed waits (sleeps of 100 ms or more)\n";
         csv << "run,generation,vusers,duration_s,fact_rows,wall_s,waits_s,waits,import_s,band_1_s,band_2_47_s,"
-               "band_49_80_s,band_80_end_s,rows_per_s,peak_rss_kb,limit_rows_per_s,"
+               "band_49_80_s,band_80_end_s,rows_per_s,peak_rss_kb,peak_temp_bytes,map_rows,limit_rows_per_s,"
                "ratio_limit,ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,"
                "ratio_shell_max,manifest\n";
         std::printf("machine %s; build %s; SQLite; one transaction per vuser every %d s; %d paired rounds\n",
                     Machine().c_str(), SBA_BUILD_TYPE, SecondsPerTransaction, rounds);
         std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more); rows/s and the ratios "
                     "use the import time\n");
-        std::printf("%-16s %9s %7s %7s %7s  %-27s %9s %8s  %-23s %-23s %s\n", "run", "fact rows", "wall s", "waits s",
-                    "import", "bands 1|2-47|49-80|80-end s", "rows/s", "peak kB", "/ INSERT limit", "/ shell .import",
-                    "manifest");
+        std::printf("%-16s %9s %7s %7s %7s  %-27s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows", "wall s",
+                    "waits s", "import", "bands 1|2-47|49-80|80-end s", "rows/s", "peak kB", "temp kB", "map rows",
+                    "/ INSERT limit", "/ shell .import", "manifest");
+        const int64_t templateMapRows = MapRows(templ);
         bool allMatched = true;
         for (const TRunSpec& spec : runs) {
             const std::string name = spec.Name();
@@ -382,12 +421,18 @@ int main(int argc, char** argv) {
             long peakKb = 0;
             double wall = 0, waits = 0, bands[4] = {0, 0, 0, 0};
             int waitCount = 0;
+            uint64_t peakTemp = 0;
+            int64_t mapRows = 0;
             std::string mismatch;
             for (int round = 0; round < rounds; ++round) {
                 const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
                 fs::remove_all(sessions);
                 const TImport imp = Import(bin, run, dir / "copy" / name, sessions, name);
-                if (round == 0) mismatch = ManifestMismatches(run.string() + ".manifest.ini", imp.Mdb);
+                if (round == 0) {
+                    mismatch = ManifestMismatches(run.string() + ".manifest.ini", imp.Mdb);
+                    mapRows = MapRows(imp.Mdb) - templateMapRows;
+                }
+                peakTemp = std::max(peakTemp, imp.Process.PeakFolderBytes);
                 std::vector<TTable> tables = FactTables(imp.Mdb);
                 factRows = RowCount(tables);
                 peakKb = std::max(peakKb, imp.Process.PeakKb);
@@ -420,13 +465,15 @@ int main(int argc, char** argv) {
             };
             char bandText[64];
             std::snprintf(bandText, sizeof bandText, "%.2f|%.2f|%.2f|%.2f", bands[0], bands[1], bands[2], bands[3]);
-            std::printf("%-16s %9lld %7.2f %7.2f %7.2f  %-27s %9.0f %8ld  %-23s %-23s %s\n", name.c_str(),
+            std::printf("%-16s %9lld %7.2f %7.2f %7.2f  %-27s %9.0f %8ld %8llu %7lld  %-23s %-23s %s\n", name.c_str(),
                         static_cast<long long>(factRows), wall, waits, importSec, bandText, rows / importSec, peakKb,
+                        static_cast<unsigned long long>(peakTemp / 1024), static_cast<long long>(mapRows),
                         ratios(vsLimit).c_str(), ratios(vsShell).c_str(),
                         mismatch.empty() ? "matched" : ("FAILED: " + mismatch).c_str());
             csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << factRows << ","
                 << wall << "," << waits << "," << waitCount << "," << importSec << "," << bands[0] << "," << bands[1]
-                << "," << bands[2] << "," << bands[3] << "," << rows / importSec << "," << peakKb << "," << rows / vsLimit.MedianReferenceSeconds() << ","
+                << "," << bands[2] << "," << bands[3] << "," << rows / importSec << "," << peakKb << "," << peakTemp << ","
+                << mapRows << "," << rows / vsLimit.MedianReferenceSeconds() << ","
                 << vsLimit.MedianRatio() << "," << vsLimit.MinRatio() << "," << vsLimit.MaxRatio() << ","
                 << rows / vsShell.MedianReferenceSeconds() << "," << vsShell.MedianRatio() << "," << vsShell.MinRatio()
                 << "," << vsShell.MaxRatio() << "," << (mismatch.empty() ? "matched" : "FAILED " + mismatch) << "\n";
