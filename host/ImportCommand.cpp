@@ -38,6 +38,20 @@ constexpr const char* Workspace = "Workspace";
 std::atomic<bool> interrupted{false};
 extern "C" void OnInterrupt(int) { interrupted = true; }
 
+// Catches Ctrl-C until the command returns. Before the session is written it cancels the import;
+// after that the import stands and the command ends normally, so that no Ctrl-C cuts a session
+// file or the report in half.
+class TInterruptScope {
+public:
+    TInterruptScope() {
+        interrupted = false;
+        std::signal(SIGINT, OnInterrupt);
+    }
+    ~TInterruptScope() { std::signal(SIGINT, SIG_DFL); }
+    TInterruptScope(const TInterruptScope&) = delete;
+    TInterruptScope& operator=(const TInterruptScope&) = delete;
+};
+
 const char* const ReportedTables[] = {"Result",   "VuserEvent_meter", "Event_meter",    "Event_map",
                                       "VuserGroup", "VuserId",        "Script",         "Host",
                                       "RTSInfo",  "WebEvent_meter",   "DataPoint_meter", "Monitor_meter",
@@ -199,6 +213,8 @@ int ImportCommand(const std::vector<std::string>& args) {
     HideMessages = true;
     InstallDbLoader7();
 
+    // Outlives the manager: its teardown waits for the loader thread.
+    const TInterruptScope interruptScope;
     TSba_ResultMgr mgr;
     // A session in its own folder from the start: its work folders and "DirsDef.def" lie beside the
     // session file and are kept.
@@ -239,7 +255,7 @@ int ImportCommand(const std::vector<std::string>& args) {
     // cancelled; the import keeps it.
     SetProgressMode(-1);
     SetProgress(0);
-    std::signal(SIGINT, OnInterrupt);
+    const std::string abortedText = "Analysis of result directory " + resultFile + " aborted by user";
     TSba_Result* result = nullptr;
     std::string error;
     bool cancelled = false;
@@ -250,12 +266,23 @@ int ImportCommand(const std::vector<std::string>& args) {
             if (!result) error = "cannot open the session database";
         } catch (const ESba_ResultError& e) {
             error = e.Message();
-            cancelled = error == "Analysis of result directory " + resultFile + " aborted by user";
+            cancelled = error == abortedText;
         } catch (const std::exception& e) {
             error = e.what();
         }
     }
-    std::signal(SIGINT, SIG_DFL);
+    // A Ctrl-C after the import's last look at its cancel flag still cancels: the result goes again,
+    // as after a cancel seen by the import. This is the last look: from here on the session is written.
+    if (result && interrupted) {
+        result = nullptr;
+        try {
+            mgr.DeleteResult(mgr.GetCount() - 1, true);
+            error = abortedText;
+            cancelled = true;
+        } catch (const std::exception& e) {
+            error = abortedText + ", but its rows were not removed: " + e.what();
+        }
+    }
     CloseProgress();
     if (!result) {
         if (!existing) {

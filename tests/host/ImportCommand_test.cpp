@@ -168,11 +168,31 @@ TEST_F(ImportCommandTest, SummaryModeImportsTheSummaryDataOnly) {
 TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 duration=600", dir.str()).status,
               0);
-    const RunResult r = InterruptWhenSeen({Bin("sba"), "import", "run"}, dir.str(), "importing ");
-    EXPECT_EQ(r.status, 4) << r.out;
-    EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
-    EXPECT_FALSE(std::filesystem::exists(dir.file("run.sba")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("run.mdb")));
+    // The signal goes out as soon as the import shows its progress, but a busy machine may deliver it
+    // only after the session is written. Either way the outcome is whole: cancelled with nothing left,
+    // or imported with the session complete. A few tries make sure a cancel was among them.
+    bool cancelledOnce = false;
+    for (int attempt = 0; attempt < 4 && !cancelledOnce; ++attempt) {
+        const std::string folder = "try" + std::to_string(attempt);
+        std::filesystem::create_directories(dir.file(folder));
+        const RunResult r =
+            InterruptWhenSeen({Bin("sba"), "import", "run", "--session", folder + "/run.sba"}, dir.str(), "importing ");
+        const bool sessionLeft = std::filesystem::exists(dir.file(folder + "/run.sba"));
+        const bool databaseLeft = std::filesystem::exists(dir.file(folder + "/run.mdb"));
+        if (r.status == 4) {
+            EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
+            EXPECT_FALSE(sessionLeft) << r.out;
+            EXPECT_FALSE(databaseLeft) << r.out;
+            cancelledOnce = true;
+        } else {
+            // Too late to cancel: the command ends as an import does.
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(r.out.find("\nResult=1\n"), std::string::npos) << r.out;
+            EXPECT_NE(ReadFile(dir.file(folder + "/run.sba")).find("NumResults=1\n"), std::string::npos);
+            EXPECT_TRUE(databaseLeft);
+        }
+    }
+    EXPECT_TRUE(cancelledOnce);
 }
 
 TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
