@@ -50,31 +50,38 @@ void TSba_DbLoader6::HandleVuserLoad(const TSba_Event& event) {
     const int32_t time = event.GetInteger(2);
     TSba_VuserInfo* user = FindVuser(group, id);
     if (!user) {
-        auto info = std::make_unique<TSba_VuserInfo>();
         if (FScenarioStart == 0) FScenarioStart = time;
-        const std::string script = event.GetString(3);
-        const std::string host = event.GetString(4);
-        if (group != MonitorGroup) {
-            info->GroupId = RowId("VuserGroup", group);
-            info->VuserIdId = RowId("VuserId", "Vuser" + IntToStr(id));
-            info->ScriptId = RowId("Script", script);
-        }
-        TSba_DbSecondaryTable* hosts = Secondary("Host");
-        hosts->SetString(1, host);
-        hosts->SetString(2, HostLocation(host));
-        info->HostId = hosts->WriteRow(false);
-        info->Group = group;
-        info->Script = script;
-        info->Host = host;
-        info->Id = id;
-        info->Status = 0;
-        info->StateOpen = 0;
-        // Ids the index refuses (negative or beyond its limit) come from damaged files: skipped.
-        if (!FVuserIndex.SetIndex(group, id, static_cast<int32_t>(FVusers.size()))) return;
-        FVusers.push_back(std::move(info));
-        user = FVusers.back().get();
+        user = AddLoadedVuser(std::make_unique<TSba_VuserInfo>(), event, group != MonitorGroup);
+        if (!user) return;
     }
     ChangeState(*user, StateLoad, 0, time);
+}
+
+TSba_VuserInfo* TSba_DbLoader6::AddLoadedVuser(std::unique_ptr<TSba_VuserInfo> info, const TSba_Event& event,
+                                               bool withIds) {
+    const std::string group = event.GetString(0);
+    const int32_t id = event.GetInteger(1);
+    const std::string script = event.GetString(3);
+    const std::string host = event.GetString(4);
+    if (withIds) {
+        info->GroupId = RowId("VuserGroup", group);
+        info->VuserIdId = RowId("VuserId", "Vuser" + IntToStr(id));
+        info->ScriptId = RowId("Script", script);
+    }
+    TSba_DbSecondaryTable* hosts = Secondary("Host");
+    hosts->SetString(1, host);
+    hosts->SetString(2, HostLocation(host));
+    info->HostId = hosts->WriteRow(false);
+    info->Group = group;
+    info->Script = script;
+    info->Host = host;
+    info->Id = id;
+    info->Status = 0;
+    info->StateOpen = 0;
+    // Ids the index refuses (negative or beyond its limit) come from damaged files: skipped.
+    if (!FVuserIndex.SetIndex(group, id, static_cast<int32_t>(FVusers.size()))) return nullptr;
+    FVusers.push_back(std::move(info));
+    return FVusers.back().get();
 }
 
 void TSba_DbLoader6::HandleVuserState(const TSba_Event& event, int32_t state) {

@@ -137,20 +137,29 @@ TSba_VuserInfo* TSba_DbLoader6::FindVuser(const std::string& groupName, int32_t 
 
 // ---- Load
 
-void TSba_DbLoader6::Load(const std::string& resultFile) {
+bool TSba_DbLoader6::CanLoad(const std::string& resultFile) {
     if (TSba_DbLoader::Fatal) {
         FStatus = 2;
-        return;
+        return false;
     }
     if (!FileExists(resultFile)) {
         WriteErrorLog("Error 75010: Can't find file " + resultFile);
         FStatus = 2;
-        return;
+        return false;
     }
+    return true;
+}
+
+void TSba_DbLoader6::StartResult(const std::string& resultFile) {
+    FLogFile = std::make_unique<TSba_LogFile>();
+    FResultFile = resultFile;
+    FResultDir = WithoutTrailingSeparator(ExtractFilePath(resultFile));
+}
+
+void TSba_DbLoader6::Load(const std::string& resultFile) {
+    if (!CanLoad(resultFile)) return;
     try {
-        FLogFile = std::make_unique<TSba_LogFile>();
-        FResultFile = resultFile;
-        FResultDir = WithoutTrailingSeparator(ExtractFilePath(resultFile));
+        StartResult(resultFile);
         PostProgressCommand(pcHideBigText, false, "", 0, "");
         PostProgressCommand(pcResultPath, false, FResultDir, 0, "");
         PostProgressCommand(pcTitle, false, "Creating database", 0, "");

@@ -212,6 +212,13 @@ protected:
     void RemoveRunTimeSettingsFolder(int32_t resultId);
 
     void WriteVuserEventRow(const TSba_VuserInfo& user, int32_t time, int32_t state, int32_t status, int32_t inOut);
+    // Fills a new Vuser from its load event (its group, id and script rows when withIds) and indexes it;
+    // nullptr when the index refuses the id (damaged file).
+    TSba_VuserInfo* AddLoadedVuser(std::unique_ptr<TSba_VuserInfo> info, const TSba_Event& event, bool withIds);
+    // False, with FStatus 2, after a fatal error or when the result file is missing.
+    bool CanLoad(const std::string& resultFile);
+    // A fresh log file reader and the result file with its folder.
+    void StartResult(const std::string& resultFile);
     void CloseTable(const std::string& name, bool deleteFile);
 
     // Whether a row of a kind whose switch is Flag goes to the aggregator for that user.

@@ -18,11 +18,6 @@ namespace {
 constexpr const char* MonitorGroup = "sb_mon";
 constexpr int32_t StateLoad = 0, StateReady = 1, StateRun = 2, StatePause = 3, StateEnd = 4;
 
-std::string WithoutTrailingSeparator(std::string path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
-    return path;
-}
-
 // The tables the handlers write: a catalogue without one fails the load early.
 const char* const HandlerTables[] = {"WebEvent_meter", "Event_meter", "Error_meter", "DataPoint_meter",
                                      "Monitor_meter",  "Host",        "Event_map",   "ErrorMessage",
@@ -111,18 +106,8 @@ void TSba_DbLoader7::UpdateRange(const std::string& name, int32_t eventId, doubl
 // ---- Load
 
 void TSba_DbLoader7::Load(const std::string& resultFile) {
-    if (TSba_DbLoader::Fatal) {
-        FStatus = 2;
-        return;
-    }
-    if (!FileExists(resultFile)) {
-        WriteErrorLog("Error 75010: Can't find file " + resultFile);
-        FStatus = 2;
-        return;
-    }
-    FLogFile = std::make_unique<TSba_LogFile>();
-    FResultFile = resultFile;
-    FResultDir = WithoutTrailingSeparator(ExtractFilePath(resultFile));
+    if (!CanLoad(resultFile)) return;
+    StartResult(resultFile);
 
     FBreakdownSettings = ReadBreakdownSettings();
     ReadResultFile();
@@ -200,26 +185,8 @@ void TSba_DbLoader7::ReadControllerEvents(const std::string& eventFile) {
             TSba_VuserInfo* user = FindVuser(group, id);
             if (!user) {
                 if (FScenarioStart == 0) FScenarioStart = time;
-                auto info = std::make_unique<TSba_VuserInfo7>();
-                const std::string script = event->GetString(3);
-                const std::string host = event->GetString(4);
-                info->GroupId = RowId("VuserGroup", group);
-                info->VuserIdId = RowId("VuserId", "Vuser" + IntToStr(id));
-                info->ScriptId = RowId("Script", script);
-                TSba_DbSecondaryTable* hosts = Secondary("Host");
-                hosts->SetString(1, host);
-                hosts->SetString(2, HostLocation(host));
-                info->HostId = hosts->WriteRow(false);
-                info->Group = group;
-                info->Script = script;
-                info->Host = host;
-                info->Id = id;
-                info->Status = 0;
-                info->StateOpen = 0;
-                // Ids the index refuses (negative or beyond its limit) come from damaged files: skipped.
-                if (!FVuserIndex.SetIndex(group, id, static_cast<int32_t>(FVusers.size()))) break;
-                FVusers.push_back(std::move(info));
-                user = FVusers.back().get();
+                user = AddLoadedVuser(std::make_unique<TSba_VuserInfo7>(), *event, true);
+                if (!user) break;
             }
             ChangeState7(*user, StateLoad, 0, time, true);
             break;

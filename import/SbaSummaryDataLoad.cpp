@@ -35,11 +35,6 @@ constexpr const char* DefaultGraphType = "es_tr_runtime_vusers";
 
 int32_t Round(long double v) { return static_cast<int32_t>(RoundHalfEven(v)); }
 
-std::string WithoutTrailingSeparator(std::string path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
-    return path;
-}
-
 // "name,id" (the id after the last comma); the response-time form ends with four "#" parts more,
 // and its name is the comma pieces before the id without empty leading ones.
 void SplitMeasurement(const std::string& text, bool responseTime, std::string& name, int32_t& id) {
@@ -70,19 +65,9 @@ void SplitMeasurement(const std::string& text, bool responseTime, std::string& n
 }  // namespace
 
 void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
-    if (TSba_DbLoader::Fatal) {
-        FStatus = 2;
-        return;
-    }
-    if (!FileExists(resultFile)) {
-        WriteErrorLog("Error 75010: Can't find file " + resultFile);
-        FStatus = 2;
-        return;
-    }
+    if (!CanLoad(resultFile)) return;
     try {
-        FLogFile = std::make_unique<TSba_LogFile>();
-        FResultFile = resultFile;
-        FResultDir = WithoutTrailingSeparator(ExtractFilePath(resultFile));
+        StartResult(resultFile);
 
         TSba_SDConfigData& config = GetSDConfig();
         TStringList joined;
