@@ -5,8 +5,10 @@
 // prepared INSERT per table in one transaction, with the project's settings, timed from the open to
 // the close) and the sqlite3 shell's .import of the same rows into a database it created with its
 // own defaults (timed as a whole process). Every import is checked against the generator's
-// manifest. Then the same run imported ten times into one session: the tenth against the first.
-// The table is printed and written as CSV.
+// manifest. Every import runs in a private installation (links to the build's programs, a copy of its
+// data folder holding the run's "UserDefinedDP.ini", a product ini naming the aggregation settings), so
+// that no setting of the machine decides what is stored. Then the same run imported ten times into one
+// session: the tenth against the first. The table is printed and written as CSV.
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -43,8 +45,10 @@ const char* const Usage =
     "usage: sba_bench_import <work folder> <bin folder> [preset] [rounds] [sqlite3 shell] [csv file]\n"
     "  work folder    where runs, sessions and reference databases are written (created if missing)\n"
     "  bin folder     the folder of the sba and gen_run programs (the build's bin/)\n"
-    "  preset         quick (a laptop: 10 and 100 vusers, 10 minutes and 1 hour) or full (10, 100 and\n"
-    "                 1000 vusers x 10 minutes, 1 hour and 4 hours); both generations (default quick)\n"
+    "  preset         quick (a laptop: 10 and 100 vusers, 10 minutes and 1 hour, aggregation off; the\n"
+    "                 largest also with aggregation on and in summary mode) or full (10, 100 and 1000\n"
+    "                 vusers x 10 minutes, 1 hour and 4 hours, each in the three modes); both\n"
+    "                 generations (default quick)\n"
     "  rounds         paired rounds per run: the import and its references back to back (default 3)\n"
     "  sqlite3 shell  the sqlite3 command-line shell (default sqlite3)\n"
     "  csv file       where the table is written as CSV (default <work folder>/import_matrix.csv)\n";
@@ -59,6 +63,30 @@ struct TRunSpec {
     std::string Name() const {
         return "g" + std::to_string(Generation) + "_v" + std::to_string(Vusers) + "_d" + std::to_string(Duration);
     }
+};
+
+// How a run is imported: complete data with aggregation off or on (5 s), or its summary data only.
+enum class TMode { Off, Aggregated, Summary };
+
+const char* ModeName(TMode m) {
+    switch (m) {
+        case TMode::Off: return "off";
+        case TMode::Aggregated: return "agg5";
+        case TMode::Summary: return "summary";
+    }
+    return "?";
+}
+
+// The product ini's "Data Config" of a mode: explicit, so that no default decides.
+const char* ProductIni(TMode m) {
+    return m == TMode::Aggregated ? "[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=1\r\nAggSecGran=5\r\n"
+                                  : "[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n";
+}
+
+struct TCase {
+    TRunSpec Run;
+    TMode Mode;
+    std::string Name() const { return Run.Name() + "_" + ModeName(Mode); }
 };
 
 struct TProcessResult {
@@ -261,9 +289,10 @@ double InsertLimit(const std::string& templ, const std::string& path, const std:
 }
 
 // The shell's .import of CSV copies of the same rows (written outside the clock) into a database the
-// shell creates with its own defaults; one shell process, timed whole.
+// shell creates with its own defaults; one shell process, timed whole. The bytes of each table's CSV
+// text go into `textBytes`.
 double ShellImport(const std::string& shell, const fs::path& dir, const std::string& imported,
-                   const std::vector<TTable>& tables) {
+                   const std::vector<TTable>& tables, std::map<std::string, uint64_t>& textBytes) {
     const std::string db = (dir / "shell.db").string();
     for (const char* s : {"", "-journal", "-wal", "-shm"}) fs::remove(db + s);
     std::string schema;
@@ -275,6 +304,7 @@ double ShellImport(const std::string& shell, const fs::path& dir, const std::str
                   Quote(csv.string()))
                 .Status != 0)
             throw sba::Exception("the shell did not export " + t.Name);
+        textBytes[t.Name] = fs::file_size(csv);
         imports += " " + Quote(".import --csv " + csv.string() + " " + t.Name);
     }
     {
@@ -295,19 +325,19 @@ double ShellImport(const std::string& shell, const fs::path& dir, const std::str
 // ---- Runs
 
 // The manifest's [Tables] against the database: the tables whose counts differ (empty: it matched).
-std::string ManifestMismatches(const std::string& manifest, const std::string& mdb) {
+std::string ManifestMismatches(const std::string& manifest, const std::string& section, const std::string& mdb) {
     sba::TMemIniFile ini(manifest);
     sba::TStringList keys;
-    ini.ReadSection("Tables", keys);
+    ini.ReadSection(section, keys);
     TDb db(mdb);
     std::string out;
     for (int i = 0; i < keys.Count(); ++i) {
         const std::string table = keys[i];
-        const int64_t want = ini.ReadInteger("Tables", table, -1);
+        const int64_t want = ini.ReadInteger(section, table, -1);
         const int64_t got = db.Count(table);
         if (got != want) out += (out.empty() ? "" : " ") + table + " " + std::to_string(got) + "/" + std::to_string(want);
     }
-    if (keys.Count() == 0) out = "no [Tables] in the manifest";
+    if (keys.Count() == 0) out = "no [" + section + "] in the manifest";
     return out;
 }
 
@@ -319,8 +349,34 @@ struct TImport {
     double ImportSeconds() const { return Process.Seconds - WaitSeconds; }
 };
 
+// A private installation for the imports of a run in a mode: the build's programs linked into bin/, a
+// copy of its data folder with the run's "UserDefinedDP.ini", the mode's product ini in win/.
+struct TInstallation {
+    fs::path Root;
+    TInstallation(const fs::path& root, const fs::path& bin, const fs::path& run, TMode mode) : Root(root) {
+        fs::remove_all(root);
+        fs::create_directories(root / "bin");
+        fs::create_directories(root / "win");
+        fs::copy(bin.parent_path() / "data", root / "data", fs::copy_options::recursive);
+        for (const auto& e : fs::directory_iterator(bin)) {
+            const std::string f = e.path().filename().string();
+            if (f == "sba" || e.path().extension() == ".so") fs::create_symlink(e.path(), root / "bin" / f);
+        }
+        if (fs::exists(run / "UserDefinedDP.ini"))
+            fs::copy_file(run / "UserDefinedDP.ini", root / "data" / "UserDefinedDP.ini",
+                          fs::copy_options::overwrite_existing);
+        std::ofstream(root / "win" / "RORudozaro80.ini", std::ios::binary) << ProductIni(mode);
+    }
+    // The environment of the imports run in it.
+    void Enter() const {
+        setenv("SBA_HOME", (Root / "bin").c_str(), 1);
+        setenv("SBA_REGISTRY_FILE", (Root / "registry.ini").c_str(), 1);
+        setenv("SBA_WINDOWS_DIR", (Root / "win").c_str(), 1);
+    }
+};
+
 TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, const fs::path& sessionDir,
-               const std::string& name) {
+               const std::string& name, bool summary) {
     fs::remove_all(copy);
     fs::create_directories(copy.parent_path());
     fs::copy(run, copy, fs::copy_options::recursive);
@@ -331,9 +387,10 @@ TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, c
     fs::remove(waitsFile);
     setenv("SBA_WAITS_FILE", waitsFile.c_str(), 1);
     const char* tmp = std::getenv("TMPDIR");
-    r.Process = RunProcess({(bin / "sba").string(), "import", copy.string(), "--session",
-                            (sessionDir / (name + ".sba")).string()},
-                           tmp ? fs::path(tmp) : fs::path());
+    std::vector<std::string> argv = {(bin / "sba").string(), "import", copy.string(), "--session",
+                                     (sessionDir / (name + ".sba")).string()};
+    if (summary) argv.emplace_back("--summary");
+    r.Process = RunProcess(argv, tmp ? fs::path(tmp) : fs::path());
     unsetenv("SBA_WAITS_FILE");
     r.Mdb = (sessionDir / (name + ".mdb")).string();
     if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
@@ -370,40 +427,46 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string templ = (bin.parent_path() / "data" / "loader.mdb").string();
-    std::vector<TRunSpec> runs;
+    std::vector<TCase> cases;
     const std::vector<int> vusers = preset == "quick" ? std::vector<int>{10, 100} : std::vector<int>{10, 100, 1000};
     const std::vector<int> durations =
         preset == "quick" ? std::vector<int>{600, 3600} : std::vector<int>{600, 3600, 14400};
     for (int generation : {6, 7})
         for (int v : vusers)
-            for (int d : durations) runs.push_back({generation, v, d});
+            for (int d : durations) {
+                cases.push_back({{generation, v, d}, TMode::Off});
+                // The quick preset shows the other modes on its largest run only.
+                if (preset == "full" || (v == vusers.back() && d == durations.back()))
+                    for (TMode m : {TMode::Aggregated, TMode::Summary}) cases.push_back({{generation, v, d}, m});
+            }
 
     try {
         fs::create_directories(dir / "tmp");
         setenv("TMPDIR", (dir / "tmp").c_str(), 1);  // the imports' temporary files stay in the work folder
         if (!fs::exists(templ)) throw sba::Exception("no template database " + templ);
+        fs::remove_all(dir / "runs");  // runs are generated afresh, once for all their modes
         std::ofstream csv(csvPath);
         csv << "# machine," << Machine() << "\n# build," << SBA_BUILD_TYPE << "\n# settings,SQLite session; sba import "
-            << "defaults (messages hidden); one transaction per vuser every " << SecondsPerTransaction
+            << "in a private installation (the run's UserDefinedDP.ini; AutoLoadConfig=0; UseAggregation=0 or 1 "
+            << "with AggSecGran=5; summary mode by --summary); one transaction per vuser every " << SecondsPerTransaction
             << " s; import time = wall time - fixed waits (sleeps of 100 ms or more)\n";
-        csv << "run,generation,vusers,duration_s,fact_rows,wall_s,waits_s,waits,import_s,band_1_s,band_2_47_s,"
+        csv << "run,generation,vusers,duration_s,mode,fact_rows,wall_s,waits_s,waits,import_s,band_1_s,band_2_47_s,"
                "band_49_80_s,band_80_end_s,rows_per_s,peak_rss_kb,peak_temp_bytes,map_rows,limit_rows_per_s,"
                "ratio_limit,ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,"
-               "ratio_shell_max,manifest\n";
+               "ratio_shell_max,manifest,fact_tables (table:rows:csv_bytes_per_row)\n";
         std::printf("machine %s; build %s; SQLite; one transaction per vuser every %d s; %d paired rounds\n",
                     Machine().c_str(), SBA_BUILD_TYPE, SecondsPerTransaction, rounds);
         std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more); rows/s and the ratios "
                     "use the import time\n");
-        std::printf("%-16s %9s %7s %7s %7s  %-27s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows", "wall s",
+        std::printf("%-24s %9s %7s %7s %7s  %-27s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows", "wall s",
                     "waits s", "import", "bands 1|2-47|49-80|80-end s", "rows/s", "peak kB", "temp kB", "map rows",
                     "/ INSERT limit", "/ shell .import", "manifest");
         const int64_t templateMapRows = MapRows(templ);
         bool allMatched = true;
-        for (const TRunSpec& spec : runs) {
-            const std::string name = spec.Name();
-            const fs::path run = dir / "runs" / name;
-            fs::remove_all(run);
-            fs::create_directories(run.parent_path());
+        for (const TCase& c : cases) {
+            const TRunSpec& spec = c.Run;
+            const std::string name = c.Name();
+            const fs::path run = dir / "runs" / spec.Name();
             const int iterations = std::max(1, spec.Duration / SecondsPerTransaction);
             // The current generation's transactions lie in the hosts' event files.
             std::vector<std::string> genArgs = {(bin / "gen_run").string(), run.string(),
@@ -413,8 +476,14 @@ int main(int argc, char** argv) {
                                                 "iterations=" + std::to_string(iterations)};
             if (spec.Generation == 7)
                 genArgs.push_back("eve_transactions=" + std::to_string(std::max(1, spec.Vusers * iterations / 2)));
-            const TProcessResult gen = RunProcess(genArgs);
-            if (gen.Status != 0) throw sba::Exception("gen_run failed: " + gen.Output);
+            if (!fs::exists(run)) {
+                fs::create_directories(run.parent_path());
+                const TProcessResult gen = RunProcess(genArgs);
+                if (gen.Status != 0) throw sba::Exception("gen_run failed: " + gen.Output);
+            }
+            const TInstallation inst(dir / "inst" / name, bin, run, c.Mode);
+            inst.Enter();
+            const bool summary = c.Mode == TMode::Summary;
             TComparison vsLimit(name, "prepared-INSERT limit", 0.4);
             TComparison vsShell(name, "shell .import", 0.8);
             int64_t factRows = 0;
@@ -424,17 +493,23 @@ int main(int argc, char** argv) {
             uint64_t peakTemp = 0;
             int64_t mapRows = 0;
             std::string mismatch;
+            std::map<std::string, int64_t> tableRows;
+            std::map<std::string, uint64_t> textBytes;
             for (int round = 0; round < rounds; ++round) {
                 const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
                 fs::remove_all(sessions);
-                const TImport imp = Import(bin, run, dir / "copy" / name, sessions, name);
+                const TImport imp = Import(bin, run, dir / "copy" / name, sessions, name, summary);
                 if (round == 0) {
-                    mismatch = ManifestMismatches(run.string() + ".manifest.ini", imp.Mdb);
+                    // The manifest counts the rows stored without aggregation; aggregated rows are not checked.
+                    if (c.Mode != TMode::Aggregated)
+                        mismatch = ManifestMismatches(run.string() + ".manifest.ini", summary ? "SummaryTables" : "Tables",
+                                                      imp.Mdb);
                     mapRows = MapRows(imp.Mdb) - templateMapRows;
                 }
                 peakTemp = std::max(peakTemp, imp.Process.PeakFolderBytes);
                 std::vector<TTable> tables = FactTables(imp.Mdb);
                 factRows = RowCount(tables);
+                for (const TTable& t : tables) tableRows[t.Name] = static_cast<int64_t>(t.Rows.size());
                 peakKb = std::max(peakKb, imp.Process.PeakKb);
                 wall += imp.Process.Seconds;
                 waits += imp.WaitSeconds;
@@ -446,7 +521,7 @@ int main(int argc, char** argv) {
                 for (int i = 3; i >= 1; --i) edge[i] = std::min(edge[i], edge[i + 1]);
                 for (int i = 0; i < 4; ++i) bands[i] += edge[i + 1] - edge[i];
                 const double limitSec = InsertLimit(templ, (dir / "limit.mdb").string(), tables);
-                const double shellSec = ShellImport(shell, dir, imp.Mdb, tables);
+                const double shellSec = ShellImport(shell, dir, imp.Mdb, tables, textBytes);
                 FreeRows(tables);
                 vsLimit.Add(imp.ImportSeconds(), limitSec);
                 vsShell.Add(imp.ImportSeconds(), shellSec);
@@ -465,34 +540,52 @@ int main(int argc, char** argv) {
             };
             char bandText[64];
             std::snprintf(bandText, sizeof bandText, "%.2f|%.2f|%.2f|%.2f", bands[0], bands[1], bands[2], bands[3]);
-            std::printf("%-16s %9lld %7.2f %7.2f %7.2f  %-27s %9.0f %8ld %8llu %7lld  %-23s %-23s %s\n", name.c_str(),
+            const std::string checked = c.Mode == TMode::Aggregated ? "aggregated, not checked"
+                                        : mismatch.empty()         ? "matched"
+                                                                   : "FAILED: " + mismatch;
+            // Rows and CSV text bytes per row of each fact table, on a line of their own.
+            std::string perTable, perTableCsv;
+            for (const auto& [table, n] : tableRows) {
+                if (n == 0) continue;
+                char b[160];
+                std::snprintf(b, sizeof b, "%s %lld (%.1f B/row)", table.c_str(), static_cast<long long>(n),
+                              static_cast<double>(textBytes[table]) / static_cast<double>(n));
+                perTable += (perTable.empty() ? "" : ", ") + std::string(b);
+                std::snprintf(b, sizeof b, "%s:%lld:%.1f", table.c_str(), static_cast<long long>(n),
+                              static_cast<double>(textBytes[table]) / static_cast<double>(n));
+                perTableCsv += (perTableCsv.empty() ? "" : ";") + std::string(b);
+            }
+            std::printf("%-24s %9lld %7.2f %7.2f %7.2f  %-27s %9.0f %8ld %8llu %7lld  %-23s %-23s %s\n", name.c_str(),
                         static_cast<long long>(factRows), wall, waits, importSec, bandText, rows / importSec, peakKb,
                         static_cast<unsigned long long>(peakTemp / 1024), static_cast<long long>(mapRows),
-                        ratios(vsLimit).c_str(), ratios(vsShell).c_str(),
-                        mismatch.empty() ? "matched" : ("FAILED: " + mismatch).c_str());
-            csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << factRows << ","
+                        ratios(vsLimit).c_str(), ratios(vsShell).c_str(), checked.c_str());
+            std::printf("%-24s fact tables: %s\n", "", perTable.c_str());
+            csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << ModeName(c.Mode)
+                << "," << factRows << ","
                 << wall << "," << waits << "," << waitCount << "," << importSec << "," << bands[0] << "," << bands[1]
                 << "," << bands[2] << "," << bands[3] << "," << rows / importSec << "," << peakKb << "," << peakTemp << ","
                 << mapRows << "," << rows / vsLimit.MedianReferenceSeconds() << ","
                 << vsLimit.MedianRatio() << "," << vsLimit.MinRatio() << "," << vsLimit.MaxRatio() << ","
                 << rows / vsShell.MedianReferenceSeconds() << "," << vsShell.MedianRatio() << "," << vsShell.MinRatio()
-                << "," << vsShell.MaxRatio() << "," << (mismatch.empty() ? "matched" : "FAILED " + mismatch) << "\n";
+                << "," << vsShell.MaxRatio() << "," << checked << "," << perTableCsv << "\n";
         }
 
         // The same run ten times into one session: the tenth import against the first.
-        const TRunSpec small = runs.front();
+        const TRunSpec small = cases.front().Run;
         const fs::path run = dir / "runs" / small.Name();
+        TInstallation(dir / "inst" / "ten", bin, run, TMode::Off).Enter();
         const fs::path sessions = dir / "sessions" / "ten";
         fs::remove_all(sessions);
         std::vector<double> times;
         for (int i = 0; i < 10; ++i)
-            times.push_back(Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten").ImportSeconds());
+            times.push_back(Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten", false).ImportSeconds());
         const double tenth = times.back() / times.front();
         std::printf("%s ten times into one session (import times): first %.2f s, second %.2f s, tenth %.2f s; tenth / first %.2f "
                     "(goal <= 1.50 %s)\n",
                     small.Name().c_str(), times[0], times[1], times[9], tenth, tenth <= 1.5 ? "met" : "MISSED");
         csv << "# tenth result / first," << tenth << "\n";
-        std::printf("goals: import >= 0.40 of the INSERT limit and >= 0.80 of the shell's .import (10^6-sample runs); "
+        std::printf("goals (10^6-sample runs): complete, aggregation off: >= 0.40 of the INSERT limit and >= 0.80 of the shell's .import; "
+                    "summary: >= 0.50 of the INSERT limit; "
                     "CSV in %s\n",
                     csvPath.c_str());
         if (!allMatched) std::printf("FAILED: some imports did not match their manifest\n");
