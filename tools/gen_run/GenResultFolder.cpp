@@ -107,7 +107,8 @@ void WriteTableCounts(TGenContext& ctx) {
                                   "ScriptActions", "Breakdown_meter", "Breakdown_map", "MsrsTreePath", "URL_map",
                                   "URL_meter", "AppHost", "J2EE_Methods", "J2EE_LayerNames", "J2EE_ClassNames",
                                   "J2EE_MethodNames", "J2EE_SQLs", "J2EETBD_meter", "J2EETBD_Net_meter",
-                                  "SARM_Areas", "SARM_meter", "SARM_Net_meter", "Siebel_Servers", "Siebel_Scripts"})
+                                  "SARM_Areas", "SARM_meter", "SARM_Net_meter", "Siebel_Servers", "Siebel_Scripts",
+                                  "SQLBD_meter", "Elements_map"})
             ctx.manifest.Set(section, table, events(table));
     // The product-ini settings the counts assume: no aggregation.
     ctx.manifest.Set("ProductIni", "AutoLoadConfig", 0);

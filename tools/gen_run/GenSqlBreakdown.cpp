@@ -174,7 +174,7 @@ void WriteSqlBreakdownEvents(eve::TEveWriter& w, const TGenRunModel& m, const st
 void WriteSqlBreakdownFiles(TGenContext& ctx) {
     const TGenRunModel& m = ctx.model;
     const std::vector<const TGenVuser*> users = SqlBreakdownVusers(m);
-    int64_t logs = 0, statements = 0, transactions = 0, texts = 0;
+    int64_t logs = 0, statements = 0, transactions = 0, texts = 0, names = 0;
     for (size_t i = 0; i < users.size(); ++i) {
         const TGenVuser& u = *users[i];
         const TPlan p = Plan(m, static_cast<int>(i));
@@ -192,6 +192,8 @@ void WriteSqlBreakdownFiles(TGenContext& ctx) {
         transactions += p.statements > 0 ? p.transactions : 0;
         // The users run the same statements, under the same transaction names.
         texts = static_cast<int64_t>(p.transactions) * p.statements;
+        if (p.statements > 0)
+            names = std::min<int64_t>(p.transactions, static_cast<int64_t>(m.transactions.size()));
     }
     if (users.empty()) return;
     const char* section = "SqlBreakdown";
@@ -205,6 +207,15 @@ void WriteSqlBreakdownFiles(TGenContext& ctx) {
     ctx.manifest.Set(section, "SQLBD_meter", 2 * statements);
     ctx.manifest.Set(section, "SqlTransactionEvents", 2 * transactions);
     ctx.manifest.Set(section, "Elements_map", 2 * texts);
+    if (logs == 0) return;
+    // The rows of the event import's tables: per transaction name an "STransaction" and an
+    // "OTransaction" event, the "NONE" transaction of the statements outside every transaction,
+    // and a tree node per statement text under its transaction's node.
+    ctx.manifest.Add("EventTables", "Event_meter", 2 * transactions);
+    ctx.manifest.Add("EventTables", "Event_map", 2 * names + 1);
+    ctx.manifest.Add("EventTables", "MsrsTreePath", 2 * texts);
+    ctx.manifest.Add("EventTables", "SQLBD_meter", 2 * statements);
+    ctx.manifest.Add("EventTables", "Elements_map", 2 * texts);
 }
 
 }  // namespace sba::gen
