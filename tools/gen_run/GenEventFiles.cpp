@@ -167,7 +167,9 @@ std::string Lower(std::string s) {
 void WriteTransactionTree(eve::TEveWriter& w, TGenRandom& r, const TGenRunModel& m, const TGenVuser& u,
                           int64_t turn, int64_t instance, TFileRecords& written) {
     const int pattern = static_cast<int>(turn % 4);
-    const double end = EndTime(r, m);
+    // The tree's children end up to 1.5 s before it; the loader refuses a record ending more than 1 s
+    // before the scenario start, so a tree ends at least 2 s after it.
+    const double end = std::max(EndTime(r, m), m.scenarioStart + 2.0);
     const double start = end - 1 - r.Unit();
     const char* group = u.group.c_str();
     const int64_t top = 2000000000LL + instance * 8;
