@@ -13,6 +13,7 @@
 
 #include "GenRun.h"
 #include "ImportTestSession.h"
+#include "LoaderFixture.h"
 #include "SbaDbLoader7.h"
 #include "SbaDirsCollection.h"
 #include "SbaLoaderCallbacks.h"
@@ -24,47 +25,21 @@ namespace sba::test {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t Start = 1700000000;
-
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline Record Controller(int code, std::vector<Tok> values) {
-    Record r{28, code - 1000};
-    for (auto& v : values) r.push_back(std::move(v));
-    return r;
-}
-
-class Loader7Base : public ::testing::Test {
+class Loader7Base : public LoaderBase<TSba_DbLoader7> {
 protected:
-    virtual int Kind() const { return 0; }
-    void SetUp() override {
-        if (Kind() == 2) SBA_REQUIRE_PG_SERVER();
-        ASSERT_TRUE(session_.Open(Kind()));
-        session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
-        SetProgressMode(1);
-        CloseProgress();
-        SetProgress(0);  // a reporter, so that nothing counts as cancelled
-        fs::create_directories(session_.Dir().file("work"));
-        dirs_ = std::make_unique<TSba_DirsCollection>(session_.Dir().file("work/DirsDef.def"), false, false);
-    }
     void TearDown() override {
         ClearCurrentLoader();
-        CloseProgress();
+        LoaderBase::TearDown();
     }
 
     // A generated run; its user-defined points are installed in the data folder. Answers the result file.
     std::string GenerateRun(std::vector<std::string> knobs, const std::string& name = "run") {
         const std::string folder = session_.Dir().file(name);
-        manifest_ = gen::GenerateRun(gen::KnobsFromArgs(knobs), folder);
+        const std::string sbr = LoaderBase::GenerateRun(std::move(knobs), name);
         if (fs::exists(folder + "/" + gen::UserDefinedPointsFile))
             fs::copy_file(folder + "/" + gen::UserDefinedPointsFile, session_.DataDir() + gen::UserDefinedPointsFile,
                           fs::copy_options::overwrite_existing);
-        return folder + "/" + gen::ResultFileName(folder);
+        return sbr;
     }
     // A run folder with a result file and the given controller records only.
     std::string ControllerRun(const std::vector<Record>& records, const std::string& name = "ctl") {
@@ -78,11 +53,6 @@ protected:
                               Controller(1004, {"g", 2, Start, 0, "s", "h2"}),
                               Controller(1004, {"sb_mon", 1, Start, 0, "mon", "h2"}),
                               Controller(1012, {Start + 100})});
-    }
-    std::unique_ptr<TSba_DbLoader7> NewLoader() {
-        auto loader = std::make_unique<TSba_DbLoader7>(&session_.Db(), dirs_.get());
-        loader->SetRangeHolder(&ranges_);
-        return loader;
     }
     // A loaded loader that the callbacks reach.
     std::unique_ptr<TSba_DbLoader7> Loaded(const std::string& sbr) {
@@ -103,12 +73,6 @@ protected:
         }
         loader.CloseFactTables();
     }
-    std::string Log(TSba_DbLoader7& loader) {
-        const std::string name = loader.CloseErrorLog();
-        return name.empty() ? std::string() : ReadFile(name);
-    }
-    int Rows(const std::string& table) { return session_.Count("SELECT Count(*) FROM [" + table + "]"); }
-    int Count(const std::string& sql) { return session_.Count(sql); }
     int EventRows(const std::string& table, const std::string& type, const std::string& name) {
         return Count("SELECT Count(*) FROM [" + table + "] AS f INNER JOIN [Event_map] AS m ON f.[Event ID] = "
                      "m.[Event ID] WHERE m.[Event Type] = '" + type + "' AND m.[Event Name] = '" + name + "'");
@@ -121,10 +85,6 @@ protected:
         session_.Dir().write("data/" + std::string(gen::UserDefinedPointsFile), text);
     }
 
-    ImportSession session_;
-    std::unique_ptr<TSba_DirsCollection> dirs_;
-    TSba_RCDimensionData ranges_;
-    gen::TGenManifest manifest_;
     TSba_CurrentLoaderCell cell_;
 };
 }  // namespace sba::test

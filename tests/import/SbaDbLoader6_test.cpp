@@ -9,6 +9,7 @@
 #include "GenRun.h"
 #include "IniFiles.h"
 #include "ImportTestSession.h"
+#include "LoaderFixture.h"
 #include "SbaDirsCollection.h"
 #include "SbaLoaderDataHandler.h"
 #include "SbaLoaderDataHandler.h"
@@ -38,65 +39,10 @@ const char* const AllTables[] = {"Result",  "VuserEvent_meter", "Event_meter",  
                                  "VuserId", "Script",           "Host",            "RTSInfo",       "WebEvent_meter",
                                  "DataPoint_meter",             "Monitor_meter",   "Description"};
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int TextFilesIn(const std::string& folder) {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().extension() == ".txt") ++n;
-    return n;
-}
-
-// Controller records: codes 1000 and above as 28 and the rest.
-test::Record Controller(int code, std::vector<test::Tok> values) {
-    test::Record r{28, code - 1000};
-    for (auto& v : values) r.push_back(std::move(v));
-    return r;
-}
-
-class Loader6Base : public ::testing::Test {
-protected:
-    virtual int Kind() const { return 0; }
-    void SetUp() override {
-        if (Kind() == 2) SBA_REQUIRE_PG_SERVER();
-        ASSERT_TRUE(session_.Open(Kind()));
-        session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
-        SetProgressMode(1);
-        CloseProgress();
-        SetProgress(0);  // a reporter, so that nothing counts as cancelled
-        dirs_ = std::make_unique<TSba_DirsCollection>(session_.Dir().file("work/DirsDef.def"), false, false);
-        fs::create_directories(session_.Dir().file("work"));
-    }
-    void TearDown() override { CloseProgress(); }
-
-    // A generated run copied fresh (an import changes its folder); answers the result file.
-    std::string GenerateRun(std::vector<std::string> knobs, const std::string& name = "run") {
-        const std::string folder = session_.Dir().file(name);
-        manifest_ = gen::GenerateRun(gen::KnobsFromArgs(knobs), folder);
-        return folder + "/" + gen::ResultFileName(folder);
-    }
-    std::unique_ptr<TSba_DbLoader6> NewLoader() {
-        auto loader = std::make_unique<TSba_DbLoader6>(&session_.Db(), dirs_.get());
-        loader->SetRangeHolder(&ranges_);
-        return loader;
-    }
-    std::string Log(TSba_DbLoader6& loader) {
-        const std::string name = loader.CloseErrorLog();
-        return name.empty() ? std::string() : ReadFile(name);
-    }
-    int Rows(const std::string& table) { return session_.Count("SELECT Count(*) FROM [" + table + "]"); }
-    int Count(const std::string& sql) { return session_.Count(sql); }
-
-    test::ImportSession session_;
-    std::unique_ptr<TSba_DirsCollection> dirs_;
-    TSba_RCDimensionData ranges_;
-    gen::TGenManifest manifest_;
-};
+using test::Controller;
+using test::ReadFile;
+using test::TextFilesIn;
+using Loader6Base = test::LoaderBase<TSba_DbLoader6>;
 
 class Loader6Test : public Loader6Base, public ::testing::WithParamInterface<int> {
 protected:

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "GenRun.h"
 #include "ImportTestSession.h"
+#include "LoaderFixture.h"
 #include "IniFiles.h"
 #include "SbaDbLoader6.h"
 #include "SbaDbLoader7.h"
@@ -25,21 +26,9 @@ namespace fs = std::filesystem;
 const std::vector<std::string> SmallRun = {"seed=7",       "groups=2",     "vusers=5",         "hosts=2",
                                           "rendezvous=3", "pauses=0",     "duration=600",     "start=1700000000",
                                           "transactions=3", "iterations=10"};
-constexpr int32_t Start = 1700000000;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int TextFilesIn(const std::string& folder) {
-    int n = 0;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().extension() == ".txt") ++n;
-    return n;
-}
+using test::ReadFile;
+using test::Start;
+using test::TextFilesIn;
 
 // Records every fixed wait with the progress shown when it began.
 class TRecordingClock : public TClock {
@@ -48,28 +37,15 @@ public:
     std::vector<std::pair<uint32_t, int32_t>> waits;
 };
 
-class SummaryBase : public ::testing::Test {
+class SummaryBase : public test::LoaderBase<TSba_DbLoader6> {
 protected:
-    virtual int Kind() const { return 0; }
     void SetUp() override {
-        if (Kind() == 2) SBA_REQUIRE_PG_SERVER();
-        ASSERT_TRUE(session_.Open(Kind()));
-        session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
+        LoaderBase::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         fs::copy_file(std::string(std::getenv("SBA_SOURCE_DIR")) + "/data/SummaryData.ini",
                       session_.DataDir() + "SummaryData.ini", fs::copy_options::overwrite_existing);
-        SetProgressMode(1);
-        CloseProgress();
-        SetProgress(0);
-        dirs_ = std::make_unique<TSba_DirsCollection>(session_.Dir().file("work/DirsDef.def"), false, false);
-        fs::create_directories(session_.Dir().file("work"));
     }
-    void TearDown() override { CloseProgress(); }
 
-    std::string GenerateRun(std::vector<std::string> knobs, const std::string& name = "run") {
-        const std::string folder = session_.Dir().file(name);
-        manifest_ = gen::GenerateRun(gen::KnobsFromArgs(knobs), folder);
-        return folder + "/" + gen::ResultFileName(folder);
-    }
     // A run folder of the generator without its summary data, and the summary data given.
     std::string HandMadeRun(const std::string& sumDat, const std::vector<std::pair<std::string, std::vector<test::Record>>>& files) {
         const std::string sbr = GenerateRun({"seed=3", "groups=1", "vusers=2", "hosts=1", "rendezvous=0", "pauses=0",
@@ -79,22 +55,6 @@ protected:
         for (const auto& [name, records] : files) test::WriteRecords(folder + name, records);
         return sbr;
     }
-    std::unique_ptr<TSba_DbLoader6> NewLoader() {
-        auto loader = std::make_unique<TSba_DbLoader6>(&session_.Db(), dirs_.get());
-        loader->SetRangeHolder(&ranges_);
-        return loader;
-    }
-    std::string Log(TSba_DbLoader6& loader) {
-        const std::string name = loader.CloseErrorLog();
-        return name.empty() ? std::string() : ReadFile(name);
-    }
-    int Rows(const std::string& table) { return session_.Count("SELECT Count(*) FROM [" + table + "]"); }
-    int Count(const std::string& sql) { return session_.Count(sql); }
-
-    test::ImportSession session_;
-    std::unique_ptr<TSba_DirsCollection> dirs_;
-    TSba_RCDimensionData ranges_;
-    gen::TGenManifest manifest_;
 };
 
 class SummaryKinds : public SummaryBase, public ::testing::WithParamInterface<std::tuple<int, bool>> {
