@@ -123,6 +123,31 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
 }
 
+TEST_F(ImportCommandTest, ARunWithSqlBreakdownImportsWithTheRowsOfItsManifest) {
+    // No user-defined data points: their definitions would have to be installed first.
+    ASSERT_EQ(Shell(Bin("gen_run") + " run generation=7 seed=9 groups=1 vusers=4 hosts=2 sqlbd=2 sqlbd_transactions=4 "
+                                     "sqlbd_statements=3 eve_datapoints=0",
+                    dir.str())
+                  .status,
+              0);
+    const RunResult r = Shell(Bin("sba") + " import run", dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string manifest = ReadFile(dir.file("run.manifest.ini"));
+    const size_t begin = manifest.find("[Tables]\n");
+    ASSERT_NE(begin, std::string::npos) << manifest;
+    const std::string tables = manifest.substr(begin, manifest.find("\n[", begin + 1) - begin) + "\n";
+    // Every table the command reports, the SQL breakdown's transaction events among them.
+    std::istringstream lines(r.out.substr(r.out.find("\nResult=")));
+    std::string line;
+    int compared = 0;
+    for (; std::getline(lines, line);)
+        if (!line.empty()) {
+            ++compared;
+            EXPECT_NE(tables.find("\n" + line + "\n"), std::string::npos) << line << r.out;
+        }
+    EXPECT_GE(compared, 16);
+}
+
 // For the import benchmark: the command's fixed waits summed into the file SBA_WAITS_FILE names.
 TEST_F(ImportCommandTest, TheFixedWaitsAreReportedWhenAsked) {
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=3 groups=1 vusers=2 duration=600 iterations=2", dir.str()).status, 0);
