@@ -24,6 +24,7 @@
 #include "PairedRounds.h"
 #include "FoundationInit.h"
 #include "GenRun.h"
+#include "ImportBench.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader6.h"
 #include "SbaDirsCollection.h"
@@ -70,29 +71,13 @@ std::string Generate(const fs::path& folder, int64_t samples, int duration) {
 Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
     Outcome out;
     const fs::path work = dir / "import";
-    fs::remove_all(work);
-    for (const char* sub : {"win", "tmp", "session"}) fs::create_directories(work / sub);
-    setenv("SBA_REGISTRY_FILE", (work / "registry.ini").c_str(), 1);
-    setenv("SBA_WINDOWS_DIR", (work / "win").c_str(), 1);
-    setenv("TMPDIR", (work / "tmp").c_str(), 1);
-    std::ofstream(work / "win" / sba::ProductIniName)
-        << "[Data Config]\nAutoLoadConfig=0\nUseAggregation=" << (aggregate ? 1 : 0)
-        << "\nAggSecGran=" << Granularity << "\n";
-    const fs::path copy = work / fs::path(run).filename();
-    fs::copy(run, copy, fs::copy_options::recursive);
-    const std::string sbr = (copy / sba::gen::ResultFileName(copy.string())).string();
+    const std::string sbr = sba::bench::FreshImportFolder(
+        work, run,
+        "[Data Config]\nAutoLoadConfig=0\nUseAggregation=" + std::to_string(aggregate ? 1 : 0) +
+            "\nAggSecGran=" + std::to_string(Granularity) + "\n");
 
-    sba::FoundationInitialize();
-    sba::SetMainThread();
-    sba::HideMessages = true;
-    sba::SetProgressMode(1);
-    sba::CloseProgress();
-    sba::SetProgress(0);
-    sba::DBConfigRec config;
-    config.DBPath = (work / "session" / "run.mdb").string();
-    config.DBType = 0;
-    fs::copy_file(sba::GetDataPath() + "loader.mdb", config.DBPath);
-    sba::TSba_DatabaseDataModule database(config);
+    sba::bench::QuietStart();
+    sba::TSba_DatabaseDataModule database(sba::bench::SessionFromTemplate((work / "session" / "run.mdb").string()));
     database.SetHideSqlErrors(true);
     if (!database.Connect(true)) throw sba::Exception("no database");
     sba::TSba_DirsCollection dirs((work / "session" / "DirsDef.def").string(), false, false);

@@ -24,6 +24,7 @@
 #include "DbBackend.h"
 #include "FoundationInit.h"
 #include "GenRun.h"
+#include "ImportBench.h"
 #include "PairedRounds.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader6.h"
@@ -64,27 +65,11 @@ std::string Generate(const fs::path& folder, int64_t samples, int duration) {
 Outcome Import(const fs::path& dir, const std::string& run) {
     Outcome out;
     const fs::path work = dir / "import";
-    fs::remove_all(work);
-    for (const char* sub : {"win", "tmp", "session"}) fs::create_directories(work / sub);
-    setenv("SBA_REGISTRY_FILE", (work / "registry.ini").c_str(), 1);
-    setenv("SBA_WINDOWS_DIR", (work / "win").c_str(), 1);
-    setenv("TMPDIR", (work / "tmp").c_str(), 1);
-    std::ofstream(work / "win" / sba::ProductIniName) << "[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n";
-    const fs::path copy = work / fs::path(run).filename();
-    fs::copy(run, copy, fs::copy_options::recursive);
-    const std::string sbr = (copy / sba::gen::ResultFileName(copy.string())).string();
+    const std::string sbr =
+        sba::bench::FreshImportFolder(work, run, "[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
 
-    sba::FoundationInitialize();
-    sba::SetMainThread();
-    sba::HideMessages = true;
-    sba::SetProgressMode(1);
-    sba::CloseProgress();
-    sba::SetProgress(0);
-    sba::DBConfigRec config;
-    config.DBPath = (work / "session" / "run.mdb").string();
-    config.DBType = 0;
-    fs::copy_file(sba::GetDataPath() + "loader.mdb", config.DBPath);
-    sba::TSba_DatabaseDataModule database(config);
+    sba::bench::QuietStart();
+    sba::TSba_DatabaseDataModule database(sba::bench::SessionFromTemplate((work / "session" / "run.mdb").string()));
     database.SetHideSqlErrors(true);
     if (!database.Connect(true)) throw sba::Exception("no database");
     sba::TSba_DirsCollection dirs((work / "session" / "DirsDef.def").string(), false, false);
@@ -144,21 +129,11 @@ Outcome InChild(const fs::path& dir, const std::string& run) {
 
 // The reference: as many Event_meter rows through one prepared INSERT in one transaction.
 double InsertLoop(const fs::path& dir, long long rows) {
-    const std::string path = (dir / "loop.mdb").string();
-    for (const char* s : {"", "-wal", "-shm"}) fs::remove(path + s);
-    sba::CreateSqliteDatabaseFile(path);
-    {
-        sba::TAdoConnection c;
-        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
-        c.Open();
-        c.Execute("CREATE TABLE [Event_meter] ([Event Instance ID] Long, [Event ID] Long, [End Time] Double, [Value] "
+    sqlite3* db = sba::bench::ReferenceDatabase(
+        (dir / "loop.mdb").string(), "CREATE TABLE [Event_meter] ([Event Instance ID] Long, [Event ID] Long, [End Time] Double, [Value] "
                   "Double, [Status1] Long, [Group ID] Long, [Vuser ID] Long, [Host ID] Long, [Script ID] Long, "
                   "[Result ID] Long, [Think Time] Double, [Wasted Time] Double, [Tree Path ID] Long, [Amaximum] "
                   "Double, [Aminimum] Double, [AsumSq] Double, [Acount] Double)");
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO Event_meter VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
     const auto t0 = Clock::now();

@@ -22,6 +22,7 @@
 #include "FileUtils.h"
 #include "GenModel.h"
 #include "GenRun.h"
+#include "ImportBench.h"
 #include "Registry.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader7.h"
@@ -34,44 +35,20 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-int64_t Count(sba::TSba_DatabaseDataModule& db, const std::string& table) {
-    return db.Connection().ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsLargeInt();
-}
+using sba::bench::Clock;
+using sba::bench::CountRows;
+using sba::bench::Seconds;
 
 // The run imported end to end; answers the seconds and the Breakdown_meter and transaction rows.
 double Import(const std::string& sbr, const fs::path& work, int64_t& breakdownRows, int64_t& transactionRows) {
-    const std::string db = (work / "session.mdb").string();
-    for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s);
-    fs::copy_file(sba::GetDataPath() + "loader.mdb", db);
-    sba::DBConfigRec config;
-    config.DBType = 0;
-    config.DBPath = db;
-    sba::TSba_DatabaseDataModule database(config);
-    database.SetHideSqlErrors(true);
-    if (!database.Connect(false)) throw sba::Exception("no session database");
-    sba::TSba_DirsCollection dirs((work / "DirsDef.def").string(), false, false);
-    sba::SetProgressMode(1);
-    sba::CloseProgress();
-    sba::SetProgress(0);
-    const auto t0 = Clock::now();
-    {
-        sba::TSba_LoaderMgr mgr(false);
-        if (!mgr.CreateLoader(7, &database, &dirs)) throw sba::Exception("no loader");
-        mgr.Load(sbr);
-        if (mgr.Loader()->Status() != 0) throw sba::Exception("the import failed");
-    }
-    const double sec = Seconds(t0, Clock::now());
-    breakdownRows = Count(database, "Breakdown_meter");
-    transactionRows = database.Connection()
-                          .ExecuteQuery("SELECT Count(*) FROM [Event_meter] AS f INNER JOIN [Event_map] AS m ON "
-                                        "f.[Event ID] = m.[Event ID] WHERE m.[Event Type] = 'Transaction'")
-                          ->Fields(0)
-                          .AsLargeInt();
-    return sec;
+    return sba::bench::ImportThroughLoaderMgr(7, sbr, work, [&](sba::TSba_DatabaseDataModule& database) {
+        breakdownRows = CountRows(database, "Breakdown_meter");
+        transactionRows = database.Connection()
+                              .ExecuteQuery("SELECT Count(*) FROM [Event_meter] AS f INNER JOIN [Event_map] AS m ON "
+                                            "f.[Event ID] = m.[Event ID] WHERE m.[Event Type] = 'Transaction'")
+                              ->Fields(0)
+                              .AsLargeInt();
+    });
 }
 
 // The reference: as many Breakdown_meter (32 columns) and Event_meter (17 columns) rows through
@@ -128,28 +105,7 @@ int main(int argc, char** argv) {
     }
     const fs::path work = fs::absolute(argv[1]);
     const int64_t downloads = argc > 2 ? std::atoll(argv[2]) : 1000000;
-    fs::create_directories(work / "data");
-    fs::create_directories(work / "win");
-    fs::create_directories(work / "tmp");
-    const std::string installed = sba::GetDataPath();
-    for (const char* f : {"loader.mdb", "GeneralSettings.txt"})
-        fs::copy_file(installed + f, work / "data" / f, fs::copy_options::overwrite_existing);
-    fs::copy(installed + "sb_ext", work / "data" / "sb_ext",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    setenv("SBA_REGISTRY_FILE", (work / "registry.ini").c_str(), 1);
-    setenv("SBA_WINDOWS_DIR", (work / "win").c_str(), 1);
-    setenv("TMPDIR", (work / "tmp").c_str(), 1);
-    {
-        sba::TRegistry reg(sba::HKEY_LOCAL_MACHINE);
-        reg.OpenKey(sba::SbaRegKey, true);
-        reg.WriteString("DataPath", (work / "data").string() + "/");
-    }
-    std::ofstream((work / "win" / "RORudozaro80.ini").string(), std::ios::binary)
-        << "[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n";
-    sba::GetGeneralSettingsIni(true);
-    sba::SetMainThread();
-    sba::ListDelimiter = ',';
-    sba::HideMessages = true;
+    sba::bench::InstallPrivateData(work);
     sba::InstallDbLoader7();
 
     try {

@@ -24,6 +24,7 @@
 #include "EveWriter.h"
 #include "GenModel.h"
 #include "GenRun.h"
+#include "ImportBench.h"
 #include "Registry.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader7.h"
@@ -37,14 +38,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using sba::bench::Clock;
+using sba::bench::CountRows;
+using sba::bench::Seconds;
 
 int64_t decoded = 0;  // records the callbacks received
 
@@ -106,57 +102,23 @@ double Decode(const std::string& folder, int64_t& records) {
     return sec;
 }
 
-int64_t Count(sba::TSba_DatabaseDataModule& db, const std::string& table) {
-    return db.Connection().ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsLargeInt();
-}
-
 // The run imported end to end through the loader manager; answers the seconds and the fact rows.
 double Import(const std::string& sbr, const fs::path& work, int64_t& factRows, int64_t* pointRows = nullptr) {
-    const std::string db = (work / "session.mdb").string();
-    for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s);
-    fs::copy_file(sba::GetDataPath() + "loader.mdb", db);
-    sba::DBConfigRec config;
-    config.DBType = 0;
-    config.DBPath = db;
-    sba::TSba_DatabaseDataModule database(config);
-    database.SetHideSqlErrors(true);
-    if (!database.Connect(false)) throw sba::Exception("no session database");
-    sba::TSba_DirsCollection dirs((work / "DirsDef.def").string(), false, false);
-    sba::SetProgressMode(1);
-    sba::CloseProgress();
-    sba::SetProgress(0);
-    const auto t0 = Clock::now();
-    {
-        sba::TSba_LoaderMgr mgr(false);
-        if (!mgr.CreateLoader(7, &database, &dirs)) throw sba::Exception("no loader");
-        mgr.Load(sbr);
-        if (mgr.Loader()->Status() != 0) throw sba::Exception("the import failed");
-    }
-    const double sec = Seconds(t0, Clock::now());
-    factRows = 0;
-    for (const char* t : {"VuserEvent_meter", "Event_meter", "WebEvent_meter", "DataPoint_meter", "Monitor_meter",
-                          "Error_meter"})
-        factRows += Count(database, t);
-    if (pointRows) *pointRows = Count(database, "DataPoint_meter");
-    return sec;
+    return sba::bench::ImportThroughLoaderMgr(7, sbr, work, [&](sba::TSba_DatabaseDataModule& database) {
+        factRows = 0;
+        for (const char* t : {"VuserEvent_meter", "Event_meter", "WebEvent_meter", "DataPoint_meter",
+                              "Monitor_meter", "Error_meter"})
+            factRows += CountRows(database, t);
+        if (pointRows) *pointRows = CountRows(database, "DataPoint_meter");
+    });
 }
 
 // The reference: the same number of DataPoint_meter rows through one prepared INSERT.
 double InsertLoop(const fs::path& work, int64_t rows) {
-    const std::string path = (work / "loop.mdb").string();
-    for (const char* s : {"", "-wal", "-shm"}) fs::remove(path + s);
-    sba::CreateSqliteDatabaseFile(path);
-    {
-        sba::TAdoConnection c;
-        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
-        c.Open();
-        c.Execute("CREATE TABLE [DataPoint_meter] ([Event Instance ID] Long, [Event ID] Long, [End Time] Double, "
+    sqlite3* db = sba::bench::ReferenceDatabase(
+        (work / "loop.mdb").string(), "CREATE TABLE [DataPoint_meter] ([Event Instance ID] Long, [Event ID] Long, [End Time] Double, "
                   "[Value] Double, [Group ID] Long, [Vuser ID] Long, [Host ID] Long, [Script ID] Long, [Result ID] "
                   "Long, [Amaximum] Double, [Aminimum] Double, [AsumSq] Double, [Acount] Double)");
-    }
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO DataPoint_meter VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
     const auto t0 = Clock::now();
@@ -191,26 +153,8 @@ int main(int argc, char** argv) {
     }
     const fs::path work = fs::absolute(argv[1]);
     const int64_t samples = argc > 2 ? std::atoll(argv[2]) : 1000000;
-    fs::create_directories(work / "data");
-    fs::create_directories(work / "win");
-    fs::create_directories(work / "tmp");
     // A private data folder (templates, settings, the run's user-defined points) and complete mode.
-    const std::string installed = sba::GetDataPath();
-    for (const char* f : {"loader.mdb", "GeneralSettings.txt"}) fs::copy_file(installed + f, work / "data" / f, fs::copy_options::overwrite_existing);
-    fs::copy(installed + "sb_ext", work / "data" / "sb_ext", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    setenv("SBA_REGISTRY_FILE", (work / "registry.ini").c_str(), 1);
-    setenv("SBA_WINDOWS_DIR", (work / "win").c_str(), 1);
-    setenv("TMPDIR", (work / "tmp").c_str(), 1);
-    {
-        sba::TRegistry reg(sba::HKEY_LOCAL_MACHINE);
-        reg.OpenKey(sba::SbaRegKey, true);
-        reg.WriteString("DataPath", (work / "data").string() + "/");
-    }
-    WriteFile((work / "win" / "RORudozaro80.ini").string(), "[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n");
-    sba::GetGeneralSettingsIni(true);
-    sba::SetMainThread();
-    sba::ListDelimiter = ',';
-    sba::HideMessages = true;
+    sba::bench::InstallPrivateData(work);
     sba::InstallDbLoader7();
 
     try {

@@ -1,0 +1,139 @@
+#pragma once
+// What the import benchmarks share: a private installation, a fresh work folder and session
+// database for one import, an end-to-end import through the loader manager, row counts, and the
+// database of a prepared-INSERT reference.
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "DbBackend.h"
+#include "FoundationInit.h"
+#include "GenRun.h"
+#include "PairedRounds.h"
+#include "Registry.h"
+#include "SettingsLog.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaDirsCollection.h"
+#include "SbaImportLoader.h"
+#include "SbaLoaderMgr.h"
+#include "SbaSettings.h"
+#include "SysUtils.h"
+#include "UIProgress.h"
+
+namespace sba::bench {
+
+namespace fs = std::filesystem;
+
+// The registry file, windows folder and temporary folder of this process under work.
+inline void UsePrivateFolders(const fs::path& work) {
+    setenv("SBA_REGISTRY_FILE", (work / "registry.ini").c_str(), 1);
+    setenv("SBA_WINDOWS_DIR", (work / "win").c_str(), 1);
+    setenv("TMPDIR", (work / "tmp").c_str(), 1);
+}
+
+// A private installation under work: a data folder with the templates and settings (the run's
+// user-defined points go there too) and complete mode without aggregation.
+inline void InstallPrivateData(const fs::path& work) {
+    for (const char* sub : {"data", "win", "tmp"}) fs::create_directories(work / sub);
+    const std::string installed = GetDataPath();
+    for (const char* f : {"loader.mdb", "GeneralSettings.txt"})
+        fs::copy_file(installed + f, work / "data" / f, fs::copy_options::overwrite_existing);
+    fs::copy(installed + "sb_ext", work / "data" / "sb_ext",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    UsePrivateFolders(work);
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        reg.OpenKey(SbaRegKey, true);
+        reg.WriteString("DataPath", (work / "data").string() + "/");
+    }
+    std::ofstream((work / "win" / ProductIniName).string(), std::ios::binary | std::ios::trunc)
+        << "[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n";
+    GetGeneralSettingsIni(true);
+    SetMainThread();
+    ListDelimiter = ',';
+    HideMessages = true;
+}
+
+// A fresh work folder for one import with its private folders, the product ini given and a copy
+// of the run (an import changes its folder); answers the copy's result file.
+inline std::string FreshImportFolder(const fs::path& work, const std::string& run, const std::string& productIni) {
+    fs::remove_all(work);
+    for (const char* sub : {"win", "tmp", "session"}) fs::create_directories(work / sub);
+    UsePrivateFolders(work);
+    std::ofstream(work / "win" / ProductIniName) << productIni;
+    const fs::path copy = work / fs::path(run).filename();
+    fs::copy(run, copy, fs::copy_options::recursive);
+    return (copy / gen::ResultFileName(copy.string())).string();
+}
+
+// The settings read anew, messages hidden, and a progress reporter so that nothing counts as cancelled.
+inline void QuietStart() {
+    FoundationInitialize();
+    SetMainThread();
+    HideMessages = true;
+    SetProgressMode(1);
+    CloseProgress();
+    SetProgress(0);
+}
+
+// A session database of the file kind at path, copied from the installed template.
+inline DBConfigRec SessionFromTemplate(const std::string& path) {
+    DBConfigRec config;
+    config.DBPath = path;
+    config.DBType = 0;
+    fs::copy_file(GetDataPath() + "loader.mdb", config.DBPath);
+    return config;
+}
+
+inline int64_t CountRows(TSba_DatabaseDataModule& db, const std::string& table) {
+    return db.Connection().ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsLargeInt();
+}
+
+// The run imported end to end through the loader manager of the given generation into a fresh
+// work/session.mdb; counted(database) reads the rows afterwards. Answers the seconds of the import.
+template <class Counted>
+double ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::path& work, Counted&& counted) {
+    const std::string db = (work / "session.mdb").string();
+    for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s);
+    TSba_DatabaseDataModule database(SessionFromTemplate(db));
+    database.SetHideSqlErrors(true);
+    if (!database.Connect(false)) throw Exception("no session database");
+    TSba_DirsCollection dirs((work / "DirsDef.def").string(), false, false);
+    SetProgressMode(1);
+    CloseProgress();
+    SetProgress(0);
+    const auto t0 = Clock::now();
+    {
+        TSba_LoaderMgr mgr(false);
+        if (!mgr.CreateLoader(generation, &database, &dirs)) throw Exception("no loader");
+        mgr.Load(sbr);
+        if (mgr.Loader()->Status() != 0) throw Exception("the import failed");
+    }
+    const double sec = Seconds(t0, Clock::now());
+    counted(database);
+    return sec;
+}
+
+// The database of a prepared-INSERT reference: a fresh file at path with the table createSql makes,
+// open for writing with a write-ahead log.
+inline sqlite3* ReferenceDatabase(const std::string& path, const std::string& createSql) {
+    for (const char* s : {"", "-wal", "-shm"}) fs::remove(path + s);
+    CreateSqliteDatabaseFile(path);
+    {
+        TAdoConnection c;
+        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path);
+        c.Open();
+        c.Execute(createSql);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    return db;
+}
+
+}  // namespace sba::bench
