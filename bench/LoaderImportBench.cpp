@@ -30,6 +30,7 @@
 #include "DbBackend.h"
 #include "JetText.h"
 #include "PairedRounds.h"
+#include "SqliteInsert.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbCell.h"
 #include "SbaDbFactTable.h"
@@ -168,16 +169,9 @@ const std::vector<TRowValues>& PeriodValues() {
 double SqliteInsertLimit(const fs::path& dir, int64_t rows) {
     const std::string path = NewAnalysisDatabase(dir, "limit.mdb");
     const std::vector<TRowValues>& values = PeriodValues();
-    std::string sql = "INSERT INTO Event_meter VALUES (?";
-    for (int c = 1; c < Columns; ++c) sql += ",?";
-    sql += ")";
     const auto t0 = Clock::now();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        throw sba::Exception("cannot open " + path);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    sqlite3* db = sba::bench::OpenForInsert(path);
+    sqlite3_stmt* st = sba::bench::PrepareRowInsert(db, "Event_meter", Columns);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (int64_t n = 0; n < rows; ++n) {
         const TRowValues& r = values[static_cast<size_t>(n % ValuePeriod)];

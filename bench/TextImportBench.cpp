@@ -17,6 +17,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "PairedRounds.h"
+#include "SqliteInsert.h"
 #include "SysUtils.h"
 
 namespace {
@@ -154,16 +155,9 @@ double ShellImport(const fs::path& dir, const fs::path& file, const std::string&
 
 double InsertLimit(const fs::path& dir, const std::vector<TRowValues>& values, std::string& path) {
     path = NewDatabase(dir, "limit.mdb");
-    std::string sql = "INSERT INTO Event_meter VALUES (?";
-    for (int c = 1; c < Columns; ++c) sql += ",?";
-    sql += ")";
     const auto t0 = Clock::now();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
-        throw sba::Exception("cannot open " + path);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    sqlite3* db = sba::bench::OpenForInsert(path);
+    sqlite3_stmt* st = sba::bench::PrepareRowInsert(db, "Event_meter", Columns);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& r : values) {
         for (int c = 0; c < Columns; ++c) {
