@@ -1,6 +1,7 @@
 #include "SbaExecuteQueryThread.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "Clock.h"
 #include "SbaDatabaseDataModule.h"
@@ -70,7 +71,10 @@ void TSba_ExecuteQueryThread::RunLoaderJob() {
     std::string copyError;
     try {
         // A copy that fails (a full share) is a failed job: nothing loads, and no file is deleted.
-        if (CopyFirst && !CopyFile(SourcePath, TargetPath, false)) {
+        // A storage folder that is the loader's own temporary folder needs no copy: the file is there.
+        std::error_code same;
+        const bool copy = CopyFirst && !std::filesystem::equivalent(SourcePath, TargetPath, same);
+        if (copy && !CopyFile(SourcePath, TargetPath, false)) {
             copyError = " (cannot copy \"" + SourcePath + "\" to \"" + TargetPath + "\": " + SysErrorMessage(errno) + ")";
             ok = false;
         } else {

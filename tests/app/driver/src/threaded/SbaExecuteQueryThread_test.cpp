@@ -172,6 +172,32 @@ TEST_F(QueryThreadTest, LoaderJobImportsCopiesAndDeletesItsFiles) {
     EXPECT_FALSE(fs::exists(target));
 }
 
+TEST_F(QueryThreadTest, LoaderJobWhoseTargetIsItsSourceImportsWithoutACopy) {
+    db_->Connection().Execute("CREATE TABLE [Event_map] ([Event ID] Long, [Event Name] Text (50))");
+    std::string source = dir_.write("srv/ev.txt", "Event ID,Event Name\n1,a\n2,b\n3,c\n");
+    TTestLoader loader;
+    loader.alt.SetConnectionString(JetString());
+    loader.alt.Open();
+    std::atomic<bool> ended{false};
+    auto* t = new TSba_ExecuteQueryThread;
+    t->SetLoaderJob(&loader);
+    t->SQL = "Insert into Event_map select * FROM [Text; database=" + dir_.file("srv") + "].ev.txt;";
+    t->CopyFirst = true;
+    t->SourcePath = source;
+    t->TargetPath = dir_.file("srv/./ev.txt");
+    t->OnTerminate = [&](TThread&) { ended = true; };
+    t->Resume();
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended && std::chrono::steady_clock::now() < until) {
+        ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(ended);
+    EXPECT_TRUE(loader.errors.empty());
+    EXPECT_EQ(db_->Connection().ExecuteQuery("SELECT Count(*) FROM [Event_map]")->Fields(0).AsInteger(), 3);
+    EXPECT_FALSE(fs::exists(source));
+}
+
 TEST_F(QueryThreadTest, FailedLoaderJobRecordsTheStatementAndKeepsItsFiles) {
     std::string source = dir_.write("out/bad.txt", "a,b\n1,2\n");
     std::string target = dir_.file("srv/bad.txt");
