@@ -11,7 +11,6 @@
 // session: the tenth against the first. The table is printed and written as CSV.
 #include <poll.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,7 +50,10 @@ const char* const Usage =
     "                 generations (default quick)\n"
     "  rounds         paired rounds per run: the import and its references back to back (default 3)\n"
     "  sqlite3 shell  the sqlite3 command-line shell (default sqlite3)\n"
-    "  csv file       where the table is written as CSV (default <work folder>/import_matrix.csv)\n";
+    "  csv file       where the table is written as CSV (default <work folder>/import_matrix.csv)\n"
+    "  psql           the psql program; with PGHOST or PGPORT set, the largest run of each generation is\n"
+    "                 also imported into that server (on this computer) in remote mode (as 0.0.0.0) and in\n"
+    "                 local mode (as 127.0.0.1), against psql's \\copy of the same rows (default psql)\n";
 
 // One transaction per vuser every 6 seconds.
 constexpr int SecondsPerTransaction = 6;
@@ -123,6 +125,15 @@ void StampBands(TProcessResult& r, size_t from, double at) {
     }
 }
 
+// The peak resident size of a running process in kB (VmHWM), 0 when it is gone. The child's rusage
+// is no measure: Linux carries the forking parent's peak across exec.
+long PeakResidentKb(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 // Runs argv[0] with its arguments, its output captured; wall time and peak memory of the child.
 TProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& watched = fs::path()) {
     int pipeFds[2];
@@ -149,6 +160,7 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& 
         pollfd p{pipeFds[0], POLLIN, 0};
         const int ready = ::poll(&p, 1, 10);
         if (!watched.empty()) r.PeakFolderBytes = std::max(r.PeakFolderBytes, FolderBytes(watched));
+        r.PeakKb = std::max(r.PeakKb, PeakResidentKb(child));
         if (ready == 0) continue;
         if (ready < 0 && errno == EINTR) continue;
         const ssize_t got = ::read(pipeFds[0], buf, sizeof buf);
@@ -158,12 +170,12 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& 
         StampBands(r, from, Seconds(t0, Clock::now()));
     }
     ::close(pipeFds[0]);
+    // The last look before the child is reaped (its memory may still be mapped).
+    r.PeakKb = std::max(r.PeakKb, PeakResidentKb(child));
     int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    ::waitpid(child, &status, 0);
     r.Seconds = Seconds(t0, Clock::now());
     r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.PeakKb = usage.ru_maxrss;
     return r;
 }
 
@@ -376,7 +388,7 @@ struct TInstallation {
 };
 
 TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, const fs::path& sessionDir,
-               const std::string& name, bool summary) {
+               const std::string& name, bool summary, const std::string& server = std::string()) {
     fs::remove_all(copy);
     fs::create_directories(copy.parent_path());
     fs::copy(run, copy, fs::copy_options::recursive);
@@ -390,6 +402,10 @@ TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, c
     std::vector<std::string> argv = {(bin / "sba").string(), "import", copy.string(), "--session",
                                      (sessionDir / (name + ".sba")).string()};
     if (summary) argv.emplace_back("--summary");
+    if (!server.empty()) {
+        argv.emplace_back("--server");
+        argv.push_back(server);
+    }
     r.Process = RunProcess(argv, tmp ? fs::path(tmp) : fs::path());
     unsetenv("SBA_WAITS_FILE");
     r.Mdb = (sessionDir / (name + ".mdb")).string();
@@ -402,6 +418,74 @@ TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, c
     return r;
 }
 
+// ---- The server kind (PostgreSQL through libpq's PG* environment)
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return s;
+}
+
+struct TServer {
+    std::string Psql;  // the psql program
+    std::string Command(const std::string& db) const { return Psql + " -X -q -v ON_ERROR_STOP=1 -At -d " + Quote(db); }
+    std::string Query(const std::string& db, const std::string& sql) const {
+        const TProcessResult r = Shell(Command(db) + " -c " + Quote(sql));
+        if (r.Status != 0) throw sba::Exception("psql failed: " + r.Output);
+        return r.Output;
+    }
+    // The tables of a database with their row counts (names as the server stores them: lower case).
+    std::map<std::string, int64_t> Counts(const std::string& db) const {
+        std::map<std::string, int64_t> counts;
+        const std::string names = Query(db, "SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                             "current_schema() AND table_type = 'BASE TABLE'");
+        std::string sql;
+        for (size_t b = 0, e; b < names.size(); b = e + 1) {
+            e = names.find('\n', b);
+            if (e == std::string::npos) e = names.size();
+            const std::string name = names.substr(b, e - b);
+            if (name.empty()) continue;
+            sql += (sql.empty() ? "" : " UNION ALL ") + std::string("SELECT '") + name + "', count(*) FROM \"" + name + "\"";
+        }
+        if (sql.empty()) return counts;
+        const std::string out = Query(db, sql);
+        for (size_t b = 0, e; b < out.size(); b = e + 1) {
+            e = out.find('\n', b);
+            if (e == std::string::npos) e = out.size();
+            const std::string line = out.substr(b, e - b);
+            const size_t bar = line.find('|');
+            if (bar != std::string::npos) counts[line.substr(0, bar)] = std::atoll(line.c_str() + bar + 1);
+        }
+        return counts;
+    }
+};
+
+// The database a session file names.
+std::string SessionDatabase(const fs::path& sessionFile) {
+    std::ifstream in(sessionFile);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("DataBaseName=", 0) == 0) return Lower(line.substr(13));
+    }
+    throw sba::Exception("no DataBaseName in " + sessionFile.string());
+}
+
+// psql's \copy of the fact rows of `db` (exported to CSV outside the clock) into empty copies of their
+// tables in the same database; one psql process, timed whole.
+double PsqlCopy(const TServer& server, const fs::path& dir, const std::string& db,
+                const std::map<std::string, int64_t>& counts) {
+    std::string copies;
+    for (const auto& [table, n] : counts) {
+        if (n == 0 || table.size() < 6 || table.compare(table.size() - 6, 6, "_meter") != 0) continue;
+        const std::string csv = (dir / (table + ".pg.csv")).string();
+        server.Query(db, "\\copy (SELECT * FROM \"" + table + "\") TO '" + csv + "' CSV");
+        server.Query(db, "CREATE TABLE \"" + table + "_ref\" (LIKE \"" + table + "\")");
+        copies += " -c " + Quote("\\copy \"" + table + "_ref\" FROM '" + csv + "' CSV");
+    }
+    const TProcessResult r = Shell(server.Command(db) + copies);
+    if (r.Status != 0) throw sba::Exception("psql's \\copy failed: " + r.Output);
+    return r.Seconds;
+}
+
 std::string Machine() {
     utsname u{};
     ::uname(&u);
@@ -412,7 +496,7 @@ std::string Machine() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 7) {
+    if (argc < 3 || argc > 8) {
         std::cerr << Usage;
         return 2;
     }
@@ -422,6 +506,8 @@ int main(int argc, char** argv) {
     const int rounds = static_cast<int>(CountArgument(argc, argv, 4, 3, Usage));
     const std::string shell = argc > 5 ? argv[5] : "sqlite3";
     const std::string csvPath = argc > 6 ? argv[6] : (dir / "import_matrix.csv").string();
+    const TServer server{argc > 7 ? argv[7] : "psql"};
+    const bool withServer = std::getenv("PGHOST") || std::getenv("PGPORT");
     if (preset != "quick" && preset != "full") {
         std::cerr << "unknown preset '" << preset << "'\n" << Usage;
         return 2;
@@ -570,6 +656,81 @@ int main(int argc, char** argv) {
                 << "," << vsShell.MaxRatio() << "," << checked << "," << perTableCsv << "\n";
         }
 
+        // The largest run of each generation, complete, aggregation off, into the server in both modes.
+        if (withServer) {
+            std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1\n");
+            std::printf("%-24s %9s %7s %7s %7s %9s %8s  %-23s %s\n", "run", "fact rows", "wall s", "waits s", "import",
+                        "rows/s", "peak kB", "/ psql \\copy", "manifest");
+            csv << "server_run,mode,fact_rows,wall_s,waits_s,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,ratio_copy,"
+                   "ratio_copy_min,ratio_copy_max,manifest\n";
+            for (const TCase& c : cases) {
+                if (c.Mode != TMode::Summary) continue;  // one per generation: the largest run
+                for (const auto& [mode, host] : {std::pair<std::string, std::string>{"remote", "0.0.0.0"},
+                                                 std::pair<std::string, std::string>{"local", "127.0.0.1"}}) {
+                    const std::string name = c.Run.Name() + "_pg_" + mode;
+                    const fs::path run = dir / "runs" / c.Run.Name();
+                    TInstallation(dir / "inst" / name, bin, run, TMode::Off).Enter();
+                    TComparison vsCopy(name, "psql \\copy", 0.4);
+                    double wall = 0, waits = 0;
+                    long peakKb = 0;
+                    int64_t factRows = 0;
+                    std::string mismatch;
+                    for (int round = 0; round < rounds; ++round) {
+                        const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
+                        fs::remove_all(sessions);
+                        const TImport imp = Import(bin, run, dir / "copy" / name, sessions, name, false, host);
+                        const std::string db = SessionDatabase(sessions / (name + ".sba"));
+                        double copySec = 0;
+                        try {
+                            const std::map<std::string, int64_t> counts = server.Counts(db);
+                            factRows = 0;
+                            for (const auto& [table, n] : counts)
+                                if (table.size() > 6 && table.compare(table.size() - 6, 6, "_meter") == 0) factRows += n;
+                            if (round == 0) {
+                                sba::TMemIniFile ini(run.string() + ".manifest.ini");
+                                sba::TStringList keys;
+                                ini.ReadSection("Tables", keys);
+                                for (int i = 0; i < keys.Count(); ++i) {
+                                    const int64_t want = ini.ReadInteger("Tables", keys[i], -1);
+                                    const auto it = counts.find(Lower(keys[i]));
+                                    const int64_t got = it == counts.end() ? 0 : it->second;
+                                    if (got != want)
+                                        mismatch += (mismatch.empty() ? "" : " ") + keys[i] + " " + std::to_string(got) +
+                                                    "/" + std::to_string(want);
+                                }
+                            }
+                            copySec = PsqlCopy(server, dir, db, counts);
+                        } catch (...) {
+                            server.Query("postgres", "DROP DATABASE IF EXISTS \"" + db + "\"");
+                            throw;
+                        }
+                        server.Query("postgres", "DROP DATABASE IF EXISTS \"" + db + "\"");
+                        vsCopy.Add(imp.ImportSeconds(), copySec);
+                        wall += imp.Process.Seconds;
+                        waits += imp.WaitSeconds;
+                        peakKb = std::max(peakKb, imp.Process.PeakKb);
+                        fs::remove_all(sessions);
+                    }
+                    wall /= rounds;
+                    waits /= rounds;
+                    allMatched = allMatched && mismatch.empty();
+                    const double importSec = vsCopy.MedianRoadSeconds();
+                    const double rows = static_cast<double>(factRows);
+                    char ratio[64];
+                    std::snprintf(ratio, sizeof ratio, "%.2f [%.2f..%.2f]", vsCopy.MedianRatio(), vsCopy.MinRatio(),
+                                  vsCopy.MaxRatio());
+                    const std::string checked = mismatch.empty() ? "matched" : "FAILED: " + mismatch;
+                    std::printf("%-24s %9lld %7.2f %7.2f %7.2f %9.0f %8ld  %-23s %s\n", name.c_str(),
+                                static_cast<long long>(factRows), wall, waits, importSec, rows / importSec, peakKb, ratio,
+                                checked.c_str());
+                    csv << name << "," << mode << "," << factRows << "," << wall << "," << waits << "," << importSec << ","
+                        << rows / importSec << "," << peakKb << "," << rows / vsCopy.MedianReferenceSeconds() << ","
+                        << vsCopy.MedianRatio() << "," << vsCopy.MinRatio() << "," << vsCopy.MaxRatio() << "," << checked
+                        << "\n";
+                }
+            }
+        }
+
         // The same run ten times into one session: the tenth import against the first.
         const TRunSpec small = cases.front().Run;
         const fs::path run = dir / "runs" / small.Name();
@@ -586,6 +747,7 @@ int main(int argc, char** argv) {
         csv << "# tenth result / first," << tenth << "\n";
         std::printf("goals (10^6-sample runs): complete, aggregation off: >= 0.40 of the INSERT limit and >= 0.80 of the shell's .import; "
                     "summary: >= 0.50 of the INSERT limit; "
+                    "server, remote mode: >= 0.40 of psql's \\copy; "
                     "CSV in %s\n",
                     csvPath.c_str());
         if (!allMatched) std::printf("FAILED: some imports did not match their manifest\n");
