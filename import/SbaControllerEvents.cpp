@@ -154,10 +154,7 @@ void TSba_DbLoader6::WriteRendezvousRow(const TSba_Event& event) {
     table->SetFloat(10, 0.0);
     table->SetFloat(11, 0.0);
     table->SetInt(12, -1);
-    table->SetFloat(13, value);
-    table->SetFloat(14, value);
-    table->SetFloat(15, value * value);
-    table->SetFloat(16, 1.0);
+    SetSingleSample(*table, 13, value);
     table->WriteRow(true);
     if (FValueRanges) FValueRanges->UpdateRange(name, eventId, value);
 }

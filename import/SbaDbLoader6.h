@@ -212,6 +212,9 @@ protected:
     void RemoveRunTimeSettingsFolder(int32_t resultId);
 
     void WriteVuserEventRow(const TSba_VuserInfo& user, int32_t time, int32_t state, int32_t status, int32_t inOut);
+    // The four aggregate columns from firstColumn of a row of one sample: maximum, minimum, sum of
+    // squares and count.
+    static void SetSingleSample(TSba_DbFactTable& table, int firstColumn, double value);
     // Fills a new Vuser from its load event (its group, id and script rows when withIds) and indexes it;
     // nullptr when the index refuses the id (damaged file).
     TSba_VuserInfo* AddLoadedVuser(std::unique_ptr<TSba_VuserInfo> info, const TSba_Event& event, bool withIds);

@@ -271,10 +271,7 @@ void TSba_DbLoader7::WriteControllerRendezvousRow(const std::string& name, int32
     table->SetFloat(10, -1.0);
     table->SetFloat(11, -1.0);
     table->SetInt(12, -1);
-    table->SetFloat(13, value);
-    table->SetFloat(14, value);
-    table->SetFloat(15, value * value);
-    table->SetFloat(16, 1.0);
+    SetSingleSample(*table, 13, value);
     table->WriteRow(true);
     UpdateRange(name, eventId, value);
 }

@@ -53,10 +53,7 @@ void TSba_DbLoader7::WritePointRow(TSba_DbFactTable* table, int32_t eventId, dou
     table->SetInt(7, user ? user->ScriptId : -1);
     table->SetInt(8, FResultId);
     if (aggregate && (!user || AggregateFor(true, *user)) && Aggregate(table)) return;
-    table->SetFloat(9, value);
-    table->SetFloat(10, value);
-    table->SetFloat(11, value * value);
-    table->SetFloat(12, 1.0);
+    SetSingleSample(*table, 9, value);
     table->WriteRow(true);
 }
 
@@ -77,10 +74,7 @@ void TSba_DbLoader7::WriteUserEventRow(int32_t eventId, double endTime, double v
     table->SetFloat(10, 0.0);
     table->SetFloat(11, 0.0);
     table->SetInt(12, -1);
-    table->SetFloat(13, value);
-    table->SetFloat(14, value);
-    table->SetFloat(15, value * value);
-    table->SetFloat(16, 1.0);
+    SetSingleSample(*table, 13, value);
     table->WriteRow(true);
 }
 
@@ -94,10 +88,7 @@ void TSba_DbLoader7::WriteMonitorRow(int32_t eventId, double endTime, double val
     table->SetInt(5, father);
     table->SetInt(6, FResultId);
     if (FAggMonitors && Aggregate(table)) return;
-    table->SetFloat(7, value);
-    table->SetFloat(8, value);
-    table->SetFloat(9, value * value);
-    table->SetFloat(10, 1.0);
+    SetSingleSample(*table, 7, value);
     table->WriteRow(true);
 }
 

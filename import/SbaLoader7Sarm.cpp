@@ -80,10 +80,7 @@ bool TSba_DbLoader7::HandleSarmRequest(const TSarmRequestRec& rec) {
         table->SetInt(12, serverId);
         table->SetInt(13, scriptId);
         table->SetInt(14, path);
-        table->SetFloat(15, value);
-        table->SetFloat(16, value);
-        table->SetFloat(17, value * value);
-        table->SetFloat(18, 1.0);
+        SetSingleSample(*table, 15, value);
         table->WriteRow(true);
     }
     return true;

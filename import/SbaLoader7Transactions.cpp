@@ -131,10 +131,7 @@ void TSba_DbLoader7::WriteTransactionRow(int32_t eventInstance, int32_t eventId,
     table->SetFloat(10, think);
     table->SetFloat(11, wasted);
     table->SetInt(12, treePathId);
-    table->SetFloat(13, value);
-    table->SetFloat(14, value);
-    table->SetFloat(15, value * value);
-    table->SetFloat(16, 1.0);
+    SetSingleSample(*table, 13, value);
     if (hook && TransactionHookSet && TransactionRowHandler) TransactionRowHandler(table);
     if (aggregate && Aggregate(table)) return;
     table->WriteRow(true);

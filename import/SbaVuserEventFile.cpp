@@ -51,11 +51,15 @@ void TSba_DbLoader6::WriteMeasurementRow(TSba_DbFactTable& table, bool aggregate
         FAggObject->AddRow(aggIndex, false);
         return;
     }
-    table.SetFloat(firstAggColumn, value);
-    table.SetFloat(firstAggColumn + 1, value);
-    table.SetFloat(firstAggColumn + 2, value * value);
-    table.SetFloat(firstAggColumn + 3, 1.0);
+    SetSingleSample(table, firstAggColumn, value);
     table.WriteRow(true);
+}
+
+void TSba_DbLoader6::SetSingleSample(TSba_DbFactTable& table, int firstColumn, double value) {
+    table.SetFloat(firstColumn, value);
+    table.SetFloat(firstColumn + 1, value);
+    table.SetFloat(firstColumn + 2, value * value);
+    table.SetFloat(firstColumn + 3, 1.0);
 }
 
 std::string TSba_DbLoader6::VuserEventFileName(const TSba_VuserInfo& vuser) {
