@@ -177,16 +177,7 @@ void TSba_OracleSqlStep::WriteOracleStatements(const TOraDbBdSqlList& statements
         map.SetFlags(index, 16);
         const std::string& name = names_->Name(rec.TransId);
         if (ipId_ < 0) ipId_ = host_.IpAddressId("N/A");
-        TSqlBdRow row;
-        row.ElementId = host_.ElementsMapId("Oracle Transaction", name, r.SqlId);
-        row.TreePathId = host_.TreePathId(rec.PathId, 3, row.ElementId);
-        row.EndTime = SqlRelativeEnd(rec.End, host_.ScenarioStart());
-        row.Value = r.Elapsed;
-        row.GroupId = user->GroupId;
-        row.VuserId = user->VuserIdId;
-        row.HostId = user->HostId;
-        row.ScriptId = user->ScriptId;
-        row.IpAddressId = ipId_;
+        TSqlBdRow row = MatchedSqlBdRow(host_, "Oracle Transaction", name, r.SqlId, rec, *user, r.Elapsed, ipId_);
         row.Col12 = r.FirstTime;
         row.Col13 = r.SecondTime;
         row.Col14 = r.ThirdTime;

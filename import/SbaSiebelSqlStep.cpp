@@ -196,16 +196,7 @@ bool TSba_SiebelSqlStep::ReadLog(TSba_SiebleLogFile& reader, const TLogFile& fil
         if (rec.End - host_.ScenarioStart() < 0) continue;
         map.SetFlags(index, 1);
         const std::string& name = names.Name(rec.TransId);
-        TSqlBdRow row;
-        row.ElementId = host_.ElementsMapId("Siebel Transaction", name, textId);
-        row.TreePathId = host_.TreePathId(rec.PathId, 3, row.ElementId);
-        row.EndTime = SqlRelativeEnd(rec.End, host_.ScenarioStart());
-        row.Value = info.TotalTime;
-        row.GroupId = user->GroupId;
-        row.VuserId = user->VuserIdId;
-        row.HostId = user->HostId;
-        row.ScriptId = user->ScriptId;
-        row.IpAddressId = ipId;
+        TSqlBdRow row = MatchedSqlBdRow(host_, "Siebel Transaction", name, textId, rec, *user, info.TotalTime, ipId);
         row.Col12 = info.ThirdTime;
         row.Col13 = info.FirstTime;
         row.Col14 = info.SecondTime;

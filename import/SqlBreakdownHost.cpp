@@ -51,4 +51,20 @@ double SqlRelativeEnd(double end, int32_t scenarioStart) {
     return std::trunc((end - scenarioStart) * 1000) / 1000;
 }
 
+TSqlBdRow MatchedSqlBdRow(ISqlBreakdownHost& host, const std::string& elementType, const std::string& name,
+                          int32_t textId, const TVUserTransRec& rec, const TSba_VuserInfo& user, double value,
+                          int32_t ipAddressId) {
+    TSqlBdRow row;
+    row.ElementId = host.ElementsMapId(elementType, name, textId);
+    row.TreePathId = host.TreePathId(rec.PathId, 3, row.ElementId);
+    row.EndTime = SqlRelativeEnd(rec.End, host.ScenarioStart());
+    row.Value = value;
+    row.GroupId = user.GroupId;
+    row.VuserId = user.VuserIdId;
+    row.HostId = user.HostId;
+    row.ScriptId = user.ScriptId;
+    row.IpAddressId = ipAddressId;
+    return row;
+}
+
 }  // namespace sba

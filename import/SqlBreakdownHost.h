@@ -10,6 +10,7 @@
 namespace sba {
 
 class TSba_VuserInfo;
+struct TVUserTransRec;
 
 // Texts recorded per key, in fours: group name, vuser id, start, end.
 using TSqlSessionMap = std::map<std::string, std::vector<std::string>>;
@@ -97,5 +98,12 @@ private:
 
 // The relative time of an absolute end, truncated to whole milliseconds.
 double SqlRelativeEnd(double end, int32_t scenarioStart);
+
+// The row of a statement matched to the transaction rec of user: the element (elementType, the
+// transaction's name, the statement's text id) under the transaction's tree path, at its end; the
+// four time columns are the caller's.
+TSqlBdRow MatchedSqlBdRow(ISqlBreakdownHost& host, const std::string& elementType, const std::string& name,
+                          int32_t textId, const TVUserTransRec& rec, const TSba_VuserInfo& user, double value,
+                          int32_t ipAddressId);
 
 }  // namespace sba
