@@ -12,6 +12,7 @@
 #include "GenRun.h"
 #include "ImportTestSession.h"
 #include "IniFiles.h"
+#include "LoaderFixture.h"
 #include "SbaDbLoader6.h"
 #include "SbaDbLoader7.h"
 #include "SbaDirsCollection.h"
@@ -26,38 +27,17 @@ namespace fs = std::filesystem;
 
 enum TMode { Complete, Summary, SummaryRemote, CurrentComplete };
 
-class SDMonImport : public ::testing::TestWithParam<std::tuple<int, TMode>> {
+class SDMonImport : public test::LoaderBase<TSba_DbLoader6>,
+                    public ::testing::WithParamInterface<std::tuple<int, TMode>> {
 protected:
-    int Kind() const { return std::get<0>(GetParam()); }
+    int Kind() const override { return std::get<0>(GetParam()); }
     TMode Mode() const { return std::get<1>(GetParam()); }
     void SetUp() override {
-        if (Kind() == 2) SBA_REQUIRE_PG_SERVER();
-        ASSERT_TRUE(session_.Open(Kind()));
-        session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
+        LoaderBase::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         fs::copy_file(test::SourceDir() + "/data/SummaryData.ini", session_.DataDir() + "SummaryData.ini",
                       fs::copy_options::overwrite_existing);
-        SetProgressMode(1);
-        CloseProgress();
-        SetProgress(0);
-        fs::create_directories(session_.Dir().file("work"));
-        dirs_ = std::make_unique<TSba_DirsCollection>(session_.Dir().file("work/DirsDef.def"), false, false);
     }
-    void TearDown() override { CloseProgress(); }
-
-    int Rows(const std::string& table) { return session_.Count("SELECT Count(*) FROM [" + table + "]"); }
-    int Count(const std::string& sql) { return session_.Count(sql); }
-    std::string Log(TSba_DbLoader6& loader) {
-        const std::string name = loader.CloseErrorLog();
-        if (name.empty()) return std::string();
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    test::ImportSession session_;
-    std::unique_ptr<TSba_DirsCollection> dirs_;
-    TSba_RCDimensionData ranges_;
 };
 
 TEST_P(SDMonImport, AGeneratedRunGivesTheMonitorRowsOfItsManifest) {
