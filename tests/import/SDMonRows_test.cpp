@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ImportTestSession.h"
+#include "LoaderFixture.h"
 #include "IniFiles.h"
 #include "SbaDbLoader6.h"
 #include "SbaLexAnalyzer.h"
@@ -97,11 +98,7 @@ protected:
     }
     std::string Log() {
         const std::string name = loader_->CloseErrorLog();
-        if (name.empty()) return std::string();
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return name.empty() ? std::string() : test::ReadFile(name);
     }
 
     test::ImportSession session_;
