@@ -77,26 +77,17 @@ Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
             "\nAggSecGran=" + std::to_string(Granularity) + "\n");
 
     sba::bench::QuietStart();
-    sba::TSba_DatabaseDataModule database(sba::bench::SessionFromTemplate((work / "session" / "run.mdb").string()));
-    database.SetHideSqlErrors(true);
-    if (!database.Connect(true)) throw sba::Exception("no database");
-    sba::TSba_DirsCollection dirs((work / "session" / "DirsDef.def").string(), false, false);
-    sba::TSba_RCDimensionData ranges;
+    sba::bench::TSessionCopy session(work);
 
     const auto t0 = Clock::now();
     {
-        sba::TSba_DbLoader6 loader(&database, &dirs);
-        loader.SetRangeHolder(&ranges);
+        sba::TSba_DbLoader6 loader(&session.database, &session.dirs);
+        loader.SetRangeHolder(&session.ranges);
         sba::TSba_LoaderDataHandler handler;
-        handler.SetDatabase(&database);
+        handler.SetDatabase(&session.database);
         handler.Prepare(&loader, 0, false);
         loader.Load(sbr);
-        if (loader.Status() != 0) {
-            const std::string log = loader.CloseErrorLog();
-            std::ifstream in(log);
-            std::cerr << "import of " << sbr << " failed (status " << loader.Status() << ")\n" << in.rdbuf() << "\n";
-            return out;
-        }
+        if (!sba::bench::LoadSucceeded(loader, sbr)) return out;
         handler.Finish();
         out.Ring = loader.FAggObject ? loader.FAggObject->NominalBufferSize : 0;
     }
@@ -106,7 +97,7 @@ Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
         getrusage(RUSAGE_SELF, &u);
         return u.ru_maxrss;
     }();
-    out.StoredRows = database.Connection().ExecuteQuery("SELECT Count(*) FROM [Event_meter]")->Fields(0).AsLargeInt();
+    out.StoredRows = sba::bench::CountRows(session.database, "Event_meter");
     out.Ok = out.StoredRows > 0;
     return out;
 }

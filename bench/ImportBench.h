@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "AdoConnection.h"
@@ -21,6 +22,7 @@
 #include "SbaDirsCollection.h"
 #include "SbaImportLoader.h"
 #include "SbaLoaderMgr.h"
+#include "SbaRCDimensionData.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
 #include "UIProgress.h"
@@ -88,6 +90,29 @@ inline DBConfigRec SessionFromTemplate(const std::string& path) {
     config.DBType = 0;
     fs::copy_file(GetDataPath() + "loader.mdb", config.DBPath);
     return config;
+}
+
+// The session database of one import, work/session/run.mdb copied from the template and connected,
+// with its folder collection and range holder.
+struct TSessionCopy {
+    explicit TSessionCopy(const fs::path& work)
+        : database(SessionFromTemplate((work / "session" / "run.mdb").string())),
+          dirs((work / "session" / "DirsDef.def").string(), false, false) {
+        database.SetHideSqlErrors(true);
+        if (!database.Connect(true)) throw Exception("no database");
+    }
+    TSba_DatabaseDataModule database;
+    TSba_DirsCollection dirs;
+    TSba_RCDimensionData ranges;
+};
+
+// True when the load of sbr succeeded; else its status and error log go to stderr.
+template <class Loader>
+bool LoadSucceeded(Loader& loader, const std::string& sbr) {
+    if (loader.Status() == 0) return true;
+    std::ifstream in(loader.CloseErrorLog());
+    std::cerr << "import of " << sbr << " failed (status " << loader.Status() << ")\n" << in.rdbuf() << "\n";
+    return false;
 }
 
 inline int64_t CountRows(TSba_DatabaseDataModule& db, const std::string& table) {

@@ -69,33 +69,24 @@ Outcome Import(const fs::path& dir, const std::string& run) {
         sba::bench::FreshImportFolder(work, run, "[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
 
     sba::bench::QuietStart();
-    sba::TSba_DatabaseDataModule database(sba::bench::SessionFromTemplate((work / "session" / "run.mdb").string()));
-    database.SetHideSqlErrors(true);
-    if (!database.Connect(true)) throw sba::Exception("no database");
-    sba::TSba_DirsCollection dirs((work / "session" / "DirsDef.def").string(), false, false);
-    sba::TSba_RCDimensionData ranges;
+    sba::bench::TSessionCopy session(work);
 
     const auto t0 = Clock::now();
     {
-        sba::TSba_DbLoader6 loader(&database, &dirs);
-        loader.SetRangeHolder(&ranges);
+        sba::TSba_DbLoader6 loader(&session.database, &session.dirs);
+        loader.SetRangeHolder(&session.ranges);
         sba::TSba_LoaderDataHandler handler;
-        handler.SetDatabase(&database);
+        handler.SetDatabase(&session.database);
         handler.Prepare(&loader, 0, false);
         loader.Load(sbr);
-        if (loader.Status() != 0) {
-            std::ifstream in(loader.CloseErrorLog());
-            std::cerr << "import of " << sbr << " failed (status " << loader.Status() << ")\n" << in.rdbuf() << "\n";
-            return out;
-        }
+        if (!sba::bench::LoadSucceeded(loader, sbr)) return out;
     }
     out.Seconds = sba::bench::Seconds(t0, Clock::now());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     out.PeakKb = usage.ru_maxrss;
     for (const char* table : {"VuserEvent_meter", "Event_meter"})
-        out.FactRows +=
-            database.Connection().ExecuteQuery(std::string("SELECT Count(*) FROM [") + table + "]")->Fields(0).AsLargeInt();
+        out.FactRows += sba::bench::CountRows(session.database, table);
     out.Ok = out.FactRows > 0;
     return out;
 }
