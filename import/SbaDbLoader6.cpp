@@ -156,6 +156,22 @@ void TSba_DbLoader6::StartResult(const std::string& resultFile) {
     FResultDir = WithoutTrailingSeparator(ExtractFilePath(resultFile));
 }
 
+bool TSba_DbLoader6::ReadRun() {
+    ReadResultFile();
+    if (TSba_DbLoader::Fatal) {
+        FStatus = 2;
+        return false;
+    }
+    FTimeDiff = ReadRunInfo();
+    // A missing controller file raises to the loader manager.
+    ReadControllerEvents(FResultDir + "/" + ControllerEventFileName);
+    if (CheckCancel(0, nullptr)) return false;
+    CopyRunTimeSettings();
+    FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
+    WriteDescriptions();
+    return true;
+}
+
 void TSba_DbLoader6::Load(const std::string& resultFile) {
     if (!CanLoad(resultFile)) return;
     try {
@@ -164,17 +180,7 @@ void TSba_DbLoader6::Load(const std::string& resultFile) {
         PostProgressCommand(pcResultPath, false, FResultDir, 0, "");
         PostProgressCommand(pcTitle, false, "Creating database", 0, "");
 
-        ReadResultFile();
-        if (TSba_DbLoader::Fatal) {
-            FStatus = 2;
-            return;
-        }
-        FTimeDiff = ReadRunInfo();
-        ReadControllerEvents(FResultDir + "/" + ControllerEventFileName);
-        if (CheckCancel(0, nullptr)) return;
-        CopyRunTimeSettings();
-        FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
-        WriteDescriptions();
+        if (!ReadRun()) return;
         WriteNetworkEventMap();
         // Open before the configuration: the aggregator serves the open tables with aggregate columns.
         for (const char* name : {"Event_map", "Event_meter", "Host", "WebEvent_meter", "DataPoint_meter", "Monitor_meter"})

@@ -222,6 +222,9 @@ protected:
     bool CanLoad(const std::string& resultFile);
     // A fresh log file reader and the result file with its folder.
     void StartResult(const std::string& resultFile);
+    // The result file, the run information, the controller events, the run-time settings, the data
+    // point map and the descriptions; false when the load stops there (fatal error or cancel).
+    bool ReadRun();
     void CloseTable(const std::string& name, bool deleteFile);
 
     // Whether a row of a kind whose switch is Flag goes to the aggregator for that user.

@@ -110,20 +110,7 @@ void TSba_DbLoader7::Load(const std::string& resultFile) {
     StartResult(resultFile);
 
     FBreakdownSettings = ReadBreakdownSettings();
-    ReadResultFile();
-    if (TSba_DbLoader::Fatal) {
-        FStatus = 2;
-        return;
-    }
-    FTimeDiff = ReadRunInfo();
-    // A missing controller file raises to the loader manager.
-    ReadControllerEvents(FResultDir + "/" + ControllerEventFileName);
-    if (CheckCancel(0, nullptr)) return;
-
-    CopyRunTimeSettings();
-    FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
-    WriteDescriptions();
-    if (CheckCancel(0, nullptr)) return;
+    if (!ReadRun() || CheckCancel(0, nullptr)) return;
     WriteNetworkEventMap();
 
     for (const char* name : HandlerTables)
