@@ -93,6 +93,11 @@ void TSbaDataBuilder::Build(const std::string& resultPath, bool summaryMode) {
             t.Cancel();
         }
     }
+    // The thread marks the import done just before it ends the run; the builder is idle only after that.
+    while (!runEnded_) {
+        Sleep(1);
+        ProcessMessages();
+    }
     ProcessProgressCommands();
     ResetPollInterval();
     SetScaledProgress(0);
