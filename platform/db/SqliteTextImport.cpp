@@ -6,7 +6,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "SqliteSession.h"
@@ -111,12 +117,142 @@ inline bool ParseFloat(const char* b, const char* e, double& out) {
     return r.ec == std::errc() && r.ptr == e;
 }
 
+// Rows parsed ahead of their inserts: one cell per column, the texts in one arena. A line parsed
+// again (the buffer ended inside it) overwrites its cells and drops the texts it had added.
+class TRowBatch {
+public:
+    static constexpr size_t Capacity = 4096;
+    explicit TRowBatch(int columns) : columns_(static_cast<size_t>(columns)), cells_(Capacity * columns_) {}
+
+    bool Full() const { return rows_ == Capacity; }
+    size_t Rows() const { return rows_; }
+    void Clear() {
+        rows_ = 0;
+        arena_.clear();
+    }
+    void BeginRow() { mark_ = arena_.size(); }
+    void DropRow() { arena_.resize(mark_); }
+    void EndRow() { ++rows_; }
+
+    void Null(int idx) { Cell(idx).kind = TKind::Null; }
+    void Int(int idx, int64_t v) {
+        TCell& c = Cell(idx);
+        c.kind = TKind::Int;
+        c.i = v;
+    }
+    void Float(int idx, double v) {
+        TCell& c = Cell(idx);
+        c.kind = TKind::Float;
+        c.d = v;
+    }
+    void Text(int idx, const char* b, const char* e) {
+        TCell& c = Cell(idx);
+        c.kind = TKind::Text;
+        c.off = arena_.size();
+        c.len = static_cast<size_t>(e - b);
+        arena_.append(b, e);
+    }
+
+    // Binds row r to the statement; its texts stay valid until the batch is cleared.
+    void Bind(sqlite3_stmt* st, size_t r) const {
+        const TCell* row = cells_.data() + r * columns_;
+        for (size_t c = 0; c < columns_; ++c) {
+            const int idx = static_cast<int>(c) + 1;
+            const TCell& cell = row[c];
+            switch (cell.kind) {
+            case TKind::Null: sqlite3_bind_null(st, idx); break;
+            case TKind::Int: sqlite3_bind_int64(st, idx, cell.i); break;
+            case TKind::Float: sqlite3_bind_double(st, idx, cell.d); break;
+            case TKind::Text:
+                sqlite3_bind_text(st, idx, arena_.data() + cell.off, static_cast<int>(cell.len), SQLITE_STATIC);
+                break;
+            }
+        }
+    }
+
+private:
+    enum class TKind : uint8_t { Null, Int, Float, Text };
+    struct TCell {
+        TKind kind = TKind::Null;
+        union {
+            int64_t i;
+            double d;
+        };
+        size_t off = 0, len = 0;
+    };
+    TCell& Cell(int idx) { return cells_[rows_ * columns_ + static_cast<size_t>(idx - 1)]; }
+
+    size_t columns_;
+    std::vector<TCell> cells_;
+    std::string arena_;
+    size_t rows_ = 0, mark_ = 0;
+};
+
+// Hands filled batches from the reading thread to the inserting one, a few at a time. The reader
+// ends with Finish (its error, if any, travels with it); the inserter stops the reader with Stop.
+class TBatchPipe {
+public:
+    TBatchPipe(int columns, int batches) {
+        for (int i = 0; i < batches; ++i) free_.push_back(std::make_unique<TRowBatch>(columns));
+    }
+    // Reader: an empty batch, or none when the inserter has stopped.
+    std::unique_ptr<TRowBatch> TakeEmpty() {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return stop_ || !free_.empty(); });
+        if (stop_) return nullptr;
+        auto b = std::move(free_.front());
+        free_.pop_front();
+        return b;
+    }
+    void PutFull(std::unique_ptr<TRowBatch> b) {
+        std::lock_guard lock(m_);
+        full_.push_back(std::move(b));
+        cv_.notify_all();
+    }
+    void Finish(std::exception_ptr error) {
+        std::lock_guard lock(m_);
+        finished_ = true;
+        error_ = error;
+        cv_.notify_all();
+    }
+    // Inserter: the next filled batch; none at the end, after which the reader's error is raised.
+    std::unique_ptr<TRowBatch> TakeFull() {
+        std::unique_lock lock(m_);
+        cv_.wait(lock, [&] { return !full_.empty() || finished_; });
+        if (!full_.empty()) {
+            auto b = std::move(full_.front());
+            full_.pop_front();
+            return b;
+        }
+        if (error_) std::rethrow_exception(error_);
+        return nullptr;
+    }
+    void PutEmpty(std::unique_ptr<TRowBatch> b) {
+        b->Clear();
+        std::lock_guard lock(m_);
+        free_.push_back(std::move(b));
+        cv_.notify_all();
+    }
+    void Stop() {
+        std::lock_guard lock(m_);
+        stop_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<std::unique_ptr<TRowBatch>> free_, full_;
+    bool stop_ = false, finished_ = false;
+    std::exception_ptr error_;
+};
+
 // The common field of a fact file, a number (after blanks and a "+" as the general road skips them)
 // ending at the delimiter or the line's end, parsed where it lies and bound in one pass. Answers
 // false, with nothing bound and p unchanged, for every other field (trailing blanks, quotes, empty
 // fields, a field the buffer cuts): the general road takes those, and gives the same value for every
 // field taken here.
-inline bool BindNumberInline(sqlite3_stmt* st, int idx, TImportKind kind, char delimiter, const char*& p,
+inline bool BindNumberInline(TRowBatch& st, int idx, TImportKind kind, char delimiter, const char*& p,
                              const char* end, bool& lineDone) {
     const char* b = p;
     while (b < end && (*b == ' ' || *b == '\t')) ++b;
@@ -146,8 +282,8 @@ inline bool BindNumberInline(sqlite3_stmt* st, int idx, TImportKind kind, char d
     } else {
         return false;
     }
-    if (kind == TImportKind::Integer) sqlite3_bind_int64(st, idx, iv);
-    else sqlite3_bind_double(st, idx, dv);
+    if (kind == TImportKind::Integer) st.Int(idx, iv);
+    else st.Float(idx, dv);
     p = next;
     return true;
 }
@@ -228,16 +364,16 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
 
     TSavepointGuard sp(db_);
     TInsert insert(db_, sql);
-    sqlite3_stmt* st = insert.get();
     std::vector<std::string> unquoted(static_cast<size_t>(n));
     std::string scratch;  // quoted fields beyond the table's columns
+    TBatchPipe pipe(n, 3);
 
     // A delimiter that can be part of a number would end no number: such files take the general road.
     const bool numbersInline = std::strchr("0123456789+-.eEinfatyINFATY\"\r\n \t", delimiter) == nullptr;
     enum class TLine { Row, Blank, NeedMore };
     // Binds the row at p and moves p past its line; NeedMore when the buffer ends inside the line
     // before the end of the file (nothing is inserted then, and the line is parsed again).
-    auto parseLine = [&](const char*& p, const char* end, bool eof) -> TLine {
+    auto parseLine = [&](TRowBatch& st, const char*& p, const char* end, bool eof) -> TLine {
         // A blank line (also a lone CR) holds no row.
         if (*p == '\n') {
             ++p;
@@ -293,64 +429,99 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
                 int idx = col + 1;
                 TImportKind k = kinds[static_cast<size_t>(col)];
                 if (k == TImportKind::Text) {
-                    if (fe == fb && !quoted) sqlite3_bind_null(st, idx);
-                    else sqlite3_bind_text(st, idx, fb, static_cast<int>(fe - fb), SQLITE_STATIC);
+                    if (fe == fb && !quoted) st.Null(idx);
+                    else st.Text(idx, fb, fe);
                 } else {
                     TrimBlanks(fb, fe);
                     int64_t iv;
                     double dv;
-                    if (fb == fe) sqlite3_bind_null(st, idx);
-                    else if (k == TImportKind::Integer && ParseInt(fb, fe, iv)) sqlite3_bind_int64(st, idx, iv);
+                    if (fb == fe) st.Null(idx);
+                    else if (k == TImportKind::Integer && ParseInt(fb, fe, iv)) st.Int(idx, iv);
                     else if (ParseFloat(fb, fe, dv)) {
                         if (k == TImportKind::Integer && std::trunc(dv) == dv && std::fabs(dv) < 9.0e18)
-                            sqlite3_bind_int64(st, idx, static_cast<int64_t>(dv));
+                            st.Int(idx, static_cast<int64_t>(dv));
                         else
-                            sqlite3_bind_double(st, idx, dv);
+                            st.Float(idx, dv);
                     } else {
                         // A value that is no number leaves the cell empty, as the text driver does.
-                        sqlite3_bind_null(st, idx);
+                        st.Null(idx);
                     }
                 }
             }
             ++col;
         }
-        for (int c = col; c < n; ++c) sqlite3_bind_null(st, c + 1);
+        for (int c = col; c < n; ++c) st.Null(c + 1);
         return TLine::Row;
     };
 
-    // The header line names the columns; the columns are taken by position.
-    file.Fill();
-    for (;;) {
-        const char* nl = static_cast<const char*>(std::memchr(file.begin(), '\n', static_cast<size_t>(file.end() - file.begin())));
-        if (nl) {
-            file.Consume(nl + 1);
-            break;
-        }
-        if (file.eof()) {
-            file.Consume(file.end());
-            break;
-        }
+    // The reading thread parses the file into batches while this one inserts them.
+    auto readAll = [&] {
+        // The header line names the columns; the columns are taken by position.
         file.Fill();
-    }
+        for (;;) {
+            const char* nl = static_cast<const char*>(std::memchr(file.begin(), '\n', static_cast<size_t>(file.end() - file.begin())));
+            if (nl) {
+                file.Consume(nl + 1);
+                break;
+            }
+            if (file.eof()) {
+                file.Consume(file.end());
+                break;
+            }
+            file.Fill();
+        }
+        std::unique_ptr<TRowBatch> batch;
+        for (;;) {
+            const char* p = file.begin();
+            const char* end = file.end();
+            if (p >= end) {
+                if (file.eof()) break;
+                file.Fill();
+                continue;
+            }
+            if (!batch && !(batch = pipe.TakeEmpty())) return;
+            batch->BeginRow();
+            TLine line = parseLine(*batch, p, end, file.eof());
+            if (line == TLine::NeedMore) {
+                batch->DropRow();
+                file.Fill();
+                continue;
+            }
+            if (line == TLine::Row) {
+                batch->EndRow();
+                if (batch->Full()) pipe.PutFull(std::move(batch));
+            }
+            file.Consume(p);
+        }
+        if (batch && batch->Rows() > 0) pipe.PutFull(std::move(batch));
+    };
+    std::thread readerThread([&] {
+        std::exception_ptr error;
+        try {
+            readAll();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        pipe.Finish(error);
+    });
+    // However the inserts end, the reader is stopped and joined before its state goes.
+    struct TJoin {
+        TBatchPipe& pipe;
+        std::thread& t;
+        ~TJoin() {
+            pipe.Stop();
+            t.join();
+        }
+    } join{pipe, readerThread};
+
     int64_t rows = 0;
-    for (;;) {
-        const char* p = file.begin();
-        const char* end = file.end();
-        if (p >= end) {
-            if (file.eof()) break;
-            file.Fill();
-            continue;
-        }
-        TLine line = parseLine(p, end, file.eof());
-        if (line == TLine::NeedMore) {
-            file.Fill();
-            continue;
-        }
-        if (line == TLine::Row) {
+    while (auto batch = pipe.TakeFull()) {
+        for (size_t r = 0; r < batch->Rows(); ++r) {
+            batch->Bind(insert.get(), r);
             insert.Run();
             if (++rows % CancelCheckRows == 0) CheckCancelled();
         }
-        file.Consume(p);
+        pipe.PutEmpty(std::move(batch));
     }
     sp.Release();
     return rows;
