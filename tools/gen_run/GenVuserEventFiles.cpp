@@ -3,6 +3,7 @@
 // import makes of them, with aggregation off and on.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -87,12 +88,34 @@ void WriteRecord(TEveTokenWriter& w, const TGenVuser& u, const TRecord& r) {
     w.EndRecord();
 }
 
+// The distinct (key, aggregation slot) pairs seen: one bit per slot of each key, so that a longer run
+// costs a bit per slot, not a node per row. Slots count from the scenario start, inside which every
+// record lies.
+template <class Key>
+class TSlotCount {
+public:
+    void Insert(const Key& key, int64_t slot) {
+        if (slot < 0) throw EConvertError("gen_run: a record before the scenario start");
+        std::vector<bool>& seen = slots_[key];
+        const size_t i = static_cast<size_t>(slot);
+        if (i >= seen.size()) seen.resize(i + 1);
+        if (seen[i]) return;
+        seen[i] = true;
+        ++count_;
+    }
+    int64_t Count() const { return count_; }
+
+private:
+    std::map<Key, std::vector<bool>> slots_;
+    int64_t count_ = 0;
+};
+
 // What an import makes of all vusers' files.
 struct TCounts {
     int64_t transactions = 0, webRows = 0, userPointRows = 0, monitorRows = 0;
     std::set<std::string> eventNames;
-    std::set<std::tuple<std::string, bool, std::string, std::string, int64_t>> aggTransactions;
-    std::set<std::tuple<std::string, std::string, std::string, int64_t>> aggWeb, aggUserPoints;
+    TSlotCount<std::tuple<std::string, bool, std::string, std::string>> aggTransactions;
+    TSlotCount<std::tuple<std::string, std::string, std::string>> aggWeb, aggUserPoints;
 };
 
 int64_t Slot(double secondsFromStart) { return static_cast<int64_t>(std::floor(secondsFromStart)) / AggGranularity; }
@@ -110,7 +133,7 @@ void CountWebRows(const std::vector<TRecord>& records, const TGenVuser& u, int32
         std::string display;
         auto row = [&](double at) {
             ++c.webRows;
-            c.aggWeb.insert({display, u.group, u.host, Slot(at - scenarioStart)});
+            c.aggWeb.Insert({display, u.group, u.host}, Slot(at - scenarioStart));
         };
         for (const TRecord& r : records) {
             if (r.transaction || r.point->name != name) continue;
@@ -198,11 +221,11 @@ void WriteVuserEventFiles(TGenContext& ctx) {
             if (rec.transaction) {
                 ++c.transactions;
                 c.eventNames.insert("Transaction/" + rec.name);
-                c.aggTransactions.insert({rec.name, rec.passed, u.group, u.host, Slot(t)});
+                c.aggTransactions.Insert({rec.name, rec.passed, u.group, u.host}, Slot(t));
             } else if (rec.point->kind == TPointKind::UserPoint) {
                 ++c.userPointRows;
                 c.eventNames.insert("Point/" + rec.point->eventName);
-                c.aggUserPoints.insert({rec.point->eventName, u.group, u.host, Slot(t)});
+                c.aggUserPoints.Insert({rec.point->eventName, u.group, u.host}, Slot(t));
             } else {
                 if (rec.point->kind == TPointKind::Monitor) ++c.monitorRows;
                 if (!rec.point->eventName.empty()) c.eventNames.insert("Point/" + rec.point->eventName);
@@ -219,9 +242,9 @@ void WriteVuserEventFiles(TGenContext& ctx) {
     ctx.manifest.Add(s, "DataPoint_meter", c.userPointRows);
     ctx.manifest.Add(s, "Monitor_meter", c.monitorRows);
     ctx.manifest.Add(s, "Event_map", static_cast<int64_t>(c.eventNames.size()));
-    ctx.manifest.Add(s, "AggEvent_meter", static_cast<int64_t>(c.aggTransactions.size()));
-    ctx.manifest.Add(s, "AggWebEvent_meter", static_cast<int64_t>(c.aggWeb.size()));
-    ctx.manifest.Add(s, "AggDataPoint_meter", static_cast<int64_t>(c.aggUserPoints.size()));
+    ctx.manifest.Add(s, "AggEvent_meter", c.aggTransactions.Count());
+    ctx.manifest.Add(s, "AggWebEvent_meter", c.aggWeb.Count());
+    ctx.manifest.Add(s, "AggDataPoint_meter", c.aggUserPoints.Count());
     for (const char* table : {"Event_meter", "WebEvent_meter", "DataPoint_meter", "Monitor_meter", "Event_map"})
         ctx.manifest.Add("Tables", table, ctx.manifest.Count(s, table));
 }
