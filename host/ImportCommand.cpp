@@ -142,8 +142,8 @@ private:
     std::thread thread_;
 };
 
-// With SBA_WAITS_FILE set (the import benchmark), the fixed waits of the command are summed and
-// written there as "<milliseconds> <waits>" when it ends.
+// With SBA_WAITS_FILE set (the import benchmark), the fixed waits of the command and its polls are
+// summed and written there as "<milliseconds> <waits> <poll milliseconds> <polls>" when it ends.
 class TWaitsReport {
 public:
     TWaitsReport() {
@@ -156,8 +156,10 @@ public:
     ~TWaitsReport() {
         if (file_.empty()) return;
         if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
-            std::fprintf(f, "%llu %llu\n", static_cast<unsigned long long>(Counting().CountedMs()),
-                         static_cast<unsigned long long>(Counting().Waits()));
+            std::fprintf(f, "%llu %llu %llu %llu\n", static_cast<unsigned long long>(Counting().CountedMs()),
+                         static_cast<unsigned long long>(Counting().Waits()),
+                         static_cast<unsigned long long>(Counting().PolledMs()),
+                         static_cast<unsigned long long>(Counting().Polls()));
             std::fclose(f);
         }
     }

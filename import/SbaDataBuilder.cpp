@@ -85,7 +85,7 @@ void TSbaDataBuilder::Build(const std::string& resultPath, bool summaryMode) {
     t.Resume();
     ResetPollInterval();
     while (!t.Done) {
-        Sleep(NextPollInterval());
+        Poll(NextPollInterval());
         ProcessProgressCommands();
         ProcessMessages();
         if (!t.Done && ProgressCancelled()) {

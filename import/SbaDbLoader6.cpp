@@ -294,7 +294,7 @@ bool TSba_DbLoader6::TransferRemote(const std::function<int32_t(size_t, size_t)>
     copier.Resume();
     SetScaledProgress(49);
     while (PendingInsertsBusy()) {
-        Sleep(QueuePollMs);
+        Poll(QueuePollMs);
         if (CheckCancel(3, &copier)) return false;
         if (waiting > 0)
             SetScaledProgress(49 + Round(static_cast<long double>(FPendingInserts->Started - startedBefore) * 22 / waiting));
@@ -304,7 +304,7 @@ bool TSba_DbLoader6::TransferRemote(const std::function<int32_t(size_t, size_t)>
     for (size_t j = 0; j < order.size(); ++j) {
         const int32_t entry = first + static_cast<int32_t>(j);
         while (!copier.Done(entry) && !copier.Finished()) {
-            Sleep(CopyPollMs);
+            Poll(CopyPollMs);
             if (CheckCancel(3, &copier)) return false;
         }
         TSba_DbFactTable* table = Fact(order[j]);

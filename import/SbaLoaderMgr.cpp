@@ -409,7 +409,7 @@ void TSba_LoaderMgr::TransferToRemoteServer() {
     copier.Resume();
     SetScaledProgress(49);
     while (loader_->PendingInsertsBusy()) {
-        Sleep(2000);
+        Poll(2000);
         if (ProgressCancelled()) {
             loader_->SetStatus(1);
             SetScaledProgress(0);
@@ -426,7 +426,7 @@ void TSba_LoaderMgr::TransferToRemoteServer() {
     for (int32_t j = 0; j < count; ++j) {
         while (!copier.Done(first + j)) {
             if (copier.Finished() && !copier.Done(first + j)) break;  // the copy failed: import what is there
-            Sleep(1000);
+            Poll(1000);
             if (ProgressCancelled()) {
                 copier.Cancel();
                 CleanupAfterCancel(j > 0 ? loader_->FactTableName(j - 1) : std::string());

@@ -31,6 +31,14 @@ void TCountingClock::Sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+void TCountingClock::Poll(uint32_t ms) {
+    if (ms >= least_) {
+        polledMs_ += ms;
+        ++polls_;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 TClock& Clock() {
     TClock* c = currentClock.load(std::memory_order_acquire);
     return c ? *c : systemClock;
@@ -41,5 +49,7 @@ TClock* SetClock(TClock* clock) {
 }
 
 void Sleep(uint32_t ms) { Clock().Sleep(ms); }
+
+void Poll(uint32_t ms) { Clock().Poll(ms); }
 
 }  // namespace sba

@@ -11,6 +11,9 @@ public:
     virtual ~TClock() = default;
     // Blocks the calling thread for about ms milliseconds.
     virtual void Sleep(uint32_t ms) = 0;
+    // The same, between two looks at a state that another thread changes: the wait overlaps that
+    // thread's work.
+    virtual void Poll(uint32_t ms) { Sleep(ms); }
 };
 
 // Sleeps for real.
@@ -30,18 +33,24 @@ private:
 };
 
 // Sleeps for real and sums the waits of at least `least` milliseconds: the fixed waits of the
-// engine, apart from its short polls. For benchmarks that report the waits apart.
+// engine, apart from its short waits, and its polls of at least `least` apart from both. For
+// benchmarks that report the waits apart.
 class TCountingClock : public TClock {
 public:
     explicit TCountingClock(uint32_t least = 100) : least_(least) {}
     void Sleep(uint32_t ms) override;
+    void Poll(uint32_t ms) override;
     uint64_t CountedMs() const { return countedMs_.load(); }
     uint64_t Waits() const { return waits_.load(); }
+    uint64_t PolledMs() const { return polledMs_.load(); }
+    uint64_t Polls() const { return polls_.load(); }
 
 private:
     uint32_t least_;
     std::atomic<uint64_t> countedMs_{0};
     std::atomic<uint64_t> waits_{0};
+    std::atomic<uint64_t> polledMs_{0};
+    std::atomic<uint64_t> polls_{0};
 };
 
 // The clock in force (the system clock unless one was installed).
@@ -50,6 +59,8 @@ TClock& Clock();
 TClock* SetClock(TClock* clock);
 // Clock().Sleep(ms).
 void Sleep(uint32_t ms);
+// Clock().Poll(ms).
+void Poll(uint32_t ms);
 
 // Installs a clock for the scope, restoring the previous one afterwards.
 class TScopedClock {
