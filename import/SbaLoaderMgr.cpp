@@ -395,7 +395,7 @@ void TSba_LoaderMgr::TransferToLocalDatabase() {
         done += loader_->FactTableRows(j);
         // Tables without rows take the band at once.
         SetScaledProgress(rows > 0 ? 49 + Round(static_cast<long double>(done) / rows * 31) : 80);
-        // The import above has ended when it returns: no pause is needed before finishing it.
+        Sleep(200);
         loader_->FinishFactTableImport(j);
     }
     if (rows == 0) SetScaledProgress(80);
