@@ -5,10 +5,13 @@
 // prepared INSERT per table in one transaction, with the project's settings, timed from the open to
 // the close) and the sqlite3 shell's .import of the same rows into a database it created with its
 // own defaults (timed as a whole process). Every import is checked against the generator's
-// manifest. Every import runs in a private installation (links to the build's programs, a copy of its
-// data folder holding the run's "UserDefinedDP.ini", a product ini naming the aggregation settings), so
-// that no setting of the machine decides what is stored. Then the same run imported ten times into one
-// session: the tenth against the first. The table is printed and written as CSV.
+// manifest, and its fixed waits (counted by the command's counting clock) against the waits the
+// engine prescribes for a run of its shape. Every import runs in a private installation (links to the
+// build's programs, a copy of its data folder holding the run's "UserDefinedDP.ini", a product ini
+// naming the aggregation settings), so that no setting of the machine decides what is stored. Then
+// the same run imported ten times into one session: the tenth against the first; one import at the
+// production clock against the counting clock; and the goals, each from the run it names. The table
+// is printed and written as CSV.
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/utsname.h>
@@ -17,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,18 +45,25 @@ using namespace sba::bench;
 namespace fs = std::filesystem;
 
 const char* const Usage =
-    "usage: sba_bench_import <work folder> <bin folder> [preset] [rounds] [sqlite3 shell] [csv file]\n"
+    "usage: sba_bench_import <work folder> <bin folder> [preset] [rounds] [sqlite3 shell] [csv file] [psql]\n"
     "  work folder    where runs, sessions and reference databases are written (created if missing)\n"
     "  bin folder     the folder of the sba and gen_run programs (the build's bin/)\n"
-    "  preset         quick (a laptop: 10 and 100 vusers, 10 minutes and 1 hour, aggregation off; the\n"
-    "                 largest also with aggregation on and in summary mode) or full (10, 100 and 1000\n"
-    "                 vusers x 10 minutes, 1 hour and 4 hours, each in the three modes); both\n"
-    "                 generations (default quick)\n"
+    "  preset         quick (a laptop, minutes: 10 and 100 vusers x 10 minutes and 1 hour, aggregation off;\n"
+    "                 the largest also with aggregation on and in summary mode; small memory pairs at 10\n"
+    "                 vusers: 4 hours off, 2 and 4 hours on; no run of 10^6 samples, so the speed goals\n"
+    "                 print \"(none)\"),\n"
+    "                 goals (about an hour: the runs the goals name: 1000 vusers x 100 minutes = 10^6\n"
+    "                 transaction samples, complete without aggregation and summary, also into the server;\n"
+    "                 the memory pairs at 100 vusers: 1 and 4 hours off, 2 and 4 hours on), or\n"
+    "                 full (several hours: 10, 100 and 1000 vusers x 10 minutes, 1 hour and 4 hours, each\n"
+    "                 in the three modes, 1000 vusers x 2 hours aggregated, and the runs of goals);\n"
+    "                 always both generations (default quick)\n"
     "  rounds         paired rounds per run: the import and its references back to back (default 3)\n"
     "  sqlite3 shell  the sqlite3 command-line shell (default sqlite3)\n"
     "  csv file       where the table is written as CSV (default <work folder>/import_matrix.csv)\n"
-    "  psql           the psql program; with PGHOST or PGPORT set, the largest run of each generation is\n"
-    "                 also imported into that server (on this computer) in remote mode (as 0.0.0.0) and in\n"
+    "  psql           the psql program; with PGHOST or PGPORT set, the preset's server runs (quick: the\n"
+    "                 largest run of each generation; goals and full: the 10^6-sample runs) are also\n"
+    "                 imported into that server (on this computer) in remote mode (as 0.0.0.0) and in\n"
     "                 local mode (as 127.0.0.1), against psql's \\copy of the same rows (default psql)\n";
 
 // One transaction per vuser every 6 seconds.
@@ -96,11 +107,21 @@ struct TProcessResult {
     double Seconds = 0;
     long PeakKb = 0;
     std::string Output;
-    // Seconds from the start to the first progress figure of at least 2, 49 and 80 ("NN%" in the output).
-    double Band[3] = {-1, -1, -1};
+    // Seconds from the start to the first progress figure of at least 2, 49 and 80 ("NN%" in the output),
+    // and to the first figure below 80 after that: the load has ended and the progress is reset.
+    double Band[4] = {-1, -1, -1, -1};
     // The most bytes the watched folder held while the child ran (looked at every 10 ms).
     uint64_t PeakFolderBytes = 0;
+    // Seconds from the start until the watched file was written (created or changed), -1 if it was not.
+    double Written = -1;
 };
+
+// The modification time of a file; min() when there is none.
+fs::file_time_type WriteTime(const fs::path& file) {
+    std::error_code ec;
+    const fs::file_time_type t = fs::last_write_time(file, ec);
+    return ec ? fs::file_time_type::min() : t;
+}
 
 uint64_t FolderBytes(const fs::path& folder) {
     uint64_t n = 0;
@@ -122,6 +143,7 @@ void StampBands(TProcessResult& r, size_t from, double at) {
         const int value = std::atoi(r.Output.c_str() + b);
         for (int i = 0; i < 3; ++i)
             if (value >= Limits[i] && r.Band[i] < 0) r.Band[i] = at;
+        if (r.Band[2] >= 0 && value < Limits[2] && r.Band[3] < 0) r.Band[3] = at;
     }
 }
 
@@ -134,8 +156,11 @@ long PeakResidentKb(pid_t pid) {
     return 0;
 }
 
-// Runs argv[0] with its arguments, its output captured; wall time and peak memory of the child.
-TProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& watched = fs::path()) {
+// Runs argv[0] with its arguments, its output captured; wall time and peak memory of the child, the
+// peak size of the watched folder and when the watched file was written.
+TProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& watched = fs::path(),
+                          const fs::path& watchedFile = fs::path()) {
+    const fs::file_time_type fileBefore = watchedFile.empty() ? fs::file_time_type::min() : WriteTime(watchedFile);
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) throw sba::Exception("pipe failed");
     std::fflush(nullptr);
@@ -160,6 +185,8 @@ TProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& 
         pollfd p{pipeFds[0], POLLIN, 0};
         const int ready = ::poll(&p, 1, 10);
         if (!watched.empty()) r.PeakFolderBytes = std::max(r.PeakFolderBytes, FolderBytes(watched));
+        if (!watchedFile.empty() && r.Written < 0 && WriteTime(watchedFile) != fileBefore)
+            r.Written = Seconds(t0, Clock::now());
         r.PeakKb = std::max(r.PeakKb, PeakResidentKb(child));
         if (ready == 0) continue;
         if (ready < 0 && errno == EINTR) continue;
@@ -356,10 +383,44 @@ std::string ManifestMismatches(const std::string& manifest, const std::string& s
 struct TImport {
     TProcessResult Process;
     std::string Mdb;
-    double WaitSeconds = 0;  // the fixed waits the import reported
+    long long WaitMs = 0;  // the fixed waits the import reported
     int Waits = 0;
-    double ImportSeconds() const { return Process.Seconds - WaitSeconds; }
+    long long PollMs = 0;  // its polls, which overlap the work of another thread
+    int Polls = 0;
+    double WaitSeconds() const { return static_cast<double>(WaitMs) / 1000.0; }
+    double ImportSeconds() const { return Process.Seconds - WaitSeconds(); }
+    // The phases: progress bands 1, 2-47, 49-80, 80 to the end of the load, the catalogue rebuild (to
+    // the session file written), and the rest (row counts, the builder's wait at its end).
+    std::vector<double> Phases() const {
+        const TProcessResult& p = Process;
+        double edge[7] = {0, p.Band[0], p.Band[1], p.Band[2], p.Band[3], p.Written, p.Seconds};
+        // A stage not seen takes no time.
+        for (int i = 1; i < 6; ++i)
+            if (edge[i] < 0) edge[i] = edge[i - 1];
+        for (int i = 5; i >= 1; --i) edge[i] = std::min(edge[i], edge[i + 1]);
+        std::vector<double> out;
+        for (int i = 0; i < 6; ++i) out.push_back(edge[i + 1] - edge[i]);
+        return out;
+    }
 };
+
+// The fixed waits the engine makes in one import (ms), from the shape of the run:
+//  - 1500: the data builder's wait when it is freed at the end of the command;
+//  - 1000: the first import into a file database waits once for the copy thread that copies the template;
+//  - complete data of the current generation, local transfer: 200 after each of the loader's 13 fact tables;
+//  - summary data, local transfer: 200 after each of the older loader's 6 fact tables, and 200 at 80%.
+// The older generation's complete load and the remote transfer make no fixed pause of their own: the
+// remote transfer polls its copy and import threads (counted apart, as polls).
+long long PrescribedWaitMs(int generation, bool summary, bool firstIntoFile, bool localTransfer) {
+    constexpr long long BuilderFreeMs = 1500, TemplateCopyPollMs = 1000, TablePauseMs = 200;
+    constexpr int CurrentFactTables = 13, OlderFactTables = 6;
+    long long ms = BuilderFreeMs + (firstIntoFile ? TemplateCopyPollMs : 0);
+    if (localTransfer) {
+        if (summary) ms += TablePauseMs * (OlderFactTables + 1);
+        else if (generation == 7) ms += TablePauseMs * CurrentFactTables;
+    }
+    return ms;
+}
 
 // A private installation for the imports of a run in a mode: the build's programs linked into bin/, a
 // copy of its data folder with the run's "UserDefinedDP.ini", the mode's product ini in win/.
@@ -387,8 +448,11 @@ struct TInstallation {
     }
 };
 
+// One `sba import` of a fresh copy of the run into the session sessionDir/name.sba. With countWaits the
+// command counts its fixed waits (the counting clock); without, it runs at the production clock.
 TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, const fs::path& sessionDir,
-               const std::string& name, bool summary, const std::string& server = std::string()) {
+               const std::string& name, bool summary, const std::string& server = std::string(),
+               bool countWaits = true) {
     fs::remove_all(copy);
     fs::create_directories(copy.parent_path());
     fs::copy(run, copy, fs::copy_options::recursive);
@@ -406,15 +470,19 @@ TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, c
         argv.emplace_back("--server");
         argv.push_back(server);
     }
-    r.Process = RunProcess(argv, tmp ? fs::path(tmp) : fs::path());
+    if (!countWaits) unsetenv("SBA_WAITS_FILE");
+    r.Process = RunProcess(argv, tmp ? fs::path(tmp) : fs::path(), sessionDir / (name + ".sba"));
     unsetenv("SBA_WAITS_FILE");
     r.Mdb = (sessionDir / (name + ".mdb")).string();
     if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
+    if (!countWaits) return r;
     std::ifstream in(waitsFile);
-    long long ms = -1, count = 0;
-    if (!(in >> ms >> count)) throw sba::Exception("the import did not report its waits in " + waitsFile);
-    r.WaitSeconds = static_cast<double>(ms) / 1000.0;
+    long long ms = -1, count = 0, pollMs = 0, polls = 0;
+    if (!(in >> ms >> count >> pollMs >> polls)) throw sba::Exception("the import did not report its waits in " + waitsFile);
+    r.WaitMs = ms;
     r.Waits = static_cast<int>(count);
+    r.PollMs = pollMs;
+    r.Polls = static_cast<int>(polls);
     return r;
 }
 
@@ -493,6 +561,140 @@ std::string Machine() {
            std::to_string(::sysconf(_SC_NPROCESSORS_ONLN)) + " cores";
 }
 
+// ---- Presets and goals
+
+// The runs of a preset: the SQLite cases and the runs also imported into the server.
+struct TPreset {
+    std::vector<TCase> Cases;
+    std::vector<TRunSpec> ServerRuns;
+};
+
+// The size of the runs the speed goals name: 10^6 transaction samples (1000 vusers for 100 minutes).
+constexpr int GoalVusers = 1000;
+constexpr int GoalDuration = 6000;
+
+int64_t Samples(const TRunSpec& r) { return int64_t{r.Vusers} * (r.Duration / SecondsPerTransaction); }
+bool IsGoalRun(const TRunSpec& r) { return Samples(r) == 1000000; }
+
+// The memory pairs: aggregation off, 4 hours against 1 hour; aggregation on, 4 hours against 2 hours
+// (both past the ring cap) with the same keys.
+void AddMemoryPairs(std::vector<TCase>& cases, int generation, int vusers) {
+    for (int d : {3600, 14400}) cases.push_back({{generation, vusers, d}, TMode::Off});
+    for (int d : {7200, 14400}) cases.push_back({{generation, vusers, d}, TMode::Aggregated});
+}
+
+TPreset MakePreset(const std::string& name) {
+    TPreset p;
+    for (int g : {6, 7}) {
+        if (name == "goals") {
+            for (TMode m : {TMode::Off, TMode::Summary}) p.Cases.push_back({{g, GoalVusers, GoalDuration}, m});
+            AddMemoryPairs(p.Cases, g, 100);
+            p.ServerRuns.push_back({g, GoalVusers, GoalDuration});
+            continue;
+        }
+        const bool quick = name == "quick";
+        const std::vector<int> vusers = quick ? std::vector<int>{10, 100} : std::vector<int>{10, 100, 1000};
+        const std::vector<int> durations = quick ? std::vector<int>{600, 3600} : std::vector<int>{600, 3600, 14400};
+        for (int v : vusers)
+            for (int d : durations) {
+                p.Cases.push_back({{g, v, d}, TMode::Off});
+                // The quick preset shows the other modes on its largest run only.
+                if (!quick || (v == vusers.back() && d == durations.back()))
+                    for (TMode m : {TMode::Aggregated, TMode::Summary}) p.Cases.push_back({{g, v, d}, m});
+            }
+        if (quick) {
+            // Small memory pairs at 10 vusers: cheap, so that the quick preset shows the memory goals too.
+            p.Cases.push_back({{g, 10, 14400}, TMode::Off});
+            for (int d : {7200, 14400}) p.Cases.push_back({{g, 10, d}, TMode::Aggregated});
+            p.ServerRuns.push_back({g, vusers.back(), durations.back()});
+        } else {
+            p.Cases.push_back({{g, 1000, 7200}, TMode::Aggregated});
+            for (TMode m : {TMode::Off, TMode::Summary}) p.Cases.push_back({{g, GoalVusers, GoalDuration}, m});
+            p.ServerRuns.push_back({g, GoalVusers, GoalDuration});
+        }
+    }
+    return p;
+}
+
+// What the goals need of one SQLite run.
+struct TRow {
+    TCase Case;
+    double RatioLimit = 0, RatioShell = 0;
+    long PeakKb = 0;
+    uint64_t PeakTemp = 0;
+    uint64_t LargestText = 0;  // CSV text bytes of its largest fact table
+    std::string LargestTable;
+};
+
+// A goal line: the figure against its bound, or "(none)" when the preset holds no run for it.
+void GoalLine(const std::string& what, const std::string& figures, bool present, double value, double bound,
+              bool atLeast) {
+    if (!present) {
+        std::printf("goal %s: (none)\n", what.c_str());
+        return;
+    }
+    const bool met = atLeast ? value >= bound : value <= bound;
+    std::printf("goal %s: %s; %.2f (%s %.2f) %s\n", what.c_str(), figures.c_str(), value, atLeast ? ">=" : "<=", bound,
+                met ? "met" : "MISSED");
+}
+
+const TRow* FindRow(const std::vector<TRow>& rows, int generation, int vusers, int duration, TMode mode) {
+    for (const TRow& r : rows)
+        if (r.Case.Run.Generation == generation && r.Case.Run.Vusers == vusers && r.Case.Run.Duration == duration &&
+            r.Case.Mode == mode)
+            return &r;
+    return nullptr;
+}
+
+const TRow* FindGoalRow(const std::vector<TRow>& rows, int generation, TMode mode) {
+    for (const TRow& r : rows)
+        if (r.Case.Run.Generation == generation && r.Case.Mode == mode && IsGoalRun(r.Case.Run)) return &r;
+    return nullptr;
+}
+
+// The peak memory of the longer run against the shorter one of a pair, for the most vusers that have both.
+void MemoryGoal(const std::vector<TRow>& rows, int generation, TMode mode, int shorter, int longer,
+                const std::string& what) {
+    const TRow* a = nullptr;
+    const TRow* b = nullptr;
+    for (const TRow& r : rows) {
+        if (r.Case.Run.Generation != generation || r.Case.Mode != mode || r.Case.Run.Duration != longer) continue;
+        const TRow* s = FindRow(rows, generation, r.Case.Run.Vusers, shorter, mode);
+        if (s && (!b || r.Case.Run.Vusers > b->Case.Run.Vusers)) {
+            a = s;
+            b = &r;
+        }
+    }
+    char figures[160] = "";
+    if (b)
+        std::snprintf(figures, sizeof figures, "%d vusers, peak RSS %ld kB against %ld kB", b->Case.Run.Vusers, b->PeakKb,
+                      a->PeakKb);
+    GoalLine(what, figures, b != nullptr, b ? static_cast<double>(b->PeakKb) / static_cast<double>(a->PeakKb) : 0, 1.2,
+             false);
+}
+
+std::string Ratios(const TComparison& c) {
+    char b[64];
+    std::snprintf(b, sizeof b, "%.2f [%.2f..%.2f]", c.MedianRatio(), c.MinRatio(), c.MaxRatio());
+    return b;
+}
+
+// The fixed waits of every round against the prescribed sum: a line of its own per run.
+void WaitsLine(const std::string& name, const std::vector<long long>& counted, long long prescribed) {
+    bool met = !counted.empty();
+    long long lo = counted.empty() ? 0 : counted.front(), hi = lo;
+    for (long long ms : counted) {
+        met = met && ms == prescribed;
+        lo = std::min(lo, ms);
+        hi = std::max(hi, ms);
+    }
+    char range[64];
+    if (lo == hi) std::snprintf(range, sizeof range, "%.2f s", static_cast<double>(lo) / 1000.0);
+    else std::snprintf(range, sizeof range, "%.2f..%.2f s", static_cast<double>(lo) / 1000.0, static_cast<double>(hi) / 1000.0);
+    std::printf("%-24s fixed waits %s, prescribed %.2f s: %s\n", name.c_str(), range,
+                static_cast<double>(prescribed) / 1000.0, met ? "met" : "MISSED");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -508,23 +710,13 @@ int main(int argc, char** argv) {
     const std::string csvPath = argc > 6 ? argv[6] : (dir / "import_matrix.csv").string();
     const TServer server{argc > 7 ? argv[7] : "psql"};
     const bool withServer = std::getenv("PGHOST") || std::getenv("PGPORT");
-    if (preset != "quick" && preset != "full") {
+    if (preset != "quick" && preset != "full" && preset != "goals") {
         std::cerr << "unknown preset '" << preset << "'\n" << Usage;
         return 2;
     }
     const std::string templ = (bin.parent_path() / "data" / "loader.mdb").string();
-    std::vector<TCase> cases;
-    const std::vector<int> vusers = preset == "quick" ? std::vector<int>{10, 100} : std::vector<int>{10, 100, 1000};
-    const std::vector<int> durations =
-        preset == "quick" ? std::vector<int>{600, 3600} : std::vector<int>{600, 3600, 14400};
-    for (int generation : {6, 7})
-        for (int v : vusers)
-            for (int d : durations) {
-                cases.push_back({{generation, v, d}, TMode::Off});
-                // The quick preset shows the other modes on its largest run only.
-                if (preset == "full" || (v == vusers.back() && d == durations.back()))
-                    for (TMode m : {TMode::Aggregated, TMode::Summary}) cases.push_back({{generation, v, d}, m});
-            }
+    const TPreset runs = MakePreset(preset);
+    const std::vector<TCase>& cases = runs.Cases;
 
     try {
         fs::create_directories(dir / "tmp");
@@ -535,20 +727,24 @@ int main(int argc, char** argv) {
         csv << "# machine," << Machine() << "\n# build," << SBA_BUILD_TYPE << "\n# settings,SQLite session; sba import "
             << "in a private installation (the run's UserDefinedDP.ini; AutoLoadConfig=0; UseAggregation=0 or 1 "
             << "with AggSecGran=5; summary mode by --summary); one transaction per vuser every " << SecondsPerTransaction
-            << " s; import time = wall time - fixed waits (sleeps of 100 ms or more)\n";
-        csv << "run,generation,vusers,duration_s,mode,fact_rows,wall_s,waits_s,waits,import_s,band_1_s,band_2_47_s,"
-               "band_49_80_s,band_80_end_s,rows_per_s,peak_rss_kb,peak_temp_bytes,map_rows,limit_rows_per_s,"
-               "ratio_limit,ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,"
-               "ratio_shell_max,manifest,fact_tables (table:rows:csv_bytes_per_row)\n";
-        std::printf("machine %s; build %s; SQLite; one transaction per vuser every %d s; %d paired rounds\n",
-                    Machine().c_str(), SBA_BUILD_TYPE, SecondsPerTransaction, rounds);
-        std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more); rows/s and the ratios "
-                    "use the import time\n");
-        std::printf("%-24s %9s %7s %7s %7s  %-27s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows", "wall s",
-                    "waits s", "import", "bands 1|2-47|49-80|80-end s", "rows/s", "peak kB", "temp kB", "map rows",
+            << " s; import time = wall time - fixed waits (sleeps of 100 ms or more; polls apart)\n";
+        csv << "run,generation,vusers,duration_s,mode,samples,fact_rows,wall_s,waits_s,waits,prescribed_waits_s,polls_s,"
+               "polls,import_s,band_1_s,band_2_47_s,band_49_80_s,band_80_end_s,catalogue_s,rest_s,rows_per_s,"
+               "peak_rss_kb,peak_temp_bytes,largest_table_text_bytes,map_rows,limit_rows_per_s,ratio_limit,"
+               "ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,ratio_shell_max,manifest,"
+               "fact_tables (table:rows:rows_per_s:csv_bytes_per_row)\n";
+        std::printf("machine %s; build %s; SQLite; preset %s; one transaction per vuser every %d s; %d paired rounds\n",
+                    Machine().c_str(), SBA_BUILD_TYPE, preset.c_str(), SecondsPerTransaction, rounds);
+        std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more; its polls, which "
+                    "overlap the work of another thread, are not subtracted); rows/s and the ratios use the import time\n");
+        std::printf("phases: progress bands 1 | 2-47 | 49-80 | 80 to the end of the load | catalogue rebuild (to the "
+                    "session file written) | rest (row counts, the builder's wait at its end)\n");
+        std::printf("%-24s %9s %7s %7s %6s %7s  %-35s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows", "wall s",
+                    "waits s", "polls", "import", "phases s", "rows/s", "peak kB", "temp kB", "map rows",
                     "/ INSERT limit", "/ shell .import", "manifest");
         const int64_t templateMapRows = MapRows(templ);
         bool allMatched = true;
+        std::vector<TRow> rows;
         for (const TCase& c : cases) {
             const TRunSpec& spec = c.Run;
             const std::string name = c.Name();
@@ -566,6 +762,7 @@ int main(int argc, char** argv) {
                 fs::create_directories(run.parent_path());
                 const TProcessResult gen = RunProcess(genArgs);
                 if (gen.Status != 0) throw sba::Exception("gen_run failed: " + gen.Output);
+                std::printf("%-24s generated in %.1f s\n", spec.Name().c_str(), gen.Seconds);
             }
             const TInstallation inst(dir / "inst" / name, bin, run, c.Mode);
             inst.Enter();
@@ -574,8 +771,10 @@ int main(int argc, char** argv) {
             TComparison vsShell(name, "shell .import", 0.8);
             int64_t factRows = 0;
             long peakKb = 0;
-            double wall = 0, waits = 0, bands[4] = {0, 0, 0, 0};
-            int waitCount = 0;
+            double wall = 0, waits = 0, polls = 0;
+            std::vector<double> phases(6, 0.0);
+            int waitCount = 0, pollCount = 0;
+            std::vector<long long> countedWaits;
             uint64_t peakTemp = 0;
             int64_t mapRows = 0;
             std::string mismatch;
@@ -598,14 +797,13 @@ int main(int argc, char** argv) {
                 for (const TTable& t : tables) tableRows[t.Name] = static_cast<int64_t>(t.Rows.size());
                 peakKb = std::max(peakKb, imp.Process.PeakKb);
                 wall += imp.Process.Seconds;
-                waits += imp.WaitSeconds;
+                waits += imp.WaitSeconds();
+                polls += static_cast<double>(imp.PollMs) / 1000.0;
                 waitCount = imp.Waits;
-                // The bands from the progress figures: a band not seen takes no time.
-                double edge[5] = {0, imp.Process.Band[0], imp.Process.Band[1], imp.Process.Band[2], imp.Process.Seconds};
-                for (int i = 1; i < 4; ++i)
-                    if (edge[i] < 0) edge[i] = edge[i - 1];
-                for (int i = 3; i >= 1; --i) edge[i] = std::min(edge[i], edge[i + 1]);
-                for (int i = 0; i < 4; ++i) bands[i] += edge[i + 1] - edge[i];
+                pollCount = imp.Polls;
+                countedWaits.push_back(imp.WaitMs);
+                const std::vector<double> p = imp.Phases();
+                for (size_t i = 0; i < phases.size(); ++i) phases[i] += p[i];
                 const double limitSec = InsertLimit(templ, (dir / "limit.mdb").string(), tables);
                 const double shellSec = ShellImport(shell, dir, imp.Mdb, tables, textBytes);
                 FreeRows(tables);
@@ -615,66 +813,80 @@ int main(int argc, char** argv) {
             }
             wall /= rounds;
             waits /= rounds;
-            for (double& b : bands) b /= rounds;
+            polls /= rounds;
+            for (double& b : phases) b /= rounds;
             const double importSec = vsLimit.MedianRoadSeconds();
             allMatched = allMatched && mismatch.empty();
-            const double rows = static_cast<double>(factRows);
-            auto ratios = [](const TComparison& c) {
-                char b[64];
-                std::snprintf(b, sizeof b, "%.2f [%.2f..%.2f]", c.MedianRatio(), c.MinRatio(), c.MaxRatio());
-                return std::string(b);
-            };
-            char bandText[64];
-            std::snprintf(bandText, sizeof bandText, "%.2f|%.2f|%.2f|%.2f", bands[0], bands[1], bands[2], bands[3]);
+            const double factRowsD = static_cast<double>(factRows);
+            char phaseText[80];
+            std::snprintf(phaseText, sizeof phaseText, "%.2f|%.2f|%.2f|%.2f|%.2f|%.2f", phases[0], phases[1], phases[2],
+                          phases[3], phases[4], phases[5]);
             const std::string checked = c.Mode == TMode::Aggregated ? "aggregated, not checked"
                                         : mismatch.empty()         ? "matched"
                                                                    : "FAILED: " + mismatch;
-            // Rows and CSV text bytes per row of each fact table, on a line of their own.
+            TRow row{c, vsLimit.MedianRatio(), vsShell.MedianRatio(), peakKb, peakTemp, 0, ""};
+            // Rows, rows per second of import time and CSV text bytes per row of each fact table.
             std::string perTable, perTableCsv;
             for (const auto& [table, n] : tableRows) {
                 if (n == 0) continue;
-                char b[160];
-                std::snprintf(b, sizeof b, "%s %lld (%.1f B/row)", table.c_str(), static_cast<long long>(n),
-                              static_cast<double>(textBytes[table]) / static_cast<double>(n));
+                if (textBytes[table] > row.LargestText) {
+                    row.LargestText = textBytes[table];
+                    row.LargestTable = table;
+                }
+                const double perRow = static_cast<double>(textBytes[table]) / static_cast<double>(n);
+                const double rate = static_cast<double>(n) / importSec;
+                char b[200];
+                std::snprintf(b, sizeof b, "%s %lld (%.0f rows/s, %.1f B/row)", table.c_str(), static_cast<long long>(n),
+                              rate, perRow);
                 perTable += (perTable.empty() ? "" : ", ") + std::string(b);
-                std::snprintf(b, sizeof b, "%s:%lld:%.1f", table.c_str(), static_cast<long long>(n),
-                              static_cast<double>(textBytes[table]) / static_cast<double>(n));
+                std::snprintf(b, sizeof b, "%s:%lld:%.0f:%.1f", table.c_str(), static_cast<long long>(n), rate, perRow);
                 perTableCsv += (perTableCsv.empty() ? "" : ";") + std::string(b);
             }
-            std::printf("%-24s %9lld %7.2f %7.2f %7.2f  %-27s %9.0f %8ld %8llu %7lld  %-23s %-23s %s\n", name.c_str(),
-                        static_cast<long long>(factRows), wall, waits, importSec, bandText, rows / importSec, peakKb,
-                        static_cast<unsigned long long>(peakTemp / 1024), static_cast<long long>(mapRows),
-                        ratios(vsLimit).c_str(), ratios(vsShell).c_str(), checked.c_str());
-            std::printf("%-24s fact tables: %s\n", "", perTable.c_str());
+            rows.push_back(row);
+            const long long prescribed = PrescribedWaitMs(spec.Generation, summary, true, true);
+            char pollText[32];
+            std::snprintf(pollText, sizeof pollText, "%.1f/%d", polls, pollCount);
+            std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f  %-35s %9.0f %8ld %8llu %7lld  %-23s %-23s %s\n", name.c_str(),
+                        static_cast<long long>(factRows), wall, waits, pollText, importSec, phaseText,
+                        factRowsD / importSec, peakKb, static_cast<unsigned long long>(peakTemp / 1024),
+                        static_cast<long long>(mapRows), Ratios(vsLimit).c_str(), Ratios(vsShell).c_str(),
+                        checked.c_str());
+            std::printf("%-24s %lld samples; fact tables: %s\n", "", static_cast<long long>(Samples(spec)),
+                        perTable.c_str());
+            WaitsLine(name, countedWaits, prescribed);
             csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << ModeName(c.Mode)
-                << "," << factRows << ","
-                << wall << "," << waits << "," << waitCount << "," << importSec << "," << bands[0] << "," << bands[1]
-                << "," << bands[2] << "," << bands[3] << "," << rows / importSec << "," << peakKb << "," << peakTemp << ","
-                << mapRows << "," << rows / vsLimit.MedianReferenceSeconds() << ","
-                << vsLimit.MedianRatio() << "," << vsLimit.MinRatio() << "," << vsLimit.MaxRatio() << ","
-                << rows / vsShell.MedianReferenceSeconds() << "," << vsShell.MedianRatio() << "," << vsShell.MinRatio()
-                << "," << vsShell.MaxRatio() << "," << checked << "," << perTableCsv << "\n";
+                << "," << Samples(spec) << "," << factRows << "," << wall << "," << waits << "," << waitCount << ","
+                << static_cast<double>(prescribed) / 1000.0 << "," << polls << "," << pollCount << "," << importSec;
+            for (double b : phases) csv << "," << b;
+            csv << "," << factRowsD / importSec << "," << peakKb << "," << peakTemp << "," << row.LargestText << ","
+                << mapRows << "," << factRowsD / vsLimit.MedianReferenceSeconds() << "," << vsLimit.MedianRatio() << ","
+                << vsLimit.MinRatio() << "," << vsLimit.MaxRatio() << "," << factRowsD / vsShell.MedianReferenceSeconds()
+                << "," << vsShell.MedianRatio() << "," << vsShell.MinRatio() << "," << vsShell.MaxRatio() << ","
+                << checked << "," << perTableCsv << "\n";
+            std::fflush(stdout);
         }
 
-        // The largest run of each generation, complete, aggregation off, into the server in both modes.
-        if (withServer) {
+        // The server runs of the preset, complete, aggregation off, into the server in both modes.
+        std::map<int, double> remoteRatio;  // generation -> ratio against psql's \copy, of the goal run
+        if (withServer && !runs.ServerRuns.empty()) {
             std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1\n");
-            std::printf("%-24s %9s %7s %7s %7s %9s %8s  %-23s %s\n", "run", "fact rows", "wall s", "waits s", "import",
-                        "rows/s", "peak kB", "/ psql \\copy", "manifest");
-            csv << "server_run,mode,fact_rows,wall_s,waits_s,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,ratio_copy,"
-                   "ratio_copy_min,ratio_copy_max,manifest\n";
-            for (const TCase& c : cases) {
-                if (c.Mode != TMode::Summary) continue;  // one per generation: the largest run
+            std::printf("%-24s %9s %7s %7s %6s %7s %9s %8s  %-23s %s\n", "run", "fact rows", "wall s", "waits s", "polls",
+                        "import", "rows/s", "peak kB", "/ psql \\copy", "manifest");
+            csv << "server_run,mode,fact_rows,wall_s,waits_s,polls_s,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,"
+                   "ratio_copy,ratio_copy_min,ratio_copy_max,manifest\n";
+            for (const TRunSpec& spec : runs.ServerRuns) {
+                const fs::path run = dir / "runs" / spec.Name();
+                if (!fs::exists(run)) continue;  // not generated: no SQLite case of the preset holds it
                 for (const auto& [mode, host] : {std::pair<std::string, std::string>{"remote", "0.0.0.0"},
                                                  std::pair<std::string, std::string>{"local", "127.0.0.1"}}) {
-                    const std::string name = c.Run.Name() + "_pg_" + mode;
-                    const fs::path run = dir / "runs" / c.Run.Name();
+                    const std::string name = spec.Name() + "_pg_" + mode;
                     TInstallation(dir / "inst" / name, bin, run, TMode::Off).Enter();
                     TComparison vsCopy(name, "psql \\copy", 0.4);
-                    double wall = 0, waits = 0;
+                    double wall = 0, waits = 0, polls = 0;
                     long peakKb = 0;
                     int64_t factRows = 0;
                     std::string mismatch;
+                    std::vector<long long> countedWaits;
                     for (int round = 0; round < rounds; ++round) {
                         const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
                         fs::remove_all(sessions);
@@ -707,26 +919,31 @@ int main(int argc, char** argv) {
                         server.Query("postgres", "DROP DATABASE IF EXISTS \"" + db + "\"");
                         vsCopy.Add(imp.ImportSeconds(), copySec);
                         wall += imp.Process.Seconds;
-                        waits += imp.WaitSeconds;
+                        waits += imp.WaitSeconds();
+                        polls += static_cast<double>(imp.PollMs) / 1000.0;
+                        countedWaits.push_back(imp.WaitMs);
                         peakKb = std::max(peakKb, imp.Process.PeakKb);
                         fs::remove_all(sessions);
                     }
                     wall /= rounds;
                     waits /= rounds;
+                    polls /= rounds;
                     allMatched = allMatched && mismatch.empty();
                     const double importSec = vsCopy.MedianRoadSeconds();
-                    const double rows = static_cast<double>(factRows);
-                    char ratio[64];
-                    std::snprintf(ratio, sizeof ratio, "%.2f [%.2f..%.2f]", vsCopy.MedianRatio(), vsCopy.MinRatio(),
-                                  vsCopy.MaxRatio());
+                    const double factRowsD = static_cast<double>(factRows);
+                    if (mode == "remote" && IsGoalRun(spec)) remoteRatio[spec.Generation] = vsCopy.MedianRatio();
                     const std::string checked = mismatch.empty() ? "matched" : "FAILED: " + mismatch;
-                    std::printf("%-24s %9lld %7.2f %7.2f %7.2f %9.0f %8ld  %-23s %s\n", name.c_str(),
-                                static_cast<long long>(factRows), wall, waits, importSec, rows / importSec, peakKb, ratio,
-                                checked.c_str());
-                    csv << name << "," << mode << "," << factRows << "," << wall << "," << waits << "," << importSec << ","
-                        << rows / importSec << "," << peakKb << "," << rows / vsCopy.MedianReferenceSeconds() << ","
-                        << vsCopy.MedianRatio() << "," << vsCopy.MinRatio() << "," << vsCopy.MaxRatio() << "," << checked
-                        << "\n";
+                    char pollText[32];
+                    std::snprintf(pollText, sizeof pollText, "%.1f", polls);
+                    std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %9.0f %8ld  %-23s %s\n", name.c_str(),
+                                static_cast<long long>(factRows), wall, waits, pollText, importSec, factRowsD / importSec,
+                                peakKb, Ratios(vsCopy).c_str(), checked.c_str());
+                    WaitsLine(name, countedWaits, PrescribedWaitMs(spec.Generation, false, false, mode == "local"));
+                    csv << name << "," << mode << "," << factRows << "," << wall << "," << waits << "," << polls << ","
+                        << importSec << "," << factRowsD / importSec << "," << peakKb << ","
+                        << factRowsD / vsCopy.MedianReferenceSeconds() << "," << vsCopy.MedianRatio() << ","
+                        << vsCopy.MinRatio() << "," << vsCopy.MaxRatio() << "," << checked << "\n";
+                    std::fflush(stdout);
                 }
             }
         }
@@ -738,18 +955,89 @@ int main(int argc, char** argv) {
         const fs::path sessions = dir / "sessions" / "ten";
         fs::remove_all(sessions);
         std::vector<double> times;
-        for (int i = 0; i < 10; ++i)
-            times.push_back(Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten", false).ImportSeconds());
+        std::vector<long long> tenWaits;
+        for (int i = 0; i < 10; ++i) {
+            const TImport imp = Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten", false);
+            times.push_back(imp.ImportSeconds());
+            if (i > 0) tenWaits.push_back(imp.WaitMs);
+        }
         const double tenth = times.back() / times.front();
         std::printf("%s ten times into one session (import times): first %.2f s, second %.2f s, tenth %.2f s; tenth / first %.2f "
                     "(goal <= 1.50 %s)\n",
                     small.Name().c_str(), times[0], times[1], times[9], tenth, tenth <= 1.5 ? "met" : "MISSED");
+        WaitsLine(small.Name() + "_later", tenWaits, PrescribedWaitMs(small.Generation, false, false, true));
         csv << "# tenth result / first," << tenth << "\n";
-        std::printf("goals (10^6-sample runs): complete, aggregation off: >= 0.40 of the INSERT limit and >= 0.80 of the shell's .import; "
-                    "summary: >= 0.50 of the INSERT limit; "
-                    "server, remote mode: >= 0.40 of psql's \\copy; "
-                    "CSV in %s\n",
-                    csvPath.c_str());
+
+        // At the production clock: the current generation's summary import (the most fixed waits) with the
+        // counting clock and without, in turns. Both sleep for real; the counting clock only counts. The
+        // waits happen at their length when the two wall times agree, and the wall time less the prescribed
+        // waits then agrees with the import time.
+        {
+            const TCase* probe = nullptr;
+            for (const TCase& c : cases)
+                if (c.Mode == TMode::Summary && c.Run.Generation == 7) probe = &c;
+            if (probe) {
+                const std::string name = probe->Name() + "_clock";
+                const fs::path prun = dir / "runs" / probe->Run.Name();
+                TInstallation(dir / "inst" / name, bin, prun, TMode::Summary).Enter();
+                std::vector<double> production, counting, importTimes;
+                for (int round = 0; round < std::max(rounds, 3); ++round)
+                    for (bool count : {false, true}) {
+                        const fs::path s = dir / "sessions" / (name + (count ? "_c" : "_p"));
+                        fs::remove_all(s);
+                        const TImport imp = Import(bin, prun, dir / "copy" / name, s, name, true, "", count);
+                        (count ? counting : production).push_back(imp.Process.Seconds);
+                        if (count) importTimes.push_back(imp.ImportSeconds());
+                        fs::remove_all(s);
+                    }
+                const double prescribed = static_cast<double>(PrescribedWaitMs(7, true, true, true)) / 1000.0;
+                const double p = Median(production), c = Median(counting), i = Median(importTimes);
+                // The two clocks differ by noise only: within a tenth of the wall time and a quarter second.
+                const bool consistent = std::abs(p - c) <= 0.1 * c + 0.25 && p - prescribed > 0;
+                std::printf("production clock: %s wall %.2f s, counting clock wall %.2f s; production wall - prescribed "
+                            "waits %.2f s = %.2f s against the import time %.2f s: %s\n",
+                            probe->Name().c_str(), p, c, prescribed, p - prescribed, i, consistent ? "met" : "MISSED");
+                csv << "# production clock," << probe->Name() << "," << p << "," << c << "," << p - prescribed << "," << i
+                    << "\n";
+            }
+        }
+
+        // The goals of the acceptance, each from the run it names, or "(none)" when the preset has no such run.
+        std::printf("goals (speed: the runs of 10^6 transaction samples, %d vusers x %d min; ratios are medians of the "
+                    "paired rounds):\n",
+                    GoalVusers, GoalDuration / 60);
+        for (int g : {6, 7}) {
+            const std::string gen = "generation " + std::to_string(g);
+            const TRow* off = FindGoalRow(rows, g, TMode::Off);
+            const TRow* sum = FindGoalRow(rows, g, TMode::Summary);
+            GoalLine(gen + ", complete, aggregation off, / INSERT limit", off ? off->Case.Name() : "", off != nullptr,
+                     off ? off->RatioLimit : 0, 0.4, true);
+            GoalLine(gen + ", complete, aggregation off, / shell .import", off ? off->Case.Name() : "", off != nullptr,
+                     off ? off->RatioShell : 0, 0.8, true);
+            GoalLine(gen + ", summary, / INSERT limit", sum ? sum->Case.Name() : "", sum != nullptr,
+                     sum ? sum->RatioLimit : 0, 0.5, true);
+            const auto remote = remoteRatio.find(g);
+            GoalLine(gen + ", PostgreSQL remote mode, / psql \\copy",
+                     "g" + std::to_string(g) + "_v" + std::to_string(GoalVusers) + "_d" + std::to_string(GoalDuration) +
+                         "_pg_remote",
+                     remote != remoteRatio.end(), remote != remoteRatio.end() ? remote->second : 0, 0.4, true);
+            MemoryGoal(rows, g, TMode::Off, 3600, 14400, gen + ", aggregation off, peak RSS 4 h / 1 h");
+            MemoryGoal(rows, g, TMode::Aggregated, 7200, 14400, gen + ", aggregation on, peak RSS 4 h / 2 h");
+        }
+        const TRow* worst = nullptr;
+        for (const TRow& r : rows)
+            if (r.LargestText > 0 &&
+                (!worst || static_cast<double>(r.PeakTemp) / static_cast<double>(r.LargestText) >
+                               static_cast<double>(worst->PeakTemp) / static_cast<double>(worst->LargestText)))
+                worst = &r;
+        char tempFigures[200] = "";
+        if (worst)
+            std::snprintf(tempFigures, sizeof tempFigures, "largest over the runs: %s, peak %llu kB against %s %llu kB",
+                          worst->Case.Name().c_str(), static_cast<unsigned long long>(worst->PeakTemp / 1024),
+                          worst->LargestTable.c_str(), static_cast<unsigned long long>(worst->LargestText / 1024));
+        GoalLine("peak temporary folder / text bytes of the largest fact table", tempFigures, worst != nullptr,
+                 worst ? static_cast<double>(worst->PeakTemp) / static_cast<double>(worst->LargestText) : 0, 2.0, false);
+        std::printf("CSV in %s\n", csvPath.c_str());
         if (!allMatched) std::printf("FAILED: some imports did not match their manifest\n");
     } catch (const std::exception& e) {
         std::cerr << "failed: " << e.what() << "\n";
