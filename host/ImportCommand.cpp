@@ -13,6 +13,7 @@
 #include "AdoConnection.h"
 #include "Apartment.h"
 #include "Clock.h"
+#include "DbTypes.h"
 #include "FileUtils.h"
 #include "FoundationInit.h"
 #include "IniFiles.h"
@@ -52,19 +53,19 @@ public:
     TInterruptScope& operator=(const TInterruptScope&) = delete;
 };
 
-const char* const ReportedTables[] = {"Result",   "VuserEvent_meter", "Event_meter",    "Event_map",
-                                      "VuserGroup", "VuserId",        "Script",         "Host",
-                                      "RTSInfo",  "WebEvent_meter",   "DataPoint_meter", "Monitor_meter",
-                                      "Error_meter", "ErrorMessage",   "ScriptActions",  "Description"};
-
 int Fail(int code, const std::string& text) {
     std::fprintf(stderr, "sba import: %s\n", text.c_str());
     return code;
 }
 
-int32_t CountRows(TSba_DatabaseDataModule& db, const std::string& table) {
-    auto rows = db.Connection().ExecuteQuery("SELECT Count(*) FROM [" + table + "]");
-    return rows->Fields(0).AsInteger();
+// "<table>=<rows>" for every table of the session database that holds rows, in the order of the
+// database's table names.
+void PrintRowsPerTable(TSba_DatabaseDataModule& db) {
+    TAdoConnection& connection = db.Connection();
+    for (const std::string& table : connection.GetTableNames()) {
+        const int32_t rows = connection.ExecuteQuery("SELECT Count(*) FROM " + QuoteName(table))->Fields(0).AsInteger();
+        if (rows > 0) std::printf("%s=%d\n", table.c_str(), rows);
+    }
 }
 
 // The session as the automation server sets it up for a new session, with complete data or with the
@@ -305,7 +306,7 @@ int ImportCommand(const std::vector<std::string>& args) {
     }
     std::printf("Imported %s into %s (session %s)\n", resultFile.c_str(),
                 config.DBType == 2 ? mgr.DBConfig.DataBaseName.c_str() : mdb.c_str(), sessionFile.c_str());
-    for (const char* table : ReportedTables) std::printf("%s=%d\n", table, CountRows(*mgr.GetDatabase(), table));
+    PrintRowsPerTable(*mgr.GetDatabase());
     return ExitImported;
 }
 

@@ -55,10 +55,11 @@ case "$action" in
     # Generate a small run of each result generation, import each into an SQLite session, print the
     # rows per table and compare them with the run's manifest.
     demo_dir="$(mktemp -d)"
+    # Every table of the manifest's [Tables]; the import prints only the tables that hold rows.
     matches() {  # manifest, printed rows
       awk -F= 'NR == FNR { if ($0 ~ /^\[/) inside = ($0 == "[Tables]"); else if (inside && NF == 2) want[$1] = $2; next }
                NF == 2 { got[$1] = $2 }
-               END { bad = 0; for (t in want) if (got[t] != want[t]) { print t ": " got[t] " rows, manifest " want[t]; bad = 1 }
+               END { bad = 0; for (t in want) if (got[t] + 0 != want[t] + 0) { print t ": " got[t] + 0 " rows, manifest " want[t]; bad = 1 }
                      exit bad }' "$1" "$2"
     }
     "$build_dir/bin/gen_run" "$demo_dir/run" seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600

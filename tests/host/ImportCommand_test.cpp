@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,34 @@ std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+using TableRows = std::map<std::string, std::string>;
+
+// The "<table>=<rows>" lines of a section of a manifest, or of the command's report.
+TableRows RowsIn(const std::string& text, const std::string& section = "") {
+    TableRows rows;
+    std::istringstream lines(text);
+    std::string line;
+    bool inside = section.empty();
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] == '[') inside = line == "[" + section + "]";
+        const size_t eq = line.find('=');
+        if (inside && eq != std::string::npos && eq > 0) rows[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return rows;
+}
+
+// Every table the manifest's section names has its rows in the report; a table the report leaves out
+// holds none.
+void ExpectManifestRows(const std::string& manifest, const std::string& section, const std::string& report) {
+    const TableRows want = RowsIn(manifest, section);
+    const TableRows got = RowsIn(report);
+    ASSERT_FALSE(want.empty()) << manifest;
+    for (const auto& [table, rows] : want) {
+        const auto it = got.find(table);
+        EXPECT_EQ(it == got.end() ? "0" : it->second, rows) << table << "\n" << report;
+    }
 }
 
 // Runs the program in Cwd and sends it SIGINT once its output holds Trigger.
@@ -132,20 +161,12 @@ TEST_F(ImportCommandTest, ARunWithSqlBreakdownImportsWithTheRowsOfItsManifest) {
               0);
     const RunResult r = Shell(Bin("sba") + " import run", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
+    // Every table of the manifest, the SQL breakdown's among them.
     const std::string manifest = ReadFile(dir.file("run.manifest.ini"));
-    const size_t begin = manifest.find("[Tables]\n");
-    ASSERT_NE(begin, std::string::npos) << manifest;
-    const std::string tables = manifest.substr(begin, manifest.find("\n[", begin + 1) - begin) + "\n";
-    // Every table the command reports, the SQL breakdown's transaction events among them.
-    std::istringstream lines(r.out.substr(r.out.find("\nResult=")));
-    std::string line;
-    int compared = 0;
-    for (; std::getline(lines, line);)
-        if (!line.empty()) {
-            ++compared;
-            EXPECT_NE(tables.find("\n" + line + "\n"), std::string::npos) << line << r.out;
-        }
-    EXPECT_GE(compared, 16);
+    ExpectManifestRows(manifest, "Tables", r.out);
+    EXPECT_NE(RowsIn(manifest, "Tables")["SQLBD_meter"], "0") << manifest;
+    // Only tables that hold rows are reported.
+    for (const auto& [table, rows] : RowsIn(r.out)) EXPECT_GT(std::stoll(rows), 0) << table << "\n" << r.out;
 }
 
 // For the import benchmark: the command's fixed waits summed into the file SBA_WAITS_FILE names.
@@ -171,16 +192,7 @@ TEST_F(ImportCommandTest, SummaryModeImportsTheSummaryDataOnly) {
     ASSERT_EQ(Shell(Bin("gen_run") + " run" + knobs, dir.str()).status, 0);
     RunResult r = Shell(Bin("sba") + " import run --summary --session summary.sba", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    const std::string manifest = ReadFile(dir.file("run.manifest.ini"));
-    const size_t begin = manifest.find("[SummaryTables]\n");
-    ASSERT_NE(begin, std::string::npos) << manifest;
-    std::istringstream lines(manifest.substr(begin, manifest.find("\n[", begin + 1) - begin));
-    std::string line;
-    std::getline(lines, line);
-    int compared = 0;
-    for (; std::getline(lines, line) && !line.empty(); ++compared)
-        EXPECT_NE(r.out.find("\n" + line + "\n"), std::string::npos) << line << r.out;
-    EXPECT_GE(compared, 10);
+    ExpectManifestRows(ReadFile(dir.file("run.manifest.ini")), "SummaryTables", r.out);
     const std::string session = ReadFile(dir.file("summary.sba"));
     for (const char* text : {"IsSummaryData=1\n", "CollectionMode=1\n", "ResInSD=1\n"})
         EXPECT_NE(session.find(text), std::string::npos) << text << session;
