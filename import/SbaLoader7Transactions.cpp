@@ -3,7 +3,6 @@
 // Event_meter rows for transactions, Breakdown_map and Breakdown_meter rows for pages and
 // resources, MsrsTreePath rows linking them, and the errors kept under each transaction.
 #include <algorithm>
-#include <cmath>
 
 #include "SbaDbLoader7.h"
 #include "SbaRCDimensionData.h"
@@ -19,8 +18,6 @@ constexpr const char* LoginSync = "LoginSQLSync";
 constexpr const char* OraSetTrace = "_ora_set_sql_trace";
 constexpr const char* OraUnlimited = "_ora_set_file_unlimited";
 constexpr const char* OraSyncPoint = "_ora_sync_point";
-
-double Milliseconds(double t) { return std::trunc(t * 1000.0) / 1000.0; }
 
 // Instance ids are 64 bits wide; the father table keeps them as (low, high) halves.
 TChildPair Split(int64_t v) {
@@ -299,7 +296,7 @@ bool TSba_DbLoader7::HandleWebBreakdown(double startTime, double endTime, const 
     }
     const int32_t mapId = BreakdownMapId(e->Text, shortName, fullName);
     MoveErrorsToFather(fatherId, instanceId);
-    const double end = Milliseconds(rec.Relative);
+    const double end = CutToMilliseconds(rec.Relative);
     const TSba_VuserInfo7& user = *rec.User;
 
     e->Floats[bfInstance] = static_cast<double>(instanceId);
@@ -399,7 +396,7 @@ bool TSba_DbLoader7::HandleTransaction(double startTime, double endTime, const c
     const int32_t eventId = events->GetOrAddIdCleaned(-1, true);
     FlushErrorsOf(eventId, instanceId);
     const int32_t transactionPath = fatherId == 0 && stored == 1 ? TreePath(-1, 0, eventId) : -1;
-    const double end = Milliseconds(rec.Relative);
+    const double end = CutToMilliseconds(rec.Relative);
     const bool hasMap = static_cast<bool>(user.TransMap);
     const int32_t counter = FEventCounter;
 

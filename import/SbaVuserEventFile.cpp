@@ -23,10 +23,12 @@ constexpr const char* SegmentNameSuffix = "   ";
 }  // namespace
 
 double TSba_DbLoader6::CutToMilliseconds(double seconds) {
-    // A time of whole milliseconds keeps its last millisecond although binary doubles hold it a
-    // little low (12.345 is 12.34499...; absolute times of 1.7e9 s lose up to 0.3 microseconds).
-    const double ms = std::floor(seconds * 1000.0 + 1e-3);
-    return ms / 1000.0;
+    // Toward zero. A time of whole milliseconds keeps its last millisecond although binary doubles
+    // hold it a little low (12.345 is 12.34499...; absolute times of 1.7e9 s lose up to 0.3
+    // microseconds on the way to relative ones).
+    const double ms = std::floor(std::fabs(seconds) * 1000.0 + 1e-3);
+    if (ms == 0.0) return 0.0;
+    return seconds < 0 ? -ms / 1000.0 : ms / 1000.0;
 }
 
 bool TSba_DbLoader6::AggregateFor(bool flag, const TSba_VuserInfo& vuser) const {

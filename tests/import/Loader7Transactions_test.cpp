@@ -173,6 +173,42 @@ TEST_F(Transactions, StatusesAndTimes) {
     EXPECT_NE(log.find("75004 Transaction : <Early> InstanceID: 301 VUser info:"), std::string::npos) << log;
 }
 
+TEST_F(Transactions, EndTimesOfWholeMillisecondsKeepTheirLastMillisecond) {
+    // Absolute end times of 1.7e9 s lose a fraction of a microsecond on the way to relative ones:
+    // Start + 0.001 is 0.00099993 s after the start.
+    auto loader = Loaded(SmallRun());
+    struct Case {
+        double at, stored;
+    };
+    const Case cases[] = {{0.001, 0.001}, {1.001, 1.001}, {12.345, 12.345}, {37.123, 37.123},
+                          {99.999, 99.999}, {7.0009, 7.0}, {-0.5, 0.0}};
+    int64_t instance = 1;
+    for (const Case& c : cases) {
+        const std::string name = "T" + std::to_string(instance);
+        ASSERT_TRUE(Trans(*loader, c.at, name.c_str(), instance, 0)) << c.at;
+        // A download outside any transaction is a page of its own.
+        ASSERT_TRUE(Web(*loader, c.at, ("http://s.example/" + name).c_str(), 1000 + instance, 0)) << c.at;
+        ++instance;
+    }
+    Finish(*loader);
+    instance = 1;
+    for (const Case& c : cases) {
+        const std::string name = "T" + std::to_string(instance);
+        const auto time = [&](const std::string& sql) {
+            return session_.Db().Connection().ExecuteQuery(sql)->Fields(0).AsFloat();
+        };
+        EXPECT_DOUBLE_EQ(time("SELECT f.[End Time] FROM [Event_meter] AS f INNER JOIN [Event_map] AS m ON "
+                              "f.[Event ID] = m.[Event ID] WHERE m.[Event Name] = '" + name + "'"),
+                         c.stored)
+            << c.at;
+        EXPECT_DOUBLE_EQ(time("SELECT f.[End Time] FROM [Breakdown_meter] AS f INNER JOIN [Breakdown_map] AS m ON "
+                              "f.[Event ID] = m.[Event ID] WHERE m.[Event Full Name] = 'http://s.example/" + name + "'"),
+                         c.stored)
+            << c.at;
+        ++instance;
+    }
+}
+
 TEST_F(Transactions, NamesDifferingInCaseShareTheirEvent) {
     auto loader = Loaded(SmallRun());
     ASSERT_TRUE(Trans(*loader, 10, "Login", 1, 0));

@@ -564,8 +564,12 @@ TEST(VuserEventFile, TimesAreCutToWholeMilliseconds) {
     struct Case {
         double seconds, expected;
     };
-    const Case cases[] = {{12.3456789, 12.345}, {12.0 + 345 / 1000.0, 12.345}, {0.0, 0.0}, {0.001, 0.001},
-                          {599.999, 599.999}, {7.0009, 7.0}};
+    // Negative times are cut toward zero, with the same tolerance; a relative time from an
+    // absolute one of whole milliseconds keeps them.
+    constexpr double At = 1700000000.0;
+    const Case cases[] = {{12.3456789, 12.345}, {12.0 + 345 / 1000.0, 12.345}, {0.0, 0.0},   {0.001, 0.001},
+                          {599.999, 599.999},   {7.0009, 7.0},                  {-0.0004, 0.0}, {-1.0005, -1.0},
+                          {(At + 0.001) - At, 0.001}, {(At - 1.001) - At, -1.001}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(TSba_DbLoader6::CutToMilliseconds(c.seconds), c.expected) << c.seconds;
 }
 
