@@ -1,6 +1,7 @@
 // TSba_DbLoader6: the import of a run recorded in summary mode. Instead of the vusers' event files
 // every graph of the result's "sum_data" folder becomes fact rows, steered by the summary-data
-// configuration; the summary-data monitors' graphs are read here for every load.
+// configuration; the monitor files and descriptions are read as in the full load. The summary-data
+// monitors' graphs are read here for every load.
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -86,9 +87,10 @@ void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
         ReadControllerEvents(FResultDir + "/" + ControllerEventFileName);
         CopyRunTimeSettings();
         if (Secondary("VuserId")->RowCount > 1) WriteVuserIdNotification();
-        // The data points' definitions of the result; their descriptions are written with the
-        // monitor files' step.
+        // The data points' definitions of the result and their descriptions; the network points
+        // get no Event_map rows here.
         FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
+        WriteDescriptions();
         SetScaledProgress(1);
 
         for (const char* name : {"Event_map", "Event_meter", "Host", "WebEvent_meter", "DataPoint_meter", "Monitor_meter"}) {
@@ -123,7 +125,7 @@ void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
             if (CheckCancel(1, nullptr)) return;
         }
 
-        // The monitor files are read here.
+        ReadMonitorFiles();
         if (IsJ2EEEnabled()) ReadMonitorsSummaryData();
         CloseTable("Host", true);
         CloseTable("Event_map", true);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -13,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "AdoConnection.h"
+#include "IniFiles.h"
+#include "PgTestServer.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -187,12 +192,23 @@ TEST_F(ImportCommandTest, TheFixedWaitsAreReportedWhenAsked) {
     EXPECT_FALSE(std::filesystem::exists(waits));
 }
 
+// A run with monitor files (breakdowns among them) and definitions with descriptions.
+const char* const SummaryRunKnobs =
+    " seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600 monitors=8 monitor_samples=20";
+
+// The report of a summary-mode import holds the manifest's [SummaryTables], the monitor files' and
+// the descriptions' rows among them.
+void ExpectSummaryRows(const std::string& manifest, const std::string& report) {
+    ExpectManifestRows(manifest, "SummaryTables", report);
+    TableRows rows = RowsIn(manifest, "SummaryTables");
+    for (const char* table : {"Monitor_meter", "Description"}) EXPECT_GT(std::atoll(rows[table].c_str()), 0) << table;
+}
+
 TEST_F(ImportCommandTest, SummaryModeImportsTheSummaryDataOnly) {
-    const std::string knobs = " seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600";
-    ASSERT_EQ(Shell(Bin("gen_run") + " run" + knobs, dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run" + SummaryRunKnobs, dir.str()).status, 0);
     RunResult r = Shell(Bin("sba") + " import run --summary --session summary.sba", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    ExpectManifestRows(ReadFile(dir.file("run.manifest.ini")), "SummaryTables", r.out);
+    ExpectSummaryRows(ReadFile(dir.file("run.manifest.ini")), r.out);
     const std::string session = ReadFile(dir.file("summary.sba"));
     for (const char* text : {"IsSummaryData=1\n", "CollectionMode=1\n", "ResInSD=1\n"})
         EXPECT_NE(session.find(text), std::string::npos) << text << session;
@@ -201,6 +217,39 @@ TEST_F(ImportCommandTest, SummaryModeImportsTheSummaryDataOnly) {
     r = Shell(Bin("sba") + " import run --summary --session full.sba", dir.str());
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find("holds complete data; --summary does not apply"), std::string::npos) << r.out;
+}
+
+TEST_F(ImportCommandTest, SummaryModeOnAServerGivesTheRowsOfTheManifest) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " run" + SummaryRunKnobs, dir.str()).status, 0);
+    const RunResult r =
+        Shell(Bin("sba") + " import run --summary --session pg.sba --server '" + test::PgServerSource() + "'", dir.str());
+    // The database the import made on the server goes with the test.
+    struct TDropDatabase {
+        std::string name;
+        ~TDropDatabase() {
+            if (name.empty()) return;
+            try {
+                TAdoConnection server;
+                server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+                server.Open();
+                server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "cannot drop " << name << ": " << e.what();
+            }
+        }
+    } drop{TMemIniFile(dir.file("pg.sba")).ReadString("Workspace", "DataBaseName", "")};
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_FALSE(drop.name.empty()) << ReadFile(dir.file("pg.sba"));
+    // The server's catalogue names the tables in lower case.
+    const std::string manifest = ReadFile(dir.file("run.manifest.ini"));
+    std::string report = r.out;
+    for (const auto& [table, rows] : RowsIn(manifest, "SummaryTables")) {
+        const std::string lower = "\n" + LowerCase(table) + "=";
+        if (const size_t at = report.find(lower); at != std::string::npos)
+            report.replace(at, lower.size(), "\n" + table + "=");
+    }
+    ExpectSummaryRows(manifest, report);
 }
 
 TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {

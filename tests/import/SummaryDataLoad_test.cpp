@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 const std::vector<std::string> SmallRun = {"seed=7",       "groups=2",     "vusers=5",         "hosts=2",
                                           "rendezvous=3", "pauses=0",     "duration=600",     "start=1700000000",
-                                          "transactions=3", "iterations=10"};
+                                          "transactions=3", "iterations=10", "monitors=8", "monitor_samples=20"};
 using test::ReadFile;
 using test::Start;
 using test::TextFilesIn;
@@ -77,8 +77,19 @@ TEST_P(SummaryKinds, GeneratedRunGivesTheRowsOfItsSummaryManifest) {
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
 
     for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "VuserGroup", "VuserId", "Script",
-                              "Host", "RTSInfo", "DataPoint_meter", "WebEvent_meter"})
+                              "Host", "RTSInfo", "DataPoint_meter", "WebEvent_meter", "Monitor_meter", "Description"})
         EXPECT_EQ(Rows(table), manifest_.Count("SummaryTables", table)) << table;
+    // The monitor files as in a full import, their breakdowns included; the monitors' events carry
+    // their descriptions.
+    EXPECT_GT(manifest_.Count("Monitors", "BreakdownRows"), 0);
+    EXPECT_EQ(Rows("Monitor_meter"), manifest_.Count("Monitors", "Monitor_meter"));
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] e, [Description] d WHERE e.[Describe ID] = d.[Describe ID] AND "
+                    "e.[Event Type] = 'UnixResources'"),
+              Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'UnixResources'"));
+    EXPECT_GT(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'UnixResources'"), 0);
+    EXPECT_NE(Log(*loader).find("75001 Monitor Data Point : undefined_counter."), std::string::npos);
+    // The network points get no Event_map rows in this mode.
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'network'"), 0);
     // Per graph one row for every record, in its fact table.
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] m, [Event_map] e WHERE m.[Event ID] = e.[Event ID] AND "
                     "e.[Event Type] = 'Transaction'"),
@@ -103,7 +114,7 @@ TEST_P(SummaryKinds, WebGraphsAbortsAndTheRestOfAFullSummary) {
     TScopedClock scoped(fast);
     loader->LoadSummaryData(sbr);
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
-    for (const char* table : {"Event_meter", "Event_map", "DataPoint_meter", "WebEvent_meter"})
+    for (const char* table : {"Event_meter", "Event_map", "DataPoint_meter", "WebEvent_meter", "Monitor_meter"})
         EXPECT_EQ(Rows(table), manifest_.Count("SummaryTables", table)) << table;
     // "HTTP_RC" is loaded beside "mic_conn"; its "NON_HTTP" is the web hits' row.
     EXPECT_EQ(Rows("WebEvent_meter"), manifest_.Count("SummaryData", "Records graph_5"));
@@ -124,16 +135,27 @@ using SummaryLoad = SummaryBase;
 
 TEST_F(SummaryLoad, CurrentGenerationInheritsTheSummaryImport) {
     const std::string sbr = GenerateRun({"generation=7", "seed=11", "groups=2", "vusers=3", "hosts=2", "rendezvous=2",
-                                         "pauses=0", "duration=600", "start=1700000000", "wan=1"});
+                                         "pauses=0", "duration=600", "start=1700000000", "wan=1", "monitors=1"});
+    // The generator writes no monitor files for this generation: one of the defined plain monitor
+    // (the second record lies after the scenario end).
+    test::WriteRecords(session_.Dir().file("run/unixresources1_mon_server1.dat"),
+                       {{"mon1_counter1", Start + 10, 5.0}, {"mon1_counter1", Start + 20, 6.0},
+                        {"mon1_counter1", Start + 100000, 7.0}});
     TScaledClock fast(1000);
     TScopedClock scoped(fast);
     TSba_DbLoader7 loader(&session_.Db(), dirs_.get());
     loader.SetRangeHolder(&ranges_);
     loader.LoadSummaryData(sbr);
     ASSERT_EQ(loader.Status(), 0) << Log(loader);
-    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "DataPoint_meter",
-                              "WebEvent_meter"})
+    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "DataPoint_meter", "WebEvent_meter",
+                              "Description"})
         EXPECT_EQ(Rows(table), manifest_.Count("SummaryTables", table)) << table;
+    EXPECT_EQ(Rows("Monitor_meter"), 2);
+    EXPECT_EQ(Rows("Event_map"), manifest_.Count("SummaryTables", "Event_map") + 1);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] m, [Event_map] e, [Description] d WHERE m.[Event ID] = "
+                    "e.[Event ID] AND e.[Describe ID] = d.[Describe ID] AND d.[DescText] = 'Counter 1 of monitor 1'"),
+              2);
+    EXPECT_NE(Log(loader).find("75000 Monitor Data Point : mon1_counter1"), std::string::npos);
 }
 
 // Measurement 1 of a graph of running vusers ("DataPoint_meter").

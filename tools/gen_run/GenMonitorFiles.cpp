@@ -106,8 +106,10 @@ void WriteMonitorFiles(TGenContext& ctx) {
     ctx.manifest.Add(s, "Monitor_meter", plainRows + breakdownRows);
     ctx.manifest.Add(s, "Event_map", static_cast<int64_t>(eventNames.size()));
     ctx.manifest.Add(s, "Host", static_cast<int64_t>(hosts.size()));
+    // A summary-mode import reads the monitor files too; its [SummaryTables] are written before.
     for (const char* table : {"Monitor_meter", "Event_map", "Host"})
-        ctx.manifest.Add("Tables", table, ctx.manifest.Count(s, table));
+        for (const char* import : {"Tables", "SummaryTables"})
+            ctx.manifest.Add(import, table, ctx.manifest.Count(s, table));
 }
 
 }  // namespace sba::gen

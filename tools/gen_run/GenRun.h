@@ -54,7 +54,8 @@ void WriteSideFiles(TGenContext& ctx);
 void WriteTableCounts(TGenContext& ctx);
 // Both generations (GenSummaryData.cpp): the "sum_data" folder, "sum_dat.ini" and one token file
 // per graph, with the records per graph (manifest [SummaryData]) and the rows per table a
-// summary-mode import must give ([SummaryTables], which takes the controller rows from [Tables]).
+// summary-mode import must give ([SummaryTables], which takes the controller rows and the
+// descriptions from [Tables]; the monitor files add theirs).
 void WriteSummaryData(TGenContext& ctx);
 // With sum_monitors (GenSummaryMonitors.cpp): the summary-data monitor graphs after
 // the plain ones in "sum_dat.ini", their token files, and the rows they add to an import
@@ -79,7 +80,7 @@ void WriteServerBreakdown(TGenContext& ctx);
 void WriteVuserEventFiles(TGenContext& ctx);
 // Generation 6 only (GenMonitorFiles.cpp): the monitors' ".dat" files (a breakdown pair shares one),
 // a file of a counter without definition and one too short to read, and the rows an import makes of
-// them (manifest section [Monitors], added to [Tables]).
+// them (manifest section [Monitors], added to [Tables] and [SummaryTables]).
 void WriteMonitorFiles(TGenContext& ctx);
 // The result file's name for a run folder.
 std::string ResultFileName(const std::string& folder);

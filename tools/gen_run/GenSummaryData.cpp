@@ -164,11 +164,13 @@ private:
     }
 
     // Rows of a summary-mode import (no window, data/SummaryData.ini): the controller file's rows
-    // as in a full import, and one fact row per record of every loaded graph.
+    // and the definitions' descriptions as in a full import, and one fact row per record of every
+    // loaded graph. The monitor files' writer adds their rows afterwards.
     void WriteTableCounts(const std::vector<std::string>& types) {
         const std::string section = "SummaryTables";
         auto has = [&](const char* type) { return std::find(types.begin(), types.end(), type) != types.end(); };
-        for (const char* table : {"Result", "VuserEvent_meter", "VuserGroup", "Script", "Host", "RTSInfo"})
+        for (const char* table :
+             {"Result", "VuserEvent_meter", "VuserGroup", "Script", "Host", "RTSInfo", "Description"})
             ctx_.manifest.Set(section, table, ctx_.manifest.Count("Tables", table));
         // The grouped field's "Aggregated Data" row joins the vusers.
         ctx_.manifest.Set(section, "VuserId", ctx_.manifest.Count("Tables", "VuserId") + 1);
