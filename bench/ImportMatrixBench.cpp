@@ -73,10 +73,23 @@ struct TRunSpec {
     int Generation;
     int Vusers;
     int Duration;  // seconds
+    // A run of its own shape: its name and its generator knobs (beside the generation) in place of the
+    // matrix's.
+    std::string Label = std::string();
+    std::vector<std::string> Knobs = {};
     std::string Name() const {
-        return "g" + std::to_string(Generation) + "_v" + std::to_string(Vusers) + "_d" + std::to_string(Duration);
+        return "g" + std::to_string(Generation) + "_" +
+               (Label.empty() ? "v" + std::to_string(Vusers) + "_d" + std::to_string(Duration) : Label);
     }
 };
+
+// The summary-mode goal's run: 10^6 summary records (six a second of four transactions and the running
+// vusers, in three graphs, for 166667 s).
+TRunSpec SummaryGoalRun(int generation) {
+    return {generation, 8, 166667, "sum1e6",
+            {"groups=2", "vusers=4", "hosts=2", "rendezvous=1", "pauses=0", "transactions=4", "sum_graphs=3",
+             "sum_granularity=1", "duration=166667", "iterations=166667"}};
+}
 
 // How a run is imported: complete data with aggregation off or on (5 s), or its summary data only.
 enum class TMode { Off, Aggregated, Summary };
@@ -573,7 +586,9 @@ struct TPreset {
 constexpr int GoalVusers = 1000;
 constexpr int GoalDuration = 6000;
 
-int64_t Samples(const TRunSpec& r) { return int64_t{r.Vusers} * (r.Duration / SecondsPerTransaction); }
+int64_t Samples(const TRunSpec& r) {
+    return r.Label.empty() ? int64_t{r.Vusers} * (r.Duration / SecondsPerTransaction) : 0;
+}
 bool IsGoalRun(const TRunSpec& r) { return Samples(r) == 1000000; }
 
 // The memory pairs: aggregation off, 4 hours against 1 hour; aggregation on, 4 hours against 2 hours
@@ -588,6 +603,7 @@ TPreset MakePreset(const std::string& name) {
     for (int g : {6, 7}) {
         if (name == "goals") {
             for (TMode m : {TMode::Off, TMode::Summary}) p.Cases.push_back({{g, GoalVusers, GoalDuration}, m});
+            p.Cases.push_back({SummaryGoalRun(g), TMode::Summary});
             AddMemoryPairs(p.Cases, g, 100);
             p.ServerRuns.push_back({g, GoalVusers, GoalDuration});
             continue;
@@ -610,6 +626,7 @@ TPreset MakePreset(const std::string& name) {
         } else {
             p.Cases.push_back({{g, 1000, 7200}, TMode::Aggregated});
             for (TMode m : {TMode::Off, TMode::Summary}) p.Cases.push_back({{g, GoalVusers, GoalDuration}, m});
+            p.Cases.push_back({SummaryGoalRun(g), TMode::Summary});
             p.ServerRuns.push_back({g, GoalVusers, GoalDuration});
         }
     }
@@ -641,8 +658,14 @@ void GoalLine(const std::string& what, const std::string& figures, bool present,
 const TRow* FindRow(const std::vector<TRow>& rows, int generation, int vusers, int duration, TMode mode) {
     for (const TRow& r : rows)
         if (r.Case.Run.Generation == generation && r.Case.Run.Vusers == vusers && r.Case.Run.Duration == duration &&
-            r.Case.Mode == mode)
+            r.Case.Mode == mode && r.Case.Run.Label.empty())
             return &r;
+    return nullptr;
+}
+
+const TRow* FindLabelled(const std::vector<TRow>& rows, int generation, const std::string& label, TMode mode) {
+    for (const TRow& r : rows)
+        if (r.Case.Run.Generation == generation && r.Case.Run.Label == label && r.Case.Mode == mode) return &r;
     return nullptr;
 }
 
@@ -658,7 +681,9 @@ void MemoryGoal(const std::vector<TRow>& rows, int generation, TMode mode, int s
     const TRow* a = nullptr;
     const TRow* b = nullptr;
     for (const TRow& r : rows) {
-        if (r.Case.Run.Generation != generation || r.Case.Mode != mode || r.Case.Run.Duration != longer) continue;
+        if (r.Case.Run.Generation != generation || r.Case.Mode != mode || r.Case.Run.Duration != longer ||
+            !r.Case.Run.Label.empty())
+            continue;
         const TRow* s = FindRow(rows, generation, r.Case.Run.Vusers, shorter, mode);
         if (s && (!b || r.Case.Run.Vusers > b->Case.Run.Vusers)) {
             a = s;
@@ -758,6 +783,10 @@ int main(int argc, char** argv) {
                                                 "iterations=" + std::to_string(iterations)};
             if (spec.Generation == 7)
                 genArgs.push_back("eve_transactions=" + std::to_string(std::max(1, spec.Vusers * iterations / 2)));
+            if (!spec.Knobs.empty()) {
+                genArgs.resize(3);
+                genArgs.insert(genArgs.end(), spec.Knobs.begin(), spec.Knobs.end());
+            }
             if (!fs::exists(run)) {
                 fs::create_directories(run.parent_path());
                 const TProcessResult gen = RunProcess(genArgs);
@@ -851,8 +880,13 @@ int main(int argc, char** argv) {
                         factRowsD / importSec, peakKb, static_cast<unsigned long long>(peakTemp / 1024),
                         static_cast<long long>(mapRows), Ratios(vsLimit).c_str(), Ratios(vsShell).c_str(),
                         checked.c_str());
-            std::printf("%-24s %lld samples; fact tables: %s\n", "", static_cast<long long>(Samples(spec)),
-                        perTable.c_str());
+            {
+                sba::TMemIniFile manifest(run.string() + ".manifest.ini");
+                const std::string samples =
+                    spec.Label.empty() ? std::to_string(Samples(spec)) + " transaction samples, " : std::string();
+                std::printf("%-24s %s%lld summary records; fact tables: %s\n", "", samples.c_str(),
+                            static_cast<long long>(manifest.ReadInteger("SummaryData", "Records", 0)), perTable.c_str());
+            }
             WaitsLine(name, countedWaits, prescribed);
             csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << ModeName(c.Mode)
                 << "," << Samples(spec) << "," << factRows << "," << wall << "," << waits << "," << waitCount << ","
@@ -1009,12 +1043,13 @@ int main(int argc, char** argv) {
         for (int g : {6, 7}) {
             const std::string gen = "generation " + std::to_string(g);
             const TRow* off = FindGoalRow(rows, g, TMode::Off);
-            const TRow* sum = FindGoalRow(rows, g, TMode::Summary);
+            // The summary goal is the summary-data import's own: a run of 10^6 summary records.
+            const TRow* sum = FindLabelled(rows, g, SummaryGoalRun(g).Label, TMode::Summary);
             GoalLine(gen + ", complete, aggregation off, / INSERT limit", off ? off->Case.Name() : "", off != nullptr,
                      off ? off->RatioLimit : 0, 0.4, true);
             GoalLine(gen + ", complete, aggregation off, / shell .import", off ? off->Case.Name() : "", off != nullptr,
                      off ? off->RatioShell : 0, 0.8, true);
-            GoalLine(gen + ", summary, / INSERT limit", sum ? sum->Case.Name() : "", sum != nullptr,
+            GoalLine(gen + ", summary, 10^6 summary records, / INSERT limit", sum ? sum->Case.Name() : "", sum != nullptr,
                      sum ? sum->RatioLimit : 0, 0.5, true);
             const auto remote = remoteRatio.find(g);
             GoalLine(gen + ", PostgreSQL remote mode, / psql \\copy",
