@@ -5,7 +5,7 @@
 #   bench/run.sh [rows] [rounds]     rows default 1000000, rounds default 5
 #   SBA_BUILD_DIR overrides the build folder (default build/); PG* names the server for the server kind;
 #   SBA_IMPORT_PRESET picks the import matrix: quick (the default, minutes), goals (the runs the goals
-#   name, about an hour) or full (the whole matrix with the goal runs, several hours).
+#   name, half an hour) or full (the whole matrix with the goal runs, several hours).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${SBA_BUILD_DIR:-$here/build}"
