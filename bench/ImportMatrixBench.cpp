@@ -991,10 +991,17 @@ int main(int argc, char** argv) {
         fs::remove_all(sessions);
         std::vector<double> times;
         std::vector<long long> tenWaits;
+        std::vector<std::vector<double>> tenPhases;
         for (int i = 0; i < 10; ++i) {
             const TImport imp = Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten", false);
             times.push_back(imp.ImportSeconds());
+            tenPhases.push_back(imp.Phases());
             if (i > 0) tenWaits.push_back(imp.WaitMs);
+        }
+        for (int i : {0, 1, 9}) {
+            const std::vector<double>& p = tenPhases[static_cast<size_t>(i)];
+            std::printf("%s import %d into one session: phases %.2f|%.2f|%.2f|%.2f|%.2f|%.2f s\n", small.Name().c_str(),
+                        i + 1, p[0], p[1], p[2], p[3], p[4], p[5]);
         }
         const double tenth = times.back() / times.front();
         std::printf("%s ten times into one session (import times): first %.2f s, second %.2f s, tenth %.2f s; tenth / first %.2f "
