@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -59,12 +60,17 @@ int Fail(int code, const std::string& text) {
 }
 
 // "<table>=<rows>" for every table of the session database that holds rows, in the order of the
-// database's table names.
+// database's table names. A server database knows its names in lower case: a table the catalogue
+// lists goes by the catalogue's name, so that both kinds print the same lines.
 void PrintRowsPerTable(TSba_DatabaseDataModule& db) {
     TAdoConnection& connection = db.Connection();
+    std::map<std::string, std::string> catalogued;
+    for (auto names = connection.ExecuteQuery("SELECT DISTINCT [Table Name] FROM [MetaData]"); !names->Eof(); names->Next())
+        catalogued.emplace(LowerCase(names->Fields(0).AsString()), names->Fields(0).AsString());
     for (const std::string& table : connection.GetTableNames()) {
         const int32_t rows = connection.ExecuteQuery("SELECT Count(*) FROM " + QuoteName(table))->Fields(0).AsInteger();
-        if (rows > 0) std::printf("%s=%d\n", table.c_str(), rows);
+        const auto name = catalogued.find(LowerCase(table));
+        if (rows > 0) std::printf("%s=%d\n", (name == catalogued.end() ? table : name->second).c_str(), rows);
     }
 }
 

@@ -17,7 +17,6 @@
 #include "AdoConnection.h"
 #include "IniFiles.h"
 #include "PgTestServer.h"
-#include "SysUtils.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -241,15 +240,8 @@ TEST_F(ImportCommandTest, SummaryModeOnAServerGivesTheRowsOfTheManifest) {
     } drop{TMemIniFile(dir.file("pg.sba")).ReadString("Workspace", "DataBaseName", "")};
     ASSERT_EQ(r.status, 0) << r.out;
     ASSERT_FALSE(drop.name.empty()) << ReadFile(dir.file("pg.sba"));
-    // The server's catalogue names the tables in lower case.
-    const std::string manifest = ReadFile(dir.file("run.manifest.ini"));
-    std::string report = r.out;
-    for (const auto& [table, rows] : RowsIn(manifest, "SummaryTables")) {
-        const std::string lower = "\n" + LowerCase(table) + "=";
-        if (const size_t at = report.find(lower); at != std::string::npos)
-            report.replace(at, lower.size(), "\n" + table + "=");
-    }
-    ExpectSummaryRows(manifest, report);
+    // The tables go by the names a file session gives them, though the server knows them in lower case.
+    ExpectSummaryRows(ReadFile(dir.file("run.manifest.ini")), r.out);
 }
 
 TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
