@@ -15,6 +15,7 @@
 #include "Apartment.h"
 #include "Clock.h"
 #include "DbTypes.h"
+#include "FileSystem.h"
 #include "FileUtils.h"
 #include "FoundationInit.h"
 #include "IniFiles.h"
@@ -113,6 +114,25 @@ void SaveSessionFile(TSba_ResultMgr& mgr) {
     ini.WriteInteger(Workspace, "NumResults", mgr.GetCount());
     ini.UpdateFile();
 }
+
+// What a first import makes beside a new session's file: the database file (of a server session, a
+// copy of the metadata cache), the metadata cache, the notes copies and the first result's work folder.
+// Those that were not there before the import are removed when it does not end in a written session.
+class TNewSessionFiles {
+public:
+    TNewSessionFiles(const std::string& stem, const std::string& workFolder) {
+        for (const std::string& path : {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", workFolder}) {
+            std::error_code ec;
+            if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) absent_.push_back(path);
+        }
+    }
+    void RemoveMade() const {
+        for (const std::string& path : absent_) DeleteTree(path);
+    }
+
+private:
+    std::vector<std::string> absent_;
+};
 
 // Shows the progress on stderr and turns Ctrl-C into a cancel of the import, until stopped.
 class TProgressWatcher {
@@ -259,6 +279,18 @@ int ImportCommand(const std::vector<std::string>& args) {
     }
     DBConfigRec config = mgr.DBConfig;
     config.DBPath = mdb;
+    // The loaders' work folder of the first result ("RunTimeSettings" + its id 0).
+    const TNewSessionFiles newSessionFiles(TSba_ResultMgr::SessionStem(sessionFile),
+                                           ExtractFilePath(mgr.GetDirsDefPath()) + "RunTimeSettings0");
+    // Nothing of a new session stays behind a first import that does not end in a written session.
+    const auto discardNewSession = [&] {
+        if (existing) return;
+        mgr.CloseDatabase();
+        TSba_DatabaseDataModule db(config);
+        db.SetHideSqlErrors(true);
+        if (config.DBType == 2 || fs::exists(mdb, ec)) db.DropDatabase("");
+        newSessionFiles.RemoveMade();
+    };
 
     // The silent reporter exists before the import starts, so that a Ctrl-C at any time marks it
     // cancelled; the import keeps it.
@@ -294,12 +326,7 @@ int ImportCommand(const std::vector<std::string>& args) {
     }
     CloseProgress();
     if (!result) {
-        if (!existing) {
-            // Nothing of a new session stays behind.
-            TSba_DatabaseDataModule db(config);
-            db.SetHideSqlErrors(true);
-            if (config.DBType == 2 || fs::exists(mdb, ec)) db.DropDatabase("");
-        }
+        discardNewSession();
         if (!mgr.LastImportError.empty()) error += "; error log: " + mgr.LastImportError;
         return Fail(cancelled ? ExitCancelled : ExitFailed, error);
     }
@@ -308,6 +335,7 @@ int ImportCommand(const std::vector<std::string>& args) {
         mgr.SaveMetadataCache();
         SaveSessionFile(mgr);
     } catch (const std::exception& e) {
+        discardNewSession();
         return Fail(ExitFailed, "the session file " + sessionFile + " was not written: " + e.what());
     }
     std::printf("Imported %s into %s (session %s)\n", resultFile.c_str(),

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +46,16 @@ std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The names in a folder, sorted, one per line.
+std::string Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
 }
 
 using TableRows = std::map<std::string, std::string>;
@@ -256,12 +267,11 @@ TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
         std::filesystem::create_directories(dir.file(folder));
         const RunResult r =
             InterruptWhenSeen({Bin("sba"), "import", "run", "--session", folder + "/run.sba"}, dir.str(), "importing ");
-        const bool sessionLeft = std::filesystem::exists(dir.file(folder + "/run.sba"));
         const bool databaseLeft = std::filesystem::exists(dir.file(folder + "/run.mdb"));
         if (r.status == 4) {
             EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
-            EXPECT_FALSE(sessionLeft) << r.out;
-            EXPECT_FALSE(databaseLeft) << r.out;
+            // Neither the session nor its database, notes, metadata cache or work folder.
+            EXPECT_EQ(Entries(dir.file(folder)), "") << r.out;
             cancelledOnce = true;
         } else {
             // Too late to cancel: the command ends as an import does.
@@ -274,11 +284,24 @@ TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
     EXPECT_TRUE(cancelledOnce);
 }
 
+TEST_F(ImportCommandTest, ASessionFileNotWrittenTakesTheNewSessionAway) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=3 groups=1 vusers=2 duration=600", dir.str()).status, 0);
+    // A folder where the metadata cache goes: the import succeeds, saving the session fails.
+    std::filesystem::create_directories(dir.file("s/run.mtd"));
+    const RunResult r = Shell(Bin("sba") + " import run --session s/run.sba", dir.str());
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("was not written"), std::string::npos) << r.out;
+    // What the import made goes; the folder that was there stays.
+    EXPECT_EQ(Entries(dir.file("s")), "run.mtd\n") << r.out;
+}
+
 TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
     dir.write("two/a.sbr", "[Scenario]\n");
     dir.write("two/b.sbr", "[Scenario]\n");
     dir.write("none/readme.txt", "x");
     dir.write("broken/broken.sbr", "[Scenario]\nStart_time=1700000000\nStop_time=1700000100\n");
+    dir.write("broken/notes.txt", "notes\n");
+    dir.write("broken/notes.ini", "[Notes]\n");
     dir.write("orphan/orphan.sbr", "[Scenario]\n");
     dir.write("orphan.mdb", "kept");
     dir.write("notes.sba", "just notes\n");
@@ -309,7 +332,8 @@ TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
     }
     // A failed first import leaves no session behind; files it did not make stay as they were.
     EXPECT_FALSE(std::filesystem::exists(dir.file("broken.sba")));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("broken.mdb")));
+    for (const char* made : {"broken.mdb", "broken.unt", "broken.unc", "RunTimeSettings0"})
+        EXPECT_FALSE(std::filesystem::exists(dir.file(made))) << made;
     EXPECT_EQ(ReadFile(dir.file("orphan.mdb")), "kept");
     EXPECT_EQ(ReadFile(dir.file("notes.sba")), "just notes\n");
 }
