@@ -129,6 +129,8 @@ void TSba_DbLoader7::Load(const std::string& resultFile) {
 
     if (FAggObject) {
         FAggObject->InitColumns();
+        // The monitor files' rows go through the inherited row writer.
+        FMonitorAgg = FAggObject->GetTableIndex("Monitor_meter");
         FAggObject->SetScenarioDuration(FDuration);
         TStringList joined;
         if (FAggObject->IgnoreList.Count() > 0) LoaderMetadata->GetJoinTablesOfFields(FAggObject->IgnoreList, joined);
@@ -141,8 +143,9 @@ void TSba_DbLoader7::Load(const std::string& resultFile) {
     if (!FAggregate)
         for (const auto& user : FVusers) user->CreatePointGranularities(FGranularities);
 
+    // The monitor files before the event files: Event_map, Monitor_meter and Host are open.
     if (CheckCancel(1, nullptr)) return;
-    // The monitor files are read here by the monitor import.
+    ReadMonitorFiles();
     if (IsJ2EEEnabled()) ReadMonitorsSummaryData();
     if (CheckCancel(1, nullptr)) return;
     FUrls.ShortLength = FBreakdownSettings.SURLSize;

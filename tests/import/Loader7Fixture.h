@@ -17,6 +17,7 @@
 #include "SbaDbLoader7.h"
 #include "SbaDirsCollection.h"
 #include "SbaLoaderCallbacks.h"
+#include "SbaLoaderMgr.h"
 #include "SbaRCDimensionData.h"
 #include "TokenFiles.h"
 #include "UIProgress.h"
@@ -29,6 +30,7 @@ class Loader7Base : public LoaderBase<TSba_DbLoader7> {
 protected:
     void TearDown() override {
         ClearCurrentLoader();
+        mgr_.reset();
         LoaderBase::TearDown();
     }
 
@@ -53,6 +55,19 @@ protected:
                               Controller(1004, {"g", 2, Start, 0, "s", "h2"}),
                               Controller(1004, {"sb_mon", 1, Start, 0, "mon", "h2"}),
                               Controller(1012, {Start + 100})});
+    }
+    // The run imported as an import does it: the loader manager drives the build's reader libraries
+    // over the event files. The loader (nil when the manager could not make it) lives with the manager.
+    TSba_DbLoader7* ImportWithReaders(const std::string& sbr) {
+        ScopedEnv home("SBA_HOME", BinaryDir() + "/bin");
+        InstallDbLoader7();
+        mgr_ = std::make_unique<TSba_LoaderMgr>(false);
+        if (mgr_->InitFailed() || !mgr_->CreateLoader(7, &session_.Db(), dirs_.get())) return nullptr;
+        auto* loader = dynamic_cast<TSba_DbLoader7*>(mgr_->Loader());
+        if (!loader) return nullptr;
+        loader->SetRangeHolder(&ranges_);
+        mgr_->Load(sbr);
+        return loader;
     }
     // A loaded loader that the callbacks reach.
     std::unique_ptr<TSba_DbLoader7> Loaded(const std::string& sbr) {
@@ -86,5 +101,6 @@ protected:
     }
 
     TSba_CurrentLoaderCell cell_;
+    std::unique_ptr<TSba_LoaderMgr> mgr_;
 };
 }  // namespace sba::test

@@ -5,7 +5,6 @@
 
 #include "Loader7Fixture.h"
 #include "SbaBDURLHandler.h"
-#include "SbaLoaderMgr.h"
 #include "TextUtils.h"
 #include "VUserTransMap.h"
 
@@ -509,18 +508,12 @@ protected:
 };
 
 TEST_P(GeneratedTransactions, AGeneratedRunGivesTheRowsOfItsManifest) {
-    test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
-    InstallDbLoader7();
     const std::string sbr = GenerateRun({"generation=7", "seed=3", "groups=2", "vusers=3", "hosts=2", "pauses=0",
                                          "duration=600", "start=1700000000", "eve_datapoints=0", "eve_traceroutes=0",
                                          "eve_segments=0", "eve_errors=2", "eve_sqlinfo=0", "eve_transactions=16",
                                          "eve_web=3"});
-    TSba_LoaderMgr mgr(false);
-    ASSERT_TRUE(mgr.CreateLoader(7, &session_.Db(), dirs_.get()));
-    auto* loader = dynamic_cast<TSba_DbLoader7*>(mgr.Loader());
+    TSba_DbLoader7* loader = ImportWithReaders(sbr);
     ASSERT_NE(loader, nullptr);
-    loader->SetRangeHolder(&ranges_);
-    mgr.Load(sbr);
     ASSERT_EQ(loader->Status(), 0);
     for (const char* table : {"Event_meter", "Event_map", "Breakdown_meter", "Breakdown_map", "MsrsTreePath",
                               "Error_meter", "ErrorMessage"})
@@ -532,17 +525,11 @@ TEST_P(GeneratedTransactions, AGeneratedRunGivesTheRowsOfItsManifest) {
 // Many trees: some end within the first seconds of the scenario, where their children must still lie
 // after the scenario start (a record ending more than 1 s before it is refused).
 TEST_P(GeneratedTransactions, TreesNearTheScenarioStartKeepAllTheirRows) {
-    test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
-    InstallDbLoader7();
     const std::string sbr = GenerateRun({"generation=7", "groups=1", "vusers=10", "hosts=2", "duration=600",
                                          "iterations=100", "eve_datapoints=0", "eve_traceroutes=0", "eve_segments=0",
                                          "eve_errors=0", "eve_sqlinfo=0", "eve_web=0", "eve_transactions=5000"});
-    TSba_LoaderMgr mgr(false);
-    ASSERT_TRUE(mgr.CreateLoader(7, &session_.Db(), dirs_.get()));
-    auto* loader = dynamic_cast<TSba_DbLoader7*>(mgr.Loader());
+    TSba_DbLoader7* loader = ImportWithReaders(sbr);
     ASSERT_NE(loader, nullptr);
-    loader->SetRangeHolder(&ranges_);
-    mgr.Load(sbr);
     ASSERT_EQ(loader->Status(), 0);
     for (const char* table : {"Event_meter", "Breakdown_meter"})
         EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;

@@ -45,16 +45,8 @@ protected:
 // ---- End to end through the reader libraries
 
 TEST_P(Loader7Test, AGeneratedRunGivesTheRowsOfItsManifest) {
-    test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
-    InstallDbLoader7();
-    const std::string sbr = GenerateRun(CurrentRun);
-    TSba_LoaderMgr mgr(false);
-    ASSERT_FALSE(mgr.InitFailed());
-    ASSERT_TRUE(mgr.CreateLoader(7, &session_.Db(), dirs_.get()));
-    auto* loader = dynamic_cast<TSba_DbLoader7*>(mgr.Loader());
+    TSba_DbLoader7* loader = ImportWithReaders(GenerateRun(CurrentRun));
     ASSERT_NE(loader, nullptr);
-    loader->SetRangeHolder(&ranges_);
-    mgr.Load(sbr);
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
 
     const char* tables[] = {"Result",         "VuserEvent_meter", "Event_meter",   "Event_map",    "VuserGroup",
@@ -107,16 +99,10 @@ TEST_P(Loader7Test, AGeneratedRunGivesTheRowsOfItsManifest) {
 }
 
 TEST_P(Loader7Test, DamagedEventFilesAreReportedAndTheirRecordsImported) {
-    test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
-    InstallDbLoader7();
     std::vector<std::string> knobs = CurrentRun;
     knobs.insert(knobs.end(), {"eve_shortage=1", "eve_truncated=1"});
-    const std::string sbr = GenerateRun(knobs);
-    TSba_LoaderMgr mgr(false);
-    ASSERT_TRUE(mgr.CreateLoader(7, &session_.Db(), dirs_.get()));
-    auto* loader = dynamic_cast<TSba_DbLoader7*>(mgr.Loader());
-    loader->SetRangeHolder(&ranges_);
-    mgr.Load(sbr);
+    TSba_DbLoader7* loader = ImportWithReaders(GenerateRun(knobs));
+    ASSERT_NE(loader, nullptr);
     ASSERT_EQ(loader->Status(), 0);
     const std::string folder = session_.Dir().file("run") + "/";
     const std::string log = Log(*loader);
@@ -125,13 +111,44 @@ TEST_P(Loader7Test, DamagedEventFilesAreReportedAndTheirRecordsImported) {
         EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
 }
 
+// Eight monitor definitions (the plain, EJB, COM, J2EE and .NET kinds) with 120 samples a counter.
+std::vector<std::string> MonitorRun() {
+    std::vector<std::string> knobs = CurrentRun;
+    knobs.insert(knobs.end(), {"monitors=8", "monitor_samples=120"});
+    return knobs;
+}
+
+// The monitor rows of the monitors' hosts that are not breakdown rows.
+const char* PlainMonitorRows =
+    "FROM [Monitor_meter] WHERE [Host ID] IN (SELECT [Host ID] FROM [Host] WHERE [Host Name] LIKE 'mon_server%') "
+    "AND [Event ID] NOT IN (SELECT [Event ID] FROM [Event_map] WHERE [Event Type] IN "
+    "('comp_interface', 'dotnet_class', 'ejb_class'))";
+
+TEST_P(Loader7Test, MonitorFilesAreReadWithTheirBreakdowns) {
+    TSba_DbLoader7* loader = ImportWithReaders(GenerateRun(MonitorRun()));
+    ASSERT_NE(loader, nullptr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    for (const char* table : {"Monitor_meter", "Event_map", "Host", "Description", "DataPoint_meter"})
+        EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+    EXPECT_EQ(Count(std::string("SELECT Count(*) ") + PlainMonitorRows), manifest_.Count("Monitors", "PlainRows"));
+    // COM, .NET and EJB: one breakdown row a second after the first.
+    for (const char* outer : {"comp_interface", "dotnet_class", "ejb_class"})
+        EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] AS f INNER JOIN [Event_map] AS m ON f.[Event ID] = "
+                        "m.[Event ID] WHERE m.[Event Type] = '" + std::string(outer) + "'"),
+                  119)
+            << outer;
+    // The counter without definition is named once.
+    const std::string log = Log(*loader);
+    const std::string line = "75001 Monitor Data Point : undefined_counter. DataPoint .def file is missing or empty.";
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, Loader7Test, ::testing::Values(0, 2), test::KindName);
 
 class Loader7Jet : public Loader7Base {};
 
 TEST_F(Loader7Jet, CorruptEventFileIsReportedAndTheNextFileFollows) {
-    test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
-    InstallDbLoader7();
     const std::string sbr = GenerateRun(CurrentRun);
     // The first file's bytes after its header are overwritten: its read fails; host2.eve follows.
     const std::string folder = session_.Dir().file("run") + "/";
@@ -141,15 +158,25 @@ TEST_F(Loader7Jet, CorruptEventFileIsReportedAndTheNextFileFollows) {
         const std::string junk(64, '\xff');
         f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
-    TSba_LoaderMgr mgr(false);
-    ASSERT_TRUE(mgr.CreateLoader(7, &session_.Db(), dirs_.get()));
-    auto* loader = dynamic_cast<TSba_DbLoader7*>(mgr.Loader());
-    loader->SetRangeHolder(&ranges_);
-    mgr.Load(sbr);
+    TSba_DbLoader7* loader = ImportWithReaders(sbr);
+    ASSERT_NE(loader, nullptr);
     const std::string log = Log(*loader);
     EXPECT_NE(log.find("File :<" + folder + "host1.eve>: is corrupted."), std::string::npos) << log;
     EXPECT_GE(Rows("DataPoint_meter"), manifest_.Count("EventFile host2.eve", "DataPointPlain"));
     EXPECT_GT(Rows("DataPoint_meter"), 0);
+}
+
+TEST_F(Loader7Jet, MonitorRowsAreAggregatedWithTheirSwitch) {
+    session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=1\n"
+                             "AggSecGran=5\nMonAgg=1\n");
+    TSba_DbLoader7* loader = ImportWithReaders(GenerateRun(MonitorRun()));
+    ASSERT_NE(loader, nullptr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    ASSERT_TRUE(loader->Outcome().Aggregated);
+    // Every sample is counted once, in rows of 5 s slots.
+    const int plain = static_cast<int>(manifest_.Count("Monitors", "PlainRows"));
+    EXPECT_EQ(Count(std::string("SELECT Sum([Acount]) ") + PlainMonitorRows), plain);
+    EXPECT_LT(Count(std::string("SELECT Count(*) ") + PlainMonitorRows), plain / 4);
 }
 
 // ---- Controller events

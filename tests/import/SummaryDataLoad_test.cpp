@@ -136,25 +136,22 @@ using SummaryLoad = SummaryBase;
 TEST_F(SummaryLoad, CurrentGenerationInheritsTheSummaryImport) {
     const std::string sbr = GenerateRun({"generation=7", "seed=11", "groups=2", "vusers=3", "hosts=2", "rendezvous=2",
                                          "pauses=0", "duration=600", "start=1700000000", "wan=1", "monitors=1"});
-    // The generator writes no monitor files for this generation: one of the defined plain monitor
-    // (the second record lies after the scenario end).
-    test::WriteRecords(session_.Dir().file("run/unixresources1_mon_server1.dat"),
-                       {{"mon1_counter1", Start + 10, 5.0}, {"mon1_counter1", Start + 20, 6.0},
-                        {"mon1_counter1", Start + 100000, 7.0}});
+    // Beside the generated monitor file of the plain monitor, one whose record lies after the scenario end.
+    test::WriteRecords(session_.Dir().file("run/late_mon_server1.dat"), {{"mon1_counter1", Start + 100000, 7.0}});
     TScaledClock fast(1000);
     TScopedClock scoped(fast);
     TSba_DbLoader7 loader(&session_.Db(), dirs_.get());
     loader.SetRangeHolder(&ranges_);
     loader.LoadSummaryData(sbr);
     ASSERT_EQ(loader.Status(), 0) << Log(loader);
-    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "DataPoint_meter", "WebEvent_meter",
-                              "Description"})
+    for (const char* table : {"Result", "VuserEvent_meter", "Event_meter", "Event_map", "Host", "DataPoint_meter",
+                              "WebEvent_meter", "Description", "Monitor_meter"})
         EXPECT_EQ(Rows(table), manifest_.Count("SummaryTables", table)) << table;
-    EXPECT_EQ(Rows("Monitor_meter"), 2);
-    EXPECT_EQ(Rows("Event_map"), manifest_.Count("SummaryTables", "Event_map") + 1);
+    EXPECT_GT(Rows("Monitor_meter"), 0);
+    // The counters' rows share the event of the monitor's title, described by the first counter.
     EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] m, [Event_map] e, [Description] d WHERE m.[Event ID] = "
                     "e.[Event ID] AND e.[Describe ID] = d.[Describe ID] AND d.[DescText] = 'Counter 1 of monitor 1'"),
-              2);
+              manifest_.Count("Monitors", "PlainRows"));
     EXPECT_NE(Log(loader).find("75000 Monitor Data Point : mon1_counter1"), std::string::npos);
 }
 

@@ -1,6 +1,6 @@
-// Generation 6: the monitors' ".dat" files (docs/formats/monitor-dat.md) beside their "offl_*.def"
-// definitions, one of a counter no definition names, one too short to be read, and the rows an
-// import makes of them.
+// The monitors' ".dat" files (docs/formats/monitor-dat.md) beside their "offl_*.def" definitions,
+// one of a counter no definition names, one too short to be read, and the rows an import makes of
+// them. Both generations read them from the result folder.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -33,7 +33,6 @@ std::vector<std::string> BreakdownNames(const TGenMonitor& mon) {
 
 void WriteMonitorFiles(TGenContext& ctx) {
     const TGenRunModel& m = ctx.model;
-    if (m.knobs.generation != 6) return;
     TGenRandom r = ctx.Random("monitorfiles");
     const int samples = std::min(m.knobs.monitorSamples, m.knobs.duration);
     const std::string s = "Monitors";
