@@ -12,83 +12,51 @@ namespace {
 
 constexpr size_t ReadBlock = 1u << 20;
 
-ssize_t ReadFd(int fd, uint8_t* dst, size_t n) {
-    for (;;) {
-        const ssize_t r = ::read(fd, dst, n);
-        if (r >= 0 || errno != EINTR) return r;
-    }
-}
-
 }  // namespace
 
 bool TFramedFile::Open(const std::string& path, uint8_t (&header)[FileHeaderSize]) {
     Close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) return false;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
-        return false;
-    }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-    buffer_.resize(ReadBlock + RecordHeaderSize + MaxPayload);
+    fd_ = readers::OpenRegularFile(path, st);
+    if (fd_ < 0) return false;
+    buffer_.Reset(ReadBlock + RecordHeaderSize + MaxPayload);
     if (!Ensure(FileHeaderSize)) {
         Close();
         return false;
     }
-    std::memcpy(header, buffer_.data(), FileHeaderSize);
-    pos_ = FileHeaderSize;
+    std::memcpy(header, buffer_.Data(), FileHeaderSize);
+    buffer_.Consume(FileHeaderSize);
     return true;
 }
 
 void TFramedFile::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    buffer_.clear();
-    buffer_.shrink_to_fit();
-    pos_ = end_ = 0;
-    eof_ = failed_ = false;
+    buffer_.Release();
     stop_ = Record;
 }
 
 bool TFramedFile::Ensure(size_t n) {
-    if (end_ - pos_ >= n) return true;
-    if (failed_ || eof_) return false;
-    if (pos_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
-        end_ -= pos_;
-        pos_ = 0;
-    }
-    while (end_ < n) {
-        const ssize_t r = ReadFd(fd_, buffer_.data() + end_, std::min(ReadBlock, buffer_.size() - end_));
-        if (r < 0) {
-            failed_ = true;
-            return false;
-        }
-        if (r == 0) {
-            eof_ = true;
-            return false;
-        }
-        end_ += static_cast<size_t>(r);
-    }
-    return true;
+    return buffer_.Ensure(n, [this](uint8_t* dst, size_t room) {
+        return readers::ReadFd(fd_, dst, std::min(ReadBlock, room));
+    });
 }
 
 TFramedFile::TNext TFramedFile::Next(uint32_t& kind, const uint8_t*& payload, uint32_t& length) {
     if (fd_ < 0) return Damaged;
     if (stop_ != Record) return stop_;
     if (!Ensure(RecordHeaderSize)) {
-        stop_ = (end_ == pos_ && !failed_) ? End : Damaged;
+        stop_ = (buffer_.Available() == 0 && !buffer_.Failed()) ? End : Damaged;
         return stop_;
     }
-    std::memcpy(&kind, buffer_.data() + pos_, 4);
-    std::memcpy(&length, buffer_.data() + pos_ + 4, 4);
+    std::memcpy(&kind, buffer_.Data(), 4);
+    std::memcpy(&length, buffer_.Data() + 4, 4);
     if (length > MaxPayload || !Ensure(RecordHeaderSize + length)) {
         stop_ = Damaged;
         return stop_;
     }
-    payload = buffer_.data() + pos_ + RecordHeaderSize;
-    pos_ += RecordHeaderSize + length;
+    payload = buffer_.Data() + RecordHeaderSize;
+    buffer_.Consume(RecordHeaderSize + length);
     return Record;
 }
 

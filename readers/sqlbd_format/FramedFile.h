@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "ReadBuffer.h"
 
 namespace sba::sqlbd {
 
@@ -38,11 +39,7 @@ private:
     bool Ensure(size_t n);
 
     int fd_ = -1;
-    std::vector<uint8_t> buffer_;
-    size_t pos_ = 0;
-    size_t end_ = 0;
-    bool eof_ = false;
-    bool failed_ = false;
+    readers::TReadBuffer buffer_;
     TNext stop_ = Record;  // End or Damaged once reached
 };
 

@@ -1,6 +1,5 @@
 #include "EveFileReader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,13 +25,6 @@ bool HasCompressedExt(const std::string& path) {
     return ext == ".gzl";
 }
 
-ssize_t ReadFd(int fd, uint8_t* dst, size_t n) {
-    for (;;) {
-        const ssize_t r = ::read(fd, dst, n);
-        if (r >= 0 || errno != EINTR) return r;
-    }
-}
-
 bool PreadAll(int fd, uint8_t* dst, size_t n, off_t at) {
     while (n > 0) {
         const ssize_t r = ::pread(fd, dst, n, at);
@@ -53,15 +45,9 @@ int32_t TEveFileReader::Open(const std::string& path, int64_t& amount) {
     path_ = path;
     j2ee_.Reset();
     compressed_ = HasCompressedExt(path);
-    // Non-blocking, so that a FIFO cannot hold the open; only regular files are read.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) return OpenUnreadable;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
-        return OpenUnreadable;
-    }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    fd_ = readers::OpenRegularFile(path, st);
+    if (fd_ < 0) return OpenUnreadable;
 
     uint8_t header[HeaderSize];
     uint8_t tail[ClosingSize];
@@ -89,13 +75,13 @@ int32_t TEveFileReader::Open(const std::string& path, int64_t& amount) {
         Close();
         return OpenNotEventFile;
     }
-    std::memcpy(header, buffer_.data() + pos_, HeaderSize);
+    std::memcpy(header, buffer_.Data(), HeaderSize);
     uint32_t flags = 0;
     if (!ParseHeader(header, flags)) {
         Close();
         return OpenNotEventFile;
     }
-    pos_ += HeaderSize;
+    buffer_.Consume(HeaderSize);
     consumed_ = HeaderSize;
     abnormal_ = abnormal_ || tailLength != ClosingSize || !IsClosingRecord(tail);
     amount = static_cast<int64_t>(total_);
@@ -113,7 +99,7 @@ int32_t TEveFileReader::ScanCompressed(int64_t& amount, uint8_t* tail, size_t& t
     tailLength = 0;
     while (!ended) {
         if (z.avail_in == 0 && !inputEnd) {
-            const ssize_t r = ReadFd(fd_, in.data(), in.size());
+            const ssize_t r = readers::ReadFd(fd_, in.data(), in.size());
             if (r < 0) {
                 result = OpenUnreadable;
                 break;
@@ -156,9 +142,8 @@ int32_t TEveFileReader::ScanCompressed(int64_t& amount, uint8_t* tail, size_t& t
 }
 
 bool TEveFileReader::OpenStream() {
-    buffer_.resize(BufferSize);
-    pos_ = end_ = 0;
-    eof_ = failed_ = finished_ = false;
+    buffer_.Reset(BufferSize);
+    failed_ = finished_ = false;
     consumed_ = records_ = 0;
     if (compressed_) {
         z_ = z_stream{};
@@ -175,23 +160,21 @@ void TEveFileReader::Close() {
     zInit_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    buffer_.clear();
-    buffer_.shrink_to_fit();
+    buffer_.Release();
     zIn_.clear();
     zIn_.shrink_to_fit();
-    pos_ = end_ = 0;
     abnormal_ = finished_ = failed_ = false;
     total_ = consumed_ = records_ = 0;
 }
 
 ssize_t TEveFileReader::Pull(uint8_t* dst, size_t n) {
-    if (!compressed_) return ReadFd(fd_, dst, n);
+    if (!compressed_) return readers::ReadFd(fd_, dst, n);
     z_.next_out = dst;
     z_.avail_out = static_cast<uInt>(n);
     bool inputEnd = false;
     while (z_.avail_out > 0 && !zEnded_) {
         if (z_.avail_in == 0) {
-            const ssize_t r = ReadFd(fd_, zIn_.data(), zIn_.size());
+            const ssize_t r = readers::ReadFd(fd_, zIn_.data(), zIn_.size());
             if (r < 0) return -1;
             if (r == 0) inputEnd = true;
             z_.next_in = zIn_.data();
@@ -211,26 +194,7 @@ ssize_t TEveFileReader::Pull(uint8_t* dst, size_t n) {
 }
 
 bool TEveFileReader::Ensure(size_t n) {
-    if (Available() >= n) return true;
-    if (failed_ || eof_) return false;
-    if (pos_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + pos_, Available());
-        end_ -= pos_;
-        pos_ = 0;
-    }
-    while (end_ < n) {
-        const ssize_t r = Pull(buffer_.data() + end_, buffer_.size() - end_);
-        if (r < 0) {
-            failed_ = true;
-            return false;
-        }
-        if (r == 0) {
-            eof_ = true;
-            return false;
-        }
-        end_ += static_cast<size_t>(r);
-    }
-    return true;
+    return buffer_.Ensure(n, [this](uint8_t* dst, size_t room) { return Pull(dst, room); });
 }
 
 int32_t TEveFileReader::Damaged() {
@@ -243,26 +207,26 @@ int32_t TEveFileReader::ReadNext(const TAnaLoadCBs& callbacks, const TEveReaderR
     if (finished_) return 100;
     // The end of the data before a closing record: the normal end of an abnormally ended file.
     auto endOfData = [this]() -> int32_t {
-        if (failed_ || !abnormal_) return Damaged();
+        if (buffer_.Failed() || !abnormal_) return Damaged();
         finished_ = true;
         return 100;
     };
     if (!Ensure(RecordHeaderSize)) return endOfData();
-    const uint32_t kind = LoadU32(buffer_.data() + pos_);
-    const uint32_t length = LoadU32(buffer_.data() + pos_ + 4);
+    const uint32_t kind = LoadU32(buffer_.Data());
+    const uint32_t length = LoadU32(buffer_.Data() + 4);
     if (length > MaxPayload) return Damaged();
     if (!Ensure(RecordHeaderSize + length)) return endOfData();
-    const uint8_t* payload = buffer_.data() + pos_ + RecordHeaderSize;
+    const uint8_t* payload = buffer_.Data() + RecordHeaderSize;
     if (kind == KindClosing) {
         if (abnormal_ || length != ClosingPayload || LoadU64(payload) != records_) return Damaged();
-        pos_ += ClosingSize;
+        buffer_.Consume(ClosingSize);
         consumed_ += ClosingSize;
-        if (Ensure(1) || failed_) return Damaged();  // nothing may follow the closing record
+        if (Ensure(1) || buffer_.Failed()) return Damaged();  // nothing may follow the closing record
         finished_ = true;
         return 100;
     }
     if (DispatchRecord(kind, payload, length, callbacks, report, j2ee_) != 0) return Damaged();
-    pos_ += RecordHeaderSize + length;
+    buffer_.Consume(RecordHeaderSize + length);
     consumed_ += RecordHeaderSize + length;
     ++records_;
     if (abnormal_) return EVE_OPEN_ABNORMAL;

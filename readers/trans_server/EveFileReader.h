@@ -9,6 +9,7 @@
 
 #include "EveDecoder.h"
 #include "EveReaderAbi.h"
+#include "ReadBuffer.h"
 
 namespace sba::eve {
 
@@ -30,9 +31,8 @@ public:
 
 private:
     bool OpenStream();
-    // Makes at least n bytes available from pos_; false when the stream ends first or fails.
+    // Makes at least n bytes available in the buffer; false when the stream ends first or fails.
     bool Ensure(size_t n);
-    size_t Available() const { return end_ - pos_; }
     // Reads raw bytes (decompressed for ".gzl") into dst; -1 on error, 0 at the end.
     ssize_t Pull(uint8_t* dst, size_t n);
     int32_t Damaged();
@@ -46,10 +46,8 @@ private:
     bool zEnded_ = false;
     z_stream z_{};
     std::vector<uint8_t> zIn_;
-    std::vector<uint8_t> buffer_;
-    size_t pos_ = 0;
-    size_t end_ = 0;
-    bool eof_ = false;
+    readers::TReadBuffer buffer_;
+    // Damaged: no more records.
     bool failed_ = false;
     bool finished_ = false;
     bool abnormal_ = false;
