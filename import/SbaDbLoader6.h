@@ -97,8 +97,6 @@ public:
     // The user's event file, or "" (with an error-log line) when its group is not one plain path
     // component or its id is negative.
     std::string VuserEventFileName(const TSba_VuserInfo& vuser);
-    // Seconds cut to whole milliseconds, toward zero.
-    static double CutToMilliseconds(double seconds);
 
     // ---- Monitor files and the definitions' descriptions
     void ReadMonitorFiles();

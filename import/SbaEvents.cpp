@@ -1,10 +1,20 @@
 #include "SbaEvents.h"
 
+#include <cmath>
+
 #include "SysUtils.h"
 
 namespace sba {
 
 const int32_t EventCodes[EventKindCount] = {27, 40, 1004, 1000, 1002, 1003, 1001, 1011, 1012, 1007, 1006, 1013, 1014};
+
+double CutToMilliseconds(double seconds) {
+    // 12.345 is 12.34499...; a relative time from absolute ones of 1.7e9 s is up to 0.3
+    // microseconds low. A thousandth of a millisecond covers both.
+    const double ms = std::floor(std::fabs(seconds) * 1000.0 + 1e-3);
+    if (ms == 0.0) return 0.0;
+    return seconds < 0 ? -ms / 1000.0 : ms / 1000.0;
+}
 
 // ---- TSba_Event
 

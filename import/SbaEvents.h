@@ -33,6 +33,10 @@ extern const int32_t EventCodes[EventKindCount];
 constexpr int32_t ControllerCodeEscape = 28;
 constexpr int32_t ControllerCodeBase = 1000;
 
+// Seconds cut (not rounded) to whole milliseconds, toward zero. A time of whole milliseconds keeps
+// its last millisecond although a binary double holds it a little low.
+double CutToMilliseconds(double seconds);
+
 // Value types of the slots.
 constexpr int vtInteger = 0;
 constexpr int vtDouble = 1;

@@ -5,6 +5,7 @@
 
 #include "SbaDataPoints.h"
 #include "SbaDbLoader7.h"
+#include "SbaEvents.h"
 #include "SbaRCDimensionData.h"
 #include "SysUtils.h"
 

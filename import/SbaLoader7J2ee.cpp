@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "SbaDbLoader7.h"
+#include "SbaEvents.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -67,7 +68,7 @@ bool TSba_DbLoader7::HandleJ2eeCall(TJ2eeTransactionCallRec& rec) {
     const double clockDifference = std::trunc(FTimeDiff / 1000.0);
     double relative = rec.Time - clockDifference - FScenarioStart;
     if (relative < 0 && relative > FarBeforeStart) relative = 0;
-    relative = std::trunc(relative * 1000.0) / 1000.0;
+    relative = CutToMilliseconds(relative);
     rec.RelativeTime = relative;
     if (relative < 0 || relative > FDuration)
         WriteErrorLog(std::string(relative < 0 ? "Data is report before scenario start time."

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "SbaDbLoader7.h"
+#include "SbaEvents.h"
 #include "SbaRCDimensionData.h"
 #include "SysUtils.h"
 #include "VUserTransMap.h"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "SbaDbLoader6.h"
+#include "SbaEvents.h"
 #include "SbaTexts.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
@@ -58,7 +59,7 @@ void TMsrsLoader::ProcessRecord(TSDEvent& event) {
 
     double t = event.Values[1].AsDouble() - Loader->FScenarioStart;
     t = std::max(0.0, t);
-    t = std::trunc(t * 1000.0) / 1000.0;
+    t = CutToMilliseconds(t);
     t = std::min(t, static_cast<double>(Loader->FDuration));
     if (Loader->FFilterEdge && (t < Loader->FFilterStart || t > Loader->FFilterEnd)) return;
 

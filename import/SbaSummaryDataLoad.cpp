@@ -3,7 +3,6 @@
 // configuration; the monitor files and descriptions are read as in the full load. The summary-data
 // monitors' graphs are read here for every load.
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <unordered_map>
 
@@ -230,7 +229,7 @@ void TSba_DbLoader6::ReadSummaryDataGraph(const std::string& graphType, const st
         TSba_Event* record = FLogFile->ReadEvent(ekSummaryData);
         if (!record) continue;
         double t = std::max(0.0, record->GetDouble(1) - FScenarioStart);
-        t = std::min(std::trunc(t * 1000) / 1000, static_cast<double>(FDuration));
+        t = std::min(CutToMilliseconds(t), static_cast<double>(FDuration));
         if (FFilterEdge && (t < FFilterStart || t > FFilterEnd)) continue;
         graph->BindRecord(record);
         const auto name = FMeasurementNames.find(record->GetInteger(0));

@@ -1,6 +1,5 @@
 // TSba_DbLoader6: every virtual user's own event file "<group>/<vuser id>/_t_rep.eve" with its
 // transactions and data points; web data points are summed per granularity interval.
-#include <cmath>
 
 #include "FileSystem.h"
 #include "PathNames.h"
@@ -21,15 +20,6 @@ constexpr int MonitorAggColumn = 7;
 constexpr const char* SegmentNameSuffix = "   ";
 
 }  // namespace
-
-double TSba_DbLoader6::CutToMilliseconds(double seconds) {
-    // Toward zero. A time of whole milliseconds keeps its last millisecond although binary doubles
-    // hold it a little low (12.345 is 12.34499...; absolute times of 1.7e9 s lose up to 0.3
-    // microseconds on the way to relative ones).
-    const double ms = std::floor(std::fabs(seconds) * 1000.0 + 1e-3);
-    if (ms == 0.0) return 0.0;
-    return seconds < 0 ? -ms / 1000.0 : ms / 1000.0;
-}
 
 bool TSba_DbLoader6::AggregateFor(bool flag, const TSba_VuserInfo& vuser) const {
     return FAggObject && FAggDecision.ShouldAggregate(flag, vuser);

@@ -1,7 +1,6 @@
 #include "SqlBreakdownHost.h"
 
-#include <cmath>
-
+#include "SbaEvents.h"
 #include "SbaVuserInfo.h"
 #include "VUserTransMap.h"
 
@@ -48,7 +47,7 @@ void TSqlTransactionNames::WriteTransactionRows(uint32_t flag) {
 }
 
 double SqlRelativeEnd(double end, int32_t scenarioStart) {
-    return std::trunc((end - scenarioStart) * 1000) / 1000;
+    return CutToMilliseconds(end - scenarioStart);
 }
 
 TSqlBdRow MatchedSqlBdRow(ISqlBreakdownHost& host, const std::string& elementType, const std::string& name,

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "IniFiles.h"
+#include "SbaEvents.h"
 #include "SbaLogFile.h"
 #include "TestSupport.h"
 #include "TokenFiles.h"
@@ -18,6 +19,20 @@ using namespace sba;
 using sba::test::Record;
 
 namespace {
+
+TEST(EventTimes, AreCutToWholeMilliseconds) {
+    struct Case {
+        double seconds, expected;
+    };
+    // Negative times are cut toward zero, with the same tolerance; a relative time from an
+    // absolute one of whole milliseconds keeps them.
+    constexpr double At = 1700000000.0;
+    const Case cases[] = {{12.3456789, 12.345}, {12.0 + 345 / 1000.0, 12.345}, {0.0, 0.0},   {0.001, 0.001},
+                          {599.999, 599.999},   {7.0009, 7.0},                  {-0.0004, 0.0}, {-1.0005, -1.0},
+                          {(At + 0.001) - At, 0.001}, {(At + 1.001) - At, 1.001}, {(At + 37.123) - At, 37.123},
+                          {(At - 1.001) - At, -1.001}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(CutToMilliseconds(c.seconds), c.expected) << c.seconds;
+}
 
 class EventRecords : public ::testing::Test {
 protected:

@@ -191,6 +191,20 @@ TEST_F(SDMonRows, TimesAreCutToMillisecondsInsideTheRunAndTheWindow) {
     EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] WHERE [End Time] = 100"), 1);
 }
 
+TEST_F(SDMonRows, WholeMillisecondsAfterAnAbsoluteStartAreKept) {
+    // Relative to a start of 1.7e9 s the times are a little below their whole milliseconds.
+    constexpr int32_t At = 1700000000;
+    loader_->FScenarioStart = At;
+    WriteDat({Rec(1, At + 0.001), Rec(1, At + 37.123), Rec(1, At + 1.0004)});
+    Load(MonitorGraph, "mon", TwoMeasurements);
+    ASSERT_EQ(Transfer("Monitor_meter"), 3);
+    const std::vector<double> times = Column("SELECT [End Time] FROM [Monitor_meter] ORDER BY [Event Instance ID]");
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[0], 0.001, 1e-9);
+    EXPECT_NEAR(times[1], 37.123, 1e-9);
+    EXPECT_NEAR(times[2], 1.0, 1e-9);
+}
+
 TEST_F(SDMonRows, RowsWithoutCountAreDroppedWithALogLine) {
     WriteDat({Rec(1, 1010, 0, 1e100), Rec(1, 1011.9, 0, 5), Rec(1, 1012, 0, NAN), Rec(1, 1013, 2, 5)});
     Load(MonitorGraph, "mon", TwoMeasurements);

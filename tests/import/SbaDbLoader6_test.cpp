@@ -560,19 +560,6 @@ TEST_F(Loader6Jet, SummaryDataConfigurationIsReadOnceForTheLoader) {
 namespace sba {
 namespace {
 
-TEST(VuserEventFile, TimesAreCutToWholeMilliseconds) {
-    struct Case {
-        double seconds, expected;
-    };
-    // Negative times are cut toward zero, with the same tolerance; a relative time from an
-    // absolute one of whole milliseconds keeps them.
-    constexpr double At = 1700000000.0;
-    const Case cases[] = {{12.3456789, 12.345}, {12.0 + 345 / 1000.0, 12.345}, {0.0, 0.0},   {0.001, 0.001},
-                          {599.999, 599.999},   {7.0009, 7.0},                  {-0.0004, 0.0}, {-1.0005, -1.0},
-                          {(At + 0.001) - At, 0.001}, {(At - 1.001) - At, -1.001}};
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(TSba_DbLoader6::CutToMilliseconds(c.seconds), c.expected) << c.seconds;
-}
-
 // Transaction and data-point records of a vuser's event file.
 test::Record Transaction(const std::string& name, int endSec, int endMs, int status = 0) {
     return {27, 1, 0, 0, name, endSec - 1, endMs, endSec, endMs, 10, 250, 0, 0, status};

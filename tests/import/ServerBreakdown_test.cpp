@@ -131,6 +131,9 @@ TEST_F(ServerBreakdown, J2eeTimesBeforeTheStartAndAfterTheEnd) {
     const Case cases[] = {
         {"early", Start - 0.5, 0, 0.0, ""},
         {"shifted", Start + 12.5, 2999, 10.5, ""},  // 2.999 s cut to 2 s
+        // Whole milliseconds that the difference of absolute times holds a little low.
+        {"first", Start + 0.001, 0, 0.001, ""},
+        {"whole", Start + 37.123, 0, 37.123, ""},
         {"late", Start + 150.375, 0, 150.375,
          "Data is report after scenario end time.'. J2EE Transaction Tree Call. For Transaction - late, Time - "
          "1700000150.4"},

@@ -257,6 +257,14 @@ namespace {
 
 // A cut log keeps the statements before the cut; a cancel ends either step before any
 // transaction row.
+TEST(SqlBreakdownSteps, RelativeEndsAreCutToWholeMilliseconds) {
+    // Whole milliseconds after an absolute start of 1.7e9 s, which the difference holds a little low.
+    constexpr int32_t At = 1700000000;
+    const std::array<std::array<double, 2>, 4> cases = {
+        {{At + 0.001, 0.001}, {At + 37.123, 37.123}, {At + 20.0009, 20.0}, {At - 1.5, -1.5}}};
+    for (const auto& [end, expected] : cases) EXPECT_DOUBLE_EQ(SqlRelativeEnd(end, At), expected) << end - At;
+}
+
 TEST(SqlBreakdownSteps, CutLogsAndCancel) {
     TempDir dir;
     Host host(dir.str());
