@@ -45,6 +45,7 @@ public:
     // its tables and reads the controller file, the manager then feeds the event files.
     virtual void Load(const std::string& resultPath) = 0;
     virtual void LoadSummaryData(const std::string& resultPath) = 0;
+    // After each event file (isLast for the last one); a run without event files gets one call with isLast.
     virtual void FinishEventFile(bool isLast) = 0;
     virtual void LoadSiebelSql() = 0;
     virtual void LoadOracleSql() = 0;

@@ -284,6 +284,9 @@ void TSba_LoaderMgr::ReadEventFiles(const TStringList& files, const TStringList&
         base += share;
     }
     allRead = true;
+    // Without event files the end of the files still comes: what the load read before them (the
+    // monitor files) is written, and the notifications.
+    if (count == 0) loader_->FinishEventFile(true);
 }
 
 void TSba_LoaderMgr::Load(const std::string& resultPath) {

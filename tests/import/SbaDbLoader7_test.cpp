@@ -179,6 +179,42 @@ TEST_F(Loader7Jet, MonitorRowsAreAggregatedWithTheirSwitch) {
     EXPECT_LT(Count(std::string("SELECT Count(*) ") + PlainMonitorRows), plain / 4);
 }
 
+// A run whose hosts wrote no event file: the monitor rows read before the event files and the
+// notifications are still written, with the monitors' rows aggregated (true) or not.
+class Loader7NoEventFiles : public Loader7Base, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Loader7NoEventFiles, StillWriteTheMonitorRowsAndTheNotifications) {
+    const bool monAgg = GetParam();
+    if (monAgg)
+        session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=1\n"
+                                 "AggSecGran=5\nMonAgg=1\n");
+    std::vector<std::string> knobs = MonitorRun();
+    std::string outputs;
+    for (const gen::TGenOutput& o : gen::GenOutputs())
+        if (std::string(o.name) != "events") outputs += (outputs.empty() ? "" : ",") + std::string(o.name);
+    knobs.push_back("outputs=" + outputs);
+    TSba_DbLoader7* loader = ImportWithReaders(GenerateRun(knobs));
+    ASSERT_NE(loader, nullptr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    ASSERT_EQ(loader->Outcome().Aggregated, monAgg);
+
+    const int plain = static_cast<int>(manifest_.Count("Monitors", "PlainRows"));
+    ASSERT_GT(plain, 0);
+    if (monAgg) {
+        EXPECT_EQ(Count(std::string("SELECT Sum([Acount]) ") + PlainMonitorRows), plain);
+        EXPECT_LT(Count(std::string("SELECT Count(*) ") + PlainMonitorRows), plain / 4);
+    } else {
+        for (const char* table : {"Monitor_meter", "Event_map", "Host", "Event_meter", "DataPoint_meter",
+                                  "WebEvent_meter", "Error_meter"})
+            EXPECT_EQ(Rows(table), manifest_.Count("Tables", table)) << table;
+        EXPECT_EQ(Count(std::string("SELECT Count(*) ") + PlainMonitorRows), plain);
+    }
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Notifications] WHERE [Add Info] = 'Breakdown_meter'"), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(MonAgg, Loader7NoEventFiles, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
 // ---- Controller events
 
 TEST_F(Loader7Jet, ControllerEventsWriteStatesScenarioAndWanRows) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -359,7 +360,12 @@ TEST(LoaderMgr, NoUsableFileStillTransfers) {
     std::ofstream(scene.ResultDir() + "x.eve") << "garbage";
     ImportRun run(scene);
     ASSERT_TRUE(run.Load(scene.ResultPath()));
-    EXPECT_EQ(loaders.record->Calls("FinishFile") + loaders.record->Calls("FinishLastFile"), 0);
+    // No file is read, but the end of the files comes once before the transfer.
+    const std::vector<std::string>& steps = loaders.record->steps;
+    EXPECT_EQ(loaders.record->Calls("FinishFile"), 0);
+    EXPECT_EQ(loaders.record->Calls("FinishLastFile"), 1);
+    EXPECT_LT(std::find(steps.begin(), steps.end(), "FinishLastFile"),
+              std::find(steps.begin(), steps.end(), "Import Event_meter"));
     EXPECT_EQ(loaders.record->Calls("Import Event_meter"), 1);
     EXPECT_EQ(run.mgr.Loader()->Status(), 0);
 }
