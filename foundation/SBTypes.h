@@ -184,6 +184,9 @@ struct LoadInfoRec {
     std::string ErrorText;  // the import error log's file name after an unsuccessful run
     TSba_ScenarioSummaryInfo ScenarioSummary;
     int32_t ResultID = -1;  // id of the Result row the import wrote; -1 when it wrote none
+    // The files and folders the import created in the session's work folders, in the order made:
+    // what taking the import back removes.
+    std::vector<std::string> WorkFilesMade;
 };
 
 struct TTransBasicInfo {

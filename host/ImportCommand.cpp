@@ -317,7 +317,7 @@ int ImportCommand(const std::vector<std::string>& args) {
     if (result && interrupted) {
         result = nullptr;
         try {
-            mgr.DeleteResult(mgr.GetCount() - 1, true);
+            mgr.DiscardImport(mgr.GetCount() - 1);
             error = abortedText;
             cancelled = true;
         } catch (const std::exception& e) {

@@ -120,6 +120,7 @@ LoadInfoRec TSba_DbLoader6::Outcome() const {
     info.FEndTime = FFilterEnd;
     info.ScenarioSummary = FScenarioSummary;
     info.ResultID = FResultRowWritten ? FResultId : -1;
+    info.WorkFilesMade = FWorkFilesMade;
     return info;
 }
 
@@ -154,6 +155,7 @@ void TSba_DbLoader6::StartResult(const std::string& resultFile) {
     FLogFile = std::make_unique<TSba_LogFile>();
     FResultFile = resultFile;
     FResultDir = WithoutTrailingSeparator(ExtractFilePath(resultFile));
+    FWorkFilesMade.clear();
 }
 
 bool TSba_DbLoader6::ReadRun() {
@@ -405,7 +407,7 @@ void TSba_DbLoader6::ReleaseLoadState() {
 
 // ---- Removal of a result's rows
 
-void TSba_DbLoader6::DeleteResult(const std::string& resultFile, int32_t resultId) {
+void TSba_DbLoader6::DeleteResult(const std::string& resultFile, int32_t resultId, bool keepWorkFolder) {
     int32_t id = resultId;
     if (id < 0) {
         TSba_DbSecondaryTable* results = Secondary("Result");
@@ -428,7 +430,7 @@ void TSba_DbLoader6::DeleteResult(const std::string& resultFile, int32_t resultI
         table->Close(false);
         if (ofResults) LoaderMetadata->DeleteResultRows(table->TableName, id, false);
     }
-    RemoveRunTimeSettingsFolder(id);
+    if (!keepWorkFolder) RemoveRunTimeSettingsFolder(id);
 }
 
 // ---- Factory
@@ -443,10 +445,10 @@ void InstallDbLoader6() {
     });
     // A result's rows are removed by its stored id (or, without one, by its name).
     SetResultRowRemover([](TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs, const std::string& resultPath,
-                           int32_t resultId) {
+                           int32_t resultId, bool keepWorkFolder) {
         TSba_DbLoader6 loader(&database, &dirs);
         if (loader.Fatal()) throw Exception("Cannot read the catalogue of the session database");
-        loader.DeleteResult(resultPath, resultId);
+        loader.DeleteResult(resultPath, resultId, keepWorkFolder);
     });
 }
 

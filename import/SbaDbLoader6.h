@@ -53,8 +53,9 @@ public:
 
     void LoadSummaryData(const std::string& resultFile) override;
     // Removes the rows of a result; with ResultId >= 0 those of that id, else those of the result
-    // whose name (the file name of ResultFile) is found; nothing when it is not found.
-    void DeleteResult(const std::string& resultFile, int32_t resultId = -1);
+    // whose name (the file name of ResultFile) is found; nothing when it is not found. The work
+    // folder "RunTimeSettings" + id goes too unless KeepWorkFolder.
+    void DeleteResult(const std::string& resultFile, int32_t resultId = -1, bool keepWorkFolder = false);
     bool CheckCancel(int32_t level, TCopyFilesThread* copyThread);
     int32_t QueueTextFilesForCopy(TCopyFilesThread& copier) override;
     void CloseFactTables() override;
@@ -147,6 +148,8 @@ public:
     int32_t FEventCounter = 0;
     int32_t FResultId = -1;
     bool FResultRowWritten = false;  // the run's Result row is written: FResultId names it
+    // The work files and folders this load created, in the order made (LoadInfoRec::WorkFilesMade).
+    std::vector<std::string> FWorkFilesMade;
     std::unique_ptr<TSba_LogFile> FLogFile;
     int32_t FTimeZone = MachineBiasMarker;
     int32_t FScenarioStart = 0;
@@ -205,7 +208,8 @@ protected:
     int32_t NextEventInstance() { return FEventCounter++; }
     // The location of a host from "HostLocation.txt", or "N/A".
     std::string HostLocation(const std::string& host) const;
-    // The session work folder "RunTimeSettings" + id, created when missing; "" without a session.
+    // The session work folder "RunTimeSettings" + id, created (and listed in FWorkFilesMade) when
+    // missing; "" without a session.
     std::string RunTimeSettingsFolder(int32_t resultId);
     void RemoveRunTimeSettingsFolder(int32_t resultId);
 

@@ -247,7 +247,9 @@ std::string TSba_DbLoader6::RunTimeSettingsFolder(int32_t resultId) {
     if (!DirsCollection) return std::string();
     const std::string name = "RunTimeSettings" + IntToStr(resultId);
     const std::string folder = ExtractFilePath(DirsCollection->DirsDefPath()) + name;
-    if (!DirectoryExists(folder) && !ForceDirectories(folder)) throw Exception("Failed to create directory " + folder);
+    if (DirectoryExists(folder)) return folder;
+    if (!ForceDirectories(folder)) throw Exception("Failed to create directory " + folder);
+    FWorkFilesMade.push_back(folder);
     return folder;
 }
 
@@ -265,6 +267,13 @@ void TSba_DbLoader6::CopyRunTimeSettings() {
     T_sb_smk smk;
     const std::string dir = RunTimeSettingsFolder(FResultId);
     const std::string folderName = "RunTimeSettings" + IntToStr(FResultId);
+    // An existing copy is never replaced; a copy made here is listed.
+    const auto copyOnce = [&](const std::string& file) {
+        const std::string target = dir + "/" + file;
+        if (FileExists(FResultDir + "/" + file) && !FileExists(target) &&
+            CopyFile(FResultDir + "/" + file, target, true))
+            FWorkFilesMade.push_back(target);
+    };
     for (int32_t i = 0; i < names.Count(); ++i) {
         const std::string name = names[i];
         if (!IsPlainFileName(name)) {
@@ -284,10 +293,7 @@ void TSba_DbLoader6::CopyRunTimeSettings() {
         rts->SetString(5, ini.ReadString("Scripts", name, ""));
         rts->WriteRow(false);
         if (dir.empty()) continue;
-        for (const char* ext : {".cfg", ".usp"}) {
-            const std::string src = FResultDir + "/" + name + ext;
-            if (FileExists(src) && !FileExists(dir + "/" + name + ext)) CopyFile(src, dir + "/" + name + ext, true);
-        }
+        for (const char* ext : {".cfg", ".usp"}) copyOnce(name + ext);
         std::string aed;
         smk.GetAedFile(FResultDir + "/" + name + ".cfg", aed);
         if (aed.empty()) continue;
@@ -295,8 +301,7 @@ void TSba_DbLoader6::CopyRunTimeSettings() {
             WriteErrorLog("The recorded data file '" + aed + "' of script '" + name + "' is not a plain file name: skipped");
             continue;
         }
-        if (FileExists(FResultDir + "/" + aed) && !FileExists(dir + "/" + aed))
-            CopyFile(FResultDir + "/" + aed, dir + "/" + aed, true);
+        copyOnce(aed);
     }
     rts->Close(true);
     Secondary("Script")->Close(true);

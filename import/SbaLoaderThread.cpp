@@ -1,6 +1,7 @@
 #include "SbaLoaderThread.h"
 
 #include <exception>
+#include <utility>
 
 #include "Clock.h"
 #include "FileSystem.h"
@@ -254,10 +255,13 @@ void TLoaderThread::RunImport() {
     }
     // A successful run reports its log when the log holds lines.
     if (success_) loadInfo_.ErrorText = CloseErrorLog();
-    // The id of the run's Result row, whatever the outcome: the rows of a failed run are removed by it.
+    // The id of the run's Result row and the work files it made, whatever the outcome: a failed run
+    // is taken back by them.
     if (TSba_ImportLoader* loader = loaderMgr_ ? loaderMgr_->Loader() : nullptr) {
         try {
-            loadInfo_.ResultID = loader->Outcome().ResultID;
+            LoadInfoRec outcome = loader->Outcome();
+            loadInfo_.ResultID = outcome.ResultID;
+            loadInfo_.WorkFilesMade = std::move(outcome.WorkFilesMade);
         } catch (const std::exception&) {
         }
     }

@@ -130,6 +130,7 @@ std::unique_ptr<TSba_Result> TSba_Result::CreateAndImport(const std::string& res
     r->ScenarioEndTime = ApplyTimeZoneBias(info.ScenarioEndTime, info.ScenarioTimeZone, true);
     r->WebGran = info.WebGran;
     r->ImportErrorText = info.ErrorText;
+    r->ImportWorkFiles = info.WorkFilesMade;
     r->ScenarioSummary = info.ScenarioSummary;
     r->FilterEdge = info.FilterEdge;
     r->FSartTime = info.FSartTime;
@@ -200,13 +201,20 @@ bool TSba_Result::IsKavelResultFile(const std::string& resultPath) {
     return product.find("kavel") != std::string::npos || product.find("tuning") != std::string::npos;
 }
 
-void TSba_Result::RemoveFromDatabase() {
+void TSba_Result::RemoveFromDatabase(bool takeBackImport) {
+    if (takeBackImport) {
+        // Latest first: a folder goes only once it is empty.
+        for (auto it = ImportWorkFiles.rbegin(); it != ImportWorkFiles.rend(); ++it)
+            if (!(DirectoryExists(*it) ? RemoveDir(*it) : DeleteFile(*it)))
+                WriteLogLine("The work file " + *it + " of the import of " + ResultPath + " stays", llWarning);
+        ImportWorkFiles.clear();
+    }
     if (ResultID == -1 && !RemoveByPath) return;  // the import wrote no Result row
     try {
         TSba_DatabaseDataModule* db = owner_ ? owner_->GetDatabase() : nullptr;
         TSba_DirsCollection* dirs = db ? owner_->GetDirsCollection() : nullptr;
         if (!db || !dirs) return;
-        if (!RemoveResultRows(*db, *dirs, ResultPath, RemoveByPath ? -1 : ResultID))
+        if (!RemoveResultRows(*db, *dirs, ResultPath, RemoveByPath ? -1 : ResultID, takeBackImport))
             WriteLogLine("No row removal is available: the rows of " + ResultPath + " stay", llWarning);
     } catch (const std::exception& e) {
         WriteLogLine("Removing the rows of " + ResultPath + " failed: " + e.what(), llWarning);

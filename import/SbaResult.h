@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Persistent.h"
 #include "SBTypes.h"
@@ -44,8 +45,11 @@ public:
     // The result file exists and its [Scenario] Product holds "kavel" or "tuning" (any case).
     static bool IsKavelResultFile(const std::string& resultPath);
     // Deletes this result's rows by the id of its Result row (by its path for a result saved
-    // without one; nothing for an import that wrote no row). Swallows every exception.
-    void RemoveFromDatabase();
+    // without one; nothing for an import that wrote no row), with its work folder. TakeBackImport
+    // (an import that failed or was cancelled) keeps the work folder, which other sessions in the
+    // same folder may share, and removes only the work files and folders the import made.
+    // Swallows every exception.
+    void RemoveFromDatabase(bool takeBackImport);
     void ComputeDefaultGranularities();
     void ComputeTimeGranularity();
     void ComputeResponseTimeGranularity();
@@ -107,6 +111,8 @@ public:
     int32_t CWRunID = -1;
     std::string ResultCWPath;
     std::string ImportErrorText;
+    // The work files and folders this result's import made (LoadInfoRec::WorkFilesMade).
+    std::vector<std::string> ImportWorkFiles;
     bool IsKavelResult = false;
     bool FilterEdge = false;
     int32_t FSartTime = 0;

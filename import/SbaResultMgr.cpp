@@ -144,7 +144,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
             LastImportError = result->ImportErrorText;
         }
         // Removal by the id of the run's own Result row touches no other result's rows.
-        DeleteResult(index, true);
+        DiscardImport(index);
         throw ESba_ResultError(message);
     }
 
@@ -185,9 +185,13 @@ void TSba_ResultMgr::WriteVuserRunFile(const std::string& resultPath) {
     }
 }
 
-void TSba_ResultMgr::DeleteResult(int32_t index, bool removeRows) {
+void TSba_ResultMgr::DeleteResult(int32_t index, bool removeRows) { RemoveResult(index, removeRows, false); }
+
+void TSba_ResultMgr::DiscardImport(int32_t index) { RemoveResult(index, true, true); }
+
+void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows, bool takeBackImport) {
     if (index < 0 || index >= GetCount()) throw ESba_ResultError(IndexOutOfBounds);
-    if (removeRows) results_[static_cast<size_t>(index)]->RemoveFromDatabase();
+    if (removeRows) results_[static_cast<size_t>(index)]->RemoveFromDatabase(takeBackImport);
     results_.erase(results_.begin() + index);
     const bool existed = FileExists(ResultPaths[index]);
     ResultPaths.Delete(index);

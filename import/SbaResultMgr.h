@@ -49,6 +49,9 @@ public:
     // ESba_ResultError when the import was cancelled or failed (the result and its rows are gone).
     TSba_Result* AddResult(const std::string& resultPath);
     void DeleteResult(int32_t index, bool removeRows);
+    // Takes back the import of the result at Index (failed, cancelled, or cancelled after it ended):
+    // DeleteResult with its rows, but of the work folders only what the import made goes.
+    void DiscardImport(int32_t index);
     // The result of a section of the session file; nullptr when the catalogue cannot be read.
     // Exception "File is read only" when the session database cannot be connected.
     TSba_Result* LoadResult(TCustomIniFile& ini, const std::string& section);
@@ -108,6 +111,7 @@ public:
     DataCollectionCfgRec DataConfig;
 
 private:
+    void RemoveResult(int32_t index, bool removeRows, bool takeBackImport);
     std::string DatabaseFile() const { return SessionStem(SessionFile) + "mdb"; }
     // The catalogue objects over the database (fresh from the database, or from the cache file).
     void BuildCatalogue(bool fromCache, bool forceCompleteData);

@@ -23,14 +23,14 @@ TSba_ResultRowRemover SetResultRowRemover(TSba_ResultRowRemover remover) {
 }
 
 bool RemoveResultRows(TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs, const std::string& resultPath,
-                      int32_t resultId) {
+                      int32_t resultId, bool keepWorkFolder) {
     TSba_ResultRowRemover remover;
     {
         std::lock_guard lock(SeamMutex());
         remover = RowRemover();
     }
     if (!remover) return false;
-    remover(database, dirs, resultPath, resultId);
+    remover(database, dirs, resultPath, resultId, keepWorkFolder);
     return true;
 }
 

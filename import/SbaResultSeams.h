@@ -12,12 +12,14 @@ class TSba_DirsCollection;
 
 // Deletes the rows of the result with the id ResultId (the id of its Result row) from the database;
 // ResultPath names it in messages and for rows of results saved without an id (ResultId -1 and a
-// path: removed by name). Raises on failure.
-using TSba_ResultRowRemover = std::function<void(TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs,
-                                                 const std::string& resultPath, int32_t resultId)>;
+// path: removed by name). The result's work folder goes with them unless KeepWorkFolder. Raises on
+// failure.
+using TSba_ResultRowRemover =
+    std::function<void(TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs, const std::string& resultPath,
+                       int32_t resultId, bool keepWorkFolder)>;
 TSba_ResultRowRemover SetResultRowRemover(TSba_ResultRowRemover remover);
 // Calls the installed remover; false when none is installed.
 bool RemoveResultRows(TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs, const std::string& resultPath,
-                      int32_t resultId);
+                      int32_t resultId, bool keepWorkFolder);
 
 }  // namespace sba

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -86,8 +87,9 @@ void ExpectManifestRows(const std::string& manifest, const std::string& section,
     }
 }
 
-// Runs the program in Cwd and sends it SIGINT once its output holds Trigger.
-RunResult InterruptWhenSeen(const std::vector<std::string>& argv, const std::string& cwd, const std::string& trigger) {
+// Runs the program in Cwd and sends it SIGINT once Seen answers true for its output so far.
+RunResult InterruptWhenSeen(const std::vector<std::string>& argv, const std::string& cwd,
+                            const std::function<bool(const std::string&)>& seen) {
     RunResult r;
     int fds[2];
     if (::pipe(fds) != 0) return r;
@@ -110,7 +112,7 @@ RunResult InterruptWhenSeen(const std::vector<std::string>& argv, const std::str
     ssize_t n;
     while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
         r.out.append(buf, static_cast<size_t>(n));
-        if (!sent && r.out.find(trigger) != std::string::npos) {
+        if (!sent && seen(r.out)) {
             ::kill(pid, SIGINT);
             sent = true;
         }
@@ -266,7 +268,8 @@ TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
         const std::string folder = "try" + std::to_string(attempt);
         std::filesystem::create_directories(dir.file(folder));
         const RunResult r =
-            InterruptWhenSeen({Bin("sba"), "import", "run", "--session", folder + "/run.sba"}, dir.str(), "importing ");
+            InterruptWhenSeen({Bin("sba"), "import", "run", "--session", folder + "/run.sba"}, dir.str(),
+                              [](const std::string& out) { return out.find("importing ") != std::string::npos; });
         const bool databaseLeft = std::filesystem::exists(dir.file(folder + "/run.mdb"));
         if (r.status == 4) {
             EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
@@ -280,6 +283,66 @@ TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
             EXPECT_NE(ReadFile(dir.file(folder + "/run.sba")).find("NumResults=1\n"), std::string::npos);
             EXPECT_TRUE(databaseLeft);
         }
+    }
+    EXPECT_TRUE(cancelledOnce);
+}
+
+// Sessions in one folder share the work folder "RunTimeSettings0" of their first results. A first
+// import that fails or is cancelled after it copied its scripts there takes away only its own copies;
+// a work folder it made goes whole.
+TEST_F(ImportCommandTest, AFirstImportTakenBackLeavesTheWorkFilesOfAnotherSession) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " run" + SummaryRunKnobs, dir.str()).status, 0);
+    // A measurement without its id fails the summary load after the scripts were copied.
+    ASSERT_EQ(Shell("cp -r run bad && printf '[General]\\nGraphsNumber=1\\n[graph_0]\\nGraphType=es_tr_runtime_vusers\\n"
+                    "Measurement_num=1\\nMeasurement_0=Running\\n' > bad/sum_data/sum_dat.ini",
+                    dir.str())
+                  .status,
+              0);
+    // The copies of another session, one under the name of a script of the run.
+    const std::string theirs = "other.usp\nscript_1.usp\n";
+    const auto otherSession = [&](const std::string& folder) {
+        dir.write(folder + "/other.sba", "[Workspace]\nVerNo=7\nNumResults=1\n");
+        dir.write(folder + "/RunTimeSettings0/other.usp", "foreign");
+        dir.write(folder + "/RunTimeSettings0/script_1.usp", "their copy");
+    };
+    const auto expectTheirsIntact = [&](const std::string& folder, const std::string& out) {
+        EXPECT_EQ(Entries(dir.file(folder)), "RunTimeSettings0\nother.sba\n") << out;
+        EXPECT_EQ(Entries(dir.file(folder + "/RunTimeSettings0")), theirs) << out;
+        EXPECT_EQ(ReadFile(dir.file(folder + "/RunTimeSettings0/other.usp")), "foreign");
+        EXPECT_EQ(ReadFile(dir.file(folder + "/RunTimeSettings0/script_1.usp")), "their copy");
+    };
+
+    otherSession("failed");
+    RunResult r = Shell(Bin("sba") + " import bad --summary --session failed/bad.sba", dir.str());
+    EXPECT_EQ(r.status, 3) << r.out;
+    expectTheirsIntact("failed", r.out);
+
+    // Without a work folder before, the failed import leaves none.
+    std::filesystem::create_directories(dir.file("fresh"));
+    r = Shell(Bin("sba") + " import bad --summary --session fresh/bad.sba", dir.str());
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_EQ(Entries(dir.file("fresh")), "") << r.out;
+
+    // The signal goes once the progress is past the copies; it may come too late to cancel.
+    const auto pastTheCopies = [](const std::string& out) {
+        for (int p = 2; p < 100; ++p)
+            if (out.find(": " + std::string(p < 10 ? "  " : " ") + std::to_string(p) + "%") != std::string::npos)
+                return true;
+        return false;
+    };
+    bool cancelledOnce = false;
+    for (int attempt = 0; attempt < 4 && !cancelledOnce; ++attempt) {
+        const std::string folder = "cancelled" + std::to_string(attempt);
+        otherSession(folder);
+        r = InterruptWhenSeen({Bin("sba"), "import", "run", "--summary", "--session", folder + "/run.sba"}, dir.str(),
+                              pastTheCopies);
+        if (r.status != 4) {
+            ASSERT_EQ(r.status, 0) << r.out;
+            continue;
+        }
+        EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
+        expectTheirsIntact(folder, r.out);
+        cancelledOnce = true;
     }
     EXPECT_TRUE(cancelledOnce);
 }

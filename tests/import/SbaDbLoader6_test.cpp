@@ -492,6 +492,8 @@ TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
     EXPECT_EQ(ReadFile(copies + "rec.aed"), "recorded");
     EXPECT_FALSE(fs::exists(session_.Dir().file("work/evil.cfg")));
     EXPECT_NE(Log(*loader).find("'../evil'"), std::string::npos);
+    // The load lists the copies it made, not the folder it found nor the copy it kept.
+    EXPECT_EQ(loader->Outcome().WorkFilesMade, (std::vector<std::string>{copies + "1st script.cfg", copies + "rec.aed"}));
 }
 
 TEST_F(Loader6Jet, DeleteResultRemovesOnlyTheRowsOfItsId) {
@@ -500,6 +502,10 @@ TEST_F(Loader6Jet, DeleteResultRemovesOnlyTheRowsOfItsId) {
         auto loader = NewLoader();
         loader->Load(sbr);
         ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+        // Each load makes the work folder of its id first.
+        const std::vector<std::string> made = loader->Outcome().WorkFilesMade;
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(made.front(), session_.Dir().file(std::string("work/RunTimeSettings") + (*name == 'o' ? "0" : "1")));
     }
     const int perResult = Rows("VuserEvent_meter") / 2;
     ASSERT_EQ(perResult, 70);
@@ -521,9 +527,10 @@ TEST_F(Loader6Jet, DeleteResultRemovesOnlyTheRowsOfItsId) {
     EXPECT_TRUE(fs::exists(session_.Dir().file("work/RunTimeSettings0")));
     {
         auto loader = NewLoader();
-        loader->DeleteResult("C:\\runs\\one.sbr");  // by name
+        loader->DeleteResult("C:\\runs\\one.sbr", -1, true);  // by name, keeping the work folder
     }
     EXPECT_EQ(Rows("VuserEvent_meter"), 0);
+    EXPECT_TRUE(fs::exists(session_.Dir().file("work/RunTimeSettings0")));
 }
 
 TEST(DimentionDataHolder, FirstUpdateSetsBothEnds) {

@@ -38,7 +38,7 @@ using test::ScopedScriptedLoaders;
 struct RemovedRows {
     RemovedRows()
         : previous(SetResultRowRemover([this](TSba_DatabaseDataModule&, TSba_DirsCollection&,
-                                              const std::string& path, int32_t id) {
+                                              const std::string& path, int32_t id, bool) {
               paths.push_back(path);
               ids.push_back(id);
           })) {}
