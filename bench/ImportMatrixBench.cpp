@@ -420,15 +420,18 @@ struct TImport {
 
 // The fixed waits the engine makes in one import (ms), from the shape of the run:
 //  - 1500: the data builder's wait when it is freed at the end of the command;
-//  - 1000: the first import into a file database waits once for the copy thread that copies the template;
+//  - 1000: the first import into a file database waits for the copy thread that copies the template,
+//    once, or not at all when the copy is done before its first look (TemplateCopyWaitMs);
 //  - complete data of the current generation, local transfer: 200 after each of the loader's 13 fact tables;
 //  - summary data, local transfer: 200 after each of the older loader's 6 fact tables, and 200 at 80%.
 // The older generation's complete load and the remote transfer make no fixed pause of their own: the
 // remote transfer polls its copy and import threads (counted apart, as polls).
+constexpr long long TemplateCopyWaitMs = 1000;
+
 long long PrescribedWaitMs(int generation, bool summary, bool firstIntoFile, bool localTransfer) {
-    constexpr long long BuilderFreeMs = 1500, TemplateCopyPollMs = 1000, TablePauseMs = 200;
+    constexpr long long BuilderFreeMs = 1500, TablePauseMs = 200;
     constexpr int CurrentFactTables = 13, OlderFactTables = 6;
-    long long ms = BuilderFreeMs + (firstIntoFile ? TemplateCopyPollMs : 0);
+    long long ms = BuilderFreeMs + (firstIntoFile ? TemplateCopyWaitMs : 0);
     if (localTransfer) {
         if (summary) ms += TablePauseMs * (OlderFactTables + 1);
         else if (generation == 7) ms += TablePauseMs * CurrentFactTables;
@@ -705,20 +708,25 @@ std::string Ratios(const TComparison& c) {
     return b;
 }
 
-// The fixed waits of every round against the prescribed sum: a line of its own per run.
-void WaitsLine(const std::string& name, const std::vector<long long>& counted, long long prescribed) {
+// The fixed waits of every round against the prescribed sum: a line of its own per run. A first import
+// into a file database may be spared the template copy's wait (optional).
+void WaitsLine(const std::string& name, const std::vector<long long>& counted, long long prescribed,
+               long long optional = 0) {
     bool met = !counted.empty();
     long long lo = counted.empty() ? 0 : counted.front(), hi = lo;
     for (long long ms : counted) {
-        met = met && ms == prescribed;
+        met = met && (ms == prescribed || ms == prescribed - optional);
         lo = std::min(lo, ms);
         hi = std::max(hi, ms);
     }
     char range[64];
     if (lo == hi) std::snprintf(range, sizeof range, "%.2f s", static_cast<double>(lo) / 1000.0);
     else std::snprintf(range, sizeof range, "%.2f..%.2f s", static_cast<double>(lo) / 1000.0, static_cast<double>(hi) / 1000.0);
-    std::printf("%-24s fixed waits %s, prescribed %.2f s: %s\n", name.c_str(), range,
-                static_cast<double>(prescribed) / 1000.0, met ? "met" : "MISSED");
+    char less[64] = "";
+    if (optional > 0)
+        std::snprintf(less, sizeof less, " (or %.2f s)", static_cast<double>(prescribed - optional) / 1000.0);
+    std::printf("%-24s fixed waits %s, prescribed %.2f s%s: %s\n", name.c_str(), range,
+                static_cast<double>(prescribed) / 1000.0, less, met ? "met" : "MISSED");
 }
 
 }  // namespace
@@ -888,7 +896,7 @@ int main(int argc, char** argv) {
                 std::printf("%-24s %s%lld summary records; fact tables: %s\n", "", samples.c_str(),
                             static_cast<long long>(manifest.ReadInteger("SummaryData", "Records", 0)), perTable.c_str());
             }
-            WaitsLine(name, countedWaits, prescribed);
+            WaitsLine(name, countedWaits, prescribed, TemplateCopyWaitMs);
             csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << ModeName(c.Mode)
                 << "," << Samples(spec) << "," << factRows << "," << wall << "," << waits << "," << waitCount << ","
                 << static_cast<double>(prescribed) / 1000.0 << "," << polls << "," << pollCount << "," << importSec;
