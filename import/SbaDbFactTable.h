@@ -26,6 +26,8 @@ public:
 
     void LinkSecondaryTables(std::span<TSba_DbSecondaryTable* const> tables);
     void PrepareColumns() override;
+    // Its rows are only ever added: the rows of earlier results stay unread.
+    bool ReadsRows() const override { return false; }
     void DeleteUnusedRows(int32_t resultId) override;
     int32_t WriteRow(bool toFile) override;
 

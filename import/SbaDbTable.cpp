@@ -84,7 +84,7 @@ void TSba_DbTable::Open() {
     if (IsOpen()) return;
     if (!LoaderMetadata) throw Exception("Table " + TableName + " has no loader module");
     DataSet.reset();
-    DataSet = LoaderMetadata->OpenTable(TableName);
+    DataSet = LoaderMetadata->OpenTable(TableName, ReadsRows());
     columnNames_ = DataSet->FieldNames();
     const int n = std::min(DataSet->FieldCount(), MaxTableColumns);
     for (int i = 0; i < n; ++i) {

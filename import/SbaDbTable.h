@@ -40,6 +40,8 @@ public:
 
     virtual void ReadRow();
     virtual void PrepareColumns() {}
+    // Whether Open reads the rows already in the table.
+    virtual bool ReadsRows() const { return true; }
     virtual void DeleteUnusedRows(int32_t resultId) = 0;
     // Writes the row buffer; secondary tables answer the row's id, the others 0.
     virtual int32_t WriteRow(bool toFile);

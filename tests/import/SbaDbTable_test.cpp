@@ -127,6 +127,40 @@ TEST_P(DbTableTest, TextsStayInTheirColumns) {
     }
 }
 
+// A fact table holds none of the rows of earlier results, yet keeps its column sizes and adds rows both ways.
+TEST_P(DbTableTest, FactTableOpensWithoutEarlierRows) {
+    for (int id = 0; id < 3; ++id)
+        session_.Exec("INSERT INTO [Note_meter] ([Note ID], [Note], [Value]) VALUES (" + IntToStr(id) + ", 'earlier', 1)");
+    TSba_DbFactTable table(md_.get(), "Note_meter");
+    table.Open();
+    ASSERT_TRUE(table.IsOpen());
+    EXPECT_EQ(md_->GetRecordCount(*table.DataSet), 0);
+    EXPECT_TRUE(table.DataSet->Eof());
+    auto full = md_->OpenTable("Note_meter");
+    EXPECT_EQ(md_->GetRecordCount(*full), 3);
+    ASSERT_EQ(table.ColumnCount, full->FieldCount());
+    for (int c = 0; c < table.ColumnCount; ++c)
+        EXPECT_EQ(table.GetColumnSize(full->Fields(c).FieldName()), full->Fields(c).Size()) << c;
+    EXPECT_EQ(table.GetColumnSize("Note"), 255);
+    md_->CloseTable(full);
+
+    table.SetInt(0, 3);
+    table.SetString(1, "direct");
+    table.SetFloat(2, 2);
+    table.WriteRow(false);
+    table.SetInt(0, 4);
+    table.SetString(1, "filed");
+    table.WriteRow(true);
+    table.ImportTextFile(table.TempDir, false);
+    ASSERT_EQ(md_->GetSqlErrors().Count(), 0) << md_->GetSqlErrors().Text();
+    TMatrix rows;
+    md_->QueryToArray("SELECT [Note ID], [Note] FROM [Note_meter] ORDER BY [Note ID]", rows);
+    ASSERT_EQ(rows.size(), 5u);
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i][1], i < 3 ? "earlier" : i == 3 ? "direct" : "filed") << i;
+    table.Close(true);
+}
+
 TEST_P(DbTableTest, GettersCheckKinds) {
     TSba_DbFactTable table(md_.get(), "Note_meter");
     table.SetInt(0, 7);

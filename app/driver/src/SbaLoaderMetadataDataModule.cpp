@@ -328,10 +328,11 @@ bool TSba_LoaderMetadataDataModule::GetJoinTablesOfFields(const TStringList& fie
 
 // ---- Rows
 
-std::unique_ptr<TAdoTable> TSba_LoaderMetadataDataModule::OpenTable(const std::string& name) {
+std::unique_ptr<TAdoTable> TSba_LoaderMetadataDataModule::OpenTable(const std::string& name, bool withRows) {
     auto table = std::make_unique<TAdoTable>();
     table->SetConnection(MainConnection());
     table->SetTableName(name);
+    if (!withRows) table->SetFilter("1 = 0");
     table->Open();
     table->First();
     return table;

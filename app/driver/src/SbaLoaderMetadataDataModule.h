@@ -95,7 +95,8 @@ public:
 
     // ---- Rows
     // A table of the database's connection, open on its first row (raises when it cannot be opened).
-    std::unique_ptr<TAdoTable> OpenTable(const std::string& name);
+    // Without withRows it holds none of the table's rows: its fields and appends only.
+    std::unique_ptr<TAdoTable> OpenTable(const std::string& name, bool withRows = true);
     void CloseTable(std::unique_ptr<TAdoTable>& table);
     int GetRecordCount(TAdoDataSet& dataSet);
     void ReadRecord(TAdoDataSet& table, std::span<TSba_DbCell> cells, int count);
