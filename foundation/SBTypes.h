@@ -187,6 +187,8 @@ struct LoadInfoRec {
     // The files and folders the import created in the session's work folders, in the order made:
     // what taking the import back removes.
     std::vector<std::string> WorkFilesMade;
+    // The keys the import added to the session's list of work folders ("DirsDef.def").
+    std::vector<std::string> WorkDirKeysMade;
 };
 
 struct TTransBasicInfo {

@@ -116,12 +116,14 @@ void SaveSessionFile(TSba_ResultMgr& mgr) {
 }
 
 // What a first import makes beside a new session's file: the database file (of a server session, a
-// copy of the metadata cache), the metadata cache, the notes copies and the first result's work folder.
+// copy of the metadata cache), the metadata cache, the notes copies, the list of work folders and the
+// first result's work folder.
 // Those that were not there before the import are removed when it does not end in a written session.
 class TNewSessionFiles {
 public:
-    TNewSessionFiles(const std::string& stem, const std::string& workFolder) {
-        for (const std::string& path : {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", workFolder}) {
+    TNewSessionFiles(const std::string& stem, const std::string& dirsDef, const std::string& workFolder) {
+        for (const std::string& path :
+             {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", dirsDef, workFolder}) {
             std::error_code ec;
             if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) absent_.push_back(path);
         }
@@ -279,8 +281,8 @@ int ImportCommand(const std::vector<std::string>& args) {
     }
     DBConfigRec config = mgr.DBConfig;
     config.DBPath = mdb;
-    // The loaders' work folder of the first result ("RunTimeSettings" + its id 0).
-    const TNewSessionFiles newSessionFiles(TSba_ResultMgr::SessionStem(sessionFile),
+    // The list of work folders and the loaders' work folder of the first result ("RunTimeSettings" + its id 0).
+    const TNewSessionFiles newSessionFiles(TSba_ResultMgr::SessionStem(sessionFile), mgr.GetDirsDefPath(),
                                            ExtractFilePath(mgr.GetDirsDefPath()) + "RunTimeSettings0");
     // Nothing of a new session stays behind a first import that does not end in a written session.
     const auto discardNewSession = [&] {

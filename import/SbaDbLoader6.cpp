@@ -121,6 +121,7 @@ LoadInfoRec TSba_DbLoader6::Outcome() const {
     info.ScenarioSummary = FScenarioSummary;
     info.ResultID = FResultRowWritten ? FResultId : -1;
     info.WorkFilesMade = FWorkFilesMade;
+    info.WorkDirKeysMade = FWorkDirKeysMade;
     return info;
 }
 
@@ -156,6 +157,7 @@ void TSba_DbLoader6::StartResult(const std::string& resultFile) {
     FResultFile = resultFile;
     FResultDir = WithoutTrailingSeparator(ExtractFilePath(resultFile));
     FWorkFilesMade.clear();
+    FWorkDirKeysMade.clear();
 }
 
 bool TSba_DbLoader6::ReadRun() {

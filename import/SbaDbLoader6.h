@@ -54,7 +54,7 @@ public:
     void LoadSummaryData(const std::string& resultFile) override;
     // Removes the rows of a result; with ResultId >= 0 those of that id, else those of the result
     // whose name (the file name of ResultFile) is found; nothing when it is not found. The work
-    // folder "RunTimeSettings" + id goes too unless KeepWorkFolder.
+    // folder "RunTimeSettings" + id is emptied and its key dropped too unless KeepWorkFolder.
     void DeleteResult(const std::string& resultFile, int32_t resultId = -1, bool keepWorkFolder = false);
     bool CheckCancel(int32_t level, TCopyFilesThread* copyThread);
     int32_t QueueTextFilesForCopy(TCopyFilesThread& copier) override;
@@ -150,6 +150,8 @@ public:
     bool FResultRowWritten = false;  // the run's Result row is written: FResultId names it
     // The work files and folders this load created, in the order made (LoadInfoRec::WorkFilesMade).
     std::vector<std::string> FWorkFilesMade;
+    // The work folder keys this load added to the session's list (LoadInfoRec::WorkDirKeysMade).
+    std::vector<std::string> FWorkDirKeysMade;
     std::unique_ptr<TSba_LogFile> FLogFile;
     int32_t FTimeZone = MachineBiasMarker;
     int32_t FScenarioStart = 0;
@@ -208,9 +210,11 @@ protected:
     int32_t NextEventInstance() { return FEventCounter++; }
     // The location of a host from "HostLocation.txt", or "N/A".
     std::string HostLocation(const std::string& host) const;
-    // The session work folder "RunTimeSettings" + id, created (and listed in FWorkFilesMade) when
-    // missing; "" without a session.
+    // The session work folder of key "RunTimeSettings" + id (by default of that name), listed in the
+    // session's work folders and created when missing; what it adds goes to FWorkFilesMade and
+    // FWorkDirKeysMade. "" without a session.
     std::string RunTimeSettingsFolder(int32_t resultId);
+    // Empties that folder and drops its key.
     void RemoveRunTimeSettingsFolder(int32_t resultId);
 
     void WriteVuserEventRow(const TSba_VuserInfo& user, int32_t time, int32_t state, int32_t status, int32_t inOut);

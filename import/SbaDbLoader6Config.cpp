@@ -245,18 +245,18 @@ std::string TSba_DbLoader6::HostLocation(const std::string& host) const {
 
 std::string TSba_DbLoader6::RunTimeSettingsFolder(int32_t resultId) {
     if (!DirsCollection) return std::string();
-    const std::string name = "RunTimeSettings" + IntToStr(resultId);
-    const std::string folder = ExtractFilePath(DirsCollection->DirsDefPath()) + name;
-    if (DirectoryExists(folder)) return folder;
-    if (!ForceDirectories(folder)) throw Exception("Failed to create directory " + folder);
-    FWorkFilesMade.push_back(folder);
+    const std::string key = "RunTimeSettings" + IntToStr(resultId);
+    const bool listed = DirsCollection->HasDirectory(key);
+    const bool existed =
+        DirectoryExists(listed ? DirsCollection->GetDirectory(key) : DirsCollection->BaseDir() + key);
+    const std::string folder = DirsCollection->AddDirectory(key, key);
+    if (!listed) FWorkDirKeysMade.push_back(key);
+    if (!existed) FWorkFilesMade.push_back(folder);
     return folder;
 }
 
 void TSba_DbLoader6::RemoveRunTimeSettingsFolder(int32_t resultId) {
-    if (!DirsCollection) return;
-    const std::string folder = ExtractFilePath(DirsCollection->DirsDefPath()) + "RunTimeSettings" + IntToStr(resultId);
-    if (DirectoryExists(folder)) DeleteTree(folder);
+    if (DirsCollection) DirsCollection->DeleteDirectory("RunTimeSettings" + IntToStr(resultId));
 }
 
 void TSba_DbLoader6::CopyRunTimeSettings() {

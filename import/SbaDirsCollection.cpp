@@ -73,13 +73,17 @@ std::string TSba_DirsCollection::AddDirectory(const std::string& key, const std:
     return path;
 }
 
+bool TSba_DirsCollection::HasDirectory(const std::string& key) { return !FolderName(key).empty(); }
+
 std::string TSba_DirsCollection::GetDirectory(const std::string& key) { return baseDir_ + FolderName(key) + "/"; }
 
 void TSba_DirsCollection::DeleteDirectory(const std::string& key) {
     const std::string name = FolderName(key);
     if (!name.empty() && !IsLinkLogged(baseDir_ + name)) DeleteDirContents(baseDir_ + name, true);
-    Ini().DeleteKey(Section, key);
+    ForgetDirectory(key);
 }
+
+void TSba_DirsCollection::ForgetDirectory(const std::string& key) { Ini().DeleteKey(Section, key); }
 
 void TSba_DirsCollection::DeleteAll() {
     TStringList keys;

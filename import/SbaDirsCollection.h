@@ -27,8 +27,12 @@ public:
     std::string AddDirectory(const std::string& key, const std::string& defaultName);
     // BaseDir + the name of Key + "/" (BaseDir + "/" for a missing key).
     std::string GetDirectory(const std::string& key);
+    // Key names a plain folder name.
+    bool HasDirectory(const std::string& key);
     // Empties the folder of Key (the folder stays) and removes the key.
     void DeleteDirectory(const std::string& key);
+    // Removes the key only: its folder stays as it is.
+    void ForgetDirectory(const std::string& key);
     // Removes every listed folder with its contents, "DirsDef.def" and, with RemoveBaseDir, the
     // base folder when it is empty.
     void DeleteAll();

@@ -262,6 +262,7 @@ void TLoaderThread::RunImport() {
             LoadInfoRec outcome = loader->Outcome();
             loadInfo_.ResultID = outcome.ResultID;
             loadInfo_.WorkFilesMade = std::move(outcome.WorkFilesMade);
+            loadInfo_.WorkDirKeysMade = std::move(outcome.WorkDirKeysMade);
         } catch (const std::exception&) {
         }
     }

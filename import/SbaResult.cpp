@@ -131,6 +131,7 @@ std::unique_ptr<TSba_Result> TSba_Result::CreateAndImport(const std::string& res
     r->WebGran = info.WebGran;
     r->ImportErrorText = info.ErrorText;
     r->ImportWorkFiles = info.WorkFilesMade;
+    r->ImportWorkDirKeys = info.WorkDirKeysMade;
     r->ScenarioSummary = info.ScenarioSummary;
     r->FilterEdge = info.FilterEdge;
     r->FSartTime = info.FSartTime;
@@ -208,6 +209,13 @@ void TSba_Result::RemoveFromDatabase(bool takeBackImport) {
             if (!(DirectoryExists(*it) ? RemoveDir(*it) : DeleteFile(*it)))
                 WriteLogLine("The work file " + *it + " of the import of " + ResultPath + " stays", llWarning);
         ImportWorkFiles.clear();
+        try {
+            if (TSba_DirsCollection* dirs = owner_ && !ImportWorkDirKeys.empty() ? owner_->GetDirsCollection() : nullptr)
+                for (const std::string& key : ImportWorkDirKeys) dirs->ForgetDirectory(key);
+        } catch (const std::exception& e) {
+            WriteLogLine("The work folder keys of the import of " + ResultPath + " stay: " + e.what(), llWarning);
+        }
+        ImportWorkDirKeys.clear();
     }
     if (ResultID == -1 && !RemoveByPath) return;  // the import wrote no Result row
     try {

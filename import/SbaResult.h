@@ -47,8 +47,8 @@ public:
     // Deletes this result's rows by the id of its Result row (by its path for a result saved
     // without one; nothing for an import that wrote no row), with its work folder. TakeBackImport
     // (an import that failed or was cancelled) keeps the work folder, which other sessions in the
-    // same folder may share, and removes only the work files and folders the import made.
-    // Swallows every exception.
+    // same folder may share, and removes only the work files and folders the import made and the
+    // work folder keys it added. Swallows every exception.
     void RemoveFromDatabase(bool takeBackImport);
     void ComputeDefaultGranularities();
     void ComputeTimeGranularity();
@@ -113,6 +113,8 @@ public:
     std::string ImportErrorText;
     // The work files and folders this result's import made (LoadInfoRec::WorkFilesMade).
     std::vector<std::string> ImportWorkFiles;
+    // The work folder keys this result's import added (LoadInfoRec::WorkDirKeysMade).
+    std::vector<std::string> ImportWorkDirKeys;
     bool IsKavelResult = false;
     bool FilterEdge = false;
     int32_t FSartTime = 0;

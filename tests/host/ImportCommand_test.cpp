@@ -300,22 +300,36 @@ TEST_F(ImportCommandTest, AFirstImportTakenBackLeavesTheWorkFilesOfAnotherSessio
               0);
     // The copies of another session, one under the name of a script of the run.
     const std::string theirs = "other.usp\nscript_1.usp\n";
-    const auto otherSession = [&](const std::string& folder) {
+    // Their list of work folders, when they have one ("" for none).
+    const auto otherSession = [&](const std::string& folder, const std::string& dirsDef) {
         dir.write(folder + "/other.sba", "[Workspace]\nVerNo=7\nNumResults=1\n");
         dir.write(folder + "/RunTimeSettings0/other.usp", "foreign");
         dir.write(folder + "/RunTimeSettings0/script_1.usp", "their copy");
+        if (!dirsDef.empty()) dir.write(folder + "/DirsDef.def", dirsDef);
     };
-    const auto expectTheirsIntact = [&](const std::string& folder, const std::string& out) {
-        EXPECT_EQ(Entries(dir.file(folder)), "RunTimeSettings0\nother.sba\n") << out;
+    const auto expectTheirsIntact = [&](const std::string& folder, const std::string& dirsDef,
+                                        const std::string& out) {
+        EXPECT_EQ(Entries(dir.file(folder)),
+                  std::string(dirsDef.empty() ? "" : "DirsDef.def\n") + "RunTimeSettings0\nother.sba\n")
+            << out;
+        if (!dirsDef.empty()) {
+            EXPECT_EQ(ReadFile(dir.file(folder + "/DirsDef.def")), dirsDef) << out;
+        }
         EXPECT_EQ(Entries(dir.file(folder + "/RunTimeSettings0")), theirs) << out;
         EXPECT_EQ(ReadFile(dir.file(folder + "/RunTimeSettings0/other.usp")), "foreign");
         EXPECT_EQ(ReadFile(dir.file(folder + "/RunTimeSettings0/script_1.usp")), "their copy");
     };
 
-    otherSession("failed");
-    RunResult r = Shell(Bin("sba") + " import bad --summary --session failed/bad.sba", dir.str());
-    EXPECT_EQ(r.status, 3) << r.out;
-    expectTheirsIntact("failed", r.out);
+    // The key the import adds to their list goes again; one they listed stays.
+    for (const std::string dirsDef :
+         {"", "[Directories]\nTheirs=Theirs\n", "[Directories]\nRunTimeSettings0=RunTimeSettings0\n"}) {
+        std::filesystem::remove_all(dir.file("failed"));
+        otherSession("failed", dirsDef);
+        const RunResult r = Shell(Bin("sba") + " import bad --summary --session failed/bad.sba", dir.str());
+        EXPECT_EQ(r.status, 3) << r.out;
+        expectTheirsIntact("failed", dirsDef, r.out);
+    }
+    RunResult r;
 
     // Without a work folder before, the failed import leaves none.
     std::filesystem::create_directories(dir.file("fresh"));
@@ -333,7 +347,7 @@ TEST_F(ImportCommandTest, AFirstImportTakenBackLeavesTheWorkFilesOfAnotherSessio
     bool cancelledOnce = false;
     for (int attempt = 0; attempt < 4 && !cancelledOnce; ++attempt) {
         const std::string folder = "cancelled" + std::to_string(attempt);
-        otherSession(folder);
+        otherSession(folder, "");
         r = InterruptWhenSeen({Bin("sba"), "import", "run", "--summary", "--session", folder + "/run.sba"}, dir.str(),
                               pastTheCopies);
         if (r.status != 4) {
@@ -341,7 +355,7 @@ TEST_F(ImportCommandTest, AFirstImportTakenBackLeavesTheWorkFilesOfAnotherSessio
             continue;
         }
         EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
-        expectTheirsIntact(folder, r.out);
+        expectTheirsIntact(folder, "", r.out);
         cancelledOnce = true;
     }
     EXPECT_TRUE(cancelledOnce);

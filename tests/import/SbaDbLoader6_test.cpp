@@ -492,8 +492,16 @@ TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
     EXPECT_EQ(ReadFile(copies + "rec.aed"), "recorded");
     EXPECT_FALSE(fs::exists(session_.Dir().file("work/evil.cfg")));
     EXPECT_NE(Log(*loader).find("'../evil'"), std::string::npos);
-    // The load lists the copies it made, not the folder it found nor the copy it kept.
+    // The load lists the copies it made, not the folder it found nor the copy it kept; the folder it
+    // found unlisted is listed now.
     EXPECT_EQ(loader->Outcome().WorkFilesMade, (std::vector<std::string>{copies + "1st script.cfg", copies + "rec.aed"}));
+    EXPECT_EQ(loader->Outcome().WorkDirKeysMade, std::vector<std::string>{"RunTimeSettings0"});
+    // A session saved under a new name carries the copies.
+    dirs_->SaveToFile(session_.Dir().file("saved/DirsDef.def"));
+    EXPECT_EQ(ReadFile(session_.Dir().file("saved/RunTimeSettings0/rec.aed")), "recorded");
+    EXPECT_EQ(ReadFile(session_.Dir().file("saved/RunTimeSettings0/1st script.usp")), "old");
+    EXPECT_EQ(TMemIniFile(session_.Dir().file("saved/DirsDef.def")).ReadString("Directories", "RunTimeSettings0", ""),
+              "RunTimeSettings0");
 }
 
 TEST_F(Loader6Jet, DeleteResultRemovesOnlyTheRowsOfItsId) {
@@ -502,11 +510,14 @@ TEST_F(Loader6Jet, DeleteResultRemovesOnlyTheRowsOfItsId) {
         auto loader = NewLoader();
         loader->Load(sbr);
         ASSERT_EQ(loader->Status(), 0) << Log(*loader);
-        // Each load makes the work folder of its id first.
+        // Each load makes and lists the work folder of its id first.
+        const std::string key = std::string("RunTimeSettings") + (*name == 'o' ? "0" : "1");
         const std::vector<std::string> made = loader->Outcome().WorkFilesMade;
         ASSERT_FALSE(made.empty());
-        EXPECT_EQ(made.front(), session_.Dir().file(std::string("work/RunTimeSettings") + (*name == 'o' ? "0" : "1")));
+        EXPECT_EQ(made.front(), session_.Dir().file("work/" + key));
+        EXPECT_EQ(loader->Outcome().WorkDirKeysMade, std::vector<std::string>{key});
     }
+    session_.Dir().write("work/RunTimeSettings1/script.usp", "copy");
     const int perResult = Rows("VuserEvent_meter") / 2;
     ASSERT_EQ(perResult, 70);
     {
@@ -523,14 +534,18 @@ TEST_F(Loader6Jet, DeleteResultRemovesOnlyTheRowsOfItsId) {
     EXPECT_EQ(session_.Count("SELECT Count(*) FROM [VuserEvent_meter] WHERE [Result ID] = 0"), 70);
     EXPECT_EQ(Rows("Result"), 1);
     EXPECT_EQ(session_.Count("SELECT Count(*) FROM [RTSInfo] WHERE [Result ID] = 1"), 0);
-    EXPECT_FALSE(fs::exists(session_.Dir().file("work/RunTimeSettings1")));
-    EXPECT_TRUE(fs::exists(session_.Dir().file("work/RunTimeSettings0")));
+    // The work folder of the id is emptied and no longer listed; the folder itself stays.
+    EXPECT_TRUE(fs::is_directory(session_.Dir().file("work/RunTimeSettings1")));
+    EXPECT_TRUE(fs::is_empty(session_.Dir().file("work/RunTimeSettings1")));
+    EXPECT_FALSE(dirs_->HasDirectory("RunTimeSettings1"));
+    EXPECT_TRUE(dirs_->HasDirectory("RunTimeSettings0"));
     {
         auto loader = NewLoader();
         loader->DeleteResult("C:\\runs\\one.sbr", -1, true);  // by name, keeping the work folder
     }
     EXPECT_EQ(Rows("VuserEvent_meter"), 0);
     EXPECT_TRUE(fs::exists(session_.Dir().file("work/RunTimeSettings0")));
+    EXPECT_TRUE(dirs_->HasDirectory("RunTimeSettings0"));
 }
 
 TEST(DimentionDataHolder, FirstUpdateSetsBothEnds) {
