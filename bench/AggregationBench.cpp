@@ -102,32 +102,8 @@ Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
     return out;
 }
 
-// One import in a child process; its outcome comes back through a pipe.
 Outcome InChild(const fs::path& dir, const std::string& run, bool aggregate) {
-    int fds[2];
-    if (pipe(fds) != 0) throw sba::Exception("pipe failed");
-    const pid_t pid = fork();
-    if (pid < 0) throw sba::Exception("fork failed");
-    if (pid == 0) {
-        close(fds[0]);
-        Outcome out;
-        try {
-            out = Import(dir, run, aggregate);
-        } catch (const std::exception& e) {
-            std::cerr << "failed: " << e.what() << "\n";
-        }
-        const ssize_t written = write(fds[1], &out, sizeof out);
-        _exit(written == static_cast<ssize_t>(sizeof out) && out.Ok ? 0 : 1);
-    }
-    close(fds[1]);
-    Outcome out;
-    const ssize_t got = read(fds[0], &out, sizeof out);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got != static_cast<ssize_t>(sizeof out) || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !out.Ok)
-        throw sba::Exception("an import failed");
-    return out;
+    return sba::bench::InChild<Outcome>([&] { return Import(dir, run, aggregate); });
 }
 
 }  // namespace

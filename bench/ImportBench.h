@@ -3,6 +3,8 @@
 // database for one import, an end-to-end import through the loader manager, row counts, and the
 // database of a prepared-INSERT reference.
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +32,36 @@
 namespace sba::bench {
 
 namespace fs = std::filesystem;
+
+// One import in a child process, so that its peak memory is its own; the outcome (a plain
+// struct with an Ok flag) comes back through a pipe.
+template <typename Outcome, typename Import>
+Outcome InChild(Import&& import) {
+    int fds[2];
+    if (pipe(fds) != 0) throw sba::Exception("pipe failed");
+    const pid_t pid = fork();
+    if (pid < 0) throw sba::Exception("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        Outcome out;
+        try {
+            out = import();
+        } catch (const std::exception& e) {
+            std::cerr << "failed: " << e.what() << "\n";
+        }
+        const ssize_t written = write(fds[1], &out, sizeof out);
+        _exit(written == static_cast<ssize_t>(sizeof out) && out.Ok ? 0 : 1);
+    }
+    close(fds[1]);
+    Outcome out;
+    const ssize_t got = read(fds[0], &out, sizeof out);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got != static_cast<ssize_t>(sizeof out) || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !out.Ok)
+        throw sba::Exception("an import failed");
+    return out;
+}
 
 // The registry file, windows folder and temporary folder of this process under work.
 inline void UsePrivateFolders(const fs::path& work) {
