@@ -14,6 +14,7 @@
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
+#include "Clock.h"
 #include "DbBackend.h"
 #include "FoundationInit.h"
 #include "GenRun.h"
@@ -152,7 +153,8 @@ inline int64_t CountRows(TSba_DatabaseDataModule& db, const std::string& table) 
 }
 
 // The run imported end to end through the loader manager of the given generation into a fresh
-// work/session.mdb; counted(database) reads the rows afterwards. Answers the seconds of the import.
+// work/session.mdb; counted(database) reads the rows afterwards. Answers the seconds of the import
+// without its fixed waits, which are slept and counted (polls overlap the work and stay in).
 template <class Counted>
 double ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::path& work, Counted&& counted) {
     const std::string db = (work / "session.mdb").string();
@@ -164,6 +166,8 @@ double ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::
     SetProgressMode(1);
     CloseProgress();
     SetProgress(0);
+    TCountingClock waits;
+    TScopedClock scoped(waits);
     const auto t0 = Clock::now();
     {
         TSba_LoaderMgr mgr(false);
@@ -171,7 +175,7 @@ double ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::
         mgr.Load(sbr);
         if (mgr.Loader()->Status() != 0) throw Exception("the import failed");
     }
-    const double sec = Seconds(t0, Clock::now());
+    const double sec = Seconds(t0, Clock::now()) - static_cast<double>(waits.CountedMs()) / 1000.0;
     counted(database);
     return sec;
 }

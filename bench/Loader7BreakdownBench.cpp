@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         std::printf("resource downloads %lld, Breakdown_meter rows %lld, transaction rows %lld\n",
                     static_cast<long long>(3 * transactions), static_cast<long long>(breakdownRows),
                     static_cast<long long>(transactionRows));
-        std::printf("import end to end                %10.0f rows/s     (%.3f s)\n", rows / import, import);
+        std::printf("import, fixed waits apart        %10.0f rows/s     (%.3f s)\n", rows / import, import);
         std::printf("prepared INSERT loop (reference) %10.0f rows/s     (%.3f s)\n", rows / loop, loop);
         std::printf("import / INSERT loop  %6.2f  (goal >= 0.3)\n", loop / import);
     } catch (const std::exception& e) {

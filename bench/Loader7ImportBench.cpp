@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         std::printf("(1) generated run: reader records %lld, fact rows %lld\n", static_cast<long long>(records),
                     static_cast<long long>(factRows));
         std::printf("decoding, empty callbacks       %10.0f records/s  (%.3f s)\n", decodeRate, decode);
-        std::printf("import end to end (reference)   %10.0f rows/s     (%.3f s)\n", importRate, import);
+        std::printf("import, fixed waits apart (ref) %10.0f rows/s     (%.3f s)\n", importRate, import);
         std::printf("decoding / import  %6.2f  (goal >= 5)\n", decodeRate / importRate);
 
         // (2) The same vusers with plain data points only: one DataPoint_meter row per sample.
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < 3; ++i) loop = std::min(loop, InsertLoop(work, plainRows));
         std::printf("(2) plain data points: samples %lld, fact rows %lld\n", static_cast<long long>(pointRows),
                     static_cast<long long>(plainRows));
-        std::printf("import end to end               %10.0f rows/s     (%.3f s)\n",
+        std::printf("import, fixed waits apart       %10.0f rows/s     (%.3f s)\n",
                     static_cast<double>(plainRows) / plainImport, plainImport);
         std::printf("prepared INSERT loop (reference) %9.0f rows/s     (%.3f s)\n",
                     static_cast<double>(plainRows) / loop, loop);

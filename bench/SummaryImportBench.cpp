@@ -36,13 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
-// Counts the fixed waits instead of sleeping.
-class TCountingClock : public sba::TClock {
-public:
-    void Sleep(uint32_t ms) override { waitedMs += ms; }
-    uint64_t waitedMs = 0;
-};
-
 const char* const FactTables[] = {"Event_meter", "DataPoint_meter", "WebEvent_meter"};
 
 struct TStoredRows {
@@ -131,7 +124,7 @@ double SummaryImport(const fs::path& dir, const std::string& sbr, int64_t& factR
     sba::TSba_DatabaseDataModule database(JetConfig(dbPath));
     if (!database.Connect(false)) throw sba::Exception("no database");
     sba::TSba_RCDimensionData ranges;
-    TCountingClock clock;
+    sba::TCountingClock clock;
     sba::TScopedClock scoped(clock);
     const auto t0 = Clock::now();
     {
@@ -140,8 +133,8 @@ double SummaryImport(const fs::path& dir, const std::string& sbr, int64_t& factR
         loader.LoadSummaryData(sbr);
         if (loader.Status() != 0) throw sba::Exception("the import failed: " + loader.CloseErrorLog());
     }
-    const double sec = Seconds(t0, Clock::now());
-    waitedSec = static_cast<double>(clock.waitedMs) / 1000.0;
+    waitedSec = static_cast<double>(clock.CountedMs()) / 1000.0;
+    const double sec = Seconds(t0, Clock::now()) - waitedSec;
     factRows = 0;
     for (const char* table : FactTables)
         factRows += database.Connection()
@@ -207,7 +200,7 @@ int main(int argc, char** argv) {
                     static_cast<long long>(manifest.Count("SummaryData", "Records")), static_cast<long long>(rows));
         std::printf("SQLite: summary-mode import       %10.0f rows/s  (%.3f s without the fixed waits)\n",
                     static_cast<double>(rows) / best, best);
-        std::printf("SQLite:   fixed waits (not slept) %.3f s\n", waited);
+        std::printf("SQLite:   fixed waits (counted apart) %.3f s\n", waited);
         std::printf("SQLite: prepared INSERT loop      %10.0f rows/s  (%.3f s)\n", static_cast<double>(rows) / loop,
                     loop);
         std::printf("SQLite: summary import / INSERT loop  %6.2f  (goal >= 0.5)\n", loop / best);
