@@ -154,7 +154,8 @@ inline int64_t CountRows(TSba_DatabaseDataModule& db, const std::string& table) 
 
 // The run imported end to end through the loader manager of the given generation into a fresh
 // work/session.mdb; counted(database) reads the rows afterwards. Answers the seconds of the import
-// without its fixed waits, which are slept and counted (polls overlap the work and stay in).
+// without its fixed waits, which are slept and counted (the idle part of its polls among them; the
+// part that overlaps another thread's work stays in).
 template <class Counted>
 double ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::path& work, Counted&& counted) {
     const std::string db = (work / "session.mdb").string();
@@ -175,7 +176,7 @@ double ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::
         mgr.Load(sbr);
         if (mgr.Loader()->Status() != 0) throw Exception("the import failed");
     }
-    const double sec = Seconds(t0, Clock::now()) - static_cast<double>(waits.CountedMs()) / 1000.0;
+    const double sec = Seconds(t0, Clock::now()) - static_cast<double>(waits.FixedWaitMs()) / 1000.0;
     counted(database);
     return sec;
 }

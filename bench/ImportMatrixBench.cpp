@@ -5,8 +5,9 @@
 // prepared INSERT per table in one transaction, with the project's settings, timed from the open to
 // the close) and the sqlite3 shell's .import of the same rows into a database it created with its
 // own defaults (timed as a whole process). Every import is checked against the generator's
-// manifest, and its fixed waits (counted by the command's counting clock) against the waits the
-// engine prescribes for a run of its shape. Every import runs in a private installation (links to the
+// manifest, and its fixed waits (counted by the command's counting clock: its sleeps, checked against
+// the sleeps the engine prescribes for a run of its shape, and the idle part of its polls, during which
+// no thread worked) are taken from its wall time. Every import runs in a private installation (links to the
 // build's programs, a copy of its data folder holding the run's "UserDefinedDP.ini", a product ini
 // naming the aggregation settings), so that no setting of the machine decides what is stored. Then
 // the same run imported ten times into one session: the tenth against the first; one import at the
@@ -65,7 +66,9 @@ const char* const Usage =
     "  psql           the psql program; with PGHOST or PGPORT set, the preset's server runs (quick: the\n"
     "                 largest run of each generation; goals and full: the 10^6-sample runs) are also\n"
     "                 imported into that server (on this computer) in remote mode (as 0.0.0.0) and in\n"
-    "                 local mode (as 127.0.0.1), against psql's \\copy of the same rows (default psql)\n";
+    "                 local mode (as 127.0.0.1), against psql's \\copy of the same rows (default psql)\n"
+    "every import is timed as its wall time less its fixed waits: the engine's sleeps and the idle part of its\n"
+    "polls (when no thread it polls for worked); the rest of the polls is shown apart, not subtracted\n";
 
 // One transaction per vuser every 6 seconds.
 constexpr int SecondsPerTransaction = 6;
@@ -397,11 +400,13 @@ std::string ManifestMismatches(const std::string& manifest, const std::string& s
 struct TImport {
     TProcessResult Process;
     std::string Mdb;
-    long long WaitMs = 0;  // the fixed waits the import reported
+    long long WaitMs = 0;  // the sleeps the import reported
     int Waits = 0;
-    long long PollMs = 0;  // its polls, which overlap the work of another thread
+    long long PollMs = 0;  // the part of its polls that overlapped the work of another thread
     int Polls = 0;
-    double WaitSeconds() const { return static_cast<double>(WaitMs) / 1000.0; }
+    long long IdleMs = 0;  // the idle part of its polls
+    // The fixed waits: the sleeps and the idle part of the polls.
+    double WaitSeconds() const { return static_cast<double>(WaitMs + IdleMs) / 1000.0; }
     double ImportSeconds() const { return Process.Seconds - WaitSeconds(); }
     // The phases: progress bands 1, 2-47, 49-80, 80 to the end of the load, the catalogue rebuild (to
     // the session file written), and the rest (row counts, the builder's wait at its end).
@@ -425,7 +430,8 @@ struct TImport {
 //  - complete data of the current generation, local transfer: 200 after each of the loader's 13 fact tables;
 //  - summary data, local transfer: 200 after each of the older loader's 6 fact tables, and 200 at 80%.
 // The older generation's complete load and the remote transfer make no fixed pause of their own: the
-// remote transfer polls its copy and import threads (counted apart, as polls).
+// remote transfer polls its copy and import threads; the idle part of those polls is a fixed wait
+// that depends on the machine, counted apart from these sleeps.
 constexpr long long TemplateCopyWaitMs = 1000;
 
 long long PrescribedWaitMs(int generation, bool summary, bool firstIntoFile, bool localTransfer) {
@@ -494,12 +500,13 @@ TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, c
     if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
     if (!countWaits) return r;
     std::ifstream in(waitsFile);
-    long long ms = -1, count = 0, pollMs = 0, polls = 0;
-    if (!(in >> ms >> count >> pollMs >> polls)) throw sba::Exception("the import did not report its waits in " + waitsFile);
+    long long ms = -1, count = 0, pollMs = 0, polls = 0, idleMs = 0;
+    if (!(in >> ms >> count >> pollMs >> polls >> idleMs)) throw sba::Exception("the import did not report its waits in " + waitsFile);
     r.WaitMs = ms;
     r.Waits = static_cast<int>(count);
     r.PollMs = pollMs;
     r.Polls = static_cast<int>(polls);
+    r.IdleMs = idleMs;
     return r;
 }
 
@@ -702,31 +709,42 @@ void MemoryGoal(const std::vector<TRow>& rows, int generation, TMode mode, int s
              false);
 }
 
+// The mean of milliseconds, as seconds.
+double MeanSeconds(const std::vector<long long>& ms) {
+    long long sum = 0;
+    for (long long m : ms) sum += m;
+    return ms.empty() ? 0 : static_cast<double>(sum) / 1000.0 / static_cast<double>(ms.size());
+}
+
+// The lowest and the highest of milliseconds, as seconds: "1.50 s" or "1.50..2.10 s".
+std::string SecondsRange(const std::vector<long long>& ms) {
+    const long long lo = ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end());
+    const long long hi = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    char b[64];
+    if (lo == hi) std::snprintf(b, sizeof b, "%.2f s", static_cast<double>(lo) / 1000.0);
+    else std::snprintf(b, sizeof b, "%.2f..%.2f s", static_cast<double>(lo) / 1000.0, static_cast<double>(hi) / 1000.0);
+    return b;
+}
+
 std::string Ratios(const TComparison& c) {
     char b[64];
     std::snprintf(b, sizeof b, "%.2f [%.2f..%.2f]", c.MedianRatio(), c.MinRatio(), c.MaxRatio());
     return b;
 }
 
-// The fixed waits of every round against the prescribed sum: a line of its own per run. A first import
-// into a file database may be spared the template copy's wait (optional).
-void WaitsLine(const std::string& name, const std::vector<long long>& counted, long long prescribed,
-               long long optional = 0) {
+// The sleeps of every round against the prescribed sum, and the idle part of the polls apart: a line
+// of its own per run. A first import into a file database may be spared the template copy's wait
+// (optional).
+void WaitsLine(const std::string& name, const std::vector<long long>& counted, const std::vector<long long>& idle,
+               long long prescribed, long long optional = 0) {
     bool met = !counted.empty();
-    long long lo = counted.empty() ? 0 : counted.front(), hi = lo;
-    for (long long ms : counted) {
-        met = met && (ms == prescribed || ms == prescribed - optional);
-        lo = std::min(lo, ms);
-        hi = std::max(hi, ms);
-    }
-    char range[64];
-    if (lo == hi) std::snprintf(range, sizeof range, "%.2f s", static_cast<double>(lo) / 1000.0);
-    else std::snprintf(range, sizeof range, "%.2f..%.2f s", static_cast<double>(lo) / 1000.0, static_cast<double>(hi) / 1000.0);
+    for (long long ms : counted) met = met && (ms == prescribed || ms == prescribed - optional);
     char less[64] = "";
     if (optional > 0)
         std::snprintf(less, sizeof less, " (or %.2f s)", static_cast<double>(prescribed - optional) / 1000.0);
-    std::printf("%-24s fixed waits %s, prescribed %.2f s%s: %s\n", name.c_str(), range,
-                static_cast<double>(prescribed) / 1000.0, less, met ? "met" : "MISSED");
+    std::printf("%-24s fixed waits: sleeps %s, prescribed %.2f s%s: %s; idle polls %s\n", name.c_str(),
+                SecondsRange(counted).c_str(), static_cast<double>(prescribed) / 1000.0, less, met ? "met" : "MISSED",
+                SecondsRange(idle).c_str());
 }
 
 }  // namespace
@@ -761,16 +779,18 @@ int main(int argc, char** argv) {
         csv << "# machine," << Machine() << "\n# build," << SBA_BUILD_TYPE << "\n# settings,SQLite session; sba import "
             << "in a private installation (the run's UserDefinedDP.ini; AutoLoadConfig=0; UseAggregation=0 or 1 "
             << "with AggSecGran=5; summary mode by --summary); one transaction per vuser every " << SecondsPerTransaction
-            << " s; import time = wall time - fixed waits (sleeps of 100 ms or more; polls apart)\n";
+            << " s; import time = wall time - fixed waits (sleeps of 100 ms or more and the idle part of polls of 100 ms or more; "
+            << "the part of the polls that overlaps another thread's work apart)\n";
         csv << "run,generation,vusers,duration_s,mode,samples,fact_rows,wall_s,waits_s,waits,prescribed_waits_s,polls_s,"
-               "polls,import_s,band_1_s,band_2_47_s,band_49_80_s,band_80_end_s,catalogue_s,rest_s,rows_per_s,"
+               "polls,idle_polls_s,import_s,band_1_s,band_2_47_s,band_49_80_s,band_80_end_s,catalogue_s,rest_s,rows_per_s,"
                "peak_rss_kb,peak_temp_bytes,largest_table_text_bytes,map_rows,limit_rows_per_s,ratio_limit,"
                "ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,ratio_shell_max,manifest,"
                "fact_tables (table:rows:rows_per_s:csv_bytes_per_row)\n";
         std::printf("machine %s; build %s; SQLite; preset %s; one transaction per vuser every %d s; %d paired rounds\n",
                     Machine().c_str(), SBA_BUILD_TYPE, preset.c_str(), SecondsPerTransaction, rounds);
-        std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more; its polls, which "
-                    "overlap the work of another thread, are not subtracted); rows/s and the ratios use the import time\n");
+        std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more, and the idle part of "
+                    "its polls of 100 ms or more, when no other thread worked); polls: the part of the polls that "
+                    "overlaps another thread's work, not subtracted; rows/s and the ratios use the import time\n");
         std::printf("phases: progress bands 1 | 2-47 | 49-80 | 80 to the end of the load | catalogue rebuild (to the "
                     "session file written) | rest (row counts, the builder's wait at its end)\n");
         std::printf("%-24s %9s %7s %7s %6s %7s  %-35s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows", "wall s",
@@ -812,7 +832,7 @@ int main(int argc, char** argv) {
             double wall = 0, waits = 0, polls = 0;
             std::vector<double> phases(6, 0.0);
             int waitCount = 0, pollCount = 0;
-            std::vector<long long> countedWaits;
+            std::vector<long long> countedWaits, idlePolls;
             uint64_t peakTemp = 0;
             int64_t mapRows = 0;
             std::string mismatch;
@@ -840,6 +860,7 @@ int main(int argc, char** argv) {
                 waitCount = imp.Waits;
                 pollCount = imp.Polls;
                 countedWaits.push_back(imp.WaitMs);
+                idlePolls.push_back(imp.IdleMs);
                 const std::vector<double> p = imp.Phases();
                 for (size_t i = 0; i < phases.size(); ++i) phases[i] += p[i];
                 const double limitSec = InsertLimit(templ, (dir / "limit.mdb").string(), tables);
@@ -896,10 +917,11 @@ int main(int argc, char** argv) {
                 std::printf("%-24s %s%lld summary records; fact tables: %s\n", "", samples.c_str(),
                             static_cast<long long>(manifest.ReadInteger("SummaryData", "Records", 0)), perTable.c_str());
             }
-            WaitsLine(name, countedWaits, prescribed, TemplateCopyWaitMs);
+            WaitsLine(name, countedWaits, idlePolls, prescribed, TemplateCopyWaitMs);
             csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << ModeName(c.Mode)
                 << "," << Samples(spec) << "," << factRows << "," << wall << "," << waits << "," << waitCount << ","
-                << static_cast<double>(prescribed) / 1000.0 << "," << polls << "," << pollCount << "," << importSec;
+                << static_cast<double>(prescribed) / 1000.0 << "," << polls << "," << pollCount << ","
+                << MeanSeconds(idlePolls) << "," << importSec;
             for (double b : phases) csv << "," << b;
             csv << "," << factRowsD / importSec << "," << peakKb << "," << peakTemp << "," << row.LargestText << ","
                 << mapRows << "," << factRowsD / vsLimit.MedianReferenceSeconds() << "," << vsLimit.MedianRatio() << ","
@@ -915,7 +937,7 @@ int main(int argc, char** argv) {
             std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1\n");
             std::printf("%-24s %9s %7s %7s %6s %7s %9s %8s  %-23s %s\n", "run", "fact rows", "wall s", "waits s", "polls",
                         "import", "rows/s", "peak kB", "/ psql \\copy", "manifest");
-            csv << "server_run,mode,fact_rows,wall_s,waits_s,polls_s,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,"
+            csv << "server_run,mode,fact_rows,wall_s,waits_s,polls_s,idle_polls_s,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,"
                    "ratio_copy,ratio_copy_min,ratio_copy_max,manifest\n";
             for (const TRunSpec& spec : runs.ServerRuns) {
                 const fs::path run = dir / "runs" / spec.Name();
@@ -929,7 +951,7 @@ int main(int argc, char** argv) {
                     long peakKb = 0;
                     int64_t factRows = 0;
                     std::string mismatch;
-                    std::vector<long long> countedWaits;
+                    std::vector<long long> countedWaits, idlePolls;
                     for (int round = 0; round < rounds; ++round) {
                         const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
                         fs::remove_all(sessions);
@@ -965,6 +987,7 @@ int main(int argc, char** argv) {
                         waits += imp.WaitSeconds();
                         polls += static_cast<double>(imp.PollMs) / 1000.0;
                         countedWaits.push_back(imp.WaitMs);
+                        idlePolls.push_back(imp.IdleMs);
                         peakKb = std::max(peakKb, imp.Process.PeakKb);
                         fs::remove_all(sessions);
                     }
@@ -981,9 +1004,9 @@ int main(int argc, char** argv) {
                     std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %9.0f %8ld  %-23s %s\n", name.c_str(),
                                 static_cast<long long>(factRows), wall, waits, pollText, importSec, factRowsD / importSec,
                                 peakKb, Ratios(vsCopy).c_str(), checked.c_str());
-                    WaitsLine(name, countedWaits, PrescribedWaitMs(spec.Generation, false, false, mode == "local"));
+                    WaitsLine(name, countedWaits, idlePolls, PrescribedWaitMs(spec.Generation, false, false, mode == "local"));
                     csv << name << "," << mode << "," << factRows << "," << wall << "," << waits << "," << polls << ","
-                        << importSec << "," << factRowsD / importSec << "," << peakKb << ","
+                        << MeanSeconds(idlePolls) << "," << importSec << "," << factRowsD / importSec << "," << peakKb << ","
                         << factRowsD / vsCopy.MedianReferenceSeconds() << "," << vsCopy.MedianRatio() << ","
                         << vsCopy.MinRatio() << "," << vsCopy.MaxRatio() << "," << checked << "\n";
                     std::fflush(stdout);
@@ -998,13 +1021,16 @@ int main(int argc, char** argv) {
         const fs::path sessions = dir / "sessions" / "ten";
         fs::remove_all(sessions);
         std::vector<double> times;
-        std::vector<long long> tenWaits;
+        std::vector<long long> tenWaits, tenIdle;
         std::vector<std::vector<double>> tenPhases;
         for (int i = 0; i < 10; ++i) {
             const TImport imp = Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten", false);
             times.push_back(imp.ImportSeconds());
             tenPhases.push_back(imp.Phases());
-            if (i > 0) tenWaits.push_back(imp.WaitMs);
+            if (i > 0) {
+                tenWaits.push_back(imp.WaitMs);
+                tenIdle.push_back(imp.IdleMs);
+            }
         }
         for (int i : {0, 1, 9}) {
             const std::vector<double>& p = tenPhases[static_cast<size_t>(i)];
@@ -1015,13 +1041,13 @@ int main(int argc, char** argv) {
         std::printf("%s ten times into one session (import times): first %.2f s, second %.2f s, tenth %.2f s; tenth / first %.2f "
                     "(goal <= 1.50 %s)\n",
                     small.Name().c_str(), times[0], times[1], times[9], tenth, tenth <= 1.5 ? "met" : "MISSED");
-        WaitsLine(small.Name() + "_later", tenWaits, PrescribedWaitMs(small.Generation, false, false, true));
+        WaitsLine(small.Name() + "_later", tenWaits, tenIdle, PrescribedWaitMs(small.Generation, false, false, true));
         csv << "# tenth result / first," << tenth << "\n";
 
         // At the production clock: the current generation's summary import (the most fixed waits) with the
         // counting clock and without, in turns. Both sleep for real; the counting clock only counts. The
         // waits happen at their length when the two wall times agree, and the wall time less the prescribed
-        // waits then agrees with the import time.
+        // sleeps and the idle part of the polls then agrees with the import time.
         {
             const TCase* probe = nullptr;
             for (const TCase& c : cases)
@@ -1030,25 +1056,28 @@ int main(int argc, char** argv) {
                 const std::string name = probe->Name() + "_clock";
                 const fs::path prun = dir / "runs" / probe->Run.Name();
                 TInstallation(dir / "inst" / name, bin, prun, TMode::Summary).Enter();
-                std::vector<double> production, counting, importTimes;
+                std::vector<double> production, counting, importTimes, idleTimes;
                 for (int round = 0; round < std::max(rounds, 3); ++round)
                     for (bool count : {false, true}) {
                         const fs::path s = dir / "sessions" / (name + (count ? "_c" : "_p"));
                         fs::remove_all(s);
                         const TImport imp = Import(bin, prun, dir / "copy" / name, s, name, true, "", count);
                         (count ? counting : production).push_back(imp.Process.Seconds);
-                        if (count) importTimes.push_back(imp.ImportSeconds());
+                        if (count) {
+                            importTimes.push_back(imp.ImportSeconds());
+                            idleTimes.push_back(static_cast<double>(imp.IdleMs) / 1000.0);
+                        }
                         fs::remove_all(s);
                     }
                 const double prescribed = static_cast<double>(PrescribedWaitMs(7, true, true, true)) / 1000.0;
                 const double p = Median(production), c = Median(counting), i = Median(importTimes);
+                const double idle = Median(idleTimes), rest = p - prescribed - idle;
                 // The two clocks differ by noise only: within a tenth of the wall time and a quarter second.
-                const bool consistent = std::abs(p - c) <= 0.1 * c + 0.25 && p - prescribed > 0;
+                const bool consistent = std::abs(p - c) <= 0.1 * c + 0.25 && rest > 0;
                 std::printf("production clock: %s wall %.2f s, counting clock wall %.2f s; production wall - prescribed "
-                            "waits %.2f s = %.2f s against the import time %.2f s: %s\n",
-                            probe->Name().c_str(), p, c, prescribed, p - prescribed, i, consistent ? "met" : "MISSED");
-                csv << "# production clock," << probe->Name() << "," << p << "," << c << "," << p - prescribed << "," << i
-                    << "\n";
+                            "sleeps %.2f s - idle polls %.2f s = %.2f s against the import time %.2f s: %s\n",
+                            probe->Name().c_str(), p, c, prescribed, idle, rest, i, consistent ? "met" : "MISSED");
+                csv << "# production clock," << probe->Name() << "," << p << "," << c << "," << rest << "," << i << "\n";
             }
         }
 

@@ -133,7 +133,7 @@ double SummaryImport(const fs::path& dir, const std::string& sbr, int64_t& factR
         loader.LoadSummaryData(sbr);
         if (loader.Status() != 0) throw sba::Exception("the import failed: " + loader.CloseErrorLog());
     }
-    waitedSec = static_cast<double>(clock.CountedMs()) / 1000.0;
+    waitedSec = static_cast<double>(clock.FixedWaitMs()) / 1000.0;
     const double sec = Seconds(t0, Clock::now()) - waitedSec;
     factRows = 0;
     for (const char* table : FactTables)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "Clock.h"
 #include "FileSystem.h"
 #include "SbaTexts.h"
 
@@ -49,6 +50,7 @@ void TCopyFilesThread::Fail(const std::string& text) {
 
 void TCopyFilesThread::Execute() {
     if (Terminated()) return;
+    const TClockWork work;  // the owner polls for the copies
     {
         std::lock_guard lock(errorMutex_);
         errorText_.clear();

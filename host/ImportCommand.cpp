@@ -172,7 +172,9 @@ private:
 };
 
 // With SBA_WAITS_FILE set (the import benchmark), the fixed waits of the command and its polls are
-// summed and written there as "<milliseconds> <waits> <poll milliseconds> <polls>" when it ends.
+// summed and written there when it ends as "<sleep milliseconds> <sleeps> <poll milliseconds> <polls>
+// <idle poll milliseconds>": the polls' part that overlapped another thread's work, and their idle
+// part, a fixed wait as the sleeps are.
 class TWaitsReport {
 public:
     TWaitsReport() {
@@ -185,10 +187,11 @@ public:
     ~TWaitsReport() {
         if (file_.empty()) return;
         if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
-            std::fprintf(f, "%llu %llu %llu %llu\n", static_cast<unsigned long long>(Counting().CountedMs()),
+            std::fprintf(f, "%llu %llu %llu %llu %llu\n", static_cast<unsigned long long>(Counting().CountedMs()),
                          static_cast<unsigned long long>(Counting().Waits()),
                          static_cast<unsigned long long>(Counting().PolledMs()),
-                         static_cast<unsigned long long>(Counting().Polls()));
+                         static_cast<unsigned long long>(Counting().Polls()),
+                         static_cast<unsigned long long>(Counting().IdleMs()));
             std::fclose(f);
         }
     }

@@ -69,7 +69,10 @@ void TLoaderThread::Execute() {
     while (!StopRequested && !Terminated()) {
         if (RunRequested) {
             ProgressScale = 1.0;
-            RunImport();
+            {
+                const TClockWork work;  // the data builder polls for the import
+                RunImport();
+            }
             RunRequested = false;
             ProgressScale = 1.0;
             if (OnRunEnded) OnRunEnded(*this);

@@ -2,7 +2,12 @@
 // The one clock behind every fixed wait of the engine. Production code sleeps through Sleep();
 // tests install a shorter clock so that waits of seconds take milliseconds.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace sba {
 
@@ -14,6 +19,10 @@ public:
     // The same, between two looks at a state that another thread changes: the wait overlaps that
     // thread's work.
     virtual void Poll(uint32_t ms) { Sleep(ms); }
+    // The calling thread works from BeginWork to its EndWork: a thread that another one polls for
+    // marks its work so (through TClockWork), and the time a poll overlaps no such work is idle.
+    virtual void BeginWork() {}
+    virtual void EndWork() {}
 };
 
 // Sleeps for real.
@@ -33,24 +42,47 @@ private:
 };
 
 // Sleeps for real and sums the waits of at least `least` milliseconds: the fixed waits of the
-// engine, apart from its short waits, and its polls of at least `least` apart from both. For
-// benchmarks that report the waits apart.
+// engine, apart from its short waits, and its polls of at least `least` apart from both. A poll is
+// split into the part during which another thread held a work mark (overlapped: it waits for work)
+// and the rest (idle: nothing but the wait ran), which is a fixed wait too. For benchmarks that
+// report the waits apart.
 class TCountingClock : public TClock {
 public:
     explicit TCountingClock(uint32_t least = 100) : least_(least) {}
     void Sleep(uint32_t ms) override;
     void Poll(uint32_t ms) override;
+    void BeginWork() override;
+    void EndWork() override;
+    // The counted sleeps.
     uint64_t CountedMs() const { return countedMs_.load(); }
     uint64_t Waits() const { return waits_.load(); }
+    // The overlapped part of the counted polls, and their idle part.
     uint64_t PolledMs() const { return polledMs_.load(); }
+    uint64_t IdleMs() const { return idleMs_.load(); }
     uint64_t Polls() const { return polls_.load(); }
+    // Every fixed wait: the counted sleeps and the idle part of the polls.
+    uint64_t FixedWaitMs() const { return CountedMs() + IdleMs(); }
 
 private:
+    using TTime = std::chrono::steady_clock::time_point;
+    // The marks the calling thread holds.
+    size_t OwnMarks();
+    // The time so far during which more than `own` marks were held.
+    uint64_t BusyNs(size_t own);
+    // Adds the time since the last change to every level of marks held; with mutex_ locked.
+    void Advance(TTime now);
+
     uint32_t least_;
     std::atomic<uint64_t> countedMs_{0};
     std::atomic<uint64_t> waits_{0};
     std::atomic<uint64_t> polledMs_{0};
+    std::atomic<uint64_t> idleMs_{0};
     std::atomic<uint64_t> polls_{0};
+    std::mutex mutex_;
+    TTime since_{};
+    size_t marks_ = 0;
+    std::vector<uint64_t> busyNs_;  // [n]: the time during which more than n marks were held
+    std::map<std::thread::id, size_t> held_;
 };
 
 // The clock in force (the system clock unless one was installed).
@@ -61,6 +93,18 @@ TClock* SetClock(TClock* clock);
 void Sleep(uint32_t ms);
 // Clock().Poll(ms).
 void Poll(uint32_t ms);
+
+// Marks the calling thread's work on the clock in force for the scope.
+class TClockWork {
+public:
+    TClockWork() : clock_(Clock()) { clock_.BeginWork(); }
+    ~TClockWork() { clock_.EndWork(); }
+    TClockWork(const TClockWork&) = delete;
+    TClockWork& operator=(const TClockWork&) = delete;
+
+private:
+    TClock& clock_;
+};
 
 // Installs a clock for the scope, restoring the previous one afterwards.
 class TScopedClock {

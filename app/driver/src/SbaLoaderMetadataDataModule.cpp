@@ -68,6 +68,7 @@ public:
 
 protected:
     void Execute() override {
+        const TClockWork work;  // the loader polls for this import
         struct TDoneGuard {
             TSba_ImportState& State;
             ~TDoneGuard() { State.Done.store(true); }

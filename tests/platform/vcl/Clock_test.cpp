@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <optional>
+#include <thread>
+
 namespace sba {
 namespace {
 
@@ -16,12 +21,92 @@ TEST(CountingClock, SumsTheFixedWaitsApartFromPollsAndShortWaits) {
     }
     EXPECT_EQ(counting.CountedMs(), 55u);
     EXPECT_EQ(counting.Waits(), 2u);
-    EXPECT_EQ(counting.PolledMs(), 25u);
+    EXPECT_EQ(counting.PolledMs() + counting.IdleMs(), 25u);
     EXPECT_EQ(counting.Polls(), 1u);
     Sleep(40);  // the system clock again
     Poll(40);
     EXPECT_EQ(counting.Waits(), 2u);
     EXPECT_EQ(counting.Polls(), 1u);
+}
+
+// A worker that holds a work mark on the clock in force from its start until released, or for
+// holdMs when that is given.
+class TWorker {
+public:
+    explicit TWorker(uint32_t holdMs = 0)
+        : thread_([this, holdMs] {
+              TClockWork work;
+              started_.set_value();
+              if (holdMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+              else release_.get_future().wait();
+          }) {
+        started_.get_future().wait();
+    }
+    ~TWorker() {
+        Release();
+        thread_.join();
+    }
+    void Release() {
+        if (!released_) release_.set_value();
+        released_ = true;
+    }
+
+private:
+    std::promise<void> started_, release_;
+    bool released_ = false;
+    std::thread thread_;
+};
+
+// A poll is idle where no other thread's work mark overlaps it; the idle part is a fixed wait, the
+// overlapped part stays a poll. The poller's own mark does not count.
+TEST(CountingClock, SplitsEachPollIntoItsOverlappedAndItsIdlePart) {
+    TCountingClock counting(20);
+    TScopedClock scope(counting);
+    Poll(60);  // nothing works
+    EXPECT_EQ(counting.IdleMs(), 60u);
+    EXPECT_EQ(counting.PolledMs(), 0u);
+    {
+        TWorker worker;  // the whole poll overlaps its mark
+        Poll(50);
+    }
+    EXPECT_EQ(counting.IdleMs(), 60u);
+    EXPECT_EQ(counting.PolledMs(), 50u);
+    {
+        TClockWork own;
+        Poll(40);
+    }
+    EXPECT_EQ(counting.IdleMs(), 100u);
+    {
+        TClockWork own;  // the poller works too, and so does a worker: the poll waits for the worker
+        TWorker worker;
+        Poll(30);
+    }
+    EXPECT_EQ(counting.IdleMs(), 100u);
+    EXPECT_EQ(counting.PolledMs(), 80u);
+    {
+        TWorker worker(30);  // ends during the poll
+        Poll(300);
+    }
+    EXPECT_GT(counting.PolledMs(), 80u);
+    EXPECT_LT(counting.PolledMs(), 80u + 300u);
+    EXPECT_EQ(counting.PolledMs() + counting.IdleMs(), 80u + 100u + 300u);
+    EXPECT_EQ(counting.Polls(), 5u);
+    Sleep(25);
+    EXPECT_EQ(counting.FixedWaitMs(), 25u + counting.IdleMs());
+}
+
+// A mark begun on one clock ends on it, whatever clock is installed meanwhile.
+TEST(CountingClock, AWorkMarkEndsOnTheClockItBeganOn) {
+    TCountingClock counting(20);
+    std::optional<TWorker> worker;
+    {
+        TScopedClock scope(counting);
+        worker.emplace();
+    }
+    worker.reset();  // its mark ends while the system clock is installed
+    TScopedClock scope(counting);
+    Poll(30);
+    EXPECT_EQ(counting.IdleMs(), 30u);
 }
 
 }  // namespace
