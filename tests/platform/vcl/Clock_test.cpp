@@ -84,7 +84,7 @@ TEST(CountingClock, SplitsEachPollIntoItsOverlappedAndItsIdlePart) {
     EXPECT_EQ(counting.IdleMs(), 100u);
     EXPECT_EQ(counting.PolledMs(), 80u);
     {
-        TWorker worker(30);  // ends during the poll
+        TWorker worker(100);  // ends during the poll
         Poll(300);
     }
     EXPECT_GT(counting.PolledMs(), 80u);
