@@ -115,6 +115,9 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         if (first) database_.reset();
         return nullptr;
     }
+    // The rows held before the import, for merging the catalogue's values with the rows it adds.
+    TSba_MetadataInfo::TRowMarks marks;
+    if (!first && metadataInfo_ && metadataInfo_->ValuesFromRows) marks = metadataInfo_->MarkRows();
     database_->Disconnect();
 
     std::unique_ptr<TSba_Result> imported;
@@ -158,7 +161,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         LoadAggregatedGroups();
         ClearQueryCache();
     } else {
-        RebuildMetadata();
+        RebuildMetadata(marks.empty() ? nullptr : &marks, result->ResultID);
     }
     result->ComputeDefaultGranularities();
     result->NotesCopied = notesCopied;
@@ -191,7 +194,11 @@ void TSba_ResultMgr::DiscardImport(int32_t index) { RemoveResult(index, true, tr
 
 void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows, bool takeBackImport) {
     if (index < 0 || index >= GetCount()) throw ESba_ResultError(IndexOutOfBounds);
-    if (removeRows) results_[static_cast<size_t>(index)]->RemoveFromDatabase(takeBackImport);
+    if (removeRows) {
+        // The catalogue's values no longer tell the rows: the next catalogue loads them.
+        if (metadataInfo_) metadataInfo_->ValuesFromRows = false;
+        results_[static_cast<size_t>(index)]->RemoveFromDatabase(takeBackImport);
+    }
     results_.erase(results_.begin() + index);
     const bool existed = FileExists(ResultPaths[index]);
     ResultPaths.Delete(index);
@@ -488,13 +495,22 @@ void TSba_ResultMgr::RecomputeSessionRange() {
     }
 }
 
-void TSba_ResultMgr::RebuildMetadata() {
+void TSba_ResultMgr::RebuildMetadata() { RebuildMetadata(nullptr, -1); }
+
+void TSba_ResultMgr::RebuildMetadata(const TSba_MetadataInfo::TRowMarks* marks, int32_t resultId) {
+    // Kept until the new catalogue has merged its values.
+    std::unique_ptr<TSba_MetadataInfo> previous;
+    if (marks && metadataInfo_ && metadataInfo_->ValuesFromRows) previous = std::move(metadataInfo_);
     FreeCatalogue();
     if (!database_) return;
     metadataInfo_ = std::make_unique<TSba_MetadataInfo>(database_.get());
     RecomputeSessionRange();
     metadataInfo_->LoadTimeRange(SessionStartTime, SessionEndTime);
-    metadataInfo_->LoadValueDimensions(nullptr);
+    if (previous)
+        metadataInfo_->MergeValueDimensions(*previous, *marks, resultId);
+    else
+        metadataInfo_->LoadValueDimensions(nullptr);
+    previous.reset();
     BuildGlobalMetaData(RebuildConfig(DataConfig, IsSummaryData));
     DropQueryCacheMasters();
 }

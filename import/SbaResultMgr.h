@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Persistent.h"
+#include "SbaMetadataInfo.h"
 #include "SBTypes.h"
 #include "StringList.h"
 
@@ -116,6 +117,9 @@ private:
     // The catalogue objects over the database (fresh from the database, or from the cache file).
     void BuildCatalogue(bool fromCache, bool forceCompleteData);
     void FreeCatalogue();
+    // With Marks the new catalogue merges the values of the one it replaces with the rows added
+    // since the marks were taken (by result ResultId); without, it loads them from every row.
+    void RebuildMetadata(const TSba_MetadataInfo::TRowMarks* marks, int32_t resultId);
     // The global metadata over MetadataInfo with Config.
     void BuildGlobalMetaData(const DataCollectionCfgRec& config);
     void WriteVuserRunFile(const std::string& resultPath);

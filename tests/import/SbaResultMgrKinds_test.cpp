@@ -1,10 +1,12 @@
 // A generated run added to a session on both database kinds through the older loader: the
 // database made from the template, the vuser-run file, the drop of a never saved session's
-// database, the copy of a saved session's database and its metadata cache.
+// database, the copy of a saved session's database and its metadata cache, and the catalogue
+// values of later results merged from the rows they add.
 #include "SbaResultMgr.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -15,7 +17,9 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader6.h"
 #include "SbaMetadataDataModule.h"
+#include "SbaMainFactTableInfo.h"
 #include "SbaMetadataInfo.h"
+#include "SbaRelatedContinuousDimension.h"
 #include "SbaResult.h"
 #include "SysUtils.h"
 
@@ -80,10 +84,43 @@ protected:
     int Rows(TSba_DatabaseDataModule& db, const std::string& table) {
         return db.Connection().ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsInteger();
     }
-    TSba_Result* Import() {
-        TSba_Result* r = mgr_->AddResult(sbr_);
+    TSba_Result* Import() { return Import(sbr_); }
+    TSba_Result* Import(const std::string& sbr) {
+        TSba_Result* r = mgr_->AddResult(sbr);
         if (Server()) created_.push_back(mgr_->DBConfig.DataBaseName);
         return r;
+    }
+
+    // A further run in its own folder (an import changes its folder).
+    std::string GenerateFurther(const std::string& name, const std::vector<std::string>& knobs) {
+        const std::string folder = session_.Dir().file(name);
+        std::vector<std::string> args = {"groups=2", "vusers=5", "hosts=2", "rendezvous=3", "pauses=0", "duration=600"};
+        args.insert(args.end(), knobs.begin(), knobs.end());
+        gen::GenerateRun(gen::KnobsFromArgs(args), folder);
+        return folder + "/" + gen::ResultFileName(folder);
+    }
+
+    // Every fact table's "Value" records (name, min, max, in order), one line each.
+    static std::vector<std::string> ValueRecords(const TSba_MetadataInfo& info) {
+        std::vector<std::string> lines;
+        for (int32_t i = 0; i < info.Count(); ++i) {
+            const TSba_MainFactTableInfo* t = info.GetFactTable(i);
+            const TSba_Dimension* d = t->FindDimension("Value");
+            lines.push_back(t->TableName() + (d ? ": " + IntToStr(d->NumValues) + " values" : ": none"));
+            for (int32_t j = 0; d && j < d->NumValues; ++j) {
+                TRelatedContinuousDimensionValue r;
+                d->GetValueRecord(j, r);
+                lines.push_back("  " + r.Name + " " + FloatToStr(r.Min) + " " + FloatToStr(r.Max));
+            }
+        }
+        return lines;
+    }
+    // The values a catalogue loaded from every row of the session's database gives.
+    std::vector<std::string> FullLoadRecords() {
+        TSba_MetadataInfo full(mgr_->GetDatabase());
+        full.LoadTimeRange(mgr_->SessionStartTime, mgr_->SessionEndTime);
+        full.LoadValueDimensions(nullptr);
+        return ValueRecords(full);
     }
 
     test::ImportSession session_;
@@ -163,6 +200,85 @@ TEST_P(ResultMgrKinds, ASavedSessionCopiesItsDatabaseAndWritesItsMetadataCache) 
         EXPECT_TRUE(ServerHas(before));
     else
         EXPECT_TRUE(FileExists(session_.Dir().file("saved/s.mdb")));
+}
+
+TEST_P(ResultMgrKinds, LaterResultsGiveTheCatalogueValuesOfAFullLoad) {
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    ASSERT_NE(Import(), nullptr) << mgr_->LastImportError;
+    // Other response times; then more transaction names, which fall between the known ones; then
+    // the first run's values again.
+    const std::vector<std::vector<std::string>> later = {{"seed=8"}, {"seed=9", "transactions=12", "iterations=40"},
+                                                         {"seed=7"}};
+    size_t names = 0;
+    for (size_t i = 0; i < later.size(); ++i) {
+        ASSERT_NE(Import(GenerateFurther("later" + std::to_string(i), later[i])), nullptr) << mgr_->LastImportError;
+        const std::vector<std::string> merged = ValueRecords(*mgr_->GetMetadataInfo());
+        EXPECT_EQ(merged, FullLoadRecords()) << "after result " << i + 2;
+        if (i == 1) {
+            EXPECT_GT(merged.size(), names) << "the third result adds groups";
+        }
+        names = merged.size();
+    }
+    // A result removed with its rows: the catalogue is loaded from the remaining rows.
+    mgr_->DeleteResult(2, true);
+    EXPECT_EQ(ValueRecords(*mgr_->GetMetadataInfo()), FullLoadRecords());
+    EXPECT_LT(ValueRecords(*mgr_->GetMetadataInfo()).size(), names);
+    // The next result after the removal is merged again from a loaded catalogue.
+    ASSERT_NE(Import(GenerateFurther("after", {"seed=10", "transactions=4"})), nullptr) << mgr_->LastImportError;
+    EXPECT_EQ(ValueRecords(*mgr_->GetMetadataInfo()), FullLoadRecords());
+}
+
+TEST_P(ResultMgrKinds, ATableMergesTheRowsAddedAfterItsMark) {
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    ASSERT_NE(Import(), nullptr) << mgr_->LastImportError;
+    TSba_DatabaseDataModule* db = mgr_->GetDatabase();
+    TSba_MetadataInfo previous(db);
+    previous.LoadValueDimensions(nullptr);
+    const TSba_MetadataInfo::TRowMarks marks = previous.MarkRows();
+    const auto mark = std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.first == "Event_meter"; });
+    ASSERT_NE(mark, marks.end());
+    EXPECT_EQ(mark->second < 0, Server());
+
+    // Rows of a further result: a known transaction widened below and above, and names that need
+    // quoting, which sort first and last.
+    TAdoConnection& c = db->Connection();
+    c.Execute("INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES "
+              "(9001, 'Transaction', ' it''s ]; -- x', 0), (9002, 'Transaction', '~\"last\"]]', 0)");
+    const std::string columns = "([Event Instance ID], [Event ID], [End Time], [Value], [Result ID])";
+    c.Execute("INSERT INTO [Event_meter] " + columns + " VALUES (900, 9001, 1, 2.5, 7), (901, 9002, 1, -3, 7), "
+              "(902, 9002, 2, 4, 7)");
+    c.Execute("INSERT INTO [Event_meter] " + columns + " SELECT 903, [Event ID], 1, -100, 7 FROM [Event_map] "
+              "WHERE [Event ID] = (SELECT MIN([Event ID]) FROM [Event_meter] WHERE [Event ID] >= 0)");
+    c.Execute("INSERT INTO [Event_meter] " + columns + " SELECT 904, [Event ID], 1, 1e6, 7 FROM [Event_map] "
+              "WHERE [Event ID] = (SELECT MIN([Event ID]) FROM [Event_meter] WHERE [Event ID] >= 0)");
+
+    TSba_MetadataInfo full(db);
+    full.LoadValueDimensions(nullptr);
+    TSba_MetadataInfo merged(db);
+    TSba_MainFactTableInfo* table = merged.FindFactTable("Event_meter");
+    const std::string added = TSba_MetadataDataModule::AddedRowsCondition("Event_meter", mark->second, 7);
+    ASSERT_TRUE(table->MergeValueDimension(*previous.FindFactTable("Event_meter"), added));
+    const TSba_Dimension* want = full.FindFactTable("Event_meter")->FindDimension("Value");
+    const TSba_Dimension* got = table->FindDimension("Value");
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(got->NumValues, want->NumValues);
+    EXPECT_EQ(want->NumValues, previous.FindFactTable("Event_meter")->FindDimension("Value")->NumValues + 2);
+    for (int32_t i = 0; i < want->NumValues; ++i) {
+        TRelatedContinuousDimensionValue a, b;
+        want->GetValueRecord(i, a);
+        got->GetValueRecord(i, b);
+        EXPECT_EQ(b.Name, a.Name) << i;
+        EXPECT_EQ(b.Min, a.Min) << a.Name;
+        EXPECT_EQ(b.Max, a.Max) << a.Name;
+    }
+    // Nothing to name the added rows by, or a condition the database refuses: no merge, no change.
+    TSba_MetadataInfo unmerged(db);
+    TSba_MainFactTableInfo* other = unmerged.FindFactTable("Event_meter");
+    for (const std::string& condition : {std::string(), std::string("[No Such Column] > 0")})
+        EXPECT_FALSE(other->MergeValueDimension(*previous.FindFactTable("Event_meter"), condition)) << condition;
+    EXPECT_TRUE(other->FindDimension("Value")->IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ResultMgrKinds, ::testing::Values(0, 2), test::KindName);

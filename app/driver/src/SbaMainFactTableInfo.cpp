@@ -243,4 +243,70 @@ bool TSba_MainFactTableInfo::LoadValueDimension(const TSba_RCDimensionData* hold
     return answer;
 }
 
+bool TSba_MainFactTableInfo::MergeValueDimension(const TSba_MainFactTableInfo& previous,
+                                                 const std::string& addedRows) {
+    if (!FindDimension("Result Name")) throw EAssertionFailed("Result Dimension missing.", __FILE__, __LINE__);
+    TSba_Dimension* found = FindDimension("Value");
+    if (!found || !found->IsEmpty()) return true;
+    auto* value = dynamic_cast<TSba_RelatedContinuousDimension*>(found);
+    // Without a base dimension the values are one range over the whole table: nothing to merge by.
+    if (!value || value->BaseDimension.empty() || addedRows.empty()) return false;
+    // A table without rows before had its "Value" removed.
+    TSba_Dimension* held = previous.FindDimension("Value");
+    const auto* before = dynamic_cast<const TSba_RelatedContinuousDimension*>(held);
+    if (held && (!before || before->BaseDimension != value->BaseDimension)) return false;
+
+    std::vector<TRelatedContinuousDimensionValue> records;
+    std::map<std::string, size_t> byName;
+    for (int32_t i = 0; before && i < before->NumValues; ++i) {
+        TRelatedContinuousDimensionValue record;
+        before->GetValueRecord(i, record);
+        if (!byName.emplace(record.Name, records.size()).second) return false;
+        records.push_back(record);
+    }
+    TSba_RelatedContinuousDimension added(value->Dimension, value->DimensionTableName, metadataModule_);
+    added.BaseDimension = value->BaseDimension;
+    bool newNames = false;
+    try {
+        if (!added.LoadRecordsFromDB(value->DimensionTableName, addedRows)) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (int32_t i = 0; i < added.NumValues; ++i) {
+        TRelatedContinuousDimensionValue record;
+        added.GetValueRecord(i, record);
+        auto [slot, inserted] = byName.emplace(record.Name, records.size());
+        if (inserted) {
+            records.push_back(record);
+            newNames = true;
+            continue;
+        }
+        TRelatedContinuousDimensionValue& r = records[slot->second];
+        r.Min = std::min(r.Min, record.Min);
+        r.Max = std::max(r.Max, record.Max);
+    }
+    if (newNames) {
+        // The load lists the base values in the database's order of them (its collation).
+        TMatrix ordered;
+        try {
+            metadataModule_->GetBaseDimensionValues(tableName_, value->BaseDimension, ordered, true);
+        } catch (const std::exception&) {
+            return false;
+        }
+        std::map<std::string, size_t> rank;
+        for (const auto& row : ordered)
+            if (!row.empty()) rank.emplace(row[0], rank.size());
+        for (const auto& r : records)
+            if (rank.find(r.Name) == rank.end()) return false;
+        std::stable_sort(records.begin(), records.end(),
+                         [&rank](const TRelatedContinuousDimensionValue& a, const TRelatedContinuousDimensionValue& b) {
+                             return rank.at(a.Name) < rank.at(b.Name);
+                         });
+    }
+    value->ClearValues();
+    for (const auto& r : records) value->AddRecord(r);
+    if (value->IsEmpty()) RemoveDimension("Value");
+    return true;
+}
+
 }  // namespace sba

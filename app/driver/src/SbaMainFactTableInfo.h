@@ -54,6 +54,10 @@ public:
     // Gives "Value" the holder's records, or without a holder its values from the database (then
     // the answer is false). EAssertionFailed "Result Dimension missing." without "Result Name".
     bool LoadValueDimension(const TSba_RCDimensionData* holder);
+    // Gives "Value" what LoadValueDimension(nullptr) would, from Previous's "Value" (loaded from the
+    // rows the table held before AddedRows were added) widened by the ranges of AddedRows, a condition
+    // on this table's rows. False when that cannot be done; nothing is changed then.
+    bool MergeValueDimension(const TSba_MainFactTableInfo& previous, const std::string& addedRows);
 
     const std::string& TableName() const { return tableName_; }
     TSba_MetadataDataModule* MetadataModule() const { return metadataModule_; }

@@ -399,7 +399,7 @@ std::shared_ptr<TMapIdToVars> TSba_MetadataDataModule::GetSharedListOrVals(const
 void TSba_MetadataDataModule::ClearValueCache() { valueCache_.clear(); }
 
 void TSba_MetadataDataModule::GetBaseDimensionValues(const std::string& meterTable, const std::string& fieldName,
-                                                     TMatrix& rows) {
+                                                     TMatrix& rows, bool ordered) {
     rows.clear();
     std::string sql =
         "SELECT DISTINCT [Table Name] FROM MetaData WHERE ([Join Table Name] = '%METER_TABLE%') and ([Table Name] in "
@@ -407,9 +407,30 @@ void TSba_MetadataDataModule::GetBaseDimensionValues(const std::string& meterTab
     sql = ReplacePlaceholders(sql, {{"%METER_TABLE%", InQuotes(meterTable)}, {"%FIELD_NAME%", InQuotes(fieldName)}});
     if (!OpenStatement(sql) || metaDataQuery_.Eof()) return;
     const std::string table = metaDataQuery_.Fields(0).AsString();
-    std::string values = "SELECT [%FIELD_NAME%] FROM [%TABLE_NAME%];";
+    std::string values = ordered ? "SELECT [%FIELD_NAME%] FROM [%TABLE_NAME%] ORDER BY [%FIELD_NAME%];"
+                                 : "SELECT [%FIELD_NAME%] FROM [%TABLE_NAME%];";
     values = ReplacePlaceholders(values, {{"%FIELD_NAME%", InBrackets(fieldName)}, {"%TABLE_NAME%", InBrackets(table)}});
     QueryToArray(values, rows);
+}
+
+int64_t TSba_MetadataDataModule::GetRowMark(const std::string& table) {
+    TAdoConnection* connection = Connection();
+    if (!connection || BackendOfProvider(connection->Provider()) != TDbBackendKind::Sqlite) return -1;
+    if (!OpenStatement("SELECT MAX(rowid) FROM " + QuoteName(table) + ";", false) || metaDataQuery_.Eof()) return -1;
+    int64_t mark = -1;
+    try {
+        mark = metaDataQuery_.Fields(0).IsNull() ? 0 : metaDataQuery_.Fields(0).AsLargeInt();
+    } catch (const std::exception&) {
+        mark = -1;
+    }
+    metaDataQuery_.Close();
+    return mark;
+}
+
+std::string TSba_MetadataDataModule::AddedRowsCondition(const std::string& table, int64_t mark, int32_t resultId) {
+    if (mark >= 0) return QuoteName(table) + ".rowid > " + std::to_string(mark);
+    if (resultId < 0) return "";
+    return QuoteName(table) + ".[Result ID] = " + IntToStr(resultId);
 }
 
 double TSba_MetadataDataModule::GetScalar(const std::string& selectText, const std::string& table,

@@ -95,7 +95,17 @@ public:
     std::shared_ptr<TMapIdToVars> GetSharedListOrVals(const std::string& table, const std::string& keyField);
     void ClearValueCache();
     int ValueCacheCount() const { return static_cast<int>(valueCache_.size()); }
-    void GetBaseDimensionValues(const std::string& meterTable, const std::string& fieldName, TMatrix& rows);
+    // The values of a related dimension's base field in the table joined to the meter table; with
+    // Ordered in the database's order of that field.
+    void GetBaseDimensionValues(const std::string& meterTable, const std::string& fieldName, TMatrix& rows,
+                                bool ordered = false);
+    // ---- Rows that a later import adds to a fact table
+    // On the file kind the table's highest row id (0 when it is empty); -1 on the server kind, whose
+    // rows have no ordered ids, and when it cannot be read.
+    int64_t GetRowMark(const std::string& table);
+    // The condition on the table's rows that an import added after Mark was taken: on the file kind
+    // the rows above the mark, else the rows of ResultId; empty when neither applies.
+    static std::string AddedRowsCondition(const std::string& table, int64_t mark, int32_t resultId);
     // -100.0 when there is no row (or the statement failed).
     double GetScalar(const std::string& selectText, const std::string& table, const std::string& field,
                      const std::string& value);

@@ -90,7 +90,12 @@ std::unique_ptr<TSba_MetadataInfo> TSba_MetadataInfo::CreateFromCache(const std:
     std::unique_ptr<TSba_MetadataInfo> info(new TSba_MetadataInfo(TFromCache{}, database));
     TMemIniFile ini(cacheName);
     bool tableBegun = false;
-    if (!info->ReadCache(ini, tableBegun)) info->BuildFromDatabase(database);
+    if (info->ReadCache(ini, tableBegun)) {
+        info->fromCache_ = true;
+        info->ValuesFromRows = ini.ReadBool("General", "ValuesFromRows", false);
+    } else {
+        info->BuildFromDatabase(database);
+    }
     // A cache that held tables is not rewritten because it could not be read.
     info->CacheOutOfDate = !tableBegun;
     return info;
@@ -118,6 +123,7 @@ bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, bool& tableBegun) {
 void TSba_MetadataInfo::SaveMetadataCache(const std::string& databasePath) {
     TMemIniFile ini(MetadataCacheName(databasePath));
     ini.WriteInteger("General", "TableCount", Count());
+    ini.WriteBool("General", "ValuesFromRows", ValuesFromRows);
     for (int32_t i = 0; i < Count(); ++i) factTables_[static_cast<size_t>(i)]->SaveToIni(ini, TableSection(i));
     ini.UpdateFile();
     CacheOutOfDate = false;
@@ -241,6 +247,15 @@ void TSba_MetadataInfo::LoadTimeRange(int32_t start, int32_t end) {
 void TSba_MetadataInfo::LoadValueDimensions(const TSba_RCDimensionData* holder) {
     for (const auto& t : factTables_)
         if (t->FindDimension("Value")) t->LoadValueDimension(holder);
+    LoadFatherIds(holder);
+    // Values read from the cache stay what the cache says they are.
+    if (holder)
+        ValuesFromRows = false;
+    else if (!fromCache_)
+        ValuesFromRows = true;
+}
+
+void TSba_MetadataInfo::LoadFatherIds(const TSba_RCDimensionData* holder) {
     TSba_MainFactTableInfo* eventMeter = FindFactTable("Event_meter");
     TSba_Dimension* father = eventMeter ? eventMeter->FindDimension("Father ID") : nullptr;
     if (!father) return;
@@ -252,6 +267,31 @@ void TSba_MetadataInfo::LoadValueDimensions(const TSba_RCDimensionData* holder) 
     holder->GetUsedIndexes(&used);
     father->ClearValues();
     for (int i = 0; i < used.Count(); ++i) father->AddValue(used[i]);
+}
+
+TSba_MetadataInfo::TRowMarks TSba_MetadataInfo::MarkRows() const {
+    TRowMarks marks;
+    if (!metadataModule_) return marks;
+    for (const auto& t : factTables_)
+        if (t->FindDimension("Value")) marks.emplace_back(t->TableName(), metadataModule_->GetRowMark(t->TableName()));
+    return marks;
+}
+
+void TSba_MetadataInfo::MergeValueDimensions(const TSba_MetadataInfo& previous, const TRowMarks& marks,
+                                             int32_t resultId) {
+    for (const auto& t : factTables_) {
+        if (!t->FindDimension("Value")) continue;
+        const TSba_MainFactTableInfo* before = nullptr;
+        for (const auto& p : previous.factTables_)
+            if (p->TableName() == t->TableName()) before = p.get();
+        const auto mark = std::find_if(marks.begin(), marks.end(), [&t](const auto& m) { return m.first == t->TableName(); });
+        const std::string added =
+            before && mark != marks.end() ? TSba_MetadataDataModule::AddedRowsCondition(t->TableName(), mark->second, resultId)
+                                          : std::string();
+        if (added.empty() || !t->MergeValueDimension(*before, added)) t->LoadValueDimension(nullptr);
+    }
+    LoadFatherIds(nullptr);
+    ValuesFromRows = true;
 }
 
 bool TSba_MetadataInfo::HasSeveralResults() const {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SbaMainFactTableInfo.h"
@@ -55,6 +56,13 @@ public:
     void LoadTimeRange(int32_t start, int32_t end);
     // The "Value" dimensions (and Event_meter's "Father ID") from the holder or the database.
     void LoadValueDimensions(const TSba_RCDimensionData* holder);
+    // The row mark of each fact table with a "Value" dimension (TSba_MetadataDataModule::GetRowMark).
+    using TRowMarks = std::vector<std::pair<std::string, int64_t>>;
+    TRowMarks MarkRows() const;
+    // What LoadValueDimensions(nullptr) gives, from Previous's values, which were loaded from the rows
+    // when Marks were taken, and the rows added since (on the server kind the rows of ResultId). A
+    // table that cannot be merged so, and "Father ID", load from the database.
+    void MergeValueDimensions(const TSba_MetadataInfo& previous, const TRowMarks& marks, int32_t resultId);
     // The Result table holds more than one result name (always asks the database).
     bool HasSeveralResults() const;
 
@@ -64,6 +72,9 @@ public:
     int32_t StartTime = 0;
     int32_t EndTime = 0;
     bool CacheOutOfDate = false;
+    // The "Value" dimensions hold what a load from every row gave (read from and written to the cache);
+    // false after a load from a holder. Whoever removes rows clears it.
+    bool ValuesFromRows = false;
     std::string DefaultFactTable = "Event_Meter";
 
 private:
@@ -72,6 +83,9 @@ private:
     void BuildFromDatabase(TSba_DatabaseDataModule* database);
     // False when the cache cannot be read (the tables read so far are freed).
     bool ReadCache(TCustomIniFile& ini, bool& tableBegun);
+    // Event_meter's "Father ID" from the holder's used indexes or, without one, from the database.
+    void LoadFatherIds(const TSba_RCDimensionData* holder);
+    bool fromCache_ = false;  // the tables were read from the cache file
 
     TSba_DatabaseDataModule* database_ = nullptr;
     // Declared before the tables: their dimensions borrow it until they are freed.

@@ -126,16 +126,22 @@ void TSba_RelatedContinuousDimension::SetValues(TStringList& list, bool& convert
 
 void TSba_RelatedContinuousDimension::LoadValuesFromDB(const std::string& mainTable, const std::string& condition,
                                                        bool) {
+    LoadRecordsFromDB(mainTable, condition);
+}
+
+bool TSba_RelatedContinuousDimension::LoadRecordsFromDB(const std::string& mainTable, const std::string& condition) {
     TSba_MetadataDataModule* md = MetadataModule();
-    if (!md) return;
+    if (!md) return false;
     // Read also while SQL errors are hidden: hiding them only hides the dialog.
-    if (md->OpenDimensionValues(mainTable, DimensionTableName, Dimension, 6, condition, BaseDimension)) {
+    const bool opened = md->OpenDimensionValues(mainTable, DimensionTableName, Dimension, 6, condition, BaseDimension);
+    if (opened) {
         TAdoDataSet& rs = md->MetaDataQuery();
         for (; rs.Active() && !rs.Eof(); rs.Next())
             AddRecord(rs.FieldByName("Group_By").AsString(), rs.FieldByName("Minimum").AsFloat(),
                       rs.FieldByName("Maximun").AsFloat());
     }
     md->MetaDataQuery().Close();
+    return opened;
 }
 
 }  // namespace sba

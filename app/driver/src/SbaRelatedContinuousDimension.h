@@ -40,6 +40,8 @@ public:
     // Ignored outside the records.
     void SetRecord(int32_t index, const TRelatedContinuousDimensionValue& value) override;
     void LoadValuesFromDB(const std::string& mainTable, const std::string& condition, bool useCache) override;
+    // The same; false when the statement could not be run (the records are then unchanged).
+    bool LoadRecordsFromDB(const std::string& mainTable, const std::string& condition);
     bool IsDiscrete() const override { return false; }
     // Rows whose base value has no record pass unfiltered.
     TFilterStructure GetCondition(bool asText, bool parenthesized) override;

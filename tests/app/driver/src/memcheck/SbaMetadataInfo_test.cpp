@@ -461,6 +461,8 @@ TEST_P(MetadataInfoDb, CacheRoundTripGivesTheSameContent) {
     auto read = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
     EXPECT_FALSE(read->CacheOutOfDate);
     EXPECT_EQ(read->Database(), db_.get());
+    // Values loaded from the rows stay so through the cache; a holder's values do not.
+    EXPECT_TRUE(read->ValuesFromRows);
     ASSERT_EQ(read->Count(), built.Count());
     int dimensions = 0;
     for (int i = 0; i < built.Count(); ++i) {
@@ -478,6 +480,11 @@ TEST_P(MetadataInfoDb, CacheRoundTripGivesTheSameContent) {
     TSba_MainFactTableInfo* t = read->FindFactTable("Event_meter");
     EXPECT_EQ(Records(*t->FindDimension("Value")), Records(*built.FindFactTable("Event_meter")->FindDimension("Value")));
     EXPECT_EQ(t->FindDimension("Value")->NumValues, 2);
+    // A holder's values are not known to be those of the rows.
+    TSba_RCDimensionData holder;
+    built.LoadValueDimensions(&holder);
+    built.SaveMetadataCache(DbPath());
+    EXPECT_FALSE(TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get())->ValuesFromRows);
 }
 
 TEST_P(MetadataInfoDb, UnreadableCacheFallsBackToTheDatabase) {
