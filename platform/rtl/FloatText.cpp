@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace sba::detail {
@@ -49,6 +51,38 @@ bool ShortestDigits15(double a, char (&digits)[17], int& count, int& exponent) {
     while (n > 1 && digits[n - 1] == '0') --n;
     count = n;
     exponent = e + 1;
+    return true;
+}
+
+bool RoundedDigits15(double a, char (&digits)[17], int& count, int& exponent) {
+    a = std::fabs(a);
+    if (!(a >= 1e-7 && a < 1e15)) return false;
+    // Every power of ten used is exact: a x 10^k with k in 0..22.
+    static constexpr double Tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    const int binary = static_cast<int>((bits >> 52) & 0x7ff) - 1023;
+    // floor(binary x log10(2)): the decimal exponent or one below it.
+    const int estimate = (binary * 78913) >> 18;
+    int k = 14 - estimate;
+    double hi = a * Tens[k];
+    if (hi >= 1e15) hi = a * Tens[--k];
+    // The exact product is hi + lo; scaled to 15 digits (at least 2^46) hi has no bits below 2^-6,
+    // so hi's fraction alone decides the rounding unless it is a half, when lo's sign does.
+    const double lo = std::fma(a, Tens[k], -hi);
+    const double whole = std::floor(hi);
+    const double fraction = hi - whole;
+    auto n = static_cast<int64_t>(whole);
+    if (fraction > 0.5 || (fraction == 0.5 && (lo > 0 || (lo == 0 && (n & 1) != 0)))) ++n;
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    const int length = static_cast<int>(r.ptr - buf);
+    int m = length;
+    while (m > 1 && buf[m - 1] == '0') --m;
+    std::memcpy(digits, buf, static_cast<size_t>(m));
+    count = m;
+    exponent = length - k;
     return true;
 }
 

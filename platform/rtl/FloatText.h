@@ -20,6 +20,11 @@ struct DecimalDigits {
 // need more digits.
 bool ShortestDigits15(double a, char (&digits)[17], int& count, int& exponent);
 
+// The digits of a rounded to 15 significant digits, halves to the even neighbour, as the C library
+// rounds them, for 1E-7 <= |a| < 1E15 (false outside, nothing set). a = 0.d1d2d3... x 10^exponent;
+// the digits have no trailing zeros. Where ShortestDigits15 answers, both give the same digits.
+bool RoundedDigits15(double a, char (&digits)[17], int& count, int& exponent);
+
 // The value with at most `precision` significant digits (1..18).
 DecimalDigits ToDecimal(double v, int precision);
 

@@ -102,7 +102,7 @@ void AppendInt(std::string& out, int32_t v) {
 char* WriteShortForm(char* p, double value) {
     char digits[17];
     int count = 0, exponent = 0;
-    if (!detail::ShortestDigits15(value, digits, count, exponent) || exponent < -3 || exponent > 15) return nullptr;
+    if (!detail::RoundedDigits15(value, digits, count, exponent) || exponent < -3 || exponent > 15) return nullptr;
     if (value < 0) *p++ = '-';
     if (exponent <= 0) {
         *p++ = '0';
@@ -124,7 +124,9 @@ char* WriteShortForm(char* p, double value) {
 char* WriteLongForm(char* p, double value) {
     char digits[17];
     int count = 0, exponent = 0;
-    if (!detail::ShortestDigits15(value, digits, count, exponent)) return nullptr;
+    if (!detail::RoundedDigits15(value, digits, count, exponent) &&
+        !detail::ShortestDigits15(value, digits, count, exponent))
+        return nullptr;
     static constexpr char Zeros[] = " 0.00000000000000E+0000";
     std::memcpy(p, Zeros, 23);
     if (value < 0) p[0] = '-';

@@ -50,7 +50,16 @@ std::vector<double> SampleValues() {
         std::memcpy(&v, &x, sizeof v);
         if (i % 2) v = static_cast<double>(static_cast<int64_t>(x % 2000000001) - 1000000000) / std::pow(10.0, i % 19);
         values.push_back(v);
+        // Full-precision values across the decimal exponents the fixed form spans, and around them.
+        const double unit = static_cast<double>(x >> 11) / 9007199254740992.0;
+        values.push_back(-unit * std::pow(10.0, i % 25 - 9));
     }
+    // Exact halves at the fifteenth digit and the sixteenth digit: ties, rounded to the even neighbour.
+    for (const double n : {123456789012345.0, 123456789012344.0, 999999999999999.0, 100000000000000.0})
+        for (const double f : {0.5, 0.25, 0.75, 0.125, 0.375, 0.875}) values.insert(values.end(), {n + f, (n + f) / 1024});
+    for (const double n : {12345678901234.0, 12345678901235.0, 99999999999999.0})
+        for (const double f : {0.05, 0.5, 0.25, 0.75, 0.125, 0.625, 0.9375, 0.96875})
+            values.insert(values.end(), {n + f, (n + f) * 1e-10, (n + f) / 8192});
     return values;
 }
 
