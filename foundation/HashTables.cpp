@@ -1,6 +1,7 @@
 #include "HashTables.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Rounding.h"
 
@@ -24,13 +25,35 @@ void THashTable::Clear() {
     for (auto& b : buckets_) b.reset();
 }
 
+namespace {
+// RoundHalfEven(x - 0.5) in double arithmetic, for 0 <= x < 2^52: x - 0.5 is then exact in double
+// (key x golden is 0 or at least 0.618), or it lies in [-0.5, 0) and rounds to 0 either way.
+int64_t RoundBelowHalf(double x) {
+    const double v = x - 0.5;
+    const double fl = std::floor(v);
+    const double diff = v - fl;
+    const auto r = static_cast<int64_t>(fl);
+    // Without branches: the fraction is as likely above a half as below it.
+    return r + static_cast<int64_t>((diff > 0.5) | ((diff == 0.5) & ((r & 1) != 0)));
+}
+}  // namespace
+
 int32_t THashTable::GetBucketIndex(int64_t key) const {
     // f and t are stored as 64-bit floating point; the arithmetic runs in extended precision.
     double f = static_cast<double>(static_cast<long double>(key) * kGolden);
-    int64_t r = RoundHalfEven(static_cast<long double>(f) - 0.5L);
-    double t = static_cast<double>((static_cast<long double>(f) - static_cast<long double>(r)) *
-                                   static_cast<long double>(multiplier_));
-    int64_t b = RoundHalfEven(static_cast<long double>(t) - 0.5L);
+    int64_t r = 0, b = 0;
+    if (f >= 0 && f < 4503599627370496.0) {
+        // The same roundings without extended precision: f - r is exact in double here.
+        r = RoundBelowHalf(f);
+        const double t = static_cast<double>(static_cast<long double>(f - static_cast<double>(r)) *
+                                             static_cast<long double>(multiplier_));
+        b = RoundBelowHalf(t);
+    } else {
+        r = RoundHalfEven(static_cast<long double>(f) - 0.5L);
+        double t = static_cast<double>((static_cast<long double>(f) - static_cast<long double>(r)) *
+                                       static_cast<long double>(multiplier_));
+        b = RoundHalfEven(static_cast<long double>(t) - 0.5L);
+    }
     if (b < 0) return 0;
     if (b >= count_) return count_ - 1;
     return static_cast<int32_t>(b);

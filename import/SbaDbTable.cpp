@@ -26,31 +26,15 @@ TSba_DbTable::~TSba_DbTable() {
     if (LoaderMetadata && DataSet) LoaderMetadata->CloseTable(DataSet);
 }
 
-TSba_DbCell& TSba_DbTable::Cell(int column) {
-    if (column < 0 || column >= MaxTableColumns)
-        throw Exception("Column " + IntToStr(column) + " is out of range in table " + TableName);
-    return Cells[static_cast<size_t>(column)];
+void TSba_DbTable::ThrowColumnOutOfRange(int column) const {
+    throw Exception("Column " + IntToStr(column) + " is out of range in table " + TableName);
 }
-
-const TSba_DbCell& TSba_DbTable::Cell(int column) const { return const_cast<TSba_DbTable*>(this)->Cell(column); }
 
 bool TSba_DbTable::ServerKind() const {
     return LoaderMetadata && LoaderMetadata->Database() && LoaderMetadata->Database()->DBType() == 2;
 }
 
 // ---- Cells
-
-void TSba_DbTable::SetInt(int column, int32_t value) {
-    TSba_DbCell& cell = Cell(column);
-    cell.IntValue = value;
-    cell.Kind = CellKindInteger;
-}
-
-void TSba_DbTable::SetFloat(int column, double value) {
-    TSba_DbCell& cell = Cell(column);
-    cell.FloatValue = value;
-    cell.Kind = CellKindFloat;
-}
 
 void TSba_DbTable::SetString(int column, const std::string& value) {
     TSba_DbCell& cell = Cell(column);

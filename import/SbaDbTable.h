@@ -46,8 +46,16 @@ public:
     // Writes the row buffer; secondary tables answer the row's id, the others 0.
     virtual int32_t WriteRow(bool toFile);
 
-    void SetInt(int column, int32_t value);
-    void SetFloat(int column, double value);
+    void SetInt(int column, int32_t value) {
+        TSba_DbCell& cell = Cell(column);
+        cell.IntValue = value;
+        cell.Kind = CellKindInteger;
+    }
+    void SetFloat(int column, double value) {
+        TSba_DbCell& cell = Cell(column);
+        cell.FloatValue = value;
+        cell.Kind = CellKindFloat;
+    }
     void SetString(int column, const std::string& value);
     int32_t GetInt(int column) const;
     double GetFloat(int column) const;
@@ -89,8 +97,12 @@ public:
     int64_t DroppedRows() const { return droppedRows_; }
 
 protected:
-    TSba_DbCell& Cell(int column);
-    const TSba_DbCell& Cell(int column) const;
+    TSba_DbCell& Cell(int column) {
+        if (column < 0 || column >= MaxTableColumns) ThrowColumnOutOfRange(column);
+        return Cells[static_cast<size_t>(column)];
+    }
+    const TSba_DbCell& Cell(int column) const { return const_cast<TSba_DbTable*>(this)->Cell(column); }
+    [[noreturn]] void ThrowColumnOutOfRange(int column) const;
     bool ServerKind() const;
     // Starts the text file when none is started; false when it cannot be created.
     bool StartTextFile();

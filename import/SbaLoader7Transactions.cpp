@@ -193,9 +193,10 @@ bool TSba_DbLoader7::PrepareRecord(bool page, const std::string& name, int64_t i
                                    double startTime, double endTime, double wastedTime, int32_t vuserId,
                                    const std::string& group, TBreakdownRecord& rec, bool& answer) {
     rec.User = dynamic_cast<TSba_VuserInfo7*>(FindVuser(group, vuserId));
-    const std::string head = "Transaction : <" + name + "> InstanceID: " + std::to_string(instanceId);
+    // Made only for an error: most records have none.
+    auto head = [&] { return "Transaction : <" + name + "> InstanceID: " + std::to_string(instanceId); };
     if (!rec.User) {
-        WriteErrorLog("75003 " + head + ". Vuser not found");
+        WriteErrorLog("75003 " + head() + ". Vuser not found");
         answer = false;
         return false;
     }
@@ -207,7 +208,7 @@ bool TSba_DbLoader7::PrepareRecord(bool page, const std::string& name, int64_t i
         return false;
     }
     if ((page || !FFilterEdge) && rec.Relative < -1) {
-        WriteErrorLog("75004 " + head + " VUser info:" + rec.User->GetDescription() + ". End Time: " +
+        WriteErrorLog("75004 " + head() + " VUser info:" + rec.User->GetDescription() + ". End Time: " +
                       FloatToStr(endTime) + " Transaction end time is less than the scenario start time");
         answer = false;
         return false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -53,6 +54,33 @@ TEST(HashTableBuckets, KnownKeys) {
     for (const Case& c : cases) {
         TErrHashTable t(c.buckets);
         EXPECT_EQ(t.GetBucketIndex(c.key), c.bucket) << c.buckets << " buckets, key " << c.key;
+    }
+}
+
+// The bucket of a key as the extended-precision arithmetic gives it, worked out apart from the table.
+int32_t ExtendedBucket(int64_t key, int32_t buckets) {
+    auto round = [](long double v) {
+        const long double fl = std::floor(v);
+        const auto r = static_cast<int64_t>(fl);
+        return v - fl > 0.5L ? r + 1 : v - fl < 0.5L ? r : r % 2 == 0 ? r : r + 1;
+    };
+    const double f = static_cast<double>(static_cast<long double>(key) * 0.618034L);
+    const int64_t r = round(static_cast<long double>(f) - 0.5L);
+    const double t = static_cast<double>((static_cast<long double>(f) - static_cast<long double>(r)) *
+                                         static_cast<long double>(buckets - 1));
+    return static_cast<int32_t>(std::clamp<int64_t>(round(static_cast<long double>(t) - 0.5L), 0, buckets - 1));
+}
+
+TEST(HashTableBuckets, SameAsExtendedPrecision) {
+    for (int32_t n : {1, 2, 256, 513, 1025, 65536}) {
+        TErrHashTable t(n);
+        std::vector<int64_t> keys;
+        for (int64_t key = -3000; key <= 3000; ++key) keys.push_back(key);
+        // Instance ids of real runs, and keys where key x 0.618034 nears 2^52.
+        for (int64_t base : {int64_t{2000000000}, int64_t{7286977136111596}, int64_t{7286977136161596},
+                             int64_t{1} << 53, std::numeric_limits<int64_t>::max() - 3000})
+            for (int64_t d = 0; d < 3000; ++d) keys.push_back(base + d * 7919 % 100000);
+        for (const int64_t key : keys) ASSERT_EQ(t.GetBucketIndex(key), ExtendedBucket(key, n)) << n << " buckets, key " << key;
     }
 }
 
