@@ -49,7 +49,10 @@ TSba_DbSecondaryTable::TSba_DbSecondaryTable(TSba_LoaderMetadataDataModule* load
 
 std::string TSba_DbSecondaryTable::KeyOfRow() const {
     std::string key;
-    for (int32_t i = 0; i < KeyColumnCount; ++i) AppendKeyPart(key, static_cast<size_t>(i), GetString(KeyColumns[static_cast<size_t>(i)]));
+    for (int32_t i = 0; i < KeyColumnCount; ++i) {
+        if (i) key += KeyPartSeparator;
+        AppendString(KeyColumns[static_cast<size_t>(i)], key);
+    }
     return key;
 }
 

@@ -1,5 +1,7 @@
 #include "SbaDbTable.h"
 
+#include <charconv>
+
 #include "DbTypes.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
@@ -56,10 +58,20 @@ double TSba_DbTable::GetFloat(int column) const {
 }
 
 std::string TSba_DbTable::GetString(int column) const {
+    std::string text;
+    AppendString(column, text);
+    return text;
+}
+
+void TSba_DbTable::AppendString(int column, std::string& out) const {
     const TSba_DbCell& cell = Cell(column);
-    if (cell.DeclaredKind == CellKindText || cell.Kind == CellKindText) return cell.TextValue;
-    if (cell.Kind == CellKindInteger || cell.Kind == 3) return IntToStr(cell.IntValue);
-    throw Exception("The Field type must be string");
+    if (cell.DeclaredKind == CellKindText || cell.Kind == CellKindText) {
+        out += cell.TextValue;
+        return;
+    }
+    if (cell.Kind != CellKindInteger && cell.Kind != 3) throw Exception("The Field type must be string");
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, cell.IntValue).ptr);
 }
 
 // ---- Table

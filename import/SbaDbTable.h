@@ -60,6 +60,8 @@ public:
     int32_t GetInt(int column) const;
     double GetFloat(int column) const;
     std::string GetString(int column) const;
+    // Appends the cell's text as GetString answers it.
+    void AppendString(int column, std::string& out) const;
     uint8_t GetCellKind(int column) const { return Cell(column).Kind; }
 
     void Open();
