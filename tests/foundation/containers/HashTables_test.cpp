@@ -78,7 +78,7 @@ TEST(HashTableBuckets, SameAsExtendedPrecision) {
         for (int64_t key = -3000; key <= 3000; ++key) keys.push_back(key);
         // Instance ids of real runs, and keys where key x 0.618034 nears 2^52.
         for (int64_t base : {int64_t{2000000000}, int64_t{7286977136111596}, int64_t{7286977136161596},
-                             int64_t{1} << 53, std::numeric_limits<int64_t>::max() - 3000})
+                             int64_t{1} << 53, std::numeric_limits<int64_t>::max() - 100000})
             for (int64_t d = 0; d < 3000; ++d) keys.push_back(base + d * 7919 % 100000);
         for (const int64_t key : keys) ASSERT_EQ(t.GetBucketIndex(key), ExtendedBucket(key, n)) << n << " buckets, key " << key;
     }
