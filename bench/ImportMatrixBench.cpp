@@ -10,9 +10,9 @@
 // no thread worked) are taken from its wall time. Every import runs in a private installation (links to the
 // build's programs, a copy of its data folder holding the run's "UserDefinedDP.ini", a product ini
 // naming the aggregation settings), so that no setting of the machine decides what is stored. Then
-// the same run imported ten times into one session: the tenth against the first; one import at the
-// production clock against the counting clock; and the goals, each from the run it names. The table
-// is printed and written as CSV.
+// the preset's largest older-generation complete run imported ten times into one session: the tenth
+// against the first; one import at the production clock against the counting clock; and the goals,
+// each from the run it names. The table is printed and written as CSV.
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/utsname.h>
@@ -644,6 +644,17 @@ TPreset MakePreset(const std::string& name) {
     return p;
 }
 
+// The run imported ten times into one session: the preset's largest older-generation run imported
+// complete without aggregation, so that the import, not the process start, sets the ratio.
+TRunSpec TenImportsRun(const std::vector<TCase>& cases) {
+    const TCase* chosen = &cases.front();
+    for (const TCase& c : cases)
+        if (c.Mode == TMode::Off && c.Run.Generation == 6 && c.Run.Label.empty() &&
+            (chosen->Mode != TMode::Off || Samples(c.Run) > Samples(chosen->Run)))
+            chosen = &c;
+    return chosen->Run;
+}
+
 // What the goals need of one SQLite run.
 struct TRow {
     TCase Case;
@@ -1015,7 +1026,7 @@ int main(int argc, char** argv) {
         }
 
         // The same run ten times into one session: the tenth import against the first.
-        const TRunSpec small = cases.front().Run;
+        const TRunSpec small = TenImportsRun(cases);
         const fs::path run = dir / "runs" / small.Name();
         TInstallation(dir / "inst" / "ten", bin, run, TMode::Off).Enter();
         const fs::path sessions = dir / "sessions" / "ten";
