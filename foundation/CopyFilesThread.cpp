@@ -69,6 +69,7 @@ void TCopyFilesThread::Execute() {
         const int32_t attr = FileGetAttr(e.Dst);
         if (attr != -1 && (attr & faReadOnly)) FileSetAttr(e.Dst, attr & ~faReadOnly);
         e.Done = true;
+        NotifyWaiters();  // an owner waiting for this entry looks at once
     }
 }
 

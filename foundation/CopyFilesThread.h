@@ -2,7 +2,8 @@
 // TCopyFilesThread: copies a list of up to 400 files on a worker thread while the owner shows
 // progress. Created suspended, filled, resumed; the owner reads each entry's Done mark, and
 // Success and ErrorText once the thread has finished. Only the first failure is kept; the other
-// files are still copied.
+// files are still copied. Each Done mark wakes the clock's waiters (NotifyWaiters), and so does the
+// thread's end.
 #include <array>
 #include <atomic>
 #include <cstdint>

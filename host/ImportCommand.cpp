@@ -1,7 +1,6 @@
 #include "ImportCommand.h"
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +138,7 @@ private:
 // Shows the progress on stderr and turns Ctrl-C into a cancel of the import, until stopped.
 class TProgressWatcher {
 public:
+    static constexpr uint32_t ShowIntervalMs = 50;
     explicit TProgressWatcher(std::string resultFile) : resultFile_(std::move(resultFile)) {
         thread_ = std::thread([this] { Run(); });
     }
@@ -146,6 +146,7 @@ public:
     void Stop() {
         if (!thread_.joinable()) return;
         done_ = true;
+        NotifyWaiters();
         thread_.join();
         if (shown_ >= 0) std::fprintf(stderr, "\n");
     }
@@ -162,7 +163,7 @@ private:
             if (interrupted) CancelProgress();
             const int32_t p = LastProgress.load();
             if (p != shown_ && p >= 0) Show(p);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            Wait(ShowIntervalMs, [this] { return done_.load(); });
         }
     }
     std::string resultFile_;
@@ -173,8 +174,9 @@ private:
 
 // With SBA_WAITS_FILE set (the import benchmark), the fixed waits of the command and its polls are
 // summed and written there when it ends as "<sleep milliseconds> <sleeps> <poll milliseconds> <polls>
-// <idle poll milliseconds>": the polls' part that overlapped another thread's work, and their idle
-// part, a fixed wait as the sleeps are.
+// <idle poll milliseconds> <poll interval milliseconds>": the polls' part that overlapped another
+// thread's work, their idle part (a fixed wait as the sleeps are), and the sum of their intervals,
+// what they would have taken had none ended when its condition held.
 class TWaitsReport {
 public:
     TWaitsReport() {
@@ -187,11 +189,12 @@ public:
     ~TWaitsReport() {
         if (file_.empty()) return;
         if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
-            std::fprintf(f, "%llu %llu %llu %llu %llu\n", static_cast<unsigned long long>(Counting().CountedMs()),
+            std::fprintf(f, "%llu %llu %llu %llu %llu %llu\n", static_cast<unsigned long long>(Counting().CountedMs()),
                          static_cast<unsigned long long>(Counting().Waits()),
                          static_cast<unsigned long long>(Counting().PolledMs()),
                          static_cast<unsigned long long>(Counting().Polls()),
-                         static_cast<unsigned long long>(Counting().IdleMs()));
+                         static_cast<unsigned long long>(Counting().IdleMs()),
+                         static_cast<unsigned long long>(Counting().PollLimitMs()));
             std::fclose(f);
         }
     }

@@ -58,7 +58,7 @@ void TPendingInsertObject::StopAll() {
     Started = Count();
     while (IsImportRunning()) {
         ProcessMessages();
-        Sleep(StopPollMs);
+        Wait(StopPollMs, [this] { return !IsImportRunning(); });
     }
 }
 

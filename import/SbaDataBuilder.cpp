@@ -15,6 +15,7 @@ constexpr uint16_t txtExitingLoad = 65280;
 constexpr uint16_t txtCreatingDatabaseSummary = 65424;
 constexpr uint16_t txtCreatingDatabase = 65455;
 constexpr uint32_t StopWaitMs = 1500;
+constexpr uint32_t IdleCheckMs = 10;
 }  // namespace
 
 TSbaDataBuilder::TSbaDataBuilder() : thread_(std::make_unique<TLoaderThread>()) {
@@ -25,8 +26,12 @@ TSbaDataBuilder::TSbaDataBuilder() : thread_(std::make_unique<TLoaderThread>()) 
 }
 
 TSbaDataBuilder::~TSbaDataBuilder() {
-    thread_->StopRequested = true;
-    Sleep(StopWaitMs);
+    TLoaderThread& t = *thread_;
+    t.StopRequested = true;
+    t.Request();
+    // The wait ends once the worker has ended, or is parked (never started, or suspended after a
+    // run): freeing it wakes it then.
+    Wait(StopWaitMs, [&t] { return t.Suspended() || t.Finished(); });
     TBaseSyncThread* self = thread_.get();
     CurrentThread.compare_exchange_strong(self, nullptr);
     thread_.reset();
@@ -54,7 +59,7 @@ void TSbaDataBuilder::Build(const std::string& resultPath, bool summaryMode) {
     // The next request waits until the worker is back in its idle state.
     while (t.Started() && !t.Suspended() && !t.Finished()) {
         ProcessMessages();
-        Sleep(10);
+        Wait(IdleCheckMs, [&t] { return !t.Started() || t.Suspended() || t.Finished(); });
     }
     t.SummaryMode = summaryMode;
     t.RunRequested = true;
@@ -82,10 +87,11 @@ void TSbaDataBuilder::Build(const std::string& resultPath, bool summaryMode) {
     }
     ShowProgress();
 
+    t.Request();
     t.Resume();
     ResetPollInterval();
     while (!t.Done) {
-        Poll(NextPollInterval());
+        Wait(NextPollInterval(), [&t] { return t.Done.load(); });
         ProcessProgressCommands();
         ProcessMessages();
         if (!t.Done && ProgressCancelled()) {

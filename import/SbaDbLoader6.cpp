@@ -297,18 +297,18 @@ bool TSba_DbLoader6::TransferRemote(const std::function<int32_t(size_t, size_t)>
     const int32_t waiting = FPendingInserts->Count() - startedBefore;
     copier.Resume();
     SetScaledProgress(49);
+    // Each wait ends early when the queue has work for the loop: a copy done, a bulk import ended.
     while (PendingInsertsBusy()) {
-        Poll(QueuePollMs);
+        Wait(QueuePollMs, [&] { return !PendingInsertsBusy() || PendingInsertReady(copier); });
         if (CheckCancel(3, &copier)) return false;
         if (waiting > 0)
             SetScaledProgress(49 + Round(static_cast<long double>(FPendingInserts->Started - startedBefore) * 22 / waiting));
-        if (!FPendingInserts->AllStarted() && !FPendingInserts->IsImportRunning() && copier.Done(PendingCopyIndex()))
-            FPendingInserts->StartNext();
+        if (PendingInsertReady(copier)) FPendingInserts->StartNext();
     }
     for (size_t j = 0; j < order.size(); ++j) {
         const int32_t entry = first + static_cast<int32_t>(j);
         while (!copier.Done(entry) && !copier.Finished()) {
-            Poll(CopyPollMs);
+            Wait(CopyPollMs, [&] { return copier.Done(entry) || copier.Finished(); });
             if (CheckCancel(3, &copier)) return false;
         }
         TSba_DbFactTable* table = Fact(order[j]);
@@ -341,6 +341,10 @@ bool TSba_DbLoader6::PendingInsertsBusy() {
 int32_t TSba_DbLoader6::PendingCopyIndex() {
     if (FPendingInserts->AllStarted()) return -1;
     return FPendingInserts->Entries[static_cast<size_t>(FPendingInserts->Started)].CopyIndex;
+}
+
+bool TSba_DbLoader6::PendingInsertReady(const TCopyFilesThread& copier) {
+    return !FPendingInserts->AllStarted() && !FPendingInserts->IsImportRunning() && copier.Done(PendingCopyIndex());
 }
 
 void TSba_DbLoader6::StartNextPendingInsert() { FPendingInserts->StartNext(); }

@@ -135,6 +135,7 @@ public:
     void CloseFactTableFiles() override;
     bool PendingInsertsBusy() override;
     int32_t PendingCopyIndex() override;
+    bool PendingInsertReady(const TCopyFilesThread& copier) override;
     void StartNextPendingInsert() override;
     void StopPendingInserts() override;
 

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "CopyFilesThread.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -12,6 +13,8 @@ TSba_ImportLoaderFactory& Factory() {
     return factory;
 }
 }  // namespace
+
+bool TSba_ImportLoader::PendingInsertReady(const TCopyFilesThread& copier) { return copier.Done(PendingCopyIndex()); }
 
 bool TSba_ImportLoader::HandleDataPoint(const char*, int32_t, double, double, const char*) { return false; }
 bool TSba_ImportLoader::HandleTransaction(double, double, const char*, int64_t, int64_t, double, double, int32_t,

@@ -73,6 +73,8 @@ public:
     virtual bool PendingInsertsBusy() = 0;
     // The copy-entry index of the next pending insert.
     virtual int32_t PendingCopyIndex() = 0;
+    // The next pending insert can start now: its file is copied (and no bulk import runs).
+    virtual bool PendingInsertReady(const TCopyFilesThread& copier);
     virtual void StartNextPendingInsert() = 0;
     virtual void StopPendingInserts() = 0;
 

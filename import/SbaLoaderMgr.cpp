@@ -34,6 +34,9 @@ constexpr uint16_t txtDiskShortage = 65372;
 constexpr uint16_t txtCreatingDatabase = 65455;
 
 constexpr double OneMegabyte = 1048576.0;
+// The longest waits of the remote transfer between two looks at its queue and at a table's copy.
+constexpr uint32_t QueuePollMs = 2000;
+constexpr uint32_t CopyPollMs = 1000;
 constexpr int32_t EventFileBand = 45;
 
 void ShowError(const std::string& text) { SyncMessageDlg(text, mtError, MsgDlgButtons({mbOK})); }
@@ -411,8 +414,9 @@ void TSba_LoaderMgr::TransferToRemoteServer() {
     const int32_t first = loader_->QueueTextFilesForCopy(copier);
     copier.Resume();
     SetScaledProgress(49);
+    // Each wait ends early when the queue has work for the loop: a copy done, a bulk import ended.
     while (loader_->PendingInsertsBusy()) {
-        Poll(2000);
+        Wait(QueuePollMs, [&] { return !loader_->PendingInsertsBusy() || loader_->PendingInsertReady(copier); });
         if (ProgressCancelled()) {
             loader_->SetStatus(1);
             SetScaledProgress(0);
@@ -429,7 +433,7 @@ void TSba_LoaderMgr::TransferToRemoteServer() {
     for (int32_t j = 0; j < count; ++j) {
         while (!copier.Done(first + j)) {
             if (copier.Finished() && !copier.Done(first + j)) break;  // the copy failed: import what is there
-            Poll(1000);
+            Wait(CopyPollMs, [&] { return copier.Done(first + j) || copier.Finished(); });
             if (ProgressCancelled()) {
                 copier.Cancel();
                 CleanupAfterCancel(j > 0 ? loader_->FactTableName(j - 1) : std::string());

@@ -22,6 +22,8 @@ namespace {
 
 constexpr const char* DefaultVersion = "6.5.0.0";
 constexpr int32_t DefaultAccessLimit = 1050;
+// The longest the idle worker waits between two looks for a request.
+constexpr uint32_t IdleWaitMs = 1000;
 
 // Restores the decimal point and the select provider however the load ends.
 class TLoadScope {
@@ -78,7 +80,7 @@ void TLoaderThread::Execute() {
             if (OnRunEnded) OnRunEnded(*this);
             Suspend();
         } else {
-            Sleep(1000);
+            Wait(IdleWaitMs, [this] { return RunRequested.load() || StopRequested.load() || Terminated(); });
         }
     }
 }
@@ -147,7 +149,7 @@ void TLoaderThread::RunImport() {
     if (ProgressCancelled()) {
         success_ = false;
         SetStatus(1);
-        Done = true;
+        MarkDone();
         return;
     }
     success_ = true;
@@ -174,7 +176,7 @@ void TLoaderThread::RunImport() {
         success_ = false;
         AfterRun();
         RunRequested = false;
-        Done = true;
+        MarkDone();
     };
 
     try {
@@ -271,7 +273,14 @@ void TLoaderThread::RunImport() {
     }
     AfterRun();
     RunRequested = false;
-    Done = true;
+    MarkDone();
 }
+
+void TLoaderThread::MarkDone() {
+    Done = true;
+    NotifyWaiters();
+}
+
+void TLoaderThread::Request() { NotifyWaiters(); }
 
 }  // namespace sba

@@ -34,6 +34,9 @@ public:
     // database, hides its SQL error dialogs and sets Status 1. Acts once per run.
     void Cancel();
     void SetConnectionInfo(const DBConfigRec& config) { dbConfig_ = config; }
+    // On the caller's thread, after RunRequested or StopRequested is set: the idle worker looks at
+    // once.
+    void Request();
     TSba_LoaderDataHandler* GetLoaderDataHandler();
 
     // The request, written by the builder before the worker is resumed.
@@ -66,6 +69,8 @@ protected:
 
 private:
     void RunImport();
+    // Done := true; the caller waiting for it looks at once.
+    void MarkDone();
     void CreateLoaderMgr();
     void AfterRun();
     void FreeDatabase();

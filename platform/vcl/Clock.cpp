@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace sba {
@@ -10,10 +12,46 @@ namespace sba {
 namespace {
 TSystemClock systemClock;
 std::atomic<TClock*> currentClock{nullptr};
+
+// The waiters' lock and their wake-up.
+std::mutex& WaitersMutex() {
+    static std::mutex m;
+    return m;
+}
+std::condition_variable& WaitersChanged() {
+    static std::condition_variable c;
+    return c;
+}
 }  // namespace
+
+bool WaitForCondition(std::chrono::nanoseconds d, const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + d;
+    std::unique_lock lock(WaitersMutex());
+    if (!condition) {
+        WaitersChanged().wait_until(lock, deadline, [] { return false; });
+        return false;
+    }
+    return WaitersChanged().wait_until(lock, deadline, [&] { return condition(); });
+}
+
+void NotifyWaiters() {
+    // A waiter between its test and its sleep holds the lock: taking it here means every waiter
+    // either sees the change or is asleep and woken.
+    { std::lock_guard lock(WaitersMutex()); }
+    WaitersChanged().notify_all();
+}
+
+bool TClock::Wait(uint32_t ms, const std::function<bool()>& condition) {
+    Sleep(ms);
+    return condition && condition();
+}
 
 void TSystemClock::Sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool TSystemClock::Wait(uint32_t ms, const std::function<bool()>& condition) {
+    return WaitForCondition(std::chrono::milliseconds(ms), condition);
 }
 
 void TScaledClock::Sleep(uint32_t ms) {
@@ -24,6 +62,10 @@ void TScaledClock::Sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::microseconds(uint64_t{ms} * 1000 / divisor_));
 }
 
+bool TScaledClock::Wait(uint32_t ms, const std::function<bool()>& condition) {
+    return WaitForCondition(std::chrono::microseconds(uint64_t{ms} * 1000 / divisor_), condition);
+}
+
 void TCountingClock::Sleep(uint32_t ms) {
     if (ms >= least_) {
         countedMs_ += ms;
@@ -32,19 +74,23 @@ void TCountingClock::Sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void TCountingClock::Poll(uint32_t ms) {
-    if (ms < least_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        return;
-    }
-    // The poller's own marks stay as they are while it sleeps: only the other threads' work counts.
+bool TCountingClock::Wait(uint32_t ms, const std::function<bool()>& condition) {
+    if (ms < least_) return WaitForCondition(std::chrono::milliseconds(ms), condition);
+    // The poller's own marks stay as they are while it waits: only the other threads' work counts.
     const size_t own = OwnMarks();
     const uint64_t before = BusyNs(own);
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    const uint64_t overlapMs = std::min<uint64_t>(ms, (BusyNs(own) - before + 500000) / 1000000);
+    const auto start = std::chrono::steady_clock::now();
+    const bool held = WaitForCondition(std::chrono::milliseconds(ms), condition);
+    const auto tookNs =
+        static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count());
+    // A wait that ran to its end counts as its interval, one that ended early as the time it took.
+    const uint64_t tookMs = held ? std::min<uint64_t>(ms, (tookNs + 500000) / 1000000) : ms;
+    const uint64_t overlapMs = std::min<uint64_t>(tookMs, (BusyNs(own) - before + 500000) / 1000000);
     polledMs_ += overlapMs;
-    idleMs_ += ms - overlapMs;
+    idleMs_ += tookMs - overlapMs;
+    pollLimitMs_ += ms;
     ++polls_;
+    return held;
 }
 
 void TCountingClock::BeginWork() {
@@ -92,6 +138,6 @@ TClock* SetClock(TClock* clock) {
 
 void Sleep(uint32_t ms) { Clock().Sleep(ms); }
 
-void Poll(uint32_t ms) { Clock().Poll(ms); }
+bool Wait(uint32_t ms, const std::function<bool()>& condition) { return Clock().Wait(ms, condition); }
 
 }  // namespace sba

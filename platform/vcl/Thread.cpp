@@ -39,15 +39,23 @@ void TThread::Resume() {
 }
 
 void TThread::Terminate() {
-    std::lock_guard lock(mutex_);
-    terminated_.store(true);
-    cv_.notify_all();
+    {
+        std::lock_guard lock(mutex_);
+        terminated_.store(true);
+        cv_.notify_all();
+    }
+    NotifyWaiters();
 }
 
 void TThread::Suspend() {
     if (currentThread != this) throw EThread("A thread can only suspend itself");
     std::unique_lock lock(mutex_);
     waiting_ = true;
+    // Whoever waits for this thread to be idle looks again (never with mutex_ held: a waiter's
+    // condition may ask Suspended()).
+    lock.unlock();
+    NotifyWaiters();
+    lock.lock();
     cv_.wait(lock, [&] { return resumePending_ || terminated_.load(); });
     resumePending_ = false;
     waiting_ = false;
@@ -100,6 +108,7 @@ void TThread::Run() {
         finished_.store(true);
         cv_.notify_all();
     }
+    NotifyWaiters();
     currentThread = nullptr;
     if (freeSelf) delete this;
 }

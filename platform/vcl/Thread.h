@@ -1,7 +1,9 @@
 #pragma once
 // TThread: a worker thread that is created suspended and started by Resume. "Suspended" is a
 // handshake on a condition variable: a thread is never stopped from outside; it waits in
-// Suspend() (called by itself) until Resume or Terminate wakes it.
+// Suspend() (called by itself) until Resume or Terminate wakes it. Terminate, the start of a
+// Suspend() and the thread's end wake the clock's waiters (NotifyWaiters), so that a wait for any of
+// them ends when it happens.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include "SbaLoaderCallbacks.h"
 #include "SbaLoaderThread.h"
 #include "ScriptedLoader.h"
+#include "WaitRecorder.h"
 
 namespace sba {
 namespace {
@@ -393,6 +394,56 @@ TEST(LoaderMgr, RemoteTransferCopiesThenImportsEachTable) {
     EXPECT_TRUE(fs::exists(pending + ".copy"));
     EXPECT_TRUE(fs::exists(pending + ".Event_meter"));
     EXPECT_EQ(run.mgr.Loader()->Status(), 0);
+}
+
+// The remote transfer's waits end when what they wait for is done: the copy of the next queued file
+// (waits of 2000 ms) and of each table's file (1000 ms); with the intervals stretched to a minute,
+// every wait still ends by its condition. A cancel made meanwhile is seen at the check after the
+// wait: nothing further starts.
+TEST(LoaderMgr, RemoteTransferWaitsEndWhenTheirCopiesAreDone) {
+    for (const int cancelAt : {-1, 0}) {
+        SCOPED_TRACE(cancelAt);
+        ImportScene scene;
+        LoaderScript script;
+        for (const char* name : {"/pending0.txt", "/pending1.txt"}) {
+            script.copyFiles.push_back(scene.Root() + name);
+            std::ofstream(script.copyFiles.back()) << "rows\n";
+        }
+        script.cancelAtPending = cancelAt;
+        ScopedScriptedLoaders loaders(script);
+        auto previous = TSba_LoaderMgr::IsRemoteServer;
+        TSba_LoaderMgr::IsRemoteServer = [](const TSba_DatabaseDataModule&) { return true; };
+        scene.WriteEventFile("a.eve", 2);
+        test::TWaitRecorder waits;
+        {
+            TScopedClock stretched(waits);
+            ImportRun run(scene);
+            ASSERT_TRUE(run.Load(scene.ResultPath()));
+            EXPECT_EQ(run.mgr.Loader()->Status(), cancelAt < 0 ? 0 : 1);
+        }
+        TSba_LoaderMgr::IsRemoteServer = previous;
+        EXPECT_FALSE(waits.WaitsOf(2000).empty());
+        for (const auto& w : waits.Waits()) {
+            EXPECT_TRUE(w.Ended) << w.Ms;
+            EXPECT_TRUE(w.Ms == 2000 || w.Ms == 1000) << w.Ms;
+        }
+        auto& r = *loaders.record;
+        const std::vector<std::string> transfer(std::find(r.steps.begin(), r.steps.end(), "FlushSecondaryTables") + 1,
+                                                r.steps.end());
+        if (cancelAt < 0) {
+            EXPECT_EQ(transfer, (std::vector<std::string>{"CloseFactTableFiles", "StartPending0", "StartPending1",
+                                                          "ImportFrom Event_meter Event_meter.txt", "Finish Event_meter",
+                                                          "ImportFrom DataPoint_meter DataPoint_meter.txt",
+                                                          "Finish DataPoint_meter", "CloseFactTables"}));
+        } else {
+            ASSERT_GE(transfer.size(), 5u);
+            EXPECT_EQ(std::vector<std::string>(transfer.begin(), transfer.begin() + 5),
+                      (std::vector<std::string>{"CloseFactTableFiles", "StartPending0", "SetStatus1", "StopPending",
+                                                "CloseFactTables"}));
+            EXPECT_EQ(r.Calls("StartPending1"), 0);
+            EXPECT_EQ(r.Calls("ImportFrom Event_meter Event_meter.txt"), 0);
+        }
+    }
 }
 
 TEST(LoaderMgr, OlderOpenWhenTheNewerIsMissing) {

@@ -24,6 +24,7 @@ struct LoaderScript {
     int cancelAtRecord = 0;            // cancels the progress at this record (0 never)
     std::vector<std::pair<std::string, int64_t>> factTables = {{"Event_meter", 300}, {"DataPoint_meter", 100}};
     std::vector<std::string> copyFiles;  // remote transfer: files queued before the fact tables' files
+    int cancelAtPending = -1;            // cancels the progress as this pending insert starts (-1 never)
     int32_t statusAfterLoad = 0;         // the loader's status after Load (1 cancelled, 2 failed)
     int32_t resultId = -1;               // the id of the Result row the load reports
     int32_t elapsedEnd = 600;            // the run's duration
@@ -133,7 +134,11 @@ public:
     }
     bool PendingInsertsBusy() override { return pendingStarted_ < static_cast<int32_t>(script_.copyFiles.size()); }
     int32_t PendingCopyIndex() override { return pendingStarted_; }
-    void StartNextPendingInsert() override { record_->Step("StartPending" + std::to_string(pendingStarted_++)); }
+    void StartNextPendingInsert() override {
+        const int32_t k = pendingStarted_++;
+        record_->Step("StartPending" + std::to_string(k));
+        if (k == script_.cancelAtPending) CancelProgress();
+    }
     void StopPendingInserts() override { record_->Step("StopPending"); }
 
     bool HandleDataPoint(const char* name, int32_t, double, double, const char*) override {

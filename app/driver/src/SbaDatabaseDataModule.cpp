@@ -288,7 +288,7 @@ bool TSba_DatabaseDataModule::CopyDatabaseFiles(const std::string& sourcePrefix,
     int32_t last = copier.AddFile("MDBFile", sourcePrefix + "mdb", target);
     copier.Resume();
     while (!copier.Done(last)) {
-        Sleep(CopyPollMs);
+        Wait(CopyPollMs, [&] { return copier.Done(last); });
         ProcessMessages();
     }
     copier.WaitFor();

@@ -57,7 +57,7 @@ void CleanText(std::string& text, int32_t dontTouchColumn) {
 }
 
 // The query thread of one bulk import. It marks the shared state done itself when its statement has
-// ended, and leaves the state when it frees itself.
+// ended (waking the loader's waits), and leaves the state when it frees itself.
 class TSba_LoaderImportThread : public TSba_ExecuteQueryThread {
 public:
     explicit TSba_LoaderImportThread(std::shared_ptr<TSba_ImportState> state) : state_(std::move(state)) {}
@@ -71,7 +71,10 @@ protected:
         const TClockWork work;  // the loader polls for this import
         struct TDoneGuard {
             TSba_ImportState& State;
-            ~TDoneGuard() { State.Done.store(true); }
+            ~TDoneGuard() {
+                State.Done.store(true);
+                NotifyWaiters();
+            }
         } guard{*state_};
         TSba_ExecuteQueryThread::Execute();
     }
@@ -527,7 +530,7 @@ void TSba_LoaderMetadataDataModule::ReleaseImportState(bool wait) {
         if (!wait) return;
         while (!state->Done.load()) {
             ProcessMessages();
-            Sleep(ReleasePollMs);
+            Wait(ReleasePollMs, [&state] { return state->Done.load(); });
         }
     }
     {
@@ -636,7 +639,7 @@ void TSba_LoaderMetadataDataModule::StopImport() {
         AddSqlError("Failed to stop Import.", nullptr);
         return;
     }
-    Sleep(StopWaitMs);
+    Wait(StopWaitMs, [&state] { return state->Done.load(); });
     // A thread still inside its statement closes the connection itself when it ends.
     if (state->Done.load()) {
         try {

@@ -8,6 +8,7 @@
 #include "FileSystem.h"
 #include "SbaTexts.h"
 #include "TestSupport.h"
+#include "WaitRecorder.h"
 
 using namespace sba;
 using sba::test::ReadWholeFile;
@@ -115,4 +116,24 @@ TEST(CopyFilesThreadTest, CancelWhileRunningStopsBeforeTheNextFile) {
     while (done < t.Count() && t.Done(done)) ++done;
     for (int i = done; i < t.Count(); ++i) EXPECT_FALSE(t.Done(i));
     EXPECT_TRUE(t.Success());
+}
+
+// Each Done mark and the thread's end wake an owner's wait: with the intervals stretched to a
+// minute, the waits for every entry and for the end still end by their conditions.
+TEST(CopyFilesThreadTest, AnOwnersWaitEndsWithEachCopyAndTheEnd) {
+    TempDir src, dst;
+    TCopyFilesThread t;
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".txt";
+        t.AddFile(name, src.write(name, std::string(100000, static_cast<char>('a' + i))), dst.file(name));
+    }
+    test::TWaitRecorder waits;
+    TScopedClock stretched(waits);
+    t.Resume();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(Wait(1000, [&] { return t.Done(i); })) << i;
+    EXPECT_TRUE(Wait(1000, [&] { return t.Finished(); }));
+    EXPECT_TRUE(waits.AllEnded(1000));
+    EXPECT_TRUE(t.Success());
+    EXPECT_EQ(ReadWholeFile(dst.file("f4.txt")), std::string(100000, 'e'));
+    t.WaitFor();
 }

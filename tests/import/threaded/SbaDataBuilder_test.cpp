@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../ImportFixture.h"
 #include "../ScriptedLoader.h"
@@ -15,6 +16,7 @@
 #include "SbaLoaderMgr.h"
 #include "SbaLoaderThread.h"
 #include "SbaRCDimensionData.h"
+#include "WaitRecorder.h"
 
 namespace sba {
 namespace {
@@ -135,6 +137,45 @@ TEST(DataBuilder, CancelBeforeTheStartAndDuringTheRead) {
     builder.b.Thread().Cancel();
     EXPECT_EQ(builder.b.Thread().LoadInfo().Status, 1);
     ExpectIdle(builder.b);
+}
+
+// The builder's waits end with what they wait for, each by its condition even with the intervals
+// stretched to a minute: the poll loop when the worker is done, the look for an idle worker before
+// the next run when the worker has suspended itself, the stop wait when the builder is freed with
+// the worker parked.
+TEST(DataBuilder, ItsWaitsEndWhenTheWorkerIsDone) {
+    ImportScene scene;
+    ScopedScriptedLoaders loaders;
+    scene.WriteEventFile("a.eve", 3);
+    test::TWaitRecorder waits;
+    {
+        TScopedClock stretched(waits);
+        Builder builder(scene);
+        for (int run = 0; run < 3; ++run) EXPECT_EQ(builder.Import(scene).Status, 0);
+        ExpectIdle(builder.b);
+    }
+    EXPECT_EQ(loaders.record->Calls("DataPoint"), 9);
+    EXPECT_EQ(waits.WaitsOf(1500).size(), 1u);
+    EXPECT_FALSE(waits.WaitsOf(50).empty());
+    for (const auto& w : waits.Waits()) {
+        EXPECT_TRUE(w.Ended) << w.Ms;
+        EXPECT_TRUE(w.OnMainThread) << w.Ms;
+    }
+}
+
+// The worker's idle wait for a request ends at the request: a stop request ends the worker.
+TEST(DataBuilder, TheIdleWorkerLooksAtOnceWhenAskedToStop) {
+    test::TWaitRecorder waits;
+    TScopedClock stretched(waits);
+    TLoaderThread worker;
+    worker.Resume();  // no run requested: the worker idles
+    while (waits.Begun() == 0) std::this_thread::yield();
+    worker.StopRequested = true;
+    worker.Request();
+    worker.WaitFor();
+    ASSERT_EQ(waits.WaitsOf(1000).size(), 1u);
+    EXPECT_TRUE(waits.AllEnded(1000));
+    EXPECT_FALSE(waits.Waits()[0].OnMainThread);
 }
 
 TEST(DataBuilder, AFailureIsReportedOnceAndNotCarriedIntoTheNextRun) {

@@ -10,21 +10,25 @@
 namespace sba {
 namespace {
 
-// Only the waits of at least its limit are counted, the polls apart from the fixed waits; every
-// wait goes through the installed clock.
+// A wait whose condition never holds runs its whole interval.
+const std::function<bool()> Never = [] { return false; };
+
+// Only the sleeps and polls (waits) of at least its limit are counted, the polls apart from the
+// fixed waits; every wait goes through the installed clock.
 TEST(CountingClock, SumsTheFixedWaitsApartFromPollsAndShortWaits) {
     TCountingClock counting(20);
     {
         TScopedClock scope(counting);
         for (uint32_t ms : {0u, 1u, 19u, 20u, 35u}) Sleep(ms);
-        for (uint32_t ms : {19u, 25u}) Poll(ms);
+        for (uint32_t ms : {19u, 25u}) Wait(ms, Never);
     }
     EXPECT_EQ(counting.CountedMs(), 55u);
     EXPECT_EQ(counting.Waits(), 2u);
     EXPECT_EQ(counting.PolledMs() + counting.IdleMs(), 25u);
+    EXPECT_EQ(counting.PollLimitMs(), 25u);
     EXPECT_EQ(counting.Polls(), 1u);
     Sleep(40);  // the system clock again
-    Poll(40);
+    Wait(40, Never);
     EXPECT_EQ(counting.Waits(), 2u);
     EXPECT_EQ(counting.Polls(), 1u);
 }
@@ -62,30 +66,30 @@ private:
 TEST(CountingClock, SplitsEachPollIntoItsOverlappedAndItsIdlePart) {
     TCountingClock counting(20);
     TScopedClock scope(counting);
-    Poll(60);  // nothing works
+    Wait(60, Never);  // nothing works
     EXPECT_EQ(counting.IdleMs(), 60u);
     EXPECT_EQ(counting.PolledMs(), 0u);
     {
         TWorker worker;  // the whole poll overlaps its mark
-        Poll(50);
+        Wait(50, Never);
     }
     EXPECT_EQ(counting.IdleMs(), 60u);
     EXPECT_EQ(counting.PolledMs(), 50u);
     {
         TClockWork own;
-        Poll(40);
+        Wait(40, Never);
     }
     EXPECT_EQ(counting.IdleMs(), 100u);
     {
         TClockWork own;  // the poller works too, and so does a worker: the poll waits for the worker
         TWorker worker;
-        Poll(30);
+        Wait(30, Never);
     }
     EXPECT_EQ(counting.IdleMs(), 100u);
     EXPECT_EQ(counting.PolledMs(), 80u);
     {
         TWorker worker(100);  // ends during the poll
-        Poll(300);
+        Wait(300, Never);
     }
     EXPECT_GT(counting.PolledMs(), 80u);
     EXPECT_LT(counting.PolledMs(), 80u + 300u);
@@ -105,7 +109,7 @@ TEST(CountingClock, AWorkMarkEndsOnTheClockItBeganOn) {
     }
     worker.reset();  // its mark ends while the system clock is installed
     TScopedClock scope(counting);
-    Poll(30);
+    Wait(30, Never);
     EXPECT_EQ(counting.IdleMs(), 30u);
 }
 
