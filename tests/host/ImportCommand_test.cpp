@@ -193,11 +193,15 @@ TEST_F(ImportCommandTest, TheFixedWaitsAreReportedWhenAsked) {
     RunResult r = Shell("SBA_WAITS_FILE='" + waits + "' " + Bin("sba") + " import run", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     std::istringstream in(ReadFile(waits));
-    long long ms = -1, count = -1, pollMs = -1, polls = -1, idleMs = -1;
-    ASSERT_TRUE(in >> ms >> count >> pollMs >> polls >> idleMs) << ReadFile(waits);
-    EXPECT_GE(count, 1);
+    long long ms = -1, count = -1, pollMs = -1, polls = -1, idleMs = -1, pollLimitMs = -1;
+    ASSERT_TRUE(in >> ms >> count >> pollMs >> polls >> idleMs >> pollLimitMs) << ReadFile(waits);
+    EXPECT_GE(count, 0);
     EXPECT_GE(ms, 100 * count);
-    EXPECT_GE(pollMs + idleMs, 100 * polls);
+    // The builder's stop wait at least; a poll ends when its condition holds, within its interval.
+    EXPECT_GE(polls, 1);
+    EXPECT_GE(pollLimitMs, 100 * polls);
+    EXPECT_LE(pollMs + idleMs, pollLimitMs);
+    EXPECT_GE(pollMs, 0);
     EXPECT_GE(idleMs, 0);
     // Without the variable no file is written.
     std::filesystem::remove(waits);
