@@ -48,7 +48,7 @@ constexpr int Hosts = 2;
 constexpr int Granularity = 5;
 
 struct Outcome {
-    double Seconds = 0;
+    sba::bench::TImportTime Time;
     long PeakKb = 0;
     long long StoredRows = 0;
     int Ring = 0;
@@ -79,8 +79,8 @@ Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
     sba::bench::QuietStart();
     sba::bench::TSessionCopy session(work);
 
-    const auto t0 = Clock::now();
     {
+        const sba::bench::TImportTimer timer;
         sba::TSba_DbLoader6 loader(&session.database, &session.dirs);
         loader.SetRangeHolder(&session.ranges);
         sba::TSba_LoaderDataHandler handler;
@@ -90,8 +90,8 @@ Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
         if (!sba::bench::LoadSucceeded(loader, sbr)) return out;
         handler.Finish();
         out.Ring = loader.FAggObject ? loader.FAggObject->NominalBufferSize : 0;
+        out.Time = timer.Elapsed();
     }
-    out.Seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     out.PeakKb = [] {
         rusage u{};
         getrusage(RUSAGE_SELF, &u);
@@ -127,15 +127,16 @@ int main(int argc, char** argv) {
         for (int i = 0; i < rounds; ++i) {
             on = InChild(dir, hour, true);
             off = InChild(dir, hour, false);
-            speed.Add(on.Seconds, off.Seconds);
+            speed.Add(on.Time.Import(), off.Time.Import());
         }
         fs::remove_all(dir / "run1h");
         std::printf("older complete-mode import: %.0f transaction samples, %d users, %d transactions, %d hosts, "
                     "1-hour run, %d rounds\n",
                     s, Users, Transactions, Hosts, rounds);
-        std::printf("last round: on %.3f s, %lld Event_meter rows, ring %d, peak %ld kB; off %.3f s, %lld rows, "
+        std::printf("last round: on %s, %lld Event_meter rows, ring %d, peak %ld kB; off %s, %lld rows, "
                     "peak %ld kB\n",
-                    on.Seconds, on.StoredRows, on.Ring, on.PeakKb, off.Seconds, off.StoredRows, off.PeakKb);
+                    on.Time.Text().c_str(), on.StoredRows, on.Ring, on.PeakKb, off.Time.Text().c_str(), off.StoredRows,
+                    off.PeakKb);
         sba::bench::TComparison::PrintHeader();
         speed.Print(s);
 

@@ -152,12 +152,29 @@ inline int64_t CountRows(TSba_DatabaseDataModule& db, const std::string& table) 
     return db.Connection().ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsLargeInt();
 }
 
+// Times the scope's imports on the wall clock with a counting clock installed: the fixed waits are
+// slept for real and counted (the idle part of the polls among them; the part that overlaps another
+// thread's work stays in the import time).
+class TImportTimer {
+public:
+    TImportTimer() : scoped_(waits_), t0_(Clock::now()) {}
+    TImportTimer(const TImportTimer&) = delete;
+    TImportTimer& operator=(const TImportTimer&) = delete;
+    TImportTime Elapsed() const {
+        return {Seconds(t0_, Clock::now()), static_cast<double>(waits_.FixedWaitMs()) / 1000.0};
+    }
+
+private:
+    TCountingClock waits_;
+    TScopedClock scoped_;
+    Clock::time_point t0_;
+};
+
 // The run imported end to end through the loader manager of the given generation into a fresh
-// work/session.mdb; counted(database) reads the rows afterwards. Answers the seconds of the import
-// without its fixed waits, which are slept and counted (the idle part of its polls among them; the
-// part that overlaps another thread's work stays in).
+// work/session.mdb; counted(database) reads the rows afterwards. Answers its wall time and its fixed
+// waits.
 template <class Counted>
-double ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::path& work, Counted&& counted) {
+TImportTime ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::path& work, Counted&& counted) {
     const std::string db = (work / "session.mdb").string();
     for (const char* s : {"", "-wal", "-shm"}) fs::remove(db + s);
     TSba_DatabaseDataModule database(SessionFromTemplate(db));
@@ -167,18 +184,19 @@ double ImportThroughLoaderMgr(int generation, const std::string& sbr, const fs::
     SetProgressMode(1);
     CloseProgress();
     SetProgress(0);
-    TCountingClock waits;
-    TScopedClock scoped(waits);
-    const auto t0 = Clock::now();
+    TImportTime time;
     {
-        TSba_LoaderMgr mgr(false);
-        if (!mgr.CreateLoader(generation, &database, &dirs)) throw Exception("no loader");
-        mgr.Load(sbr);
-        if (mgr.Loader()->Status() != 0) throw Exception("the import failed");
+        const TImportTimer timer;
+        {
+            TSba_LoaderMgr mgr(false);
+            if (!mgr.CreateLoader(generation, &database, &dirs)) throw Exception("no loader");
+            mgr.Load(sbr);
+            if (mgr.Loader()->Status() != 0) throw Exception("the import failed");
+        }
+        time = timer.Elapsed();
     }
-    const double sec = Seconds(t0, Clock::now()) - static_cast<double>(waits.FixedWaitMs()) / 1000.0;
     counted(database);
-    return sec;
+    return time;
 }
 
 // The database of a prepared-INSERT reference: a fresh file at path with the table createSql makes,

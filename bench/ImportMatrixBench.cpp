@@ -6,8 +6,10 @@
 // the close) and the sqlite3 shell's .import of the same rows into a database it created with its
 // own defaults (timed as a whole process). Every import is checked against the generator's
 // manifest, and its fixed waits (counted by the command's counting clock: its sleeps, checked against
-// the sleeps the engine prescribes for a run of its shape, and the idle part of its polls, during which
-// no thread worked) are taken from its wall time. Every import runs in a private installation (links to the
+// the pauses the engine prescribes for a run of its shape, and the idle part of its polls, during which
+// no thread worked) are taken from its wall time; the wall time, what a user waits, is printed beside
+// the import time with its sleeping share, and each poll's interval (the longest it could have
+// lasted) beside the time it took. Every import runs in a private installation (links to the
 // build's programs, a copy of its data folder holding the run's "UserDefinedDP.ini", a product ini
 // naming the aggregation settings), so that no setting of the machine decides what is stored. Then
 // the preset's largest older-generation complete run imported ten times into one session: the tenth
@@ -68,7 +70,8 @@ const char* const Usage =
     "                 imported into that server (on this computer) in remote mode (as 0.0.0.0) and in\n"
     "                 local mode (as 127.0.0.1), against psql's \\copy of the same rows (default psql)\n"
     "every import is timed as its wall time less its fixed waits: the engine's sleeps and the idle part of its\n"
-    "polls (when no thread it polls for worked); the rest of the polls is shown apart, not subtracted\n";
+    "polls (when no thread it polls for worked); the rest of the polls is shown apart, not subtracted; the\n"
+    "wall time and the sleeping share of it are printed beside\n";
 
 // One transaction per vuser every 6 seconds.
 constexpr int SecondsPerTransaction = 6;
@@ -405,9 +408,12 @@ struct TImport {
     long long PollMs = 0;  // the part of its polls that overlapped the work of another thread
     int Polls = 0;
     long long IdleMs = 0;  // the idle part of its polls
+    long long PollLimitMs = 0;  // the sum of the polls' intervals: the longest they could have taken
     // The fixed waits: the sleeps and the idle part of the polls.
     double WaitSeconds() const { return static_cast<double>(WaitMs + IdleMs) / 1000.0; }
     double ImportSeconds() const { return Process.Seconds - WaitSeconds(); }
+    // The share of the wall time the import slept.
+    double SleepShare() const { return Process.Seconds > 0 ? WaitSeconds() / Process.Seconds : 0; }
     // The phases: progress bands 1, 2-47, 49-80, 80 to the end of the load, the catalogue rebuild (to
     // the session file written), and the rest (row counts, the builder's wait at its end).
     std::vector<double> Phases() const {
@@ -423,21 +429,18 @@ struct TImport {
     }
 };
 
-// The fixed waits the engine makes in one import (ms), from the shape of the run:
-//  - 1500: the data builder's wait when it is freed at the end of the command;
-//  - 1000: the first import into a file database waits for the copy thread that copies the template,
-//    once, or not at all when the copy is done before its first look (TemplateCopyWaitMs);
+// The pauses the engine makes in one import (ms), from the shape of the run; they wait for nothing:
 //  - complete data of the current generation, local transfer: 200 after each of the loader's 13 fact tables;
 //  - summary data, local transfer: 200 after each of the older loader's 6 fact tables, and 200 at 80%.
-// The older generation's complete load and the remote transfer make no fixed pause of their own: the
-// remote transfer polls its copy and import threads; the idle part of those polls is a fixed wait
-// that depends on the machine, counted apart from these sleeps.
-constexpr long long TemplateCopyWaitMs = 1000;
-
-long long PrescribedWaitMs(int generation, bool summary, bool firstIntoFile, bool localTransfer) {
-    constexpr long long BuilderFreeMs = 1500, TablePauseMs = 200;
+// Every other wait of 100 ms or more is a poll that ends when what it waits for has happened (the data
+// builder's stop wait of 1500 ms when it is freed, the template copy's 1000 ms on a first import into a
+// file database, the caller's polls of the import thread, the remote transfer's polls of its copy and
+// bulk-import threads): its interval is only the longest it could last. The counting clock reports
+// their intervals beside the time they took; their idle part is a fixed wait that depends on the machine.
+long long PrescribedPauseMs(int generation, bool summary, bool localTransfer) {
+    constexpr long long TablePauseMs = 200;
     constexpr int CurrentFactTables = 13, OlderFactTables = 6;
-    long long ms = BuilderFreeMs + (firstIntoFile ? TemplateCopyWaitMs : 0);
+    long long ms = 0;
     if (localTransfer) {
         if (summary) ms += TablePauseMs * (OlderFactTables + 1);
         else if (generation == 7) ms += TablePauseMs * CurrentFactTables;
@@ -500,13 +503,15 @@ TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, c
     if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
     if (!countWaits) return r;
     std::ifstream in(waitsFile);
-    long long ms = -1, count = 0, pollMs = 0, polls = 0, idleMs = 0;
-    if (!(in >> ms >> count >> pollMs >> polls >> idleMs)) throw sba::Exception("the import did not report its waits in " + waitsFile);
+    long long ms = -1, count = 0, pollMs = 0, polls = 0, idleMs = 0, pollLimitMs = 0;
+    if (!(in >> ms >> count >> pollMs >> polls >> idleMs >> pollLimitMs))
+        throw sba::Exception("the import did not report its waits in " + waitsFile);
     r.WaitMs = ms;
     r.Waits = static_cast<int>(count);
     r.PollMs = pollMs;
     r.Polls = static_cast<int>(polls);
     r.IdleMs = idleMs;
+    r.PollLimitMs = pollLimitMs;
     return r;
 }
 
@@ -743,18 +748,21 @@ std::string Ratios(const TComparison& c) {
     return b;
 }
 
-// The sleeps of every round against the prescribed sum, and the idle part of the polls apart: a line
-// of its own per run. A first import into a file database may be spared the template copy's wait
-// (optional).
-void WaitsLine(const std::string& name, const std::vector<long long>& counted, const std::vector<long long>& idle,
-               long long prescribed, long long optional = 0) {
-    bool met = !counted.empty();
-    for (long long ms : counted) met = met && (ms == prescribed || ms == prescribed - optional);
-    char less[64] = "";
-    if (optional > 0)
-        std::snprintf(less, sizeof less, " (or %.2f s)", static_cast<double>(prescribed - optional) / 1000.0);
-    std::printf("%-24s fixed waits: sleeps %s, prescribed %.2f s%s: %s; idle polls %s\n", name.c_str(),
-                SecondsRange(counted).c_str(), static_cast<double>(prescribed) / 1000.0, less, met ? "met" : "MISSED",
+// A line of its own per run: the sleeps of every round against the prescribed pauses; the polls'
+// intervals (the longest they could have taken) against the time they took, and its idle part.
+void WaitsLine(const std::string& name, const std::vector<TImport>& rounds, long long prescribed) {
+    std::vector<long long> slept, limit, took, idle;
+    for (const TImport& r : rounds) {
+        slept.push_back(r.WaitMs);
+        limit.push_back(r.PollLimitMs);
+        took.push_back(r.PollMs + r.IdleMs);
+        idle.push_back(r.IdleMs);
+    }
+    bool met = !slept.empty();
+    for (long long ms : slept) met = met && ms == prescribed;
+    std::printf("%-24s pauses: slept %s, prescribed %.2f s: %s; polls: longest possible %s, took %s, idle %s\n",
+                name.c_str(), SecondsRange(slept).c_str(), static_cast<double>(prescribed) / 1000.0,
+                met ? "met" : "MISSED", SecondsRange(limit).c_str(), SecondsRange(took).c_str(),
                 SecondsRange(idle).c_str());
 }
 
@@ -791,9 +799,10 @@ int main(int argc, char** argv) {
             << "in a private installation (the run's UserDefinedDP.ini; AutoLoadConfig=0; UseAggregation=0 or 1 "
             << "with AggSecGran=5; summary mode by --summary); one transaction per vuser every " << SecondsPerTransaction
             << " s; import time = wall time - fixed waits (sleeps of 100 ms or more and the idle part of polls of 100 ms or more; "
-            << "the part of the polls that overlaps another thread's work apart)\n";
-        csv << "run,generation,vusers,duration_s,mode,samples,fact_rows,wall_s,waits_s,waits,prescribed_waits_s,polls_s,"
-               "polls,idle_polls_s,import_s,band_1_s,band_2_47_s,band_49_80_s,band_80_end_s,catalogue_s,rest_s,rows_per_s,"
+            << "the part of the polls that overlaps another thread's work apart); sleep_share = fixed waits / wall time; "
+            << "poll_limit_s = the polls' intervals, the longest they could have taken\n";
+        csv << "run,generation,vusers,duration_s,mode,samples,fact_rows,wall_s,waits_s,waits,prescribed_pauses_s,polls_s,"
+               "polls,idle_polls_s,poll_limit_s,sleep_share,import_s,band_1_s,band_2_47_s,band_49_80_s,band_80_end_s,catalogue_s,rest_s,rows_per_s,"
                "peak_rss_kb,peak_temp_bytes,largest_table_text_bytes,map_rows,limit_rows_per_s,ratio_limit,"
                "ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,ratio_shell_max,manifest,"
                "fact_tables (table:rows:rows_per_s:csv_bytes_per_row)\n";
@@ -801,12 +810,13 @@ int main(int argc, char** argv) {
                     Machine().c_str(), SBA_BUILD_TYPE, preset.c_str(), SecondsPerTransaction, rounds);
         std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more, and the idle part of "
                     "its polls of 100 ms or more, when no other thread worked); polls: the part of the polls that "
-                    "overlaps another thread's work, not subtracted; rows/s and the ratios use the import time\n");
+                    "overlaps another thread's work, not subtracted; sleep: the fixed waits' share of the wall time (what "
+                    "a user waits); rows/s and the ratios use the import time\n");
         std::printf("phases: progress bands 1 | 2-47 | 49-80 | 80 to the end of the load | catalogue rebuild (to the "
                     "session file written) | rest (row counts, the builder's wait at its end)\n");
-        std::printf("%-24s %9s %7s %7s %6s %7s  %-35s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows", "wall s",
-                    "waits s", "polls", "import", "phases s", "rows/s", "peak kB", "temp kB", "map rows",
-                    "/ INSERT limit", "/ shell .import", "manifest");
+        std::printf("%-24s %9s %7s %7s %6s %7s %6s  %-35s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows",
+                    "wall s", "waits s", "polls", "import", "sleep", "phases s", "rows/s", "peak kB", "temp kB",
+                    "map rows", "/ INSERT limit", "/ shell .import", "manifest");
         const int64_t templateMapRows = MapRows(templ);
         bool allMatched = true;
         std::vector<TRow> rows;
@@ -843,7 +853,7 @@ int main(int argc, char** argv) {
             double wall = 0, waits = 0, polls = 0;
             std::vector<double> phases(6, 0.0);
             int waitCount = 0, pollCount = 0;
-            std::vector<long long> countedWaits, idlePolls;
+            std::vector<TImport> taken;
             uint64_t peakTemp = 0;
             int64_t mapRows = 0;
             std::string mismatch;
@@ -870,8 +880,7 @@ int main(int argc, char** argv) {
                 polls += static_cast<double>(imp.PollMs) / 1000.0;
                 waitCount = imp.Waits;
                 pollCount = imp.Polls;
-                countedWaits.push_back(imp.WaitMs);
-                idlePolls.push_back(imp.IdleMs);
+                taken.push_back(imp);
                 const std::vector<double> p = imp.Phases();
                 for (size_t i = 0; i < phases.size(); ++i) phases[i] += p[i];
                 const double limitSec = InsertLimit(templ, (dir / "limit.mdb").string(), tables);
@@ -913,11 +922,13 @@ int main(int argc, char** argv) {
                 perTableCsv += (perTableCsv.empty() ? "" : ";") + std::string(b);
             }
             rows.push_back(row);
-            const long long prescribed = PrescribedWaitMs(spec.Generation, summary, true, true);
+            const long long prescribed = PrescribedPauseMs(spec.Generation, summary, true);
             char pollText[32];
             std::snprintf(pollText, sizeof pollText, "%.1f/%d", polls, pollCount);
-            std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f  %-35s %9.0f %8ld %8llu %7lld  %-23s %-23s %s\n", name.c_str(),
-                        static_cast<long long>(factRows), wall, waits, pollText, importSec, phaseText,
+            const double sleepShare = wall > 0 ? waits / wall : 0;
+            std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %5.1f%%  %-35s %9.0f %8ld %8llu %7lld  %-23s %-23s %s\n",
+                        name.c_str(), static_cast<long long>(factRows), wall, waits, pollText, importSec,
+                        100 * sleepShare, phaseText,
                         factRowsD / importSec, peakKb, static_cast<unsigned long long>(peakTemp / 1024),
                         static_cast<long long>(mapRows), Ratios(vsLimit).c_str(), Ratios(vsShell).c_str(),
                         checked.c_str());
@@ -928,11 +939,16 @@ int main(int argc, char** argv) {
                 std::printf("%-24s %s%lld summary records; fact tables: %s\n", "", samples.c_str(),
                             static_cast<long long>(manifest.ReadInteger("SummaryData", "Records", 0)), perTable.c_str());
             }
-            WaitsLine(name, countedWaits, idlePolls, prescribed, TemplateCopyWaitMs);
+            WaitsLine(name, taken, prescribed);
+            std::vector<long long> idlePolls, pollLimits;
+            for (const TImport& t : taken) {
+                idlePolls.push_back(t.IdleMs);
+                pollLimits.push_back(t.PollLimitMs);
+            }
             csv << name << "," << spec.Generation << "," << spec.Vusers << "," << spec.Duration << "," << ModeName(c.Mode)
                 << "," << Samples(spec) << "," << factRows << "," << wall << "," << waits << "," << waitCount << ","
                 << static_cast<double>(prescribed) / 1000.0 << "," << polls << "," << pollCount << ","
-                << MeanSeconds(idlePolls) << "," << importSec;
+                << MeanSeconds(idlePolls) << "," << MeanSeconds(pollLimits) << "," << sleepShare << "," << importSec;
             for (double b : phases) csv << "," << b;
             csv << "," << factRowsD / importSec << "," << peakKb << "," << peakTemp << "," << row.LargestText << ","
                 << mapRows << "," << factRowsD / vsLimit.MedianReferenceSeconds() << "," << vsLimit.MedianRatio() << ","
@@ -946,9 +962,9 @@ int main(int argc, char** argv) {
         std::map<int, double> remoteRatio;  // generation -> ratio against psql's \copy, of the goal run
         if (withServer && !runs.ServerRuns.empty()) {
             std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1\n");
-            std::printf("%-24s %9s %7s %7s %6s %7s %9s %8s  %-23s %s\n", "run", "fact rows", "wall s", "waits s", "polls",
-                        "import", "rows/s", "peak kB", "/ psql \\copy", "manifest");
-            csv << "server_run,mode,fact_rows,wall_s,waits_s,polls_s,idle_polls_s,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,"
+            std::printf("%-24s %9s %7s %7s %6s %7s %6s %9s %8s  %-23s %s\n", "run", "fact rows", "wall s", "waits s",
+                        "polls", "import", "sleep", "rows/s", "peak kB", "/ psql \\copy", "manifest");
+            csv << "server_run,mode,fact_rows,wall_s,waits_s,polls_s,idle_polls_s,poll_limit_s,sleep_share,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,"
                    "ratio_copy,ratio_copy_min,ratio_copy_max,manifest\n";
             for (const TRunSpec& spec : runs.ServerRuns) {
                 const fs::path run = dir / "runs" / spec.Name();
@@ -962,7 +978,7 @@ int main(int argc, char** argv) {
                     long peakKb = 0;
                     int64_t factRows = 0;
                     std::string mismatch;
-                    std::vector<long long> countedWaits, idlePolls;
+                    std::vector<TImport> taken;
                     for (int round = 0; round < rounds; ++round) {
                         const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
                         fs::remove_all(sessions);
@@ -997,8 +1013,7 @@ int main(int argc, char** argv) {
                         wall += imp.Process.Seconds;
                         waits += imp.WaitSeconds();
                         polls += static_cast<double>(imp.PollMs) / 1000.0;
-                        countedWaits.push_back(imp.WaitMs);
-                        idlePolls.push_back(imp.IdleMs);
+                        taken.push_back(imp);
                         peakKb = std::max(peakKb, imp.Process.PeakKb);
                         fs::remove_all(sessions);
                     }
@@ -1012,12 +1027,19 @@ int main(int argc, char** argv) {
                     const std::string checked = mismatch.empty() ? "matched" : "FAILED: " + mismatch;
                     char pollText[32];
                     std::snprintf(pollText, sizeof pollText, "%.1f", polls);
-                    std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %9.0f %8ld  %-23s %s\n", name.c_str(),
-                                static_cast<long long>(factRows), wall, waits, pollText, importSec, factRowsD / importSec,
-                                peakKb, Ratios(vsCopy).c_str(), checked.c_str());
-                    WaitsLine(name, countedWaits, idlePolls, PrescribedWaitMs(spec.Generation, false, false, mode == "local"));
+                    const double sleepShare = wall > 0 ? waits / wall : 0;
+                    std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %5.1f%% %9.0f %8ld  %-23s %s\n", name.c_str(),
+                                static_cast<long long>(factRows), wall, waits, pollText, importSec, 100 * sleepShare,
+                                factRowsD / importSec, peakKb, Ratios(vsCopy).c_str(), checked.c_str());
+                    WaitsLine(name, taken, PrescribedPauseMs(spec.Generation, false, mode == "local"));
+                    std::vector<long long> idlePolls, pollLimits;
+                    for (const TImport& t : taken) {
+                        idlePolls.push_back(t.IdleMs);
+                        pollLimits.push_back(t.PollLimitMs);
+                    }
                     csv << name << "," << mode << "," << factRows << "," << wall << "," << waits << "," << polls << ","
-                        << MeanSeconds(idlePolls) << "," << importSec << "," << factRowsD / importSec << "," << peakKb << ","
+                        << MeanSeconds(idlePolls) << "," << MeanSeconds(pollLimits) << "," << sleepShare << ","
+                        << importSec << "," << factRowsD / importSec << "," << peakKb << ","
                         << factRowsD / vsCopy.MedianReferenceSeconds() << "," << vsCopy.MedianRatio() << ","
                         << vsCopy.MinRatio() << "," << vsCopy.MaxRatio() << "," << checked << "\n";
                     std::fflush(stdout);
@@ -1031,17 +1053,15 @@ int main(int argc, char** argv) {
         TInstallation(dir / "inst" / "ten", bin, run, TMode::Off).Enter();
         const fs::path sessions = dir / "sessions" / "ten";
         fs::remove_all(sessions);
-        std::vector<double> times;
-        std::vector<long long> tenWaits, tenIdle;
+        std::vector<double> times, walls;
+        std::vector<TImport> later;
         std::vector<std::vector<double>> tenPhases;
         for (int i = 0; i < 10; ++i) {
             const TImport imp = Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten", false);
             times.push_back(imp.ImportSeconds());
+            walls.push_back(imp.Process.Seconds);
             tenPhases.push_back(imp.Phases());
-            if (i > 0) {
-                tenWaits.push_back(imp.WaitMs);
-                tenIdle.push_back(imp.IdleMs);
-            }
+            if (i > 0) later.push_back(imp);
         }
         for (int i : {0, 1, 9}) {
             const std::vector<double>& p = tenPhases[static_cast<size_t>(i)];
@@ -1049,10 +1069,11 @@ int main(int argc, char** argv) {
                         i + 1, p[0], p[1], p[2], p[3], p[4], p[5]);
         }
         const double tenth = times.back() / times.front();
-        std::printf("%s ten times into one session (import times): first %.2f s, second %.2f s, tenth %.2f s; tenth / first %.2f "
-                    "(goal <= 1.50 %s)\n",
-                    small.Name().c_str(), times[0], times[1], times[9], tenth, tenth <= 1.5 ? "met" : "MISSED");
-        WaitsLine(small.Name() + "_later", tenWaits, tenIdle, PrescribedWaitMs(small.Generation, false, false, true));
+        std::printf("%s ten times into one session (import times; wall times): first %.2f s (%.2f s), second %.2f s "
+                    "(%.2f s), tenth %.2f s (%.2f s); tenth / first %.2f (goal <= 1.50 %s)\n",
+                    small.Name().c_str(), times[0], walls[0], times[1], walls[1], times[9], walls[9], tenth,
+                    tenth <= 1.5 ? "met" : "MISSED");
+        WaitsLine(small.Name() + "_later", later, PrescribedPauseMs(small.Generation, false, true));
         csv << "# tenth result / first," << tenth << "\n";
 
         // At the production clock: the current generation's summary import (the most fixed waits) with the
@@ -1080,7 +1101,7 @@ int main(int argc, char** argv) {
                         }
                         fs::remove_all(s);
                     }
-                const double prescribed = static_cast<double>(PrescribedWaitMs(7, true, true, true)) / 1000.0;
+                const double prescribed = static_cast<double>(PrescribedPauseMs(7, true, true)) / 1000.0;
                 const double p = Median(production), c = Median(counting), i = Median(importTimes);
                 const double idle = Median(idleTimes), rest = p - prescribed - idle;
                 // The two clocks differ by noise only: within a tenth of the wall time and a quarter second.

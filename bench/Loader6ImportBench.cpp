@@ -44,7 +44,7 @@ constexpr const char* Usage = "usage: sba_bench_loader6_import <work folder> [sa
 constexpr int Users = 10;
 
 struct Outcome {
-    double Seconds = 0;
+    sba::bench::TImportTime Time;
     long PeakKb = 0;
     long long FactRows = 0;
     bool Ok = false;
@@ -71,8 +71,8 @@ Outcome Import(const fs::path& dir, const std::string& run) {
     sba::bench::QuietStart();
     sba::bench::TSessionCopy session(work);
 
-    const auto t0 = Clock::now();
     {
+        const sba::bench::TImportTimer timer;
         sba::TSba_DbLoader6 loader(&session.database, &session.dirs);
         loader.SetRangeHolder(&session.ranges);
         sba::TSba_LoaderDataHandler handler;
@@ -80,8 +80,8 @@ Outcome Import(const fs::path& dir, const std::string& run) {
         handler.Prepare(&loader, 0, false);
         loader.Load(sbr);
         if (!sba::bench::LoadSucceeded(loader, sbr)) return out;
+        out.Time = timer.Elapsed();
     }
-    out.Seconds = sba::bench::Seconds(t0, Clock::now());
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     out.PeakKb = usage.ru_maxrss;
@@ -147,12 +147,12 @@ int main(int argc, char** argv) {
         Outcome last;
         for (int i = 0; i < rounds; ++i) {
             last = InChild(dir, run);
-            speed.Add(last.Seconds, InsertLoop(dir, last.FactRows));
+            speed.Add(last.Time.Import(), InsertLoop(dir, last.FactRows));
         }
         std::printf("older complete-mode import: %lld transaction samples of %d vusers, %lld fact rows, %d rounds; "
-                    "last import %.3f s, peak %ld kB\n",
-                    static_cast<long long>(samples / Users * Users), Users, last.FactRows, rounds, last.Seconds,
-                    last.PeakKb);
+                    "last %s, peak %ld kB\n",
+                    static_cast<long long>(samples / Users * Users), Users, last.FactRows, rounds,
+                    last.Time.Text().c_str(), last.PeakKb);
         sba::bench::TComparison::PrintHeader();
         speed.Print(static_cast<double>(last.FactRows));
 

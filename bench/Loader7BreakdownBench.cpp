@@ -39,8 +39,8 @@ using sba::bench::Clock;
 using sba::bench::CountRows;
 using sba::bench::Seconds;
 
-// The run imported end to end; answers the seconds and the Breakdown_meter and transaction rows.
-double Import(const std::string& sbr, const fs::path& work, int64_t& breakdownRows, int64_t& transactionRows) {
+// The run imported end to end; answers its times and the Breakdown_meter and transaction rows.
+sba::bench::TImportTime Import(const std::string& sbr, const fs::path& work, int64_t& breakdownRows, int64_t& transactionRows) {
     return sba::bench::ImportThroughLoaderMgr(7, sbr, work, [&](sba::TSba_DatabaseDataModule& database) {
         breakdownRows = CountRows(database, "Breakdown_meter");
         transactionRows = database.Connection()
@@ -142,11 +142,13 @@ int main(int argc, char** argv) {
             if (!w.Close()) throw sba::Exception(w.Error());
         }
         const int64_t transactions = perHost * static_cast<int64_t>(model.hosts.size());
-        double import = 1e300, loop = 1e300;
+        double loop = 1e300;
         int64_t breakdownRows = 0, transactionRows = 0;
+        std::vector<sba::bench::TImportTime> rounds;
         for (int i = 0; i < 2; ++i)
-            import = std::min(import, Import(folder + "/" + sba::gen::ResultFileName(folder), work, breakdownRows,
-                                             transactionRows));
+            rounds.push_back(Import(folder + "/" + sba::gen::ResultFileName(folder), work, breakdownRows, transactionRows));
+        const sba::bench::TImportTime time = sba::bench::Fastest(rounds);
+        const double import = time.Import();
         if (breakdownRows != 4 * transactions || transactionRows != transactions)
             throw sba::Exception("the import stored " + std::to_string(breakdownRows) + " breakdown and " +
                                  std::to_string(transactionRows) + " transaction rows");
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
         std::printf("resource downloads %lld, Breakdown_meter rows %lld, transaction rows %lld\n",
                     static_cast<long long>(3 * transactions), static_cast<long long>(breakdownRows),
                     static_cast<long long>(transactionRows));
-        std::printf("import, fixed waits apart        %10.0f rows/s     (%.3f s)\n", rows / import, import);
+        std::printf("import, fixed waits apart        %10.0f rows/s     (%s)\n", rows / import, time.Text().c_str());
         std::printf("prepared INSERT loop (reference) %10.0f rows/s     (%.3f s)\n", rows / loop, loop);
         std::printf("import / INSERT loop  %6.2f  (goal >= 0.3)\n", loop / import);
     } catch (const std::exception& e) {

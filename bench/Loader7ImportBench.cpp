@@ -102,8 +102,8 @@ double Decode(const std::string& folder, int64_t& records) {
     return sec;
 }
 
-// The run imported end to end through the loader manager; answers the seconds and the fact rows.
-double Import(const std::string& sbr, const fs::path& work, int64_t& factRows, int64_t* pointRows = nullptr) {
+// The run imported end to end through the loader manager; answers its times and the fact rows.
+sba::bench::TImportTime Import(const std::string& sbr, const fs::path& work, int64_t& factRows, int64_t* pointRows = nullptr) {
     return sba::bench::ImportThroughLoaderMgr(7, sbr, work, [&](sba::TSba_DatabaseDataModule& database) {
         factRows = 0;
         for (const char* t : {"VuserEvent_meter", "Event_meter", "WebEvent_meter", "DataPoint_meter",
@@ -171,10 +171,12 @@ int main(int argc, char** argv) {
         fs::copy_file(folder + "/" + sba::gen::UserDefinedPointsFile, work / "data" / sba::gen::UserDefinedPointsFile,
                       fs::copy_options::overwrite_existing);
         int64_t records = 0, factRows = 0;
-        double decode = 1e300, import = 1e300;
+        double decode = 1e300;
         for (int i = 0; i < 3; ++i) decode = std::min(decode, Decode(folder + "/", records));
-        for (int i = 0; i < 2; ++i)
-            import = std::min(import, Import(folder + "/" + sba::gen::ResultFileName(folder), work, factRows));
+        std::vector<sba::bench::TImportTime> rounds;
+        for (int i = 0; i < 2; ++i) rounds.push_back(Import(folder + "/" + sba::gen::ResultFileName(folder), work, factRows));
+        const sba::bench::TImportTime mixedTime = sba::bench::Fastest(rounds);
+        const double import = mixedTime.Import();
         int64_t expected = 0;
         for (const char* t : {"VuserEvent_meter", "Event_meter", "WebEvent_meter", "DataPoint_meter", "Monitor_meter",
                               "Error_meter"})
@@ -185,7 +187,7 @@ int main(int argc, char** argv) {
         std::printf("(1) generated run: reader records %lld, fact rows %lld\n", static_cast<long long>(records),
                     static_cast<long long>(factRows));
         std::printf("decoding, empty callbacks       %10.0f records/s  (%.3f s)\n", decodeRate, decode);
-        std::printf("import, fixed waits apart (ref) %10.0f rows/s     (%.3f s)\n", importRate, import);
+        std::printf("import, fixed waits apart (ref) %10.0f rows/s     (%s)\n", importRate, mixedTime.Text().c_str());
         std::printf("decoding / import  %6.2f  (goal >= 5)\n", decodeRate / importRate);
 
         // (2) The same vusers with plain data points only: one DataPoint_meter row per sample.
@@ -209,18 +211,20 @@ int main(int argc, char** argv) {
             }
             if (!w.Close()) throw sba::Exception(w.Error());
         }
-        double plainImport = 1e300, loop = 1e300;
+        double loop = 1e300;
         int64_t plainRows = 0, pointRows = 0;
+        rounds.clear();
         for (int i = 0; i < 2; ++i)
-            plainImport = std::min(plainImport,
-                                   Import(plain + "/" + sba::gen::ResultFileName(plain), work, plainRows, &pointRows));
+            rounds.push_back(Import(plain + "/" + sba::gen::ResultFileName(plain), work, plainRows, &pointRows));
+        const sba::bench::TImportTime plainTime = sba::bench::Fastest(rounds);
+        const double plainImport = plainTime.Import();
         if (pointRows != samples / static_cast<int64_t>(model.hosts.size()) * static_cast<int64_t>(model.hosts.size()))
             throw sba::Exception("the plain import stored " + std::to_string(pointRows) + " data points");
         for (int i = 0; i < 3; ++i) loop = std::min(loop, InsertLoop(work, plainRows));
         std::printf("(2) plain data points: samples %lld, fact rows %lld\n", static_cast<long long>(pointRows),
                     static_cast<long long>(plainRows));
-        std::printf("import, fixed waits apart       %10.0f rows/s     (%.3f s)\n",
-                    static_cast<double>(plainRows) / plainImport, plainImport);
+        std::printf("import, fixed waits apart       %10.0f rows/s     (%s)\n",
+                    static_cast<double>(plainRows) / plainImport, plainTime.Text().c_str());
         std::printf("prepared INSERT loop (reference) %9.0f rows/s     (%.3f s)\n",
                     static_cast<double>(plainRows) / loop, loop);
         std::printf("import / INSERT loop  %6.2f  (goal >= 0.4)\n", loop / plainImport);

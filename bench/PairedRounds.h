@@ -35,6 +35,31 @@ inline long long CountArgument(int argc, char** argv, int index, long long fallb
     return v;
 }
 
+// One import as a user waits for it and as the engine works: its wall time, the fixed waits in it
+// (sleeps and the idle part of polls, as the counting clock counts them) and the import time, the
+// wall time without them.
+struct TImportTime {
+    double Wall = 0;
+    double FixedWaits = 0;
+    double Import() const { return Wall - FixedWaits; }
+    // The sleeping share of the wall time.
+    double SleepShare() const { return Wall > 0 ? FixedWaits / Wall : 0; }
+    // "import 1.234 s, wall 1.500 s, sleeping 17.7%".
+    std::string Text() const {
+        char b[96];
+        std::snprintf(b, sizeof b, "import %.3f s, wall %.3f s, sleeping %.1f%%", Import(), Wall, 100 * SleepShare());
+        return b;
+    }
+};
+
+// The round of least import time.
+inline TImportTime Fastest(const std::vector<TImportTime>& rounds) {
+    TImportTime best;
+    for (const TImportTime& t : rounds)
+        if (best.Wall == 0 || t.Import() < best.Import()) best = t;
+    return best;
+}
+
 class TComparison {
 public:
     // goal: the least ratio the road must reach (0: none, reported only).

@@ -21,6 +21,7 @@
 #include "DbBackend.h"
 #include "GenRun.h"
 #include "JetText.h"
+#include "PairedRounds.h"
 #include "Registry.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader6.h"
@@ -117,9 +118,9 @@ double InsertLoop(const fs::path& dir, const std::vector<TStoredRows>& tables) {
     return sec;
 }
 
-// One summary-mode import; answers its time without the fixed waits, which go to waitedSec.
-double SummaryImport(const fs::path& dir, const std::string& sbr, int64_t& factRows, double& waitedSec,
-                     std::string& dbPath) {
+// One summary-mode import; answers its wall time and its fixed waits.
+sba::bench::TImportTime SummaryImport(const fs::path& dir, const std::string& sbr, int64_t& factRows,
+                                      std::string& dbPath) {
     dbPath = FreshDatabase(dir, "session.mdb");
     sba::TSba_DatabaseDataModule database(JetConfig(dbPath));
     if (!database.Connect(false)) throw sba::Exception("no database");
@@ -133,15 +134,14 @@ double SummaryImport(const fs::path& dir, const std::string& sbr, int64_t& factR
         loader.LoadSummaryData(sbr);
         if (loader.Status() != 0) throw sba::Exception("the import failed: " + loader.CloseErrorLog());
     }
-    waitedSec = static_cast<double>(clock.FixedWaitMs()) / 1000.0;
-    const double sec = Seconds(t0, Clock::now()) - waitedSec;
+    const sba::bench::TImportTime time{Seconds(t0, Clock::now()), static_cast<double>(clock.FixedWaitMs()) / 1000.0};
     factRows = 0;
     for (const char* table : FactTables)
         factRows += database.Connection()
                         .ExecuteQuery(std::string("SELECT Count(*) FROM [") + table + "]")
                         ->Fields(0)
                         .AsLargeInt();
-    return sec;
+    return time;
 }
 
 }  // namespace
@@ -181,26 +181,23 @@ int main(int argc, char** argv) {
         const auto manifest = sba::gen::GenerateRun(sba::gen::KnobsFromArgs(knobs), folder);
         const std::string sbr = folder + "/" + sba::gen::ResultFileName(folder);
 
-        double best = 1e300, waited = 0;
         int64_t rows = 0;
         std::string dbPath;
+        std::vector<sba::bench::TImportTime> rounds;
         for (int i = 0; i < 3; ++i) {
-            double w = 0;
-            const double s = SummaryImport(dir, sbr, rows, w, dbPath);
-            if (s < best) {
-                best = s;
-                waited = w;
-            }
+            rounds.push_back(SummaryImport(dir, sbr, rows, dbPath));
             fs::remove_all(folder + "/../RunTimeSettings0");
         }
+        const sba::bench::TImportTime time = sba::bench::Fastest(rounds);
+        const double best = time.Import();
         const auto stored = ReadFactRows(dbPath);
         double loop = 1e300;
         for (int i = 0; i < 3; ++i) loop = std::min(loop, InsertLoop(dir, stored));
         std::printf("summary records in the run       %lld (loaded graphs: %lld fact rows)\n",
                     static_cast<long long>(manifest.Count("SummaryData", "Records")), static_cast<long long>(rows));
-        std::printf("SQLite: summary-mode import       %10.0f rows/s  (%.3f s without the fixed waits)\n",
-                    static_cast<double>(rows) / best, best);
-        std::printf("SQLite:   fixed waits (counted apart) %.3f s\n", waited);
+        std::printf("SQLite: summary-mode import       %10.0f rows/s  (%s; import time without the fixed waits)\n",
+                    static_cast<double>(rows) / best, time.Text().c_str());
+        std::printf("SQLite:   fixed waits (counted apart) %.3f s\n", time.FixedWaits);
         std::printf("SQLite: prepared INSERT loop      %10.0f rows/s  (%.3f s)\n", static_cast<double>(rows) / loop,
                     loop);
         std::printf("SQLite: summary import / INSERT loop  %6.2f  (goal >= 0.5)\n", loop / best);
