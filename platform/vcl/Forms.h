@@ -15,6 +15,7 @@ using TColor = uint32_t;  // 0x00BBGGRR
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clNavy = 0x800000;
 constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clNone = 0x1FFFFFFF;  // no colour
 
 struct TFont {
     std::string Name = "MS Sans Serif";
