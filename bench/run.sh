@@ -47,6 +47,8 @@ run sba_bench_loader7_import "Current-generation import: decoding against the im
     "$build_dir/bin/sba_bench_loader7_import" "$work/loader7" "$rows"
 run sba_bench_loader7_breakdown "Current-generation import of $rows resource downloads in kind-5 transactions, against a prepared INSERT loop of their Breakdown_meter and Event_meter rows" \
     "$build_dir/bin/sba_bench_loader7_breakdown" "$work/loader7_breakdown" "$rows"
+run sba_bench_stat_engine "Statistics engine: suggested time ranges of a 10^5-point series against a plain best-split search; correlation matrix of 100 series of 5000 points against a plain Pearson loop" \
+    "$build_dir/bin/sba_bench_stat_engine" "$rounds"
 run sba_bench_import "Import matrix: generated runs through sba import against the INSERT limit, the shell's .import and psql's \copy of their fact rows (${SBA_IMPORT_PRESET:-quick} preset)" \
     "$build_dir/bin/sba_bench_import" "$work/import" "$build_dir/bin" "${SBA_IMPORT_PRESET:-quick}" "$rounds" "$sqlite_bin" "$work/import_matrix.csv" "$psql_bin"
 cp "$work/import_matrix.csv" "${SBA_BENCH_CSV:-$build_dir/import_matrix.csv}" 2>/dev/null || true

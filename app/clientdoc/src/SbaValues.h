@@ -133,6 +133,8 @@ public:
     TSba_ValuesDataList() = default;
     TSba_ValuesDataList(const TSba_ValuesDataList&) = delete;
     TSba_ValuesDataList& operator=(const TSba_ValuesDataList&) = delete;
+    TSba_ValuesDataList(TSba_ValuesDataList&&) = default;
+    TSba_ValuesDataList& operator=(TSba_ValuesDataList&&) = default;
 
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     TSba_ValuesData* GetItem(int32_t i) const { return items_.at(static_cast<size_t>(i)); }
