@@ -1,11 +1,12 @@
 #include "IniFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RegularFile.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -16,13 +17,13 @@ bool SameName(const std::string& a, const std::string& b, bool caseSensitive) {
     return caseSensitive ? a == b : SameText(a, b);
 }
 
-bool ReadFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+// The file's text; a missing file reads as empty without an error, any other failure (no regular
+// file, too large, unreadable) also reads as empty and leaves its reason in Error.
+bool ReadFile(const std::string& path, std::string& text, std::string& error) {
+    error.clear();
+    if (ReadRegularFile(path, text)) return true;
+    if (errno != ENOENT && errno != ENOTDIR) error = RegularFileRefusal(errno);
+    return false;
 }
 
 std::string FileStamp(const std::string& path) {
@@ -256,7 +257,7 @@ TIniFile::TIniFile(const std::string& fileName) : TCustomIniFile(fileName) { Loa
 void TIniFile::Load() const {
     stamp_ = FileStamp(fileName_);
     std::string text;
-    if (ReadFile(fileName_, text)) data_.Parse(text);
+    if (ReadFile(fileName_, text, readError_)) data_.Parse(text);
     else data_ = IniData{};
 }
 
@@ -275,7 +276,7 @@ void TIniFile::UpdateFile() {}
 
 TMemIniFile::TMemIniFile(const std::string& fileName) : TCustomIniFile(fileName) {
     std::string text;
-    if (!fileName.empty() && ReadFile(fileName, text)) data_.Parse(text);
+    if (!fileName.empty() && ReadFile(fileName, text, readError_)) data_.Parse(text);
 }
 
 void TMemIniFile::SetText(const std::string& text) { data_.Parse(text); }
@@ -295,7 +296,7 @@ void TMemIniFile::Rename(const std::string& fileName, bool reload) {
     fileName_ = fileName;
     if (reload) {
         std::string text;
-        if (ReadFile(fileName_, text)) data_.Parse(text);
+        if (ReadFile(fileName_, text, readError_)) data_.Parse(text);
         else data_ = IniData{};
     }
 }

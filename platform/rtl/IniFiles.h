@@ -1,7 +1,8 @@
 #pragma once
 // Ini files: one parsed core; TIniFile writes every change through to disk, TMemIniFile keeps
 // changes in memory until UpdateFile. Sections and keys match without regard to case unless
-// CaseSensitive; values are trimmed; a missing file reads as empty.
+// CaseSensitive; values are trimmed; a missing file reads as empty, and so does one that is no
+// regular file or holds more than 64 MiB (ReadError tells why).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ public:
     virtual ~TCustomIniFile() = default;
 
     const std::string& FileName() const { return fileName_; }
+    // Why the file was read as empty although it exists ("is not a regular file", "is larger than
+    // 64 MiB", ...); empty when it was read or is missing.
+    const std::string& ReadError() const { return readError_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     // Decimal or "0x"/"$" hexadecimal; the default when missing or not a number.
@@ -77,6 +81,7 @@ protected:
     void WriteContents() const;
     mutable IniData data_;
     std::string fileName_;
+    mutable std::string readError_;
 };
 
 // Disk-backed: always answers from the file as it is on disk (re-read when it changed) and writes

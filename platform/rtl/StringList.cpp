@@ -1,9 +1,13 @@
 #include "StringList.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <fstream>
 #include <numeric>
 #include <sstream>
+
+#include "RegularFile.h"
 
 namespace sba {
 
@@ -311,11 +315,10 @@ void TStringList::SetText(const std::string& text) {
 }
 
 void TStringList::LoadFromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EInOutError("Cannot open file \"" + path + "\"");
-    std::ostringstream s;
-    s << in.rdbuf();
-    SetText(s.str());
+    std::string text;
+    if (!ReadRegularFile(path, text))
+        throw EInOutError("Cannot open file \"" + path + "\": " + RegularFileRefusal(errno));
+    SetText(text);
 }
 
 void TStringList::SaveToFile(const std::string& path) const {

@@ -63,7 +63,8 @@ public:
     void SetText(const std::string& text);
     std::string LineBreak = "\n";
 
-    void LoadFromFile(const std::string& path);  // EInOutError when unreadable
+    // EInOutError when unreadable, not a regular file or over 64 MiB.
+    void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;  // EInOutError when it cannot be written
 
     bool Sorted() const { return sorted_; }

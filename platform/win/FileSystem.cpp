@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "PathNames.h"
+#include "RegularFile.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -181,23 +182,14 @@ bool FileSetAttr(const std::string& path, int32_t attr) {
     return chmod(p.c_str(), wanted) == 0;
 }
 
-bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists) {
+bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists, bool followSourceLink) {
     if (src.empty() || dst.empty()) {
         errno = ENOENT;
         return false;
     }
-    // O_NONBLOCK keeps a FIFO from blocking the open; it is refused just below.
-    int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return false;
     struct stat sst {};
-    bool statOk = fstat(in, &sst) == 0;
-    if (!statOk || !S_ISREG(sst.st_mode)) {
-        int err = !statOk ? errno : (S_ISDIR(sst.st_mode) ? EISDIR : EINVAL);
-        close(in);
-        errno = err;
-        return false;
-    }
-    fcntl(in, F_SETFL, fcntl(in, F_GETFL) & ~O_NONBLOCK);
+    int in = OpenRegularFile(src, followSourceLink, &sst);
+    if (in < 0) return false;
     struct stat dstSt {};
     bool dstExists = lstat(dst.c_str(), &dstSt) == 0;
     if (dstExists) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "RegularFile.h"  // the reader of files the system did not write
+
 namespace sba {
 
 // File attributes. Read-only is the owner's write bit; hidden and system have no counterpart
@@ -52,11 +54,11 @@ int32_t FileGetAttr(const std::string& path);
 bool FileSetAttr(const std::string& path, int32_t attr);
 
 // Copies the file's bytes, its permission bits and its modification time. Refuses (false) when
-// Src is not a readable regular file, when Dst exists and FailIfExists is set, when Dst is
+// Src is not a readable regular file (a symbolic link too, unless followSourceLink), when Dst exists and FailIfExists is set, when Dst is
 // read-only, a folder, a symbolic link or anything but a regular file (a FIFO, a device node),
 // and when both name the same file. The copy is written to a new file in Dst's folder that
 // replaces Dst only when complete: after a failure Dst is as it was and no partial copy stays.
-bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists);
+bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists, bool followSourceLink = false);
 
 // Deletes a file (a link itself, never its target); false for a folder and for a read-only file.
 bool DeleteFile(const std::string& path);

@@ -134,6 +134,18 @@ TEST(FileSystem, CopyFileCases) {
     EXPECT_FALSE(CopyFile(src, t.file("soft.txt"), false));
     EXPECT_EQ(ReadWholeFile(src), "second");
 
+    // A source that is a link is copied only when the caller asks for it.
+    EXPECT_FALSE(CopyFile(t.file("soft.txt"), t.file("through.txt"), false));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_FALSE(FileExists(t.file("through.txt")));
+    EXPECT_TRUE(CopyFile(t.file("soft.txt"), t.file("through.txt"), false, true));
+    EXPECT_EQ(ReadWholeFile(t.file("through.txt")), "second");
+    // A FIFO or a device as the source is refused without blocking.
+    ASSERT_EQ(::mkfifo(t.file("fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(CopyFile(t.file("fifo"), t.file("x"), false));
+    EXPECT_FALSE(CopyFile("/dev/zero", t.file("x"), false, true));
+    EXPECT_EQ(errno, ENODEV);
+
     EXPECT_FALSE(CopyFile(t.file("missing"), t.file("x"), false));
     EXPECT_FALSE(FileExists(t.file("x")));
     EXPECT_FALSE(CopyFile(t.str(), t.file("x"), false));  // a folder
