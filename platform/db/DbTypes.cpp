@@ -74,4 +74,10 @@ bool IsOneBracketedName(const std::string& text) {
 
 std::string TableRef(const std::string& name) { return IsPlainDbName(name) ? name : QuoteName(name); }
 
+bool IsConnectionFailure(const EDatabaseError& e) {
+    for (const TDbError& err : e.Errors())
+        if (err.SQLState.rfind("08", 0) == 0) return true;
+    return false;
+}
+
 }  // namespace sba

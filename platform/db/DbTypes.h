@@ -52,6 +52,10 @@ private:
     std::vector<TDbError> errors_;
 };
 
+// True when the error is a connection that could not be made or was lost (the server went away
+// or stopped answering): trying the statement again on it is of no use.
+bool IsConnectionFailure(const EDatabaseError& e);
+
 // A column of a result or a table as the backend describes it.
 struct TDbColumnInfo {
     std::string Name;

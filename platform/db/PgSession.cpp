@@ -2,17 +2,21 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 #include "FileSystem.h"
+#include "RegularFile.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -290,8 +294,9 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     add("connect_timeout", timeout);
     add("application_name", app);
     add("client_encoding", encoding);
-    // A server or a network that goes away is noticed; backslashes in literals are plain text.
-    const std::string on = "1", idle = "30", interval = "10", count = "3", userTimeout = "60000";
+    // A server or a network that goes away is noticed within about 20 s (keepalives unanswered, or
+    // data sent and not acknowledged); backslashes in literals are plain text.
+    const std::string on = "1", idle = "5", interval = "5", count = "3", userTimeout = "20000";
     const std::string options = "-c standard_conforming_strings=on";
     add("keepalives", on);
     add("keepalives_idle", idle);
@@ -317,9 +322,14 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
         Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': the server does not keep standard_conforming_strings on",
               "08001");
     }
+    const char* shownHost = PQhost(conn_);
+    server_ = host_.empty() ? std::string(shownHost && *shownHost ? shownHost : "localhost") : host_;
+    if (!port.empty()) server_ += ":" + port;
     cancel_ = std::shared_ptr<pg_cancel>(PQgetCancel(conn_), [](pg_cancel* c) {
         if (c) PQfreeCancel(c);
     });
+    // Sending never blocks: every wait for the server goes through the bounded wait of the statement.
+    PQsetnonblocking(conn_, 1);
     // The server's notices and warnings are not errors; nothing of them reaches the console.
     PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
 }
@@ -328,69 +338,115 @@ TPgSession::~TPgSession() {
     if (conn_) PQfinish(conn_);
 }
 
+// A cancel request on its way to the server; Done once the server took it (or refused it).
+struct TPgSession::TCancelFlight {
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Done = false;
+};
+
 void TPgSession::SendCancel() {
     std::shared_ptr<pg_cancel> cancel = cancel_;
     if (!cancel) return;
+    auto flight = std::make_shared<TCancelFlight>();
+    cancelFlight_ = flight;
     // PQcancel connects to the server and waits for it; a server that stopped would hold the caller.
-    std::thread([cancel] {
+    std::thread([cancel, flight] {
         char err[256];
         PQcancel(cancel.get(), err, sizeof err);
+        std::lock_guard lock(flight->Mutex);
+        flight->Done = true;
+        flight->Changed.notify_all();
     }).detach();
 }
 
+void TPgSession::SettleCancel() {
+    std::shared_ptr<TCancelFlight> flight = std::move(cancelFlight_);
+    if (!flight || broken_) return;
+    // A cancel that reaches the server after its statement ended must not end the next one: the
+    // next statement is sent only once the server has taken the request.
+    std::unique_lock lock(flight->Mutex);
+    if (!flight->Changed.wait_for(lock, std::chrono::seconds(CancelGraceSec), [&] { return flight->Done; }))
+        GiveUp();
+}
+
+void TPgSession::GiveUp() {
+    broken_ = true;
+    // No later write may wait for the server: the socket is shut, so libpq fails at once.
+    if (conn_ && PQsocket(conn_) >= 0) ::shutdown(PQsocket(conn_), SHUT_RDWR);
+}
+
+std::string TPgSession::NoAnswerText() const { return "the server " + server_ + " does not answer"; }
+
+void TPgSession::WaitSocket(TWait& w, bool forWrite) {
+    const auto now = Clock::now();
+    if (!w.CancelSent && (interrupted_.load() || (w.Limited && now >= w.Deadline))) {
+        w.TimedOut = !interrupted_.load();
+        w.CancelSent = true;
+        w.CancelAt = now;
+        SendCancel();
+    }
+    if (w.CancelSent && now - w.CancelAt >= std::chrono::seconds(CancelGraceSec)) {
+        // The server answers neither the statement nor the cancel: the connection is given up.
+        GiveUp();
+        Raise(w.TimedOut ? E_FAIL_DB : DB_E_CANCELED,
+              std::string(w.TimedOut ? "Query timeout expired" : "Operation cancelled") + ": " + NoAnswerText() +
+                  "; the connection is closed",
+              "08006");
+    }
+    pollfd pfd{PQsocket(conn_), static_cast<short>(forWrite ? (POLLIN | POLLOUT) : POLLIN), 0};
+    ::poll(&pfd, 1, 100);
+    if (!PQconsumeInput(conn_)) Lost();
+}
+
+void TPgSession::Lost() {
+    const std::string why = FirstLine(PQerrorMessage(conn_));
+    GiveUp();
+    Raise(E_FAIL_DB, "The connection was lost: " + NoAnswerText() + (why.empty() ? "" : " (" + why + ")"), "08006");
+}
+
 PGresult* TPgSession::Await() {
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    const bool limited = timeoutSec_ > 0;
-    const auto deadline = start + std::chrono::seconds(limited ? timeoutSec_ : 0);
-    bool cancelSent = false, timedOut = false;
-    Clock::time_point cancelAt;
+    TWait w;
+    w.Limited = timeoutSec_ > 0;
+    w.Deadline = Clock::now() + std::chrono::seconds(w.Limited ? timeoutSec_ : 0);
     PGresult* last = nullptr;
-    auto fail = [&](uint32_t number, const std::string& message, const char* state) {
+    try {
+        Flush(w);
+        for (;;) {
+            while (!PQisBusy(conn_)) {
+                PGresult* r = PQgetResult(conn_);
+                if (!r) return last;
+                if (last) PQclear(last);
+                last = r;
+                // COPY FROM STDIN waits for our data: its result is the answer.
+                if (PQresultStatus(r) == PGRES_COPY_IN) return last;
+            }
+            WaitSocket(w, false);
+        }
+    } catch (...) {
         if (last) PQclear(last);
-        Raise(number, message, state);
-    };
+        throw;
+    }
+}
+
+void TPgSession::Flush(TWait& w) {
     for (;;) {
-        while (!PQisBusy(conn_)) {
-            PGresult* r = PQgetResult(conn_);
-            if (!r) return last;
-            if (last) PQclear(last);
-            last = r;
-            // COPY FROM STDIN waits for our data: its result is the answer.
-            if (PQresultStatus(r) == PGRES_COPY_IN) return last;
-        }
-        const auto now = Clock::now();
-        if (!cancelSent && (interrupted_.load() || (limited && now >= deadline))) {
-            timedOut = !interrupted_.load();
-            cancelSent = true;
-            cancelAt = now;
-            SendCancel();
-        }
-        if (cancelSent && now - cancelAt >= std::chrono::seconds(CancelGraceSec)) {
-            // The server answers neither the statement nor the cancel: the connection is given up.
-            broken_ = true;
-            fail(timedOut ? E_FAIL_DB : DB_E_CANCELED,
-                 std::string(timedOut ? "Query timeout expired" : "Operation cancelled") +
-                     ": the server does not answer; the connection is closed",
-                 timedOut ? "HYT00" : "57014");
-        }
-        pollfd pfd{PQsocket(conn_), POLLIN, 0};
-        ::poll(&pfd, 1, 100);
-        if (!PQconsumeInput(conn_)) {
-            broken_ = true;
-            fail(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)), "08006");
-        }
+        const int r = PQflush(conn_);
+        if (r == 0) return;
+        if (r < 0) Lost();
+        WaitSocket(w, true);
     }
 }
 
 TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Variant>& params) {
-    if (broken_) Raise(E_FAIL_DB, "The connection to the server was given up: the server did not answer", "08006");
+    SettleCancel();
+    if (broken_) Raise(E_FAIL_DB, "The connection to the server was given up: " + NoAnswerText(), "08006");
     auto texts = ParamTexts(params);
     std::vector<const char*> values;
     for (const auto& [set, text] : texts) values.push_back(set ? text.c_str() : nullptr);
     if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                            nullptr, 0))
-        Raise(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)), "08006");
+        Lost();
     const bool limited = timeoutSec_ > 0;
     TResult r(Await());
     ExecStatusType st = r.get() ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -416,10 +472,25 @@ TPgSession::TResult TPgSession::RunGuarded(const std::string& sql, const std::ve
         Run("RELEASE SAVEPOINT sba_statement");
         return r;
     } catch (const EDatabaseError&) {
-        PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT sba_statement"));
-        PQclear(PQexec(conn_, "RELEASE SAVEPOINT sba_statement"));
+        RunQuietly("ROLLBACK TO SAVEPOINT sba_statement");
+        RunQuietly("RELEASE SAVEPOINT sba_statement");
         throw;
     }
+}
+
+void TPgSession::RunQuietly(const std::string& sql) {
+    if (broken_) return;
+    // A clean-up after a cancel runs under a time limit of its own; a cancel that comes meanwhile
+    // still holds for what follows.
+    const bool wasInterrupted = interrupted_.exchange(false);
+    const int limit = timeoutSec_;
+    timeoutSec_ = CancelGraceSec;
+    try {
+        Run(sql);
+    } catch (const EDatabaseError&) {
+    }
+    timeoutSec_ = limit;
+    if (wasInterrupted) interrupted_.store(true);
 }
 
 namespace {
@@ -561,32 +632,37 @@ std::string TPgSession::CurrentDatabase() const { return PQdb(conn_) ? PQdb(conn
 
 int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, const std::string& fieldTerminator,
                              const std::string& rowTerminator) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Raise(DB_E_ERRORSINCOMMAND, "Cannot bulk load. The file \"" + path + "\" does not exist.");
     std::string data;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && in) {
-        data.resize(static_cast<size_t>(size));
-        in.read(data.data(), size);
-        data.resize(static_cast<size_t>(in.gcount()));
-    } else {
-        in.clear();
-        data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!ReadRegularFile(path, data, std::numeric_limits<int64_t>::max())) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            Raise(DB_E_ERRORSINCOMMAND, "Cannot bulk load. The file \"" + path + "\" does not exist.");
+        Raise(DB_E_ERRORSINCOMMAND, "Cannot bulk load. The file \"" + path + "\" " + RegularFileRefusal(errno) + ".");
     }
     if (fieldTerminator.empty() || rowTerminator.empty()) Raise(DB_E_ERRORSINCOMMAND, "Empty terminator");
 
     bool own = !InTransaction();
     Run(own ? "BEGIN" : "SAVEPOINT sba_bulk");
+    bool copying = false;
     try {
         Run("COPY " + PgQuotedName(table) + " FROM STDIN");
+        copying = true;
+        TWait w;
+        w.Limited = timeoutSec_ > 0;
+        w.Deadline = Clock::now() + std::chrono::seconds(w.Limited ? timeoutSec_ : 0);
         std::string buffer;
         buffer.reserve(CopyChunk + (64 << 10));
+        // Every chunk waits for the server through the bounded wait; a cancel ends the copy at the
+        // next chunk, so that no row is sent after it.
         auto flush = [&](bool force) {
             if (buffer.empty() || (!force && buffer.size() < CopyChunk)) return;
-            if (PQputCopyData(conn_, buffer.data(), static_cast<int>(buffer.size())) != 1)
-                Raise(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)));
+            if (interrupted_.load()) Raise(DB_E_CANCELED, "Operation cancelled", "57014");
+            for (;;) {
+                const int r = PQputCopyData(conn_, buffer.data(), static_cast<int>(buffer.size()));
+                if (r == 1) break;
+                if (r < 0) Lost();
+                WaitSocket(w, true);
+            }
+            Flush(w);
             buffer.clear();
         };
         size_t pos = 0;
@@ -610,9 +686,14 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
             pos = next;
         }
         flush(true);
-        if (PQputCopyEnd(conn_, nullptr) != 1) Raise(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)));
-        TResult end(PQgetResult(conn_));
-        while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+        for (;;) {
+            const int r = PQputCopyEnd(conn_, nullptr);
+            if (r == 1) break;
+            if (r < 0) Lost();
+            WaitSocket(w, true);
+        }
+        copying = false;
+        TResult end(Await());
         if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
             const char* st = PQresultErrorField(end.get(), PG_DIAG_SQLSTATE);
             std::string state = st ? st : "";
@@ -623,14 +704,19 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
         Run(own ? "COMMIT" : "RELEASE SAVEPOINT sba_bulk");
         return rows;
     } catch (const EDatabaseError&) {
-        if (PQtransactionStatus(conn_) == PQTRANS_ACTIVE) {
-            PQputCopyEnd(conn_, "aborted");
-            while (PGresult* extra = PQgetResult(conn_)) PQclear(extra);
+        if (copying && !broken_) {
+            // The copy is ended as failed: the server takes back its rows.
+            if (PQputCopyEnd(conn_, "cancelled") == 1) {
+                try {
+                    PQclear(Await());
+                } catch (const EDatabaseError&) {
+                }
+            }
         }
-        if (own) PQclear(PQexec(conn_, "ROLLBACK"));
+        if (own) RunQuietly("ROLLBACK");
         else {
-            PQclear(PQexec(conn_, "ROLLBACK TO SAVEPOINT sba_bulk"));
-            PQclear(PQexec(conn_, "RELEASE SAVEPOINT sba_bulk"));
+            RunQuietly("ROLLBACK TO SAVEPOINT sba_bulk");
+            RunQuietly("RELEASE SAVEPOINT sba_bulk");
         }
         throw;
     }

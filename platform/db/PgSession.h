@@ -1,6 +1,7 @@
 #pragma once
 // The PostgreSQL backend: a server database reached with libpq, spoken to in T-SQL through TTsqlPgDialect.
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -48,12 +49,36 @@ public:
 
 private:
     class TResult;
+    struct TCancelFlight;
+    using Clock = std::chrono::steady_clock;
+    // One statement's wait: its time limit and the cancel sent for it.
+    struct TWait {
+        bool Limited = false;
+        Clock::time_point Deadline;
+        bool CancelSent = false;
+        bool TimedOut = false;
+        Clock::time_point CancelAt;
+    };
     TResult Run(const std::string& sql, const std::vector<Variant>& params = {});
-    // Waits for the answer of the statement sent, serving a cancel and the time limit; a server
-    // that answers neither within CancelGraceSec leaves the connection closed.
+    // Sends what is queued and waits for the answer of the statement sent, serving a cancel and the
+    // time limit; a server that answers neither within CancelGraceSec leaves the connection closed.
     pg_result* Await();
+    // Sends what is queued for the server through the bounded wait.
+    void Flush(TWait& w);
+    // Waits up to 100 ms for the server (to read, or also to write), sending the cancel when it is
+    // asked for or the time limit passed; raises once the cancel stays unanswered too long.
+    void WaitSocket(TWait& w, bool forWrite);
+    // The connection failed (libpq's reason): it is given up and the error names the server.
+    [[noreturn]] void Lost();
+    // Every later statement fails at once; nothing waits for the server any more.
+    void GiveUp();
+    std::string NoAnswerText() const;
     // Sends the server's cancel request from a thread of its own: the caller never waits for it.
     void SendCancel();
+    // Waits (bounded) until the cancel sent last has reached the server.
+    void SettleCancel();
+    // A clean-up statement (a rollback): bounded, its failure ignored.
+    void RunQuietly(const std::string& sql);
     // Runs a statement; inside a transaction a failure rolls back to before it, so that the
     // transaction stays usable as it does on the other backends.
     TResult RunGuarded(const std::string& sql, const std::vector<Variant>& params = {});
@@ -65,10 +90,12 @@ private:
 
     pg_conn* conn_ = nullptr;
     std::shared_ptr<pg_cancel> cancel_;
+    std::shared_ptr<TCancelFlight> cancelFlight_;  // the last cancel sent, until settled
     std::atomic<bool> interrupted_{false};
     bool broken_ = false;   // the server stopped answering: every later call fails at once
     int timeoutSec_ = 0;    // the running Execute / Open's limit (0: none)
     std::string host_;
+    std::string server_;  // host and port as messages name them
     std::unordered_map<std::string, std::string> moved_;  // key read -> the row's key now
     TTsqlPgDialect dialect_;
 };

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -49,6 +50,11 @@ public:
     }
     int Port() const { return port_; }
     void Freeze() { frozen_ = true; }
+    // Freezes once this many bytes went from the client to the server after the call.
+    void FreezeAfter(int64_t bytes) { freezeAfter_ = sent_.load() + bytes; }
+    // Closes every connection it relays: a server that went away.
+    void Drop() { dropped_ = true; }
+    bool Frozen() const { return frozen_.load(); }
 
 private:
     void Accept() {
@@ -80,10 +86,12 @@ private:
             }
             pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
             if (::poll(p, 2, 50) <= 0) continue;
+            if (dropped_) break;
             for (int i = 0; i < 2 && open && !frozen_; ++i) {
                 if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
                 ssize_t n = ::read(p[i].fd, buf, sizeof buf);
                 if (n <= 0 || ::write(p[1 - i].fd, buf, static_cast<size_t>(n)) != n) open = false;
+                if (i == 0 && n > 0 && (sent_ += n) >= freezeAfter_.load()) frozen_ = true;
             }
         }
         ::close(a);
@@ -91,7 +99,8 @@ private:
     }
     int listen_ = -1;
     int port_ = 0;
-    std::atomic<bool> stop_{false}, frozen_{false};
+    std::atomic<bool> stop_{false}, frozen_{false}, dropped_{false};
+    std::atomic<int64_t> sent_{0}, freezeAfter_{INT64_MAX};
     std::thread acceptor_;
     std::vector<std::thread> pumps_;  // touched by the acceptor only, joined after it
 };
@@ -172,6 +181,128 @@ TEST(PgStoppedServer, TheTimeLimitHoldsWhenTheServerStops) {
         EXPECT_EQ(std::string(e.what()).rfind("Query timeout expired", 0), 0u) << e.what();
     }
     EXPECT_LT(SecondsSince(start), 9.0);
+}
+
+// Statements that end close to their time limit, on a loaded server: the cancel sent for one of
+// them never ends the statement after it.
+TEST(PgStoppedServer, ACancelNeverEndsTheNextStatement) {
+    SBA_REQUIRE_PG_SERVER();
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> load;
+    for (int k = 0; k < 3; ++k)
+        load.emplace_back([&] {
+            TAdoConnection busy;
+            busy.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+            busy.Open();
+            while (!stop) busy.ExecuteQuery("SELECT count(*) FROM generate_series(1, 200000)");
+        });
+    TAdoConnection c;
+    c.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    c.Open();
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        c.CommandTimeout = 1;
+        try {
+            // Around the limit: some end by themselves, some by the cancel.
+            c.Execute("SELECT pg_sleep(" + std::to_string(0.97 + 0.005 * i) + ")");
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message(), "Query timeout expired");
+        }
+        c.CommandTimeout = 0;
+        EXPECT_EQ(c.ExecuteQuery("SELECT 41 + 1")->Fields(0).AsInteger(), 42);
+        c.CommandTimeout = 30;
+        EXPECT_EQ(c.ExecuteQuery("SELECT pg_sleep(0.05), 7")->Fields(1).AsInteger(), 7);
+    }
+    stop = true;
+    for (auto& t : load) t.join();
+}
+
+// A bulk copy whose server stops in the middle: a cancel ends it within seconds, the error names
+// the server, and the server keeps none of its rows.
+TEST(PgStoppedServer, ACancelEndsABulkCopyWhoseServerStopped) {
+    SBA_REQUIRE_PG_SERVER();
+    const std::string name = test::PgTestDbName("bc");
+    TAdoConnection server;
+    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    server.Open();
+    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+    server.Execute("CREATE DATABASE [" + name + "]");
+    {
+        TAdoConnection direct;
+        direct.SetConnectionString(test::PgConnectionString(name));
+        direct.Open();
+        direct.Execute("CREATE TABLE [T] ([a] Long, [b] Text (40))");
+        test::TempDir dir;
+        std::string rows;
+        for (int i = 0; i < 600000; ++i) rows += std::to_string(i) + ",row text of some length\n";
+        const std::string file = dir.write("rows.txt", rows);
+        {
+            TFreezableRelay relay;
+            TAdoConnection c;
+            c.SetConnectionString(ThroughRelay(relay, name));
+            c.Open();
+            c.CommandTimeout = 0;
+            relay.FreezeAfter(2 << 20);
+            std::atomic<bool> done{false};
+            std::string error;
+            std::thread worker([&] {
+                try {
+                    c.Execute("BULK INSERT [T] FROM '" + file + "' WITH (FIELDTERMINATOR = ',', ROWTERMINATOR = '\\n')");
+                } catch (const EDatabaseError& e) {
+                    error = e.Message();
+                }
+                done = true;
+            });
+            while (!relay.Frozen()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(done.load());
+            const Clock::time_point start = Clock::now();
+            c.Cancel();
+            worker.join();
+            EXPECT_LT(SecondsSince(start), 10.0);
+            EXPECT_EQ(error.rfind("Operation cancelled", 0), 0u) << error;
+            EXPECT_NE(error.find("the server 127.0.0.1:" + std::to_string(relay.Port()) + " does not answer"),
+                      std::string::npos)
+                << error;
+            // The given-up connection fails at once, and so does its clean-up.
+            const Clock::time_point again = Clock::now();
+            EXPECT_THROW(c.Execute("SELECT 1"), EDatabaseError);
+            c.Close();
+            EXPECT_LT(SecondsSince(again), 2.0);
+        }
+        EXPECT_EQ(direct.ExecuteQuery("SELECT Count(*) FROM [T]")->Fields(0).AsInteger(), 0);
+    }
+    // The relayed backend ends once its connection closed.
+    for (int i = 0; i < 100; ++i) {
+        try {
+            server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+            break;
+        } catch (const EDatabaseError&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
+
+// A server that goes away: the statement fails at once with an error that names it.
+TEST(PgStoppedServer, AVanishedServerIsNamedInTheError) {
+    SBA_REQUIRE_PG_SERVER();
+    TFreezableRelay relay;
+    TAdoConnection c;
+    c.SetConnectionString(ThroughRelay(relay, test::PgDefaultDatabase()));
+    c.Open();
+    c.CommandTimeout = 0;
+    ASSERT_EQ(c.ExecuteQuery("SELECT 1")->Fields(0).AsInteger(), 1);
+    relay.Drop();
+    const Clock::time_point start = Clock::now();
+    try {
+        c.Execute("SELECT pg_sleep(2)");
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("the server 127.0.0.1:" + std::to_string(relay.Port()) + " does not answer"),
+                  std::string::npos)
+            << e.Message();
+    }
+    EXPECT_LT(SecondsSince(start), 30.0);
 }
 
 TEST(PgStoppedServer, ABackslashStaysInItsLiteralWhateverTheServersDefault) {
