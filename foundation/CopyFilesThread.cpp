@@ -62,7 +62,9 @@ void TCopyFilesThread::Execute() {
         Entry& e = entries_[static_cast<size_t>(i)];
         try {
             errno = 0;
-            if (!CopyFile(e.Src, e.Dst, false)) Fail(SysErrorMessage(errno));
+            // The files and the system's reason (no space left, read-only, missing).
+            if (!CopyFile(e.Src, e.Dst, false))
+                Fail(LoadSbaText(65277) + e.Src + LoadSbaText(65278) + e.Dst + ": " + SysErrorMessage(errno));
         } catch (...) {
             Fail(LoadSbaText(65277) + e.Src + LoadSbaText(65278) + e.Dst);
         }

@@ -171,7 +171,9 @@ bool CopyFileList(const TStringList& names, const std::string& srcFolder, const 
     std::string to = WithSlash(dstFolder);
     for (const std::string& name : names) {
         if (!CheckPlainName("CopyFileList", name)) continue;
-        CopyFile(from + name, to + name, false);
+        // A link in the source folder is never copied through.
+        if (!CopyFile(from + name, to + name, false) && errno == ELOOP)
+            WriteLogLine("CopyFileList: \"" + from + name + "\" is a symbolic link: not copied", llWarning);
     }
     return true;
 }
@@ -181,7 +183,8 @@ void DeleteDirContents(const std::string& folder, bool recursive) {
     std::string dir = WithSlash(folder);
     for (const TSearchRec& rec : FindFiles(dir + "*.*", faAnyFile)) {
         std::string path = dir + rec.Name;
-        if (rec.Attr & faDirectory) {
+        // A link (to a folder too) is removed itself; its target stays.
+        if ((rec.Attr & faDirectory) && !(rec.Attr & faSymLink)) {
             if (recursive) DeleteTree(path);
             continue;
         }
@@ -197,6 +200,12 @@ bool DeleteDirectory(const std::string& folder, bool recursive) {
 }
 
 bool PrepareFileForWrite(const std::string& path) {
+    // A folder (or a link to one) in the file's place cannot be written as a file.
+    const int32_t attr = FileGetAttr(path);
+    if (attr >= 0 && (attr & faDirectory)) {
+        errno = EISDIR;
+        return false;
+    }
     DeleteFile(path);
     if (!FileExists(path)) return true;
     return OverwriteThroughTemp(path);
@@ -232,6 +241,8 @@ void DeleteResultGraphFiles(const std::string& folder, int first, int last) {
 // ---- Listing and reading
 
 void ListFilesByExt(const std::string& folder, const std::string& pattern, TStringList& list, bool exactExt) {
+    // The pattern is a mask of the folder's own names, never a way out of it.
+    if (!CheckPlainName("ListFilesByExt", pattern)) return;
     std::string dir = WithSlash(folder);
     std::string ext = PatternExt(pattern);
     for (const TSearchRec& rec : FindFiles(dir + pattern, faAnyFile & ~faDirectory)) {

@@ -59,7 +59,7 @@ bool CopyFileClearAttr(const std::string& src, const std::string& dst, bool fail
 bool CopyDirRenamingDB(const std::string& src, const std::string& dst, const std::string& newName,
                        bool failIfExists);
 // Copies each named file from SrcFolder to DstFolder, overwriting and ignoring failures; names
-// that are not plain names are skipped (and logged). Always true.
+// that are not plain names and symbolic links are skipped (and logged). Always true.
 bool CopyFileList(const TStringList& names, const std::string& srcFolder, const std::string& dstFolder);
 // Deletes every file of the folder (read-only ones too); with Recursive, first empties and removes
 // each subfolder. A symbolic link is removed itself, never followed. Nothing is reported; an empty
@@ -67,7 +67,8 @@ bool CopyFileList(const TStringList& names, const std::string& srcFolder, const 
 void DeleteDirContents(const std::string& folder, bool recursive);
 // DeleteDirContents, then removes the folder; false when that removal fails.
 bool DeleteDirectory(const std::string& folder, bool recursive);
-// Deletes the file; when it still exists, overwrites it through OverwriteThroughTemp.
+// Deletes the file; when it still exists, overwrites it through OverwriteThroughTemp. False for
+// a folder.
 bool PrepareFileForWrite(const std::string& path);
 // Writes a one-character temporary file in the temporary folder, copies it over Path and deletes
 // it; false on any error.
@@ -79,7 +80,8 @@ void DeleteResultGraphFiles(const std::string& folder, int first, int last);
 // ---- Listing and reading
 
 // Appends the full path of every file of Folder that matches Pattern; with ExactExt only those
-// whose extension equals Pattern without its "*" (without regard to case).
+// whose extension equals Pattern without its "*" (without regard to case). A pattern that is not
+// one plain name ("../x/*.txt") lists nothing (and is logged).
 void ListFilesByExt(const std::string& folder, const std::string& pattern, TStringList& list, bool exactExt);
 // The raw event files of a result: ".eve" and ".gzl" files of the folder and of its "sbl_bd" and
 // "j2ee_bd" subfolders, without "_t_rep.eve", and without a plain file whose compressed form is

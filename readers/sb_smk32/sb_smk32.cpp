@@ -1,11 +1,16 @@
 // The script component: tells the recorded data file of a virtual-user script from the script's
 // ".cfg" file (see docs/formats/sb_smk32.md).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "ReadBuffer.h"
 
 namespace {
 
@@ -15,6 +20,7 @@ constexpr int AedNone = 0;
 constexpr int AedBadArguments = -1;
 constexpr int AedUnreadable = -2;
 constexpr int AedBufferTooSmall = -3;
+constexpr int64_t MaxCfgBytes = int64_t{64} << 20;
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
@@ -58,12 +64,32 @@ __attribute__((visibility("default"))) int sbvu_active(void) { return activeStar
 
 // Writes the recorded data file's name named by [General] AedFile of the ".cfg" file at cfgPath into
 // buffer (NUL-terminated). Answers the name's length, 0 when the file names none (or names no plain
-// file name), -1 for bad arguments, -2 when the file cannot be read, -3 when the buffer is too small.
+// file name), -1 for bad arguments, -2 when the file cannot be read (no regular file, or over 64 MiB), -3 when the buffer is too small.
 __attribute__((visibility("default"))) int sbvu_get_aed_file(const char* cfgPath, char* buffer, int bufferSize) {
     if (!cfgPath || !buffer || bufferSize <= 0) return AedBadArguments;
     buffer[0] = '\0';
-    std::ifstream in(cfgPath, std::ios::binary);
-    if (!in) return AedUnreadable;
+    // A FIFO, a device or a folder in the file's place, or a file past the cap, is unreadable.
+    struct stat st {};
+    const int fd = sba::readers::OpenRegularFile(cfgPath, st);
+    if (fd < 0) return AedUnreadable;
+    std::string text;
+    if (st.st_size <= MaxCfgBytes) {
+        text.resize(static_cast<size_t>(MaxCfgBytes) + 1);
+        size_t have = 0;
+        for (;;) {
+            const ssize_t r = sba::readers::ReadFd(fd, reinterpret_cast<uint8_t*>(text.data()) + have, text.size() - have);
+            if (r <= 0) {
+                if (r < 0) have = text.size();
+                break;
+            }
+            have += static_cast<size_t>(r);
+            if (have == text.size()) break;
+        }
+        text.resize(have);
+    }
+    ::close(fd);
+    if (st.st_size > MaxCfgBytes || static_cast<int64_t>(text.size()) > MaxCfgBytes) return AedUnreadable;
+    std::istringstream in(text);
     std::string line;
     bool inGeneral = false;
     std::string name;

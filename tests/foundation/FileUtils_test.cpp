@@ -139,7 +139,16 @@ TEST(FileUtils, ListFilesByExt) {
         {"*.ht*", false, {"a.htm", "b.html", "C.HTM"}},
         {"*.ht*", true, {}},
         {"*.txt", false, {}},
+        // A pattern that leads out of the folder lists nothing.
+        {"../victim/*.htm", false, {}},
+        {"d.htm/*", false, {}},
+        {"/etc/*", false, {}},
     };
+    t.write("victim/v.htm", "");
+    t.write("d.htm/inside.htm", "");
+    TStringList outside;
+    ListFilesByExt(t.file("d.htm"), "../victim/*.htm", outside, false);
+    EXPECT_EQ(outside.Count(), 0);
     for (const auto& c : cases) {
         TStringList l;
         ListFilesByExt(t.str(), c.pattern, l, c.exact);
@@ -229,7 +238,8 @@ TEST(FileUtils, CopyFileClearAttrAndList) {
 
     t.write("secret.txt", "secret");
     TStringList names;
-    for (const char* n : {"b.txt", "missing.txt", "../secret.txt", "sub/b.txt", ""}) names.Add(n);
+    fs::create_symlink(t.file("secret.txt"), t.path() / "src/link.txt");
+    for (const char* n : {"b.txt", "missing.txt", "../secret.txt", "sub/b.txt", "", "link.txt"}) names.Add(n);
     EXPECT_TRUE(CopyFileList(names, t.file("src"), t.file("dst")));
     EXPECT_EQ(Tree(t, "dst"), (std::vector<std::string>{"a.txt", "b.txt"}));
 }
@@ -245,7 +255,8 @@ TEST(FileUtils, DeleteDirContentsAndDirectory) {
     fs::create_symlink(outside.path() / "keep", t.path() / "d/link");
 
     DeleteDirContents(t.file("d"), false);
-    EXPECT_EQ(Tree(t, "d"), (std::vector<std::string>{"link", "sub", "sub/b.txt"}));
+    EXPECT_EQ(Tree(t, "d"), (std::vector<std::string>{"sub", "sub/b.txt"}));  // the link went, not its target
+    EXPECT_EQ(ReadWholeFile(outside.file("keep/k.txt")), "k");
     DeleteDirContents(t.file("d/"), true);
     EXPECT_EQ(Tree(t, "d"), std::vector<std::string>{});
     EXPECT_EQ(ReadWholeFile(outside.file("keep/k.txt")), "k");
@@ -274,6 +285,12 @@ TEST(FileUtils, PrepareFileForWriteAndOverwrite) {
     EXPECT_TRUE(PrepareFileForWrite(f));
     EXPECT_FALSE(fs::exists(f));
     EXPECT_TRUE(PrepareFileForWrite(f));  // missing is fine
+    // A folder, or a link to one, in the file's place is refused and stays.
+    fs::create_directory(t.path() / "folder.txt");
+    fs::create_directory_symlink(t.path() / "folder.txt", t.path() / "linkdir.txt");
+    EXPECT_FALSE(PrepareFileForWrite(t.file("folder.txt")));
+    EXPECT_FALSE(PrepareFileForWrite(t.file("linkdir.txt")));
+    EXPECT_TRUE(fs::is_directory(t.path() / "folder.txt"));
 
     t.write("f.txt", "content");
     EXPECT_TRUE(OverwriteThroughTemp(f));

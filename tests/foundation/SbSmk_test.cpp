@@ -1,6 +1,10 @@
 #include "SbSmk.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
 
 #include "SbaOS.h"
 #include "TestSupport.h"
@@ -54,6 +58,23 @@ TEST_F(SbSmkTest, AedFileOfAScript) {
     std::string aed = "unchanged";
     EXPECT_LT(smk.GetAedFile(dir_.file("missing.cfg"), aed), 0);
     EXPECT_EQ(aed, "");
+}
+
+// A FIFO, a device or a folder in the ".cfg" file's place, or a file past the cap, is unreadable
+// at once.
+TEST_F(SbSmkTest, ACfgThatIsNoRegularFileIsUnreadable) {
+    T_sb_smk smk;
+    ASSERT_TRUE(smk.Loaded());
+    ASSERT_EQ(::mkfifo(dir_.file("fifo.cfg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir_.file("zero.cfg"));
+    std::filesystem::create_directory(dir_.file("folder.cfg"));
+    const std::string big = dir_.write("big.cfg", "[General]\nAedFile=x.aed\n");
+    std::filesystem::resize_file(big, (uint64_t{64} << 20) + 1);
+    for (const char* name : {"fifo.cfg", "zero.cfg", "folder.cfg", "big.cfg"}) {
+        std::string aed = "unchanged";
+        EXPECT_LT(smk.GetAedFile(dir_.file(name), aed), 0) << name;
+        EXPECT_EQ(aed, "") << name;
+    }
 }
 
 TEST_F(SbSmkTest, AedNameLongerThanTheBuffer) {

@@ -33,7 +33,8 @@ TEST(CopyFilesThreadTest, MissingSourceKeepsTheFirstErrorAndGoesOn) {
     t.WaitFor();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(t.Done(i)) << i;
     EXPECT_FALSE(t.Success());
-    EXPECT_EQ(t.ErrorText(), SysErrorMessage(ENOENT));
+    EXPECT_EQ(t.ErrorText(),
+              "Could not copy file " + src.file("b.txt") + " to " + dst.file("b.txt") + ": " + SysErrorMessage(ENOENT));
     EXPECT_EQ(ReadWholeFile(dst.file("a.txt")), "A");
     EXPECT_FALSE(fs::exists(dst.file("b.txt")));
     EXPECT_EQ(ReadWholeFile(dst.file("c.txt")), "C");
