@@ -110,6 +110,12 @@ public:
 
     // ---- The import error log
     void WriteErrorLog(const std::string& text) { ErrorLog.WriteErrorLog(text); }
+    // A side file of the result folder that stands there but could not be read (a FIFO, a device,
+    // a folder, past the size cap) counts as damaged: it reads as empty and the error log names it.
+    // True when the file was read or is missing.
+    bool SideFileRead(const TCustomIniFile& ini);
+    // True when nothing at all stands at the path (a folder, a FIFO or a link counts as there).
+    static bool SideFileMissing(const std::string& path);
 
     // ---- What the import run asks of a loader
     int32_t Status() const override { return FStatus; }

@@ -2,6 +2,7 @@
 // result folder ("RunInfo.ini", "HostLocation.txt", the scripts' run-time settings).
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 #include "AutoGranularity.h"
 #include "BaseSyncThread.h"
@@ -32,8 +33,17 @@ int64_t TimeOfText(const std::string& text) { return text.empty() ? 0 : StrToInt
 
 }  // namespace
 
+bool TSba_DbLoader6::SideFileRead(const TCustomIniFile& ini) {
+    if (ini.ReadError().empty()) return true;
+    WriteErrorLog("The file " + ini.FileName() + " " + ini.ReadError() + ": it is read as empty");
+    return false;
+}
+
+bool TSba_DbLoader6::SideFileMissing(const std::string& path) { return FileGetAttr(path) < 0; }
+
 void TSba_DbLoader6::ReadResultFile() {
     TMemIniFile ini(FResultFile);
+    SideFileRead(ini);
     TSba_DbSecondaryTable* result = Secondary("Result");
     FResultId = result->RowCount > 0 ? result->NextId : 0;
     result->SetInt(0, FResultId);
@@ -145,9 +155,10 @@ int32_t TSba_DbLoader6::GetAutoAggGranularity() {
     int64_t E = -1;
     int32_t N = -1;
     const std::string folder = FResultDir + "/sum_data/";
-    if (!FileExists(folder + "sum_dat.ini")) return HideMessages ? SilentAggGranularity : -1;
+    if (SideFileMissing(folder + "sum_dat.ini")) return HideMessages ? SilentAggGranularity : -1;
 
     TMemIniFile ini(folder + "sum_dat.ini");
+    if (!SideFileRead(ini)) return HideMessages ? SilentAggGranularity : -1;
     const int32_t graphs = ini.ReadInteger("General", "GraphsNumber", 0);
     std::string totalText;
     bool totalFound = false;
@@ -208,8 +219,9 @@ void TSba_DbLoader6::SetAutoWebGranularity() {
 
 double TSba_DbLoader6::ReadRunInfo() {
     const std::string path = FResultDir + "/RunInfo.ini";
-    if (!FileExists(path)) return 0.0;
+    if (SideFileMissing(path)) return 0.0;
     TMemIniFile ini(path);
+    if (!SideFileRead(ini)) return 0.0;
     const std::string text = ini.ReadString("TimeSync", "TimeDiff", "0");
     if (text.empty()) return 0.0;
     try {
@@ -221,8 +233,9 @@ double TSba_DbLoader6::ReadRunInfo() {
 
 void TSba_DbLoader6::ReadHostLocations() {
     const std::string path = FResultDir + "/HostLocation.txt";
-    if (!FileExists(path)) return;
+    if (SideFileMissing(path)) return;
     TMemIniFile ini(path);
+    if (!SideFileRead(ini)) return;
     FHostLocations = std::make_unique<TStringList>();
     ini.ReadSections(*FHostLocations);
     FHostToLocation.clear();
@@ -249,7 +262,15 @@ std::string TSba_DbLoader6::RunTimeSettingsFolder(int32_t resultId) {
     const bool listed = DirsCollection->HasDirectory(key);
     const bool existed =
         DirectoryExists(listed ? DirsCollection->GetDirectory(key) : DirsCollection->BaseDir() + key);
-    const std::string folder = DirsCollection->AddDirectory(key, key);
+    std::string folder;
+    try {
+        folder = DirsCollection->AddDirectory(key, key);
+    } catch (const Exception& e) {
+        // A link or a file in the folder's place: no copy is made through it.
+        if (!listed && DirsCollection->HasDirectory(key)) FWorkDirKeysMade.push_back(key);
+        WriteErrorLog(e.Message() + ": the run-time settings are not copied");
+        return std::string();
+    }
     if (!listed) FWorkDirKeysMade.push_back(key);
     if (!existed) FWorkFilesMade.push_back(folder);
     return folder;
@@ -269,10 +290,11 @@ void TSba_DbLoader6::CopyRunTimeSettings() {
     const std::string folderName = "RunTimeSettings" + IntToStr(FResultId);
     // An existing copy is never replaced; a copy made here is listed.
     const auto copyOnce = [&](const std::string& file) {
+        const std::string source = FResultDir + "/" + file;
         const std::string target = dir + "/" + file;
-        if (FileExists(FResultDir + "/" + file) && !FileExists(target) &&
-            CopyFile(FResultDir + "/" + file, target, true))
-            FWorkFilesMade.push_back(target);
+        if (SideFileMissing(source) || FileGetAttr(target) >= 0) return;
+        if (CopyFile(source, target, true)) FWorkFilesMade.push_back(target);
+        else WriteErrorLog("The file " + source + " " + RegularFileRefusal(errno) + ": it is not copied");
     };
     for (int32_t i = 0; i < names.Count(); ++i) {
         const std::string name = names[i];

@@ -1,5 +1,7 @@
 #include "SbaDirsCollection.h"
 
+#include <cerrno>
+
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
@@ -28,6 +30,12 @@ bool IsLinkLogged(const std::string& path) {
     if (attr < 0 || !(attr & faSymLink)) return false;
     WriteLogLine("The work folder " + path + " is a symbolic link: left alone", llWarning);
     return true;
+}
+
+// A folder that is no symbolic link.
+bool IsRealFolder(const std::string& path) {
+    const int32_t attr = FileGetAttr(path);
+    return attr >= 0 && (attr & faDirectory) && !(attr & faSymLink);
 }
 
 }  // namespace
@@ -69,7 +77,22 @@ std::string TSba_DirsCollection::AddDirectory(const std::string& key, const std:
         name = defaultName;
     }
     const std::string path = baseDir_ + name;
-    if (!DirectoryExists(path) && !ForceDirectories(path)) throw Exception(FailedToCreate + path);
+    // Made with mkdir, never through a link: whatever else stands at the name is an error.
+    if (!IsRealFolder(path)) {
+        int err = ENOENT;
+        if (FileGetAttr(path) < 0) {
+            const bool parent = baseDir_.empty() || IsRealFolder(baseDir_) || ForceDirectories(baseDir_);
+            if (!parent || !CreateDir(path)) err = errno;
+        }
+        if (!IsRealFolder(path)) {
+            const int32_t attr = FileGetAttr(path);
+            const std::string why = attr < 0              ? SysErrorMessage(err)
+                                    : (attr & faSymLink) ? "it is a symbolic link"
+                                                         : "it is not a folder";
+            WriteLogLine(FailedToCreate + path + ": " + why, llError);
+            throw Exception(FailedToCreate + path + ": " + why);
+        }
+    }
     return path;
 }
 

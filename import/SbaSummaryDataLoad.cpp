@@ -100,6 +100,7 @@ void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
         if (NeedsAutoWebGranularity()) SetAutoWebGranularity();
 
         const TMemIniFile summaryIni(SummaryDataFolder() + SummaryIniName);
+        SideFileRead(summaryIni);
         ReadDataConfig(true);
         TStringList sections;
         summaryIni.ReadSections(sections);
@@ -279,8 +280,9 @@ void TSba_DbLoader6::ReadMonitorsSummaryData() {
     TSba_DelimitedFileScan scan(&analyzer);
     TMemIniFile definition;
     const std::string path = SummaryDataFolder() + SummaryIniName;
-    if (!FileExists(path)) return;
+    if (SideFileMissing(path)) return;
     const TMemIniFile summaryIni(path);
+    if (!SideFileRead(summaryIni)) return;
     const int32_t graphs = summaryIni.ReadInteger("General", "GraphsNumber", 0);
     for (int32_t i = 0; i < graphs; ++i) {
         const std::string section = "graph_" + IntToStr(i);

@@ -197,6 +197,17 @@ TEST(DirsCollection, KeysFoldersCopiesAndDeletes) {
         c.DeleteDirectory("d");
         EXPECT_EQ(c.GetDirectory("b"), dir.file("base/") + "/");
         EXPECT_THROW(c.AddDirectory("z", "../up"), Exception);
+        // A link or a file standing at a new folder's name is an error: nothing goes through it.
+        EXPECT_THROW(c.AddDirectory("RunTimeSettings0", "link"), Exception);
+        dir.write("base/plain", "P");
+        try {
+            c.AddDirectory("p", "plain");
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "Failed to create directory " + dir.file("base/plain") + ": it is not a folder");
+        }
+        EXPECT_EQ(c.AddDirectory("n", "new"), dir.file("base/new"));
+        EXPECT_TRUE(fs::is_directory(dir.file("base/new")));
         c.SaveToFile(dir.file("copy/DirsDef.def"));
         EXPECT_FALSE(fs::exists(dir.file("copy/outside")));
     }
