@@ -312,7 +312,9 @@ int ImportCommand(const std::vector<std::string>& args) {
         TProgressWatcher watcher(resultFile);
         try {
             result = mgr.AddResult(resultFile);
-            if (!result) error = "cannot open the session database";
+            if (!result)
+                error = "cannot open the session database " + (config.DBType == 2 ? mgr.DBConfig.DataBaseName : mdb) +
+                        (mgr.LastDatabaseError.empty() ? "" : ": " + mgr.LastDatabaseError);
         } catch (const ESba_ResultError& e) {
             error = e.Message();
             cancelled = error == abortedText;

@@ -1,5 +1,6 @@
 #include "SbaResultMgr.h"
 
+#include <cerrno>
 #include <exception>
 
 #include "FileSystem.h"
@@ -97,6 +98,8 @@ void TSba_ResultMgr::FreeCatalogue() {
 
 TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     LastImportError.clear();
+    LastDatabaseError.clear();
+    std::string createError;
     if (!dataBuilder_) throw ESba_ResultError("The session cannot import: it has no data builder");
     dataBuilder_->SetPaths(WorkingPath, GetDirsDefPath());
     if (DBConfig.DataBaseName.empty()) DBConfig.DataBaseName = DatabaseNameFor(resultPath, GetUniqueName());
@@ -107,11 +110,14 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         InitLanguage();
         FreeCatalogue();
         database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
-        database_->CreateDatabase();
+        if (!database_->CreateDatabase()) createError = database_->LastError();
         notesCopied = CopyNotesFiles(resultPath);
     }
     dataBuilder_->DBConfig = DBConfig;
     if (!database_ || !database_->Connect(false)) {
+        // The first reason is the one that tells: a copy that found no room comes before the
+        // connection that found no database.
+        LastDatabaseError = !createError.empty() ? createError : database_ ? database_->LastError() : std::string();
         if (first) database_.reset();
         return nullptr;
     }
@@ -518,8 +524,17 @@ void TSba_ResultMgr::RebuildMetadata(const TSba_MetadataInfo::TRowMarks* marks, 
 bool TSba_ResultMgr::CopyNotesFiles(const std::string& resultPath) {
     const std::string folder = ExtractFilePath(resultPath);
     const std::string stem = SessionStem(SessionFile);
-    const bool text = CopyFile(folder + "notes.txt", stem + "unt", false);
-    const bool ini = CopyFile(folder + "notes.ini", stem + "unc", false);
+    // Only regular files of the result folder itself: a link is never read through.
+    const auto copy = [&](const std::string& name, const std::string& target) {
+        const std::string source = folder + name;
+        if (CopyFile(source, target, false)) return true;
+        const int err = errno;
+        if (FileGetAttr(source) >= 0)
+            WriteLogLine("The notes file " + source + " " + RegularFileRefusal(err) + ": it is not copied", llWarning);
+        return false;
+    };
+    const bool text = copy("notes.txt", stem + "unt");
+    const bool ini = copy("notes.ini", stem + "unc");
     return text && ini;
 }
 

@@ -105,6 +105,9 @@ public:
     int32_t TimeFormat = 0;
     std::unique_ptr<TStringList> AggregatedGroups;
     std::string LastImportError;
+    // Why AddResult answered no result because the session database could not be made or opened
+    // (the folder and the system's reason); "" otherwise.
+    std::string LastDatabaseError;
     int32_t ABuild = 0;
     std::string SesLang;
     TSba_WebMeasurement WebMeasurements[2] = {{"mic_conn", "Hits", 5}, {"mic_recv", "Throughput", 5}};

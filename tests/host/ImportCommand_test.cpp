@@ -2,6 +2,7 @@
 // Ctrl-C and exit codes.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -375,6 +376,113 @@ TEST_F(ImportCommandTest, ASessionFileNotWrittenTakesTheNewSessionAway) {
     EXPECT_NE(r.out.find("was not written"), std::string::npos) << r.out;
     // What the import made goes; the folder that was there stays.
     EXPECT_EQ(Entries(dir.file("s")), "run.mtd\n") << r.out;
+}
+
+// The texts of the import error logs and the settings log the runs left in the folder.
+std::string Logs(const std::string& folder) {
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        if ((name.rfind("Ana_", 0) == 0 && e.path().extension() == ".log") || name == "settings.log")
+            text += ReadFile(e.path().string());
+    }
+    return text;
+}
+
+// What stands in place of a side file of a result folder: the reader must answer at once.
+struct HostileEntry {
+    const char* Name;
+    std::function<void(const std::string&)> Make;
+};
+
+const std::vector<HostileEntry>& HostileEntries() {
+    static const std::vector<HostileEntry> entries = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"character device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+    return entries;
+}
+
+// Each ini-type side file of both generations as a FIFO, a device and a folder: the import ends
+// (under a timeout that tells a hang) and the error log names the file. The imports of a
+// generation run side by side.
+TEST_F(ImportCommandTest, SideFilesThatAreNoRegularFilesNeverHangAnImport) {
+    dir.write("windows/RORudozaro80.ini", "[General]\nEnableLog=1\n");
+    const char* files[] = {"RunInfo.ini", "HostLocation.txt", "script_1.cfg", "sum_data/sum_dat.ini"};
+    for (const char* generation : {"6", "7"}) {
+        const std::string run = "gen" + std::string(generation);
+        ASSERT_EQ(Shell(Bin("gen_run") + " " + run + " generation=" + generation +
+                            " seed=5 groups=1 vusers=2 hosts=1 duration=300 eve_datapoints=0",
+                        dir.str())
+                      .status,
+                  0);
+        struct Case {
+            std::string Trace, Folder, Path;
+        };
+        std::vector<Case> cases;
+        std::string commands;
+        for (const char* file : files) {
+            for (const HostileEntry& entry : HostileEntries()) {
+                Case c;
+                c.Trace = std::string(generation) + " " + file + " as " + entry.Name;
+                c.Folder = run + "-" + std::to_string(cases.size());
+                ASSERT_EQ(Shell("cp -r " + run + " " + c.Folder + " && mkdir " + c.Folder + "-logs", dir.str()).status, 0);
+                c.Path = dir.file(c.Folder + "/" + file);
+                ASSERT_TRUE(std::filesystem::remove(c.Path)) << c.Path;
+                entry.Make(c.Path);
+                commands += "(TMPDIR='" + dir.file(c.Folder + "-logs") + "' timeout -s KILL 120 " + Bin("sba") +
+                            " import " + c.Folder + " --session " + c.Folder + "/s.sba > " + c.Folder +
+                            ".out 2>&1; echo $? > " + c.Folder + ".rc) & ";
+                cases.push_back(c);
+            }
+        }
+        ASSERT_EQ(Shell("{ " + commands + "wait; }", dir.str()).status, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.Trace);
+            const std::string out = ReadFile(dir.file(c.Folder + ".out"));
+            EXPECT_EQ(ReadFile(dir.file(c.Folder + ".rc")), "0\n") << out;
+            const std::string logs = Logs(dir.file(c.Folder + "-logs"));
+            EXPECT_NE(logs.find(c.Path), std::string::npos) << logs << out;
+        }
+    }
+}
+
+// Links planted in and beside a result folder: nothing is written or read through them.
+TEST_F(ImportCommandTest, PlantedLinksAreNeitherWrittenNorReadThrough) {
+    dir.write("windows/RORudozaro80.ini",
+              "[General]\nEnableLog=1\n[Log]\nEnabled=1\nFileName=" + dir.file("settings.log") + "\n");
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=2 hosts=1 duration=300", dir.str()).status, 0);
+    dir.write("secret.txt", "secret\n");
+    std::filesystem::remove(dir.file("run/notes.txt"));
+    std::filesystem::create_symlink(dir.file("secret.txt"), dir.file("run/notes.txt"));
+    std::filesystem::create_directories(dir.file("elsewhere"));
+    std::filesystem::create_directories(dir.file("s"));
+    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("s/RunTimeSettings0"));
+    const RunResult r = Shell(Bin("sba") + " import run --session s/run.sba", dir.str());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(Entries(dir.file("elsewhere")), "") << r.out;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("s/RunTimeSettings0")));
+    EXPECT_EQ(ReadFile(dir.file("s/run.unt")).find("secret"), std::string::npos);
+    const std::string logs = Logs(dir.str());
+    EXPECT_NE(logs.find(dir.file("s/RunTimeSettings0") + ": it is a symbolic link"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("The notes file " + dir.file("run/notes.txt") + " is a symbolic link"), std::string::npos)
+        << logs;
+}
+
+// A session database that cannot be written: the message names the file and the system's reason.
+TEST_F(ImportCommandTest, ASessionDatabaseThatCannotBeWrittenIsNamedWithTheReason) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=3 groups=1 vusers=1 duration=60", dir.str()).status, 0);
+    std::filesystem::create_directories(dir.file("s"));
+    // A file size limit stands for a full disk: writes past it fail with "File too large".
+    const RunResult r =
+        Shell("trap '' XFSZ; ulimit -f 64; " + Bin("sba") + " import run --session s/run.sba", dir.str());
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("cannot open the session database " + dir.file("s/run.mdb") + ": Could not copy file "),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("File too large"), std::string::npos) << r.out;
+    EXPECT_EQ(Entries(dir.file("s")), "") << r.out;
 }
 
 TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {

@@ -179,6 +179,11 @@ std::string TSba_DatabaseDataModule::GetServerConnectionString() const {
            ";Data Source=" + QuoteConnectionValue(currServer_) + ";OLE DB Services = -2";
 }
 
+void TSba_DatabaseDataModule::ShowError(const std::string& text) {
+    lastError_ = text;
+    sba::ShowError(text);
+}
+
 bool TSba_DatabaseDataModule::Connect(bool forLoading) {
     if (connection_->Connected()) return true;
     ApplyJetTextFormat();
@@ -350,28 +355,43 @@ bool TSba_DatabaseDataModule::SaveDatabaseAs(const std::string& newPath, const s
 
 bool TSba_DatabaseDataModule::DropDatabase(const std::string& name) {
     if (keepDatabase_) return true;
-    OpenServerConnection(true);
+    const bool reached = OpenServerConnection(true);
     std::string target = name;
+    std::string reason;
     bool ok = false;
     if (dbType_ == 2) {
         if (target.empty()) target = dataBaseName_;
-        for (int attempt = 0; attempt < DropAttempts && !ok && IsPlainDbName(target); ++attempt) {
+        // A database in use is tried again; a server that cannot be reached or stopped answering
+        // gets one attempt only.
+        if (!reached) reason = lastError_;  // why the server connection did not open
+        for (int attempt = 0; reached && attempt < DropAttempts && !ok && IsPlainDbName(target); ++attempt) {
             if (attempt > 0) Sleep(DropWaitMs);
             try {
                 connection_->Execute("DROP DATABASE " + QuoteName(target));
                 ok = true;
-            } catch (const Exception&) {
+            } catch (const EDatabaseError& e) {
+                reason = e.Message();
+                ProcessMessages();
+                if (IsConnectionFailure(e)) break;
+            } catch (const Exception& e) {
+                reason = e.Message();
                 ProcessMessages();
             }
         }
-        connection_->Close();
+        try {
+            connection_->Close();
+        } catch (const Exception&) {
+        }
     } else {
         if (target.empty()) target = GetDatabaseLocation();
         connection_->Close();
         ok = PrepareFileForWrite(target);
         if (ok) RemoveCompanions(target);
     }
-    if (!ok) SilentShowMessage("Failed to drop database " + target);
+    if (!ok) {
+        lastError_ = "Failed to drop database " + target + (reason.empty() ? "" : ": " + reason);
+        SilentShowMessage(lastError_);
+    }
     return ok;
 }
 

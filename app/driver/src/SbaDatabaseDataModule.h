@@ -88,7 +88,14 @@ public:
     int32_t MaxRecordsAllowedInAllMasters() const { return maxRecordsAllowedInAllMasters_; }
     int32_t ServerConnectionTimeout() const { return serverConnectionTimeout_; }
 
+    // The text of the last error this module reported (a failed copy, connection or drop), with
+    // the system's reason; "" when none.
+    const std::string& LastError() const { return lastError_; }
+
 private:
+    // Reports through the silent message and keeps the text for LastError.
+    void ShowError(const std::string& text);
+    std::string lastError_;
     void ReadSettings();
     void CheckProviders();
     void NewConnection(int timeoutSec);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "AdoDataSet.h"
@@ -254,7 +255,35 @@ TEST_F(DatabaseModuleTest, CopyFailureShowsTheErrorText) {
     TSba_DatabaseDataModule m(FileConfig(0, "run.sba"));
     EXPECT_FALSE(m.CreateDatabase());
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_FALSE(messages_[0].empty());
+    // Both files and the system's reason.
+    EXPECT_EQ(messages_[0], "Could not copy file " + dataDir() + "loader.mdb to " + dir_.file("run.mdb") +
+                                ": No such file or directory");
+    EXPECT_EQ(m.LastError(), messages_[0]);
+}
+
+// Records the engine's fixed waits without waiting.
+class TRecordingClock : public TClock {
+public:
+    void Sleep(uint32_t ms) override { Slept.push_back(ms); }
+    std::vector<uint32_t> Slept;
+};
+
+// A server that cannot be reached gets one drop attempt, and the message says why it failed.
+TEST_F(DatabaseModuleTest, DropOnAServerThatCannotBeReachedIsTriedOnce) {
+    TRecordingClock waits;
+    TScopedClock scoped(waits);
+    DBConfigRec c;
+    c.DBType = 2;
+    c.CurrServer = "127.0.0.1:1";  // nothing listens there
+    c.WinIntSec = true;
+    c.DataBaseName = "Run_1";
+    TSba_DatabaseDataModule m(c);
+    HideMessages = true;
+    EXPECT_FALSE(m.DropDatabase(""));
+    HideMessages = false;
+    EXPECT_EQ(std::count(waits.Slept.begin(), waits.Slept.end(), 6000u), 0);
+    EXPECT_EQ(m.LastError().rfind("Failed to drop database Run_1: ", 0), 0u) << m.LastError();
+    EXPECT_NE(m.LastError().find("127.0.0.1"), std::string::npos) << m.LastError();
 }
 
 TEST_F(DatabaseModuleTest, TextImportUsesTheRegisteredTextFormat) {
