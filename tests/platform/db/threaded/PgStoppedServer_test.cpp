@@ -179,6 +179,9 @@ TEST(PgStoppedServer, TheTimeLimitHoldsWhenTheServerStops) {
         ADD_FAILURE() << "no timeout";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Query timeout expired", 0), 0u) << e.what();
+        EXPECT_NE(e.Message().find("the server 127.0.0.1:" + std::to_string(relay.Port()) + " does not answer"),
+                  std::string::npos)
+            << e.Message();
     }
     EXPECT_LT(SecondsSince(start), 9.0);
 }
@@ -260,11 +263,9 @@ TEST(PgStoppedServer, ACancelEndsABulkCopyWhoseServerStopped) {
             c.Cancel();
             worker.join();
             EXPECT_LT(SecondsSince(start), 10.0);
+            // Between two chunks the cancel ends the copy at once; in a wait the server is given up.
             EXPECT_EQ(error.rfind("Operation cancelled", 0), 0u) << error;
-            EXPECT_NE(error.find("the server 127.0.0.1:" + std::to_string(relay.Port()) + " does not answer"),
-                      std::string::npos)
-                << error;
-            // The given-up connection fails at once, and so does its clean-up.
+            // The connection fails at once from now on, and so does its clean-up.
             const Clock::time_point again = Clock::now();
             EXPECT_THROW(c.Execute("SELECT 1"), EDatabaseError);
             c.Close();
