@@ -28,7 +28,7 @@ TPRogressForm::TPRogressForm() {
 
     Icon.ShowsApplicationIcon = true;
     Place(Icon, 8, 8, 32, 32);
-    Heading.Font.Bold = true;
+    Heading.Font.Style = fsBold;
     Heading.Left = 52;
     Heading.Top = 8;
     Heading.SetCaption("Currently Analyzing");
@@ -47,7 +47,7 @@ TPRogressForm::TPRogressForm() {
     VuserLabel.SetCaption("Vuser:");
     VuserValue.Left = 96;
     VuserValue.Top = 72;
-    BigText.Font.Bold = true;
+    BigText.Font.Style = fsBold;
     BigText.Font.Size = 12;
     BigText.Left = 52;
     BigText.Top = 44;
@@ -58,7 +58,7 @@ TPRogressForm::TPRogressForm() {
     Place(Gauge, 52, 104, 300, 20);
     CancelButton.SetCaption("Cancel");
     Place(CancelButton, 146, 140, 75, 25);
-    CancelButton.OnClick = [this] { CancelClick(); };
+    CancelButton.OnClick = [this](TObject*) { CancelClick(); };
 
     Prompt = LoadSbaText(65296);
 }

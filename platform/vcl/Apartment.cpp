@@ -14,6 +14,7 @@ struct Task {
     std::function<void()> fn;
     std::exception_ptr error;
     bool done = false;
+    bool posted = false;  // nobody waits for it
     std::condition_variable cv;
 };
 
@@ -62,6 +63,15 @@ void Synchronize(const std::function<void()>& fn) {
     if (task->error) std::rethrow_exception(task->error);
 }
 
+void PostToApartment(std::function<void()> fn) {
+    auto task = std::make_shared<Task>();
+    task->fn = std::move(fn);
+    task->posted = true;
+    Queue& q = TheQueue();
+    std::lock_guard lock(q.mutex);
+    q.tasks.push_back(std::move(task));
+}
+
 int ProcessMessages() {
     if (!IsMainThread()) return 0;
     Queue& q = TheQueue();
@@ -75,7 +85,7 @@ int ProcessMessages() {
         try {
             task->fn();
         } catch (...) {
-            error = std::current_exception();
+            if (!task->posted) error = std::current_exception();
         }
         std::lock_guard lock(q.mutex);
         task->error = error;

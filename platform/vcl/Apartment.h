@@ -17,6 +17,10 @@ bool IsMainThread();
 // runs at once. An exception raised by fn reaches the caller.
 void Synchronize(const std::function<void()>& fn);
 
+// Queues fn for the apartment thread without waiting; it runs at a later ProcessMessages (an
+// exception it raises is dropped).
+void PostToApartment(std::function<void()> fn);
+
 // On the apartment thread: runs the tasks queued so far (tasks queued while they run wait for
 // the next call) and answers how many ran. On any other thread it does nothing and answers 0.
 int ProcessMessages();

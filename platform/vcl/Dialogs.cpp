@@ -22,6 +22,8 @@ int32_t Ask(const TDialogRequest& request) {
 
 }  // namespace
 
+int32_t AskDialog(const TDialogRequest& request) { return Ask(request); }
+
 TModalAnswerHook SetModalAnswerHook(TModalAnswerHook hook) {
     std::shared_ptr<const TModalAnswerHook> next;
     if (hook) next = std::make_shared<const TModalAnswerHook>(std::move(hook));

@@ -9,6 +9,8 @@
 
 namespace sba {
 
+class TForm;
+
 // ---- Message-box flags and answers (the platform's numbering).
 constexpr int32_t MB_OK = 0x00;
 constexpr int32_t MB_OKCANCEL = 0x01;
@@ -81,6 +83,7 @@ struct TDialogRequest {
     TMsgDlgButtons Buttons = 0;
     int32_t HelpCtx = 0;
     std::string FormClass;         // the form's class name for ModalForm
+    TForm* Form = nullptr;         // the form itself when a form's ShowModal asks
 };
 
 // The answer to a request: an ID... value for message boxes, a modal result otherwise.
@@ -98,6 +101,8 @@ TModalResult MessageDlg(const std::string& msg, TMsgDlgType dlgType, TMsgDlgButt
 void ShowMessage(const std::string& msg);
 // A modal form of the given class; the answer is its modal result.
 TModalResult AskModalForm(const std::string& formClass);
+// Asks the hook (or the default) with any request.
+int32_t AskDialog(const TDialogRequest& request);
 
 // Installs a hook for the scope, restoring the previous one afterwards.
 class TScopedModalAnswer {

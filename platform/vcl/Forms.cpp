@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "Apartment.h"
+
 namespace sba {
 
 namespace {
@@ -11,10 +13,14 @@ namespace {
 struct ScreenState {
     std::mutex mutex;
     TCursor cursor = crDefault;
+    std::map<TCursor, std::string> cursors;
     std::vector<TForm*> forms;
     TForm* active = nullptr;
+    TControl* hovered = nullptr;
     bool titleSet = false;
     std::string title;
+    std::optional<std::string> clipText;
+    std::optional<TBitmap> clipBitmap;
 };
 
 ScreenState& State() {
@@ -22,51 +28,22 @@ ScreenState& State() {
     return state;
 }
 
-int CodePoints(const std::string& text) {
-    int n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 }  // namespace
 
-int TextWidth(const std::string& text, const TFont& font) {
-    const int pixelHeight = (font.Size * 96 + 36) / 72;
-    const int perChar = (pixelHeight + 1) / 2 + (font.Bold ? 1 : 0);
-    return CodePoints(text) * perChar;
-}
+// ---- TForm
 
-void TLabel::SetCaption(const std::string& caption) {
-    TControl::SetCaption(caption);
-    if (AutoSize) AdjustSize();
-}
-
-void TLabel::AdjustSize() {
-    Width = TextWidth(Caption(), Font);
-    Height = (Font.Size * 96 + 36) / 72 + 3;
-}
-
-void TGauge::SetMinValue(int v) {
-    min_ = v;
-    if (max_ < min_) max_ = min_;
-    SetProgress(progress_);
-}
-
-void TGauge::SetMaxValue(int v) {
-    max_ = v;
-    if (min_ > max_) min_ = max_;
-    SetProgress(progress_);
-}
-
-void TGauge::SetProgress(int v) { progress_ = std::clamp(v, min_, max_); }
-
-TForm::TForm() {
-    Visible = false;
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+    Visible.SetQuietly(false);
+    Font.Name = "MS Sans Serif";
+    Font.Height = -11;
     Screen().Add(this);
 }
 
-TForm::~TForm() { Screen().Remove(this); }
+TForm::~TForm() {
+    // The components go while the form still is a form.
+    DestroyComponents();
+    Screen().Remove(this);
+}
 
 void TForm::Show() {
     const bool wasVisible = Visible;
@@ -76,18 +53,54 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
+    const bool wasVisible = Visible;
     Visible = false;
+    if (wasVisible) DoHide();
     if (Active()) Screen().SetActiveForm(nullptr);
 }
 
 void TForm::Close() {
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    if (action == caNone) return;
     Hide();
     DoClose();
+    if (action == caFree) Release();
+}
+
+void TForm::Release() {
+    // The form may be gone by the time the queue runs: look it up among the living forms.
+    TForm* self = this;
+    PostToApartment([self] {
+        if (Screen().HasForm(self) && !self->Destroying()) self->Free();
+    });
 }
 
 TModalResult TForm::ShowModal() {
-    ModalResult = AskModalForm(ClassName());
-    return ModalResult;
+    const bool wasVisible = Visible;
+    Visible = true;
+    if (!wasVisible) DoShow();
+    ModalResult = mrNone;
+    TDialogRequest r;
+    r.Kind = TDialogKind::ModalForm;
+    r.FormClass = ClassName();
+    r.Form = this;
+    TModalResult result = mrNone;
+    for (int asks = 0; result == mrNone; ++asks) {
+        if (asks == MaxModalAsks) {
+            result = mrCancel;
+            break;
+        }
+        const int32_t answer = AskDialog(r);
+        if (answer != mrNone) result = answer;
+        else result = ModalResult;
+    }
+    ModalResult = result;
+    if (!wasVisible) {
+        Visible = false;
+        DoHide();
+    }
+    return result;
 }
 
 void TForm::SetFocus() { Screen().SetActiveForm(this); }
@@ -99,6 +112,27 @@ void TForm::CenterOnDesktop() {
     Top = (TScreen::DesktopHeight - ClientHeight) / 2;
 }
 
+void TForm::DoKeyDown(uint16_t& key, TShiftState) {
+    // Return and Escape work the default and cancel buttons.
+    if (key != VK_RETURN && key != VK_ESCAPE) return;
+    std::vector<TWinControl*> todo{this};
+    while (!todo.empty()) {
+        TWinControl* w = todo.back();
+        todo.pop_back();
+        for (int i = 0; i < w->ControlCount(); ++i) {
+            TControl* c = w->Controls(i);
+            if (auto* b = dynamic_cast<TButton*>(c); b && b->Visible && b->Enabled &&
+                                                      ((key == VK_RETURN && b->Default) || (key == VK_ESCAPE && b->Cancel))) {
+                b->Click();
+                return;
+            }
+            if (auto* sub = dynamic_cast<TWinControl*>(c)) todo.push_back(sub);
+        }
+    }
+}
+
+// ---- TScreen
+
 TCursor TScreen::Cursor() const {
     std::lock_guard lock(State().mutex);
     return State().cursor;
@@ -107,6 +141,16 @@ TCursor TScreen::Cursor() const {
 void TScreen::SetCursor(TCursor cursor) {
     std::lock_guard lock(State().mutex);
     State().cursor = cursor;
+}
+
+void TScreen::RegisterCursor(TCursor cursor, const std::string& resource) {
+    std::lock_guard lock(State().mutex);
+    State().cursors[cursor] = resource;
+}
+
+bool TScreen::CursorRegistered(TCursor cursor) const {
+    std::lock_guard lock(State().mutex);
+    return State().cursors.count(cursor) != 0;
 }
 
 std::vector<TForm*> TScreen::Forms() const {
@@ -134,6 +178,7 @@ void TScreen::SetActiveForm(TForm* form) {
         State().active = form;
     }
     if (previous) previous->DoDeactivate();
+    if (form) form->DoActivate();
 }
 
 void TScreen::Add(TForm* form) {
@@ -148,10 +193,78 @@ void TScreen::Remove(TForm* form) {
     if (State().active == form) State().active = nullptr;
 }
 
+void TScreen::Forget(const TControl* control) {
+    std::lock_guard lock(State().mutex);
+    if (State().hovered == control) State().hovered = nullptr;
+}
+
+TControl* TScreen::ControlUnderMouse() const {
+    std::lock_guard lock(State().mutex);
+    return State().hovered;
+}
+
+void TScreen::MouseOut() {
+    TControl* previous;
+    {
+        std::lock_guard lock(State().mutex);
+        previous = State().hovered;
+        State().hovered = nullptr;
+    }
+    if (previous) previous->MouseLeave();
+}
+
+void TScreen::MouseMove(TControl& control, int x, int y, TShiftState shift) {
+    TControl* previous;
+    {
+        std::lock_guard lock(State().mutex);
+        previous = State().hovered;
+        State().hovered = &control;
+    }
+    if (previous != &control) {
+        if (previous) previous->MouseLeave();
+        control.MouseEnter();
+    }
+    control.MouseMove(shift, x, y);
+}
+
+void TScreen::MouseDown(TControl& control, int x, int y, TMouseButton button, TShiftState shift) {
+    if (ControlUnderMouse() != &control) MouseMove(control, x, y, shift);
+    if (control.Enabled) control.MouseDown(button, shift, x, y);
+}
+
+void TScreen::MouseUp(TControl& control, int x, int y, TMouseButton button, TShiftState shift) {
+    if (control.Enabled) control.MouseUp(button, shift, x, y);
+}
+
+void TScreen::Click(TControl& control, int x, int y) {
+    MouseMove(control, x, y);
+    MouseDown(control, x, y);
+    MouseUp(control, x, y);
+    control.Click();
+}
+
+void TScreen::DblClick(TControl& control, int x, int y) {
+    Click(control, x, y);
+    MouseDown(control, x, y, mbLeft, ssDouble);
+    if (control.Enabled) control.DblClick();
+    MouseUp(control, x, y);
+}
+
+void TScreen::KeyDown(TControl& control, uint16_t key, TShiftState shift) {
+    TWinControl* top = TopParent(&control);
+    if (auto* form = dynamic_cast<TForm*>(top); form && form->KeyPreview && form->OnKeyDown) {
+        form->OnKeyDown(form, key, shift);
+        if (key == 0) return;
+    }
+    control.KeyDown(key, shift);
+}
+
 TScreen& Screen() {
     static TScreen screen;
     return screen;
 }
+
+// ---- TApplication
 
 std::string TApplication::Title() const {
     std::lock_guard lock(State().mutex);
@@ -167,9 +280,59 @@ void TApplication::SetTitle(const std::string& title) {
     State().titleSet = true;
 }
 
+std::string TApplication::Hint() const {
+    TControl* c = Screen().ControlUnderMouse();
+    return (ShowHint && c && c->ShowHint) ? c->Hint : std::string();
+}
+
 TApplication& Application() {
     static TApplication app;
     return app;
+}
+
+// ---- TClipboard
+
+void TClipboard::Clear() {
+    std::lock_guard lock(State().mutex);
+    State().clipText.reset();
+    State().clipBitmap.reset();
+}
+
+void TClipboard::SetAsText(const std::string& text) {
+    std::lock_guard lock(State().mutex);
+    State().clipText = text;
+    State().clipBitmap.reset();
+}
+
+std::string TClipboard::AsText() const {
+    std::lock_guard lock(State().mutex);
+    return State().clipText.value_or(std::string());
+}
+
+bool TClipboard::HasText() const {
+    std::lock_guard lock(State().mutex);
+    return State().clipText.has_value();
+}
+
+void TClipboard::Assign(const TBitmap& bitmap) {
+    std::lock_guard lock(State().mutex);
+    State().clipBitmap = bitmap;
+    State().clipText.reset();
+}
+
+bool TClipboard::HasBitmap() const {
+    std::lock_guard lock(State().mutex);
+    return State().clipBitmap.has_value();
+}
+
+TBitmap TClipboard::Bitmap() const {
+    std::lock_guard lock(State().mutex);
+    return State().clipBitmap.value_or(TBitmap());
+}
+
+TClipboard& Clipboard() {
+    static TClipboard clipboard;
+    return clipboard;
 }
 
 }  // namespace sba

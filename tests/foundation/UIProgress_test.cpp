@@ -56,7 +56,7 @@ TEST_F(UIProgressTest, TheWindowAsTheDialogGivesIt) {
     EXPECT_EQ(f.ClientHeight, 181);
     EXPECT_EQ(f.Position, TPosition::poDesktopCenter);
     EXPECT_EQ(f.Heading.Caption(), "Currently Analyzing");
-    EXPECT_TRUE(f.Heading.Font.Bold);
+    EXPECT_TRUE(f.Heading.Font.Bold());
     EXPECT_FALSE(f.BigText.Visible);
     EXPECT_EQ(f.Gauge.ForeColor, clNavy);
     EXPECT_EQ(f.Gauge.MaxValue(), 100);

@@ -5,7 +5,6 @@
 namespace sba {
 
 namespace {
-constexpr TColor clRed = 0x0000FF;
 }
 
 TSQLErrorForm::TSQLErrorForm() {
@@ -43,7 +42,7 @@ TSQLErrorForm::TSQLErrorForm() {
     CloseButton.Height = 25;
     CloseButton.Left = (BottomPanel.Width - CloseButton.Width) / 2;
     CloseButton.Top = (BottomPanel.Height - CloseButton.Height) / 2;
-    CloseButton.OnClick = [this] { CloseButtonClick(); };
+    CloseButton.OnClick = [this](TObject*) { CloseButtonClick(); };
 }
 
 TModalResult TSQLErrorForm::ShowModal() {

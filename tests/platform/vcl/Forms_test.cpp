@@ -83,7 +83,7 @@ TEST(FormsTest, LabelAutoSizeFollowsCaption) {
 TEST(FormsTest, ButtonClickOnlyWhenEnabledAndVisible) {
     TButton b;
     int clicks = 0;
-    b.OnClick = [&] { ++clicks; };
+    b.OnClick = [&](TObject*) { ++clicks; };
     b.Click();
     b.Enabled = false;
     b.Click();
