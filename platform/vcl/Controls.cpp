@@ -56,11 +56,13 @@ void TControl::SetParent(TWinControl* parent) {
         auto& list = old->controls_;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
         parent_ = nullptr;
+        old->ControlChanged(this, false);
         if (Align != alNone && Visible) old->Realign();
     }
     if (parent) {
         parent->controls_.push_back(this);
         parent_ = parent;
+        parent->ControlChanged(this, true);
         if (Align != alNone) parent->Realign();
     }
 }

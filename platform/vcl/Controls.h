@@ -183,7 +183,8 @@ public:
 
 protected:
     // The click itself: runs OnClick (buttons and check boxes add their own effect).
-    virtual void DoClick() { if (OnClick) OnClick(this); }
+    virtual void DoClick() { DoClickEvent(); }
+    void DoClickEvent() { if (OnClick) OnClick(this); }
     virtual void DoKeyDown(uint16_t& /*key*/, TShiftState /*shift*/) {}
     virtual void DoKeyPress(char& /*key*/) {}
     virtual void WndProc(TMessage& message) { if (OnMessage) OnMessage(this, message); }
@@ -231,6 +232,8 @@ public:
 
 protected:
     void BoundsChanged() override;
+    // A child came in (inserted) or left.
+    virtual void ControlChanged(TControl* /*child*/, bool /*inserted*/) {}
 
 private:
     friend class TControl;

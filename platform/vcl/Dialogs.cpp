@@ -52,6 +52,7 @@ int32_t DefaultAnswer(const TDialogRequest& request) {
         return mrCancel;
     case TDialogKind::ShowMessage: return mrOk;
     case TDialogKind::ModalForm: return mrCancel;
+    default: return mrCancel;
     }
     return mrCancel;
 }
@@ -87,6 +88,27 @@ TModalResult AskModalForm(const std::string& formClass) {
     r.Kind = TDialogKind::ModalForm;
     r.FormClass = formClass;
     return Ask(r);
+}
+
+}  // namespace sba
+
+namespace sba {
+
+bool TCommonDialog::Execute() {
+    TDialogRequest r;
+    r.Kind = Kind();
+    r.Text = Title;
+    r.HelpCtx = HelpContext;
+    r.Dialog = this;
+    return AskDialog(r) == mrOk;
+}
+
+std::string TOpenDialog::FileNameWithDefaultExt() const {
+    if (FileName.empty() || DefaultExt.empty()) return FileName;
+    const size_t slash = FileName.find_last_of("/\\");
+    const size_t dot = FileName.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return FileName;
+    return FileName + "." + DefaultExt;
 }
 
 }  // namespace sba

@@ -6,10 +6,14 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
+
+#include "Classes.h"
 
 namespace sba {
 
 class TForm;
+class TCommonDialog;
 
 // ---- Message-box flags and answers (the platform's numbering).
 constexpr int32_t MB_OK = 0x00;
@@ -72,7 +76,7 @@ constexpr TModalResult mrNoToAll = 9;
 constexpr TModalResult mrYesToAll = 10;
 
 // What is being asked.
-enum class TDialogKind { MessageBox, MessageDlg, ShowMessage, ModalForm };
+enum class TDialogKind { MessageBox, MessageDlg, ShowMessage, ModalForm, ColorDialog, OpenDialog, SaveDialog, FolderDialog };
 
 struct TDialogRequest {
     TDialogKind Kind = TDialogKind::MessageDlg;
@@ -84,6 +88,7 @@ struct TDialogRequest {
     int32_t HelpCtx = 0;
     std::string FormClass;         // the form's class name for ModalForm
     TForm* Form = nullptr;         // the form itself when a form's ShowModal asks
+    TCommonDialog* Dialog = nullptr;  // the colour, file or folder dialog whose Execute asks
 };
 
 // The answer to a request: an ID... value for message boxes, a modal result otherwise.
@@ -114,6 +119,79 @@ public:
 
 private:
     TModalAnswerHook previous_;
+};
+
+// ---- Colour, file and folder dialogs. Execute asks the hook with the dialog in the request; the
+// hook may set the dialog's fields (FileName, Color, Directory) and answers mrOk to accept. Without
+// a hook the dialog is cancelled and Execute answers false.
+class TCommonDialog : public TComponent {
+public:
+    explicit TCommonDialog(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+    std::string Title;
+    int HelpContext = 0;
+    bool Execute();
+
+protected:
+    virtual TDialogKind Kind() const = 0;
+};
+
+class TColorDialog : public TCommonDialog {
+public:
+    using TCommonDialog::TCommonDialog;
+    std::string ClassName() const override { return "TColorDialog"; }
+    uint32_t Color = 0;  // a TColor
+
+protected:
+    TDialogKind Kind() const override { return TDialogKind::ColorDialog; }
+};
+
+// Options of the file dialogs.
+using TOpenOptions = uint32_t;
+constexpr TOpenOptions ofOverwritePrompt = 0x0002;
+constexpr TOpenOptions ofHideReadOnly = 0x0004;
+constexpr TOpenOptions ofAllowMultiSelect = 0x0200;
+constexpr TOpenOptions ofPathMustExist = 0x0800;
+constexpr TOpenOptions ofFileMustExist = 0x1000;
+
+class TOpenDialog : public TCommonDialog {
+public:
+    using TCommonDialog::TCommonDialog;
+    std::string ClassName() const override { return "TOpenDialog"; }
+    std::string DefaultExt;  // without the dot
+    std::string FileName;
+    // "Description|*.ext|Other|*.a;*.b"
+    std::string Filter;
+    int FilterIndex = 1;
+    std::string InitialDir;
+    TOpenOptions Options = ofHideReadOnly;
+    // The chosen file names with ofAllowMultiSelect.
+    std::vector<std::string> Files;
+    // FileName with DefaultExt added when it has no extension.
+    std::string FileNameWithDefaultExt() const;
+
+protected:
+    TDialogKind Kind() const override { return TDialogKind::OpenDialog; }
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    using TOpenDialog::TOpenDialog;
+    std::string ClassName() const override { return "TSaveDialog"; }
+
+protected:
+    TDialogKind Kind() const override { return TDialogKind::SaveDialog; }
+};
+
+// The shell's browse-for-folder dialog.
+class TFolderDialog : public TCommonDialog {
+public:
+    using TCommonDialog::TCommonDialog;
+    std::string ClassName() const override { return "TFolderDialog"; }
+    std::string Directory;
+    std::string Root;
+
+protected:
+    TDialogKind Kind() const override { return TDialogKind::FolderDialog; }
 };
 
 }  // namespace sba

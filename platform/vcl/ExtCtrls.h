@@ -1,5 +1,8 @@
 #pragma once
-// Panels, images, bevels, gauges and shapes.
+// Panels, images, bevels, gauges, shapes, frames, timers, splitters and scroll boxes.
+#include <functional>
+#include <string>
+
 #include "Controls.h"
 
 namespace sba {
@@ -63,6 +66,56 @@ class TFrame : public TCustomControl {
 public:
     explicit TFrame(TComponent* AOwner = nullptr) : TCustomControl(AOwner) {}
     std::string ClassName() const override { return "TFrame"; }
+};
+
+// A timer: no time passes headlessly. Fire() is the interval elapsing: it runs OnTimer only while
+// the timer is enabled.
+class TTimer : public TComponent {
+public:
+    explicit TTimer(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+    std::string ClassName() const override { return "TTimer"; }
+    unsigned Interval = 1000;  // milliseconds
+    bool Enabled = true;
+    TNotifyEvent OnTimer;
+    int FireCount = 0;  // how often OnTimer ran
+    bool Fire();
+};
+
+// A splitter resizes the control it borders (the one aligned to the same side just before it).
+// MoveBy is a person's drag: the neighbour's size changes by delta within MinSize (and the
+// room left), then OnMoved runs.
+using TCanResizeEvent = std::function<void(TObject* Sender, int& NewSize, bool& Accept)>;
+
+class TSplitter : public TControl {
+public:
+    explicit TSplitter(TComponent* AOwner = nullptr);
+    std::string ClassName() const override { return "TSplitter"; }
+    int MinSize = 30;
+    TNotifyEvent OnMoved;
+    TCanResizeEvent OnCanResize;
+    // The control this splitter resizes, or nullptr.
+    TControl* FindControl() const;
+    bool MoveBy(int delta);
+};
+
+// A scroll box: children larger than its client area scroll.
+struct TControlScrollBar {
+    int Position = 0;
+    int Range = 0;
+    bool Visible = true;
+    int Increment = 8;
+};
+
+class TScrollBox : public TCustomControl {
+public:
+    explicit TScrollBox(TComponent* AOwner = nullptr) : TCustomControl(AOwner) {}
+    std::string ClassName() const override { return "TScrollBox"; }
+    TControlScrollBar HorzScrollBar;
+    TControlScrollBar VertScrollBar;
+    // Scrolls so that the child's rectangle is inside the client area.
+    void ScrollInView(const TControl* child);
+    // Sets the scroll ranges from the children's extent and keeps the positions within them.
+    void UpdateRanges();
 };
 
 }  // namespace sba
