@@ -51,3 +51,41 @@ TEST_F(SilentMessagesTest, WithoutAHookTheUserDeclines) {
     EXPECT_EQ(SilentMessageDlg("Retry?", mtConfirmation, mbOKCancel, 0), mrCancel);
     EXPECT_EQ(SilentMessageBox("Retry?", "", MB_RETRYCANCEL), IDCANCEL);
 }
+
+TEST_F(SilentMessagesTest, SpyRecordsEveryCallAlsoWhileHidden) {
+    int asked = 0;
+    TScopedModalAnswer answer([&](const TDialogRequest&) {
+        ++asked;
+        return mrYes;
+    });
+    TSilentMessageSpy spy;
+    HideMessages = true;
+    EXPECT_EQ(SilentMessageBox("No data available for current settings", "In the graph G", 0x40), 1);
+    SilentShowMessage("hidden note");
+    HideMessages = false;
+    EXPECT_EQ(SilentMessageDlg("Save changes?", mtConfirmation, mbYesNoCancel, 12), mrYes);
+    EXPECT_EQ(asked, 1);
+    const auto calls = spy.Calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].Kind, TSilentMessageKind::MessageBox);
+    EXPECT_EQ(calls[0].Text, "No data available for current settings");
+    EXPECT_EQ(calls[0].Caption, "In the graph G");
+    EXPECT_EQ(calls[0].Flags, 0x40);
+    EXPECT_FALSE(calls[0].Asked);
+    EXPECT_EQ(calls[0].Answer, 1);
+    EXPECT_EQ(calls[1].Kind, TSilentMessageKind::ShowMessage);
+    EXPECT_FALSE(calls[1].Asked);
+    EXPECT_EQ(calls[2].DlgType, mtConfirmation);
+    EXPECT_EQ(calls[2].Buttons, mbYesNoCancel);
+    EXPECT_EQ(calls[2].HelpCtx, 12);
+    EXPECT_TRUE(calls[2].Asked);
+    EXPECT_EQ(calls[2].Answer, mrYes);
+    {
+        TSilentMessageSpy inner;  // the innermost spy records
+        SilentShowMessage("inner");
+        EXPECT_EQ(inner.Count(), 1u);
+    }
+    EXPECT_EQ(spy.Count(), 3u);
+    SilentShowMessage("after");
+    EXPECT_EQ(spy.Count(), 4u);
+}
