@@ -125,3 +125,29 @@ TEST(MessagesTest, PostedMessageArrivesAtNextProcessMessagesAndNotForFreedForms)
     EXPECT_EQ(got.size(), 1u);
     EXPECT_FALSE(PostMessage(nullptr, 1025));
 }
+
+TEST(ScreenTest, CursorsDesktopAndClipboard) {
+    struct Case { TCursor cursor; int value; } cases[] = {
+        {crDefault, 0}, {crArrow, -2}, {crCross, -3}, {crHourGlass, -11}, {crDrag, -12}, {crHandPoint, -21}};
+    for (const Case& c : cases) EXPECT_EQ(c.cursor, c.value);
+    Screen().RegisterCursor(2020, "ZOOMCURSOR");
+    EXPECT_TRUE(Screen().CursorRegistered(2020));
+    EXPECT_FALSE(Screen().CursorRegistered(2021));
+    Screen().SetCursor(2020);
+    EXPECT_EQ(Screen().Cursor(), 2020);
+    Screen().SetCursor(crDefault);
+    EXPECT_EQ(Screen().DesktopRect(), Rect(0, 0, 1024, 768));
+    EXPECT_LT(Screen().WorkAreaRect().Height(), Screen().DesktopRect().Height());
+
+    Clipboard().SetAsText("a\tb");
+    EXPECT_EQ(Clipboard().AsText(), "a\tb");
+    EXPECT_FALSE(Clipboard().HasBitmap());
+    TBitmap b(2, 2);
+    b.SetPixels(1, 1, clRed);
+    Clipboard().Assign(b);
+    EXPECT_TRUE(Clipboard().HasBitmap());
+    EXPECT_FALSE(Clipboard().HasText());  // a new content replaces the old
+    EXPECT_EQ(Clipboard().Bitmap().Pixels(1, 1), clRed);
+    Clipboard().Clear();
+    EXPECT_TRUE(Clipboard().Bitmap().Empty());
+}
