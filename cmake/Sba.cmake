@@ -20,32 +20,68 @@ elseif(NOT SBA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "SBA_SANITIZE must be empty, address or thread")
 endif()
 
-# sba_library(<name> DEPS <libs...>): a static library of every .cpp in the current folder.
+# The files of a library folder matching <pattern> in the folder and its subfolders; a subfolder with
+# a CMakeLists.txt of its own is another build and is left out.
+function(sba_folder_files out root pattern)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${root}/${pattern})
+  file(GLOB_RECURSE nested_lists CONFIGURE_DEPENDS ${root}/*/CMakeLists.txt)
+  foreach(list_file IN LISTS nested_lists)
+    get_filename_component(nested ${list_file} DIRECTORY)
+    set(kept)
+    foreach(file IN LISTS files)
+      string(FIND "${file}" "${nested}/" at)
+      if(NOT at EQUAL 0)
+        list(APPEND kept ${file})
+      endif()
+    endforeach()
+    set(files ${kept})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# sba_library(<name> DEPS <libs...>): a static library of every .cpp in the current folder and its
+# subfolders. The folder and every subfolder holding a header are on the public include path, so a
+# header is included by its bare name.
 function(sba_library name)
   cmake_parse_arguments(ARG "SHARED" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  sba_folder_files(sources ${CMAKE_CURRENT_SOURCE_DIR} *.cpp)
+  sba_folder_files(headers ${CMAKE_CURRENT_SOURCE_DIR} *.h)
+  set(include_dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(header IN LISTS headers)
+    get_filename_component(dir ${header} DIRECTORY)
+    list(APPEND include_dirs ${dir})
+  endforeach()
+  list(REMOVE_DUPLICATES include_dirs)
   if(ARG_SHARED)
     add_library(${name} SHARED ${sources})
   else()
     add_library(${name} STATIC ${sources})
   endif()
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${include_dirs})
   target_compile_options(${name} PRIVATE ${SBA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
 # sba_tests(DEPS <libs...> [LABELS <labels...>]): one GoogleTest program per *_test.cpp in the current folder.
+# The headers of the test folder and of the folders above it (up to tests/) are fixtures, included by
+# their bare names.
 function(sba_tests)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
+  set(fixture_dirs)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  while(NOT dir STREQUAL "${PROJECT_SOURCE_DIR}/tests")
+    list(APPEND fixture_dirs ${dir})
+    get_filename_component(dir ${dir} DIRECTORY)
+  endwhile()
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${prefix}_${stem})
     add_executable(${exe} ${src})
     target_compile_options(${exe} PRIVATE ${SBA_WARNINGS})
-    target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    target_include_directories(${exe} PRIVATE ${fixture_dirs} ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} sba_testsupport GTest::gtest GTest::gtest_main)
     # Tests read the installed data directory (settings files, template databases) and load the
     # reader libraries at run time.

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <thread>
 
-#include "../ImportFixture.h"
-#include "../ScriptedLoader.h"
+#include "ImportFixture.h"
+#include "ScriptedLoader.h"
 #include "AdoConnection.h"
 #include "PgTestServer.h"
 #include "SbaDatabaseDataModule.h"

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <vector>
 
-#include "../ImportFixture.h"
-#include "../ScriptedLoader.h"
+#include "ImportFixture.h"
+#include "ScriptedLoader.h"
 #include "Apartment.h"
 #include "Clock.h"
 #include "Dialogs.h"

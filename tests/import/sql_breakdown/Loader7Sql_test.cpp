@@ -6,7 +6,7 @@
 
 #include <tuple>
 
-#include "../Loader7Fixture.h"
+#include "Loader7Fixture.h"
 #include "SbaLoaderMgr.h"
 
 namespace sba {
