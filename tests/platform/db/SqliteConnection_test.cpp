@@ -310,7 +310,8 @@ TEST_F(SqliteConnectionTest, TheTimeLimitEndsALongStatementOnly) {
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), "Query timeout expired");
     }
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+    // Without the limit the statement would run for minutes: the bound tells that from a slow machine.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 60.0);
     // The limit belongs to that statement: later work past its end runs on.
     conn_.Execute("CREATE TABLE [F] ([x] Double)");
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));

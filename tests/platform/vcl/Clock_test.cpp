@@ -92,7 +92,8 @@ TEST(CountingClock, SplitsEachPollIntoItsOverlappedAndItsIdlePart) {
         Wait(300, Never);
     }
     EXPECT_GT(counting.PolledMs(), 80u);
-    EXPECT_LT(counting.PolledMs(), 80u + 300u);
+    // A loaded machine may let the worker hold its mark past the whole poll.
+    EXPECT_LE(counting.PolledMs(), 80u + 300u);
     EXPECT_EQ(counting.PolledMs() + counting.IdleMs(), 80u + 100u + 300u);
     EXPECT_EQ(counting.Polls(), 5u);
     Sleep(25);

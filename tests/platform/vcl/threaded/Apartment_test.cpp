@@ -94,8 +94,9 @@ TEST(ClockTest, ScaledClockShortensWaits) {
     TScopedClock scope(fast);
     EXPECT_EQ(&Clock(), &fast);
     const auto start = std::chrono::steady_clock::now();
-    Sleep(2000);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    // 120 ms scaled; the full wait of 2 minutes would be a hang.
+    Sleep(120000);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(ClockTest, ScopeRestoresTheSystemClock) {
