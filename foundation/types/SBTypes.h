@@ -189,6 +189,10 @@ struct LoadInfoRec {
     std::vector<std::string> WorkFilesMade;
     // The keys the import added to the session's list of work folders ("DirsDef.def").
     std::vector<std::string> WorkDirKeysMade;
+    // Raw files of the run that were missing, unreadable, not of their format or damaged: how many
+    // lines the import error log got about them, and the first of those lines.
+    int32_t FileProblems = 0;
+    std::vector<std::string> FileProblemLines;
 };
 
 struct TTransBasicInfo {

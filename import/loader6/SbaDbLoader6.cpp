@@ -122,7 +122,19 @@ LoadInfoRec TSba_DbLoader6::Outcome() const {
     info.ResultID = FResultRowWritten ? FResultId : -1;
     info.WorkFilesMade = FWorkFilesMade;
     info.WorkDirKeysMade = FWorkDirKeysMade;
+    info.FileProblems = ErrorLog.FFileProblems;
+    info.FileProblemLines = ErrorLog.FFileProblemLines;
     return info;
+}
+
+void TSba_DbLoader6::ReportFileProblem(const std::string& fileName, const std::string& problem) {
+    if (!FProblemFiles.insert(fileName).second) return;
+    ErrorLog.WriteFileProblem("File :<" + fileName + ">: " + problem + ".");
+}
+
+void TSba_DbLoader6::ReportFileEnd(const TSba_LogFile& file) {
+    const std::string problem = file.Problem();
+    if (!problem.empty()) ReportFileProblem(file.FileName(), problem);
 }
 
 std::string TSba_DbLoader6::CloseErrorLog() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -126,6 +127,11 @@ public:
     LoadInfoRec Outcome() const override;
     void SetRangeHolder(TSba_RCDimensionData* holder) override { FValueRanges = holder; }
     void LogError(const std::string& line) override { WriteErrorLog(line); }
+    void LogFileProblem(const std::string& line) override { ErrorLog.WriteFileProblem(line); }
+    // "File :<name>: <problem>." for a raw file with a problem.
+    void ReportFileProblem(const std::string& fileName, const std::string& problem);
+    // After the reads of a token file stopped (not by a cancel): a line when it did not end whole.
+    void ReportFileEnd(const TSba_LogFile& file);
     std::string CloseErrorLog() override;
     void FinishEventFile(bool) override {}
     void LoadSiebelSql() override {}
@@ -208,6 +214,8 @@ public:
     int32_t FDaylightBias = 0;
     std::array<GranularityConfigRec, 3> FWebGranularities;
     TSba_ImportErrorLog ErrorLog;
+    // The raw files a problem line was written for: one line per file.
+    std::set<std::string> FProblemFiles;
 
 protected:
     TSba_DbSecondaryTable* Secondary(const std::string& name) const;

@@ -15,6 +15,7 @@ namespace sba {
 namespace {
 
 constexpr int64_t SmallestMonitorFile = 30;
+constexpr int64_t TokenFileHeaderSize = 8;  // the magic and the version byte
 constexpr int MonitorAggColumn = 7;
 constexpr int32_t J2eeRowIdOffset = 50000, ComRowIdOffset = 100000, DotNetRowIdOffset = 150000;
 constexpr int32_t FixedBreakdownInterval = 5;
@@ -71,11 +72,21 @@ void TSba_DbLoader6::ReadMonitorFiles() {
     const bool breakdowns = FJ2eeCollector != nullptr;
     // FindFiles lists in name order.
     for (const TSearchRec& entry : FindFiles(FResultDir + "/*.dat", faAnyFile)) {
-        if ((entry.Attr & faDirectory) || entry.Size < SmallestMonitorFile) continue;
+        if (entry.Attr & faDirectory) continue;
+        if (entry.Size < SmallestMonitorFile) {
+            // Too short to hold a record: skipped. Shorter than a token file's header, it is none.
+            if (entry.Size < TokenFileHeaderSize)
+                ReportFileProblem(FResultDir + "/" + entry.Name, entry.Size == 0 ? "is empty" : "is not of its format");
+            continue;
+        }
         if (ProgressCancelled()) break;
         FLogFile->Open(FResultDir + "/" + entry.Name);
+        bool whole = true;
         while (!FLogFile->Eof()) {
-            if (ProgressCancelled()) break;
+            if (ProgressCancelled()) {
+                whole = false;
+                break;
+            }
             const TSba_Event* record = FLogFile->ReadEvent(ekDataPoint);
             if (!record) continue;
             if (record->GetDouble(1) - FScenarioStart < 0) continue;
@@ -83,6 +94,7 @@ void TSba_DbLoader6::ReadMonitorFiles() {
             else MonitorDataPoint(*record);
             NextEventInstance();
         }
+        if (whole) ReportFileEnd(*FLogFile);
         if (breakdowns) {
             FJ2eeCollector->Flush();
             FComCollector->Flush();

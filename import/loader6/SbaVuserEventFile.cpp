@@ -8,6 +8,7 @@
 #include "SbaLogFile.h"
 #include "SbaRCDimensionData.h"
 #include "SysUtils.h"
+#include "UIProgress.h"
 
 namespace sba {
 namespace {
@@ -64,10 +65,18 @@ std::string TSba_DbLoader6::VuserEventFileName(const TSba_VuserInfo& vuser) {
 }
 
 void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserInfo& vuser) {
+    // A vuser that ran nothing has no file; one that is there and cannot be read whole is reported.
     if (fileName.empty() || !FileExists(fileName)) return;
     if (FPointGranularities) FPointGranularities->ResetAll();
     if (!FLogFile) FLogFile = std::make_unique<TSba_LogFile>();
     FLogFile->Open(fileName);
+    struct TReportEnd {
+        TSba_DbLoader6& loader;
+        const TSba_LogFile& file;
+        ~TReportEnd() {
+            if (!ProgressCancelled()) loader.ReportFileEnd(file);
+        }
+    } reportEnd{*this, *FLogFile};
     while (!FLogFile->Eof()) {
         const TSba_Event* record = FLogFile->ReadEvent(ekAny);
         // Short records come back as nil: skipped.

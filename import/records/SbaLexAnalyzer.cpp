@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "FileSystem.h"
 #include "FileUtils.h"
 #include "SysUtils.h"
 
@@ -24,6 +25,21 @@ void TSba_LexAnalyzer::Load(const std::string& libraryFolder) {
     }
 }
 
+bool TSba_LexAnalyzer::EndedWhole() const {
+    int type = 0;
+    double d = 0.0;
+    int32_t i = 0;
+    char text[EveTextCapacity + 2];
+    // After the end-of-file token the reader answers it again; after a failure it has no file open.
+    return getToken_(&type, text, EveTextCapacity, &d, &i) == 0 && type == ttEndOfFile;
+}
+
+std::string TSba_LexAnalyzer::FileProblem(const std::string& fileName, int openCode) const {
+    if (openCode == 1) return FileExists(fileName) || DirectoryExists(fileName) ? "cannot be opened" : "is missing";
+    if (openCode != 0) return FileSizeOf(fileName) == 0 ? "is empty" : "is not of its format";
+    return EndedWhole() ? std::string() : std::string("is damaged");
+}
+
 bool TSba_DelimitedFileScan::ReadRecord(TArrayOfVars& values, int& count) {
     int n = 0;
     char text[EveTextCapacity + 2];
@@ -31,9 +47,13 @@ bool TSba_DelimitedFileScan::ReadRecord(TArrayOfVars& values, int& count) {
     double d = 0.0;
     int32_t i = 0;
     TEveGetTokenProc getToken = analyzer_->GetTokenProc();
+    failed_ = false;
     for (;;) {
         text[0] = '\0';
-        if (getToken(&type, text, EveTextCapacity, &d, &i) != 0) return false;
+        if (getToken(&type, text, EveTextCapacity, &d, &i) != 0) {
+            failed_ = true;
+            return false;
+        }
         if (type >= ttInteger && type <= ttString && n >= static_cast<int>(values.size())) values.resize(values.size() + 10);
         switch (type) {
         case ttInteger:

@@ -25,8 +25,15 @@ public:
 
     TEveOpenFileProc OpenFileProc() const { return openFile_; }
     TEveGetTokenProc GetTokenProc() const { return getToken_; }
-    // eve_openfile: 0 when the file is open.
+    // eve_openfile: 0 when the file is open, 1 missing or unreadable, 2 not a token file.
     int OpenFile(const std::string& fileName) const { return openFile_(fileName.c_str()); }
+    // Once the reads of a file stopped: true when it stopped at the file's end-of-file token, false
+    // when a read failed (a file cut short or damaged: the reader closed it). Reads one token.
+    bool EndedWhole() const;
+    // Why a file that was opened with OpenCode and read until the reads stopped gave no more
+    // records: "" when it ended whole, else the problem as the import error log states it ("is
+    // missing", "cannot be opened", "is not of its format", "is damaged").
+    std::string FileProblem(const std::string& fileName, int openCode) const;
 
 private:
     void Load(const std::string& libraryFolder);
@@ -51,9 +58,12 @@ public:
     bool ReadRecord(TArrayOfVars& values, int& count);
     bool ReadRecord(TSDEvent& record) { return ReadRecord(record.Values, record.Count); }
     TSba_LexAnalyzer* Analyzer() const { return analyzer_; }
+    // The last ReadRecord answered false because a read failed, not at the end-of-file token.
+    bool Failed() const { return failed_; }
 
 private:
     TSba_LexAnalyzer* analyzer_;
+    bool failed_ = false;
 };
 
 }  // namespace sba

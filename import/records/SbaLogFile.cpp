@@ -24,7 +24,11 @@ void TSba_LogFile::CreateEvents() {
     events_[ekWANEmulationEnd] = std::make_unique<TSba_WANEmulationEnd>();
 }
 
-void TSba_LogFile::Open(const std::string& fileName) { eof_ = lex_.OpenFile(fileName) != 0; }
+void TSba_LogFile::Open(const std::string& fileName) {
+    fileName_ = fileName;
+    openCode_ = lex_.OpenFile(fileName);
+    eof_ = openCode_ != 0;
+}
 
 bool TSba_LogFile::NextToken(int& type, int32_t& intValue) {
     double d = 0.0;

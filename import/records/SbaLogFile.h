@@ -23,6 +23,10 @@ public:
 
     // Opens the file; Eof is true when it cannot be read.
     void Open(const std::string& fileName);
+    // Once Eof: why the file gave no more records, "" when it ended at its end-of-file token (see
+    // TSba_LexAnalyzer::FileProblem). Asked once per file.
+    std::string Problem() const { return lex_.FileProblem(fileName_, openCode_); }
+    const std::string& FileName() const { return fileName_; }
     // The next record as an event of the asked kind (ekAny: the kind the record's code names), or
     // nullptr. The event belongs to the reader and is overwritten by the next record of its kind.
     TSba_Event* ReadEvent(TEventKind kind);
@@ -40,6 +44,8 @@ private:
     TSba_LexAnalyzer lex_;
     std::array<std::unique_ptr<TSba_Event>, EventKindCount> events_;
     bool eof_ = true;
+    int openCode_ = 1;
+    std::string fileName_;
     char text_[EveTextCapacity + 2] = {};
 };
 

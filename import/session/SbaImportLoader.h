@@ -38,6 +38,9 @@ public:
 
     // ---- The import error log
     virtual void LogError(const std::string& line) = 0;
+    // A line about a raw file of the run that is missing, unreadable or damaged: the result is
+    // incomplete. The outcome counts such lines.
+    virtual void LogFileProblem(const std::string& line) { LogError(line); }
     // Closes the log; its file name, or "" when the log is off or stayed empty.
     virtual std::string CloseErrorLog() = 0;
 

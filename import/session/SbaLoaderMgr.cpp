@@ -208,7 +208,11 @@ int64_t TSba_LoaderMgr::OpenEventFiles(const std::string& resultDir, TStringList
             result = EVE_OPEN_ABNORMAL;
             ++i;
         } else {
+            // The file is not read; the line tells the result is incomplete.
             WriteLogLine("Event file " + files[i] + " dropped (open code " + std::to_string(rc) + ")", llWarning);
+            if (loader_)
+                loader_->LogFileProblem("File :<" + files[i] + ">: cannot be read (open code " + std::to_string(rc) +
+                                        ").");
             files.Delete(i);
         }
     }
@@ -241,7 +245,7 @@ void TSba_LoaderMgr::ReadEventFiles(const TStringList& files, const TStringList&
             int32_t reads = 0;
             int32_t percent = 0;
             if (rc == EVE_OPEN_ABNORMAL) {
-                loader_->LogError("File :<" + currentFile + ">: was abnormally terminated.");
+                loader_->LogFileProblem("File :<" + currentFile + ">: was abnormally terminated.");
                 SetScaledProgress(progress);
                 do {
                     percent = ReadNext();
@@ -253,6 +257,7 @@ void TSba_LoaderMgr::ReadEventFiles(const TStringList& files, const TStringList&
                     percent = ReadNext();
                     if (++reads % 10 == 0 && CancelledDuringRead()) return void(cancelled = true);
                 }
+                if (percent < 0) loader_->LogFileProblem("File :<" + currentFile + ">: is corrupted.");
             }
             closeEveFile_();
             lastPercent = 0;
@@ -276,13 +281,13 @@ void TSba_LoaderMgr::ReadEventFiles(const TStringList& files, const TStringList&
             closeEveFile_();
             // A read that failed inside a file before the last one is reported here; the last
             // file's is reported after the reading.
-            if (percent < 0 && !isLast) loader_->LogError("File :<" + currentFile + ">: is corrupted.");
+            if (percent < 0 && !isLast) loader_->LogFileProblem("File :<" + currentFile + ">: is corrupted.");
             loader_->FinishEventFile(isLast);
         } catch (const std::exception& e) {
             closeEveFile_();
             if (!dialogShown) ShowError(LoadSbaText(txtFilesCorrupted));
             dialogShown = true;
-            loader_->LogError("File :<" + currentFile + ">: is corrupted. (" + ExceptionText(e) + ")");
+            loader_->LogFileProblem("File :<" + currentFile + ">: is corrupted. (" + ExceptionText(e) + ")");
         }
         base += share;
     }
@@ -346,7 +351,7 @@ void TSba_LoaderMgr::Load(const std::string& resultPath) {
         if (lastPercent < 0 && files.Count() > 0) {
             const std::string last = files[files.Count() - 1];
             ShowError(LoadSbaText(txtFailedToReadFile) + ShownName(last));
-            loader_->LogError("File :<" + last + ">: is corrupted.");
+            loader_->LogFileProblem("File :<" + last + ">: is corrupted.");
         }
         loader_->FlushSecondaryTables();
         if (database_ && IsRemoteServer(*database_))
@@ -363,7 +368,7 @@ void TSba_LoaderMgr::Load(const std::string& resultPath) {
         Sleep(50);
     } catch (const std::exception& e) {
         if (!allRead)
-            loader_->LogError("File :<" + currentFile + ">: is corrupted. (" + ExceptionText(e) + ")");
+            loader_->LogFileProblem("File :<" + currentFile + ">: is corrupted. (" + ExceptionText(e) + ")");
         else
             loader_->LogError("Analysis failed to analyze result with internal error: " + ExceptionText(e) + ".");
         loader_->SetStatus(2);

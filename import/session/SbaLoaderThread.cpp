@@ -268,6 +268,8 @@ void TLoaderThread::RunImport() {
             loadInfo_.ResultID = outcome.ResultID;
             loadInfo_.WorkFilesMade = std::move(outcome.WorkFilesMade);
             loadInfo_.WorkDirKeysMade = std::move(outcome.WorkDirKeysMade);
+            loadInfo_.FileProblems = outcome.FileProblems;
+            loadInfo_.FileProblemLines = std::move(outcome.FileProblemLines);
         } catch (const std::exception&) {
         }
     }

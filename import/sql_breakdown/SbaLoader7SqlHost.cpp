@@ -130,6 +130,9 @@ void TSba_Loader7SqlHost::WriteSqlTransactionRow(const TSqlTransactionRow& row) 
 }
 
 void TSba_Loader7SqlHost::WriteErrorLog(const std::string& text) { loader_.WriteErrorLog(text); }
+void TSba_Loader7SqlHost::ReportFileProblem(const std::string& fileName, const std::string& problem) {
+    loader_.ReportFileProblem(fileName, problem);
+}
 
 bool TSba_Loader7SqlHost::Cancelled() { return loader_.CheckCancel(0, nullptr); }
 

@@ -33,6 +33,7 @@ public:
     void WriteSqlTransactionRow(const TSqlTransactionRow& row) override;
 
     void WriteErrorLog(const std::string& text) override;
+    void ReportFileProblem(const std::string& fileName, const std::string& problem) override;
     bool Cancelled() override;
 
 private:

@@ -106,6 +106,7 @@ bool TSba_OracleSqlStep::ReadTrace(const std::string& folder, const std::string&
                      [](const TSession& a, const TSession& b) { return a.Start < b.Start; });
     if (!loader_.OpenLog(folder + name, static_cast<int32_t>(sessions.size()))) {
         Report("Open log file failed for file " + folder + name);
+        host_.ReportFileProblem(folder + name, "cannot be opened");
         return true;
     }
     loader_.SetVuser(nullptr);
@@ -142,6 +143,7 @@ bool TSba_OracleSqlStep::ReadTrace(const std::string& folder, const std::string&
             }
             case -1:
                 Report("Error while reading file " + name);
+                host_.ReportFileProblem(folder + name, "is damaged");
                 return true;
             case -2:
                 return true;

@@ -151,6 +151,10 @@ bool TSba_SiebelSqlStep::ReadLog(TSba_SiebleLogFile& reader, const TLogFile& fil
     reader.SetTimeShift(file.Server->TimeShift(host_.TimeZone(), host_.DaylightBias()));
     TSiebelLogTail tail = ParseSiebelLogTail(ReadLastBytes(file.Path, TailBytes));
     reader.Open(file.Path);
+    if (reader.OpenFailed) {
+        host_.ReportFileProblem(file.Path, "cannot be opened");
+        return true;
+    }
     if (tail.SessionId.empty()) reader.GetSessionID(tail.SessionId);
     if (tail.SessionId.empty()) {
         Report("No session id in file: " + file.Path + ".");
@@ -203,6 +207,8 @@ bool TSba_SiebelSqlStep::ReadLog(TSba_SiebleLogFile& reader, const TLogFile& fil
         row.Col15 = 0.0;
         host_.WriteSqlBdRow(row);
     }
+    // The statements before a damage stay.
+    if (reader.Damaged) host_.ReportFileProblem(file.Path, "is damaged");
     return true;
 }
 

@@ -40,7 +40,9 @@ void TSba_SiebleLogFile::Bind(const std::string& libraryPath) {
 }
 
 void TSba_SiebleLogFile::Open(const std::string& fileName) {
-    Eof = !bound_ || openLog_(fileName.c_str()) != 0;
+    OpenFailed = bound_ && openLog_(fileName.c_str()) != 0;
+    Eof = !bound_ || OpenFailed;
+    Damaged = false;
     FileName = fileName;
 }
 
@@ -80,6 +82,7 @@ void TSba_SiebleLogFile::ReadNext(TSiebelSQLInfo& info) {
     sqlBuffer_.back() = '\0';
     if (r == -3 || r == -1) {
         Eof = true;
+        Damaged = r == -3;
         return;
     }
     if (r != 0) return;

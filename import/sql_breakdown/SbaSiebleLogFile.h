@@ -49,6 +49,9 @@ public:
     void SetTimeWindow(double sessionStart, double sessionEnd, double spanStart, double spanEnd);
     void ReadNext(TSiebelSQLInfo& info);
 
+    // The log could not be opened; its reading stopped at a record cut short or damaged.
+    bool OpenFailed = false;
+    bool Damaged = false;
     bool AlignPending = false;
     TVUserTransMap* TransMap = nullptr;  // not owned
     double TimeShift = 0.0;

@@ -68,6 +68,10 @@ public:
 
     // ---- Messages and cancel
     virtual void WriteErrorLog(const std::string& text) = 0;
+    // A breakdown log or trace that cannot be opened or stops at damage ("File :<name>: <problem>.").
+    virtual void ReportFileProblem(const std::string& fileName, const std::string& problem) {
+        WriteErrorLog("File :<" + fileName + ">: " + problem + ".");
+    }
     virtual bool Cancelled() = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "SbaSDMon.h"
 
+#include "FileSystem.h"
 #include "FileUtils.h"
 #include "SbaDbLoader6.h"
 #include "SbaLexAnalyzer.h"
@@ -44,9 +45,17 @@ void TSba_SDMon::ReadData() {
     // The section names the file: one plain name, never a path.
     if (Section.empty() || Section.find_first_of("/\\") != std::string::npos || Section == "..") return;
     const std::string file = loader->FResultDir + "/sum_data/" + Section + ".dat";
-    if (FileScan->Analyzer()->OpenFile(file) != 0) return;
+    const int openCode = FileScan->Analyzer()->OpenFile(file);
     TSDEvent event;
-    while (FileScan->ReadRecord(event)) MsrsLoader->ProcessRecord(event);
+    if (openCode == 0)
+        while (FileScan->ReadRecord(event)) MsrsLoader->ProcessRecord(event);
+    // The records before a damage stay; the line tells the result is incomplete.
+    // A section need not have a file; one that is there and cannot be read whole is reported.
+    const std::string problem = openCode != 0 ? (FileExists(file) ? FileScan->Analyzer()->FileProblem(file, openCode)
+                                                                  : std::string())
+                                : FileScan->Failed() ? std::string("is damaged")
+                                                     : std::string();
+    if (!problem.empty()) loader->ReportFileProblem(file, problem);
 }
 
 }  // namespace sba

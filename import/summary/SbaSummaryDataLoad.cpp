@@ -217,7 +217,8 @@ void TSba_DbLoader6::ReadSummaryDataGraph(const std::string& graphType, const st
     TGraphSDMetaData* graph = GetSDConfig().FindGraphMeta(graphType, false, false);
     if (!graph) return;
     const std::string file = SummaryGraphFile(section);
-    if (file.empty()) return;
+    // Every section of "sum_dat.ini" comes here, "General" too: one without a file has no records.
+    if (file.empty() || !FileExists(file)) return;
     if (!FLogFile) FLogFile = std::make_unique<TSba_LogFile>();
     FLogFile->Open(file);
     TSba_DbFactTable* table = Fact(graph->FactTableName);
@@ -261,16 +262,18 @@ void TSba_DbLoader6::ReadSummaryDataGraph(const std::string& graphType, const st
         ++FEventCounter;
     }
     graph->BindRecord(nullptr);
+    ReportFileEnd(*FLogFile);
 }
 
 int32_t TSba_DbLoader6::SumSummaryDataFile(const std::string& section) {
     const std::string file = SummaryGraphFile(section);
-    if (file.empty()) return 0;
+    if (file.empty() || !FileExists(file)) return 0;
     if (!FLogFile) FLogFile = std::make_unique<TSba_LogFile>();
     FLogFile->Open(file);
     long double sum = 0;
     while (!FLogFile->Eof())
         if (TSba_Event* record = FLogFile->ReadEvent(ekSummaryData)) sum += record->GetDouble(2);
+    ReportFileEnd(*FLogFile);
     return Round(sum);
 }
 

@@ -1,5 +1,7 @@
 #include "ImportErrorLog.h"
 
+#include <atomic>
+
 #include "DateTime.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
@@ -10,6 +12,13 @@
 #include "SysUtils.h"
 
 namespace sba {
+namespace {
+
+std::atomic<bool> alwaysOn{false};
+
+}  // namespace
+
+void SetImportErrorLogAlwaysOn(bool on) { alwaysOn = on; }
 
 TSba_ImportErrorLog::~TSba_ImportErrorLog() {
     // A log nobody closed (a successful import) is closed here, and deleted when no line was counted.
@@ -21,7 +30,7 @@ TSba_ImportErrorLog::~TSba_ImportErrorLog() {
 void TSba_ImportErrorLog::Open() {
     {
         TMemIniFile product(GetWindowsDir(true) + ProductIniName);
-        FLogEnabled = product.ReadBool("General", "EnableLog", false);
+        FLogEnabled = alwaysOn || product.ReadBool("General", "EnableLog", false);
     }
     if (FLogEnabled) {
         FLogFileName = GetTempDir() + "Ana_" + GetUniqueName() + ".log";
@@ -33,6 +42,8 @@ void TSba_ImportErrorLog::Open() {
     FLogHasContent = false;
     FMaxErrInLog = GetGeneralSettingsIni()->ReadInteger("General", "MaxErrInLog", DefaultMaxErrInLog);
     FErrorCount = 0;
+    FFileProblems = 0;
+    FFileProblemLines.clear();
 }
 
 bool TSba_ImportErrorLog::WriteLine(std::string_view text) {
@@ -48,6 +59,12 @@ bool TSba_ImportErrorLog::WriteErrorLog(const std::string& text) {
     if (!WriteLine(text)) return false;
     ++FErrorCount;
     return true;
+}
+
+void TSba_ImportErrorLog::WriteFileProblem(const std::string& text) {
+    ++FFileProblems;
+    if (FFileProblemLines.size() < KeptFileProblemLines) FFileProblemLines.push_back(text);
+    WriteErrorLog(text);
 }
 
 bool TSba_ImportErrorLog::WriteWarning(std::initializer_list<std::string_view> pieces) {

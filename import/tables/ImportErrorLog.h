@@ -15,6 +15,10 @@ namespace sba {
 
 class TSba_LoaderMetadataDataModule;
 
+// Turns the log on for every import of the process whatever the product ini says (the command-line
+// import, which shows the user the problems of each import).
+void SetImportErrorLogAlwaysOn(bool on);
+
 class TSba_ImportErrorLog {
 public:
     static constexpr int32_t DefaultMaxErrInLog = 20000;
@@ -29,6 +33,10 @@ public:
     void Open();
     // An ordinary message: written and counted below the limit; never raises.
     bool WriteErrorLog(const std::string& text);
+    // A raw file of the run that is missing, cannot be opened, is not of its format or stops at
+    // damage: written as WriteErrorLog does, and counted with the first lines kept whether or not
+    // the log is on or full, so that the import can say that its result is incomplete.
+    void WriteFileProblem(const std::string& text);
     // A numbered warning, assembled from its pieces on one line: written and counted once below the
     // limit; EInOutError when the write fails.
     bool WriteWarning(std::initializer_list<std::string_view> pieces);
@@ -44,6 +52,10 @@ public:
     std::string FLogFileName;
     int32_t FMaxErrInLog = DefaultMaxErrInLog;
     int32_t FErrorCount = 0;
+    // The raw-file problems met and the first of their lines.
+    int32_t FFileProblems = 0;
+    std::vector<std::string> FFileProblemLines;
+    static constexpr size_t KeptFileProblemLines = 10;
 
 private:
     bool WriteLine(std::string_view text);

@@ -241,7 +241,9 @@ TEST(OracleSqlStep, TraceNamesSessionsAndDamagedTraces) {
     TSba_OracleSqlStep step(host, loader, Settings(), Lib("libOraTraceReader.so"));
     step.Run();
     EXPECT_TRUE(host.sqlRows.empty());
+    // The damaged trace is also named as a raw file the result lacks.
     EXPECT_EQ(host.log, (std::vector<std::string>{"Error while reading file a1.trc",
+                                                  "File :<" + dir.file("ora_bd/a1.trc") + ">: is damaged.",
                                                   "Can not find Vuser information. GroupName:g VUserID:9",
                                                   "Wrong information data for fileindex 3",
                                                   "No information for fileindex 4"}));

@@ -181,5 +181,37 @@ TEST_F(ErrorLogTest, ALogThatCannotBeCreatedRaises) {
     EXPECT_THROW(log.Open(), EInOutError);
 }
 
+// Lines about raw files are counted, and the first kept, with the log off, on, or full; the process
+// switch turns the log on whatever the product ini says.
+TEST_F(ErrorLogTest, RawFileProblemsAreCountedWhateverTheLog) {
+    struct Case {
+        bool on;
+        int limit;
+        bool forced;
+        int written;  // counted lines in the file
+    };
+    for (const Case c : {Case{false, 20000, false, 0}, Case{true, 2, false, 2}, Case{false, 20000, true, 12}}) {
+        SCOPED_TRACE(std::to_string(c.on) + "/" + std::to_string(c.limit) + "/" + std::to_string(c.forced));
+        EnableLog(c.on, c.limit);
+        SetImportErrorLogAlwaysOn(c.forced);
+        TSba_ImportErrorLog log;
+        log.Open();
+        SetImportErrorLogAlwaysOn(false);
+        EXPECT_EQ(log.FLogEnabled, c.on || c.forced);
+        for (int i = 0; i < 12; ++i) log.WriteFileProblem("File :<f" + std::to_string(i) + ">: is damaged.");
+        EXPECT_EQ(log.FFileProblems, 12);
+        ASSERT_EQ(log.FFileProblemLines.size(), TSba_ImportErrorLog::KeptFileProblemLines);
+        EXPECT_EQ(log.FFileProblemLines[0], "File :<f0>: is damaged.");
+        EXPECT_EQ(log.FErrorCount, c.written);
+        std::string name;
+        log.CloseErrorLog(name, nullptr);
+        if (c.written == 0) continue;
+        const std::vector<std::string> lines = LogLines(name);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], "File :<f0>: is damaged.");
+        fs::remove(name);
+    }
+}
+
 }  // namespace
 }  // namespace sba
