@@ -8,6 +8,7 @@
 #include "FileSystem.h"
 #include "Forms.h"
 #include "IniFiles.h"
+#include "PathNames.h"
 #include "Rounding.h"
 #include "SbaDataBuilder.h"
 #include "SbaDimension.h"
@@ -36,6 +37,18 @@ constexpr const char* FunctionsSection = "DimensionFunctions";
 constexpr const char* CannotOpen = "Analysis could not open result directory: ";
 
 std::string FilterPrefix(const std::string& section) { return section + "_GLOBALFILTER"; }
+
+// A path below a folder: plain components joined by "/".
+bool IsPlainRelativePath(const std::string& path) {
+    size_t from = 0;
+    for (;;) {
+        const size_t slash = path.find('/', from);
+        if (!IsPlainFileName(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from)))
+            return false;
+        if (slash == std::string::npos) return true;
+        from = slash + 1;
+    }
+}
 
 }  // namespace
 
@@ -80,6 +93,14 @@ TSba_Result::TSba_Result(TCustomIniFile& ini, const std::string& section, TSba_R
         s.LoadBehavior = str("Load Behavior");
         s.ScenarioDuration = str("Scenario Duration");
     }
+    // The work files and folder keys its import made, relative to the session's folder.
+    const std::string folder = ExtractFilePath(owner->SessionFile);
+    for (int32_t i = 0, n = num("NumWorkFiles", 0); i < n; ++i) {
+        const std::string name = str(("WorkFile" + IntToStr(i)).c_str());
+        if (IsPlainRelativePath(name)) ImportWorkFiles.push_back(folder + name);
+    }
+    for (int32_t i = 0, n = num("NumWorkDirKeys", 0); i < n; ++i)
+        ImportWorkDirKeys.push_back(str(("WorkDirKey" + IntToStr(i)).c_str()));
     const int32_t numFilters = num("NumFilters", 0);
     DbPath = TSba_ResultMgr::SessionStem(owner->SessionFile) + "mdb";
     ScenarioStartTime = ApplyTimeZoneBias(ScenarioStartTime, ScenarioTimeZone, true);
@@ -132,6 +153,8 @@ std::unique_ptr<TSba_Result> TSba_Result::CreateAndImport(const std::string& res
     r->ImportErrorText = info.ErrorText;
     r->ImportWorkFiles = info.WorkFilesMade;
     r->ImportWorkDirKeys = info.WorkDirKeysMade;
+    r->ImportFileProblems = info.FileProblems;
+    r->ImportFileProblemLines = info.FileProblemLines;
     r->ScenarioSummary = info.ScenarioSummary;
     r->FilterEdge = info.FilterEdge;
     r->FSartTime = info.FSartTime;
@@ -174,6 +197,16 @@ void TSba_Result::SaveToIni(TCustomIniFile& ini, const std::string& section) con
     ini.WriteBool(section, "IsKavelResult", IsKavelResult);
     // A result still named by its path keeps that form until it is imported again.
     if (!RemoveByPath) ini.WriteInteger(section, "ResultID", ResultID);
+    // What deleting the result removes of the work folders that other sessions may share.
+    const std::string folder = owner_ ? ExtractFilePath(owner_->SessionFile) : std::string();
+    std::vector<std::string> files;
+    for (const std::string& file : ImportWorkFiles)
+        if (!folder.empty() && file.compare(0, folder.size(), folder) == 0) files.push_back(file.substr(folder.size()));
+    ini.WriteInteger(section, "NumWorkFiles", static_cast<int32_t>(files.size()));
+    for (size_t i = 0; i < files.size(); ++i) ini.WriteString(section, "WorkFile" + IntToStr(static_cast<int32_t>(i)), files[i]);
+    ini.WriteInteger(section, "NumWorkDirKeys", static_cast<int32_t>(ImportWorkDirKeys.size()));
+    for (size_t i = 0; i < ImportWorkDirKeys.size(); ++i)
+        ini.WriteString(section, "WorkDirKey" + IntToStr(static_cast<int32_t>(i)), ImportWorkDirKeys[i]);
     const TSba_ScenarioSummaryInfo& s = ScenarioSummary;
     if (s.ScenarioType == 0) {
         ini.WriteString(section, "Scenario Type", GoalOriented);
@@ -202,8 +235,8 @@ bool TSba_Result::IsKavelResultFile(const std::string& resultPath) {
     return product.find("kavel") != std::string::npos || product.find("tuning") != std::string::npos;
 }
 
-void TSba_Result::RemoveFromDatabase(bool takeBackImport) {
-    if (takeBackImport) {
+void TSba_Result::RemoveFromDatabase() {
+    {
         // Latest first: a folder goes only once it is empty.
         for (auto it = ImportWorkFiles.rbegin(); it != ImportWorkFiles.rend(); ++it)
             if (!(DirectoryExists(*it) ? RemoveDir(*it) : DeleteFile(*it)))
@@ -222,7 +255,7 @@ void TSba_Result::RemoveFromDatabase(bool takeBackImport) {
         TSba_DatabaseDataModule* db = owner_ ? owner_->GetDatabase() : nullptr;
         TSba_DirsCollection* dirs = db ? owner_->GetDirsCollection() : nullptr;
         if (!db || !dirs) return;
-        if (!RemoveResultRows(*db, *dirs, ResultPath, RemoveByPath ? -1 : ResultID, takeBackImport))
+        if (!RemoveResultRows(*db, *dirs, ResultPath, RemoveByPath ? -1 : ResultID, true))
             WriteLogLine("No row removal is available: the rows of " + ResultPath + " stay", llWarning);
     } catch (const std::exception& e) {
         WriteLogLine("Removing the rows of " + ResultPath + " failed: " + e.what(), llWarning);

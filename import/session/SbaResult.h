@@ -45,11 +45,11 @@ public:
     // The result file exists and its [Scenario] Product holds "kavel" or "tuning" (any case).
     static bool IsKavelResultFile(const std::string& resultPath);
     // Deletes this result's rows by the id of its Result row (by its path for a result saved
-    // without one; nothing for an import that wrote no row), with its work folder. TakeBackImport
-    // (an import that failed or was cancelled) keeps the work folder, which other sessions in the
-    // same folder may share, and removes only the work files and folders the import made and the
-    // work folder keys it added. Swallows every exception.
-    void RemoveFromDatabase(bool takeBackImport);
+    // without one; nothing for an import that wrote no row), and of the work folders, which
+    // other sessions in the same folder may share, only the files and folders its import made and
+    // the work folder keys it added (a result saved without that list leaves them all). Swallows
+    // every exception.
+    void RemoveFromDatabase();
     void ComputeDefaultGranularities();
     void ComputeTimeGranularity();
     void ComputeResponseTimeGranularity();
@@ -115,6 +115,10 @@ public:
     std::vector<std::string> ImportWorkFiles;
     // The work folder keys this result's import added (LoadInfoRec::WorkDirKeysMade).
     std::vector<std::string> ImportWorkDirKeys;
+    // The lines the import error log got about damaged or unreadable raw files, and the first of
+    // them (LoadInfoRec::FileProblems): above 0, the result is incomplete.
+    int32_t ImportFileProblems = 0;
+    std::vector<std::string> ImportFileProblemLines;
     bool IsKavelResult = false;
     bool FilterEdge = false;
     int32_t FSartTime = 0;

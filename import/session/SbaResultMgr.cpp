@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <exception>
 
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
@@ -11,11 +13,13 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
 #include "SbaGlobalMetaDataInfo.h"
+#include "SbaImportMarker.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaMetadataInfo.h"
 #include "SbaRCDimensionData.h"
 #include "SbaResult.h"
 #include "SbaResultError.h"
+#include "SbaResultSeams.h"
 #include "SbaSettings.h"
 #include "Scramble.h"
 #include "SettingsLog.h"
@@ -106,7 +110,19 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     DBConfig.DBPath = SessionFile;
     const bool first = ResultPaths.Count() == 0;
     bool notesCopied = false;
+    // Before the import's first row (of a first import, before its database): which result it adds,
+    // in case it never gets to its session file.
+    const bool marked = IsSavedSession() && !SessionFile.empty();
+    TSba_ImportMarker marker;
+    marker.NewSession = first;
+    marker.DBType = DBConfig.DBType;
+    marker.CurrServer = DBConfig.CurrServer;
+    marker.DataBaseName = DBConfig.DataBaseName;
     if (first) {
+        if (marked) {
+            marker.ResultID = 0;
+            marker.Write(SessionFile);
+        }
         InitLanguage();
         FreeCatalogue();
         database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
@@ -121,9 +137,23 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         if (first) database_.reset();
         return nullptr;
     }
+    // The rows of an import killed before its session file was saved go before they can be doubled.
+    if (!first) {
+        const std::string recovered = RecoverInterruptedImport();
+        if (!recovered.empty()) WriteLogLine(recovered, llWarning);
+    }
     // The rows held before the import, for merging the catalogue's values with the rows it adds.
     TSba_MetadataInfo::TRowMarks marks;
     if (!first && metadataInfo_ && metadataInfo_->ValuesFromRows) marks = metadataInfo_->MarkRows();
+    if (marked && !first) {
+        marker.ResultID = NextResultID();
+        try {
+            marker.Write(SessionFile);
+        } catch (...) {
+            database_->Disconnect();
+            throw;
+        }
+    }
     database_->Disconnect();
 
     std::unique_ptr<TSba_Result> imported;
@@ -137,6 +167,9 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
             database_.reset();
             DBConfig.DataBaseName.clear();
         }
+        // A further import wrote no row before it failed here; a first one's database goes with its
+        // caller, which removes the marker then.
+        if (marked && !first) TSba_ImportMarker::Remove(SessionFile);
         throw;
     }
     TSba_Result* result = imported.get();
@@ -154,6 +187,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         }
         // Removal by the id of the run's own Result row touches no other result's rows.
         DiscardImport(index);
+        if (marked && !first) TSba_ImportMarker::Remove(SessionFile);
         throw ESba_ResultError(message);
     }
 
@@ -168,6 +202,15 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         ClearQueryCache();
     } else {
         RebuildMetadata(marks.empty() ? nullptr : &marks, result->ResultID);
+    }
+    // The marker names the id the loader gave the Result row, until the session file lists it.
+    if (marked && result->ResultID >= 0 && result->ResultID != marker.ResultID) {
+        marker.ResultID = result->ResultID;
+        try {
+            marker.Write(SessionFile);
+        } catch (const std::exception& e) {
+            WriteLogLine("The import marker of " + SessionFile + " was not updated: " + e.what(), llWarning);
+        }
     }
     result->ComputeDefaultGranularities();
     result->NotesCopied = notesCopied;
@@ -194,16 +237,58 @@ void TSba_ResultMgr::WriteVuserRunFile(const std::string& resultPath) {
     }
 }
 
-void TSba_ResultMgr::DeleteResult(int32_t index, bool removeRows) { RemoveResult(index, removeRows, false); }
+int32_t TSba_ResultMgr::NextResultID() {
+    auto rows = database_->Connection().ExecuteQuery("SELECT Max([Result ID]) FROM [Result]");
+    return rows->Eof() || rows->Fields(0).IsNull() ? 0 : rows->Fields(0).AsInteger() + 1;
+}
 
-void TSba_ResultMgr::DiscardImport(int32_t index) { RemoveResult(index, true, true); }
+std::string TSba_ResultMgr::RecoverInterruptedImport() {
+    TSba_ImportMarker marker;
+    if (SessionFile.empty() || !TSba_ImportMarker::Exists(SessionFile)) return "";
+    if (!TSba_ImportMarker::Read(SessionFile, marker)) {
+        TSba_ImportMarker::Remove(SessionFile);
+        return "The import marker " + TSba_ImportMarker::FileName(SessionFile) + " named no result; it was removed";
+    }
+    bool idsKnown = true;
+    for (const auto& r : results_) {
+        if (r->ResultID == marker.ResultID) {
+            TSba_ImportMarker::Remove(SessionFile);
+            return "";  // the session file lists the result: its import was saved
+        }
+        idsKnown = idsKnown && !r->RemoveByPath;
+    }
+    // A result stored without its id might be the marker's: nothing is removed on a guess.
+    if (!idsKnown) {
+        TSba_ImportMarker::Remove(SessionFile);
+        return "The session lists results without their ids: the rows of an interrupted import of result " +
+               IntToStr(marker.ResultID) + " were left in place";
+    }
+    TSba_DatabaseDataModule* db = database_.get();
+    if (!db) return "";
+    if (metadataInfo_) metadataInfo_->ValuesFromRows = false;
+    if (!RemoveResultRows(*db, *GetDirsCollection(), "", marker.ResultID, true))
+        throw ESba_ResultError("No row removal is available for the interrupted import of result " +
+                               IntToStr(marker.ResultID));
+    TSba_ImportMarker::Remove(SessionFile);
+    if (!results_.empty()) RebuildMetadata();
+    return "The rows of result " + IntToStr(marker.ResultID) +
+           ", whose import ended before the session file listed it, were removed";
+}
 
-void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows, bool takeBackImport) {
+void TSba_ResultMgr::ImportSaved() {
+    if (!SessionFile.empty()) TSba_ImportMarker::Remove(SessionFile);
+}
+
+void TSba_ResultMgr::DeleteResult(int32_t index, bool removeRows) { RemoveResult(index, removeRows); }
+
+void TSba_ResultMgr::DiscardImport(int32_t index) { RemoveResult(index, true); }
+
+void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows) {
     if (index < 0 || index >= GetCount()) throw ESba_ResultError(IndexOutOfBounds);
     if (removeRows) {
         // The catalogue's values no longer tell the rows: the next catalogue loads them.
         if (metadataInfo_) metadataInfo_->ValuesFromRows = false;
-        results_[static_cast<size_t>(index)]->RemoveFromDatabase(takeBackImport);
+        results_[static_cast<size_t>(index)]->RemoveFromDatabase();
     }
     results_.erase(results_.begin() + index);
     const bool existed = FileExists(ResultPaths[index]);
@@ -379,7 +464,8 @@ void TSba_ResultMgr::SaveMetadataCache() {
     const std::string mdb = DatabaseFile();
     metadataInfo_->SaveMetadataCache(mdb);
     // A server session keeps its database on the server: the mdb name holds a copy of the cache.
-    if (!FileExists(mdb)) CopyFile(TSba_MetadataInfo::MetadataCacheName(mdb), mdb, true);
+    // A file session's database is never stood in for: its name stays free when the file is gone.
+    if (DBConfig.DBType == 2 && !FileExists(mdb)) CopyFile(TSba_MetadataInfo::MetadataCacheName(mdb), mdb, true);
 }
 
 std::string TSba_ResultMgr::GetDirsDefPath() const {

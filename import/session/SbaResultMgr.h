@@ -50,8 +50,15 @@ public:
     // ESba_ResultError when the import was cancelled or failed (the result and its rows are gone).
     TSba_Result* AddResult(const std::string& resultPath);
     void DeleteResult(int32_t index, bool removeRows);
+    // An import that ended without its session file saved (a killed process) leaves its marker
+    // beside the session file: the rows of the marker's result id go unless a loaded result has that
+    // id, and the marker goes. Answers what was done ("" when there was no marker). Run when the
+    // session is opened; AddResult runs it first.
+    std::string RecoverInterruptedImport();
+    // The session file that lists the last added result is saved: its import marker goes.
+    void ImportSaved();
     // Takes back the import of the result at Index (failed, cancelled, or cancelled after it ended):
-    // DeleteResult with its rows, but of the work folders only what the import made goes.
+    // DeleteResult with its rows (of the work folders only what the import made goes).
     void DiscardImport(int32_t index);
     // The result of a section of the session file; nullptr when the catalogue cannot be read.
     // Exception "File is read only" when the session database cannot be connected.
@@ -115,7 +122,7 @@ public:
     DataCollectionCfgRec DataConfig;
 
 private:
-    void RemoveResult(int32_t index, bool removeRows, bool takeBackImport);
+    void RemoveResult(int32_t index, bool removeRows);
     std::string DatabaseFile() const { return SessionStem(SessionFile) + "mdb"; }
     // The catalogue objects over the database (fresh from the database, or from the cache file).
     void BuildCatalogue(bool fromCache, bool forceCompleteData);
@@ -126,6 +133,8 @@ private:
     // The global metadata over MetadataInfo with Config.
     void BuildGlobalMetaData(const DataCollectionCfgRec& config);
     void WriteVuserRunFile(const std::string& resultPath);
+    // The id the next import gives its Result row: one above the highest stored, 0 for none.
+    int32_t NextResultID();
 
     std::vector<std::unique_ptr<TSba_Result>> results_;
     std::unique_ptr<TSba_DatabaseDataModule> database_;

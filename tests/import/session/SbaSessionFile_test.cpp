@@ -139,6 +139,37 @@ TEST(ResultSection, ReadSavedAndReadAgain) {
     EXPECT_EQ(out.ReadInteger("R2", "ResultID", 0), 12);
 }
 
+// A stored result keeps the work files its import made; deleting it removes those and keeps the
+// copies another session in the same folder shares. Names that leave the folder are ignored.
+TEST(ResultSection, DeletingAStoredResultRemovesOnlyTheWorkFilesItsImportMade) {
+    test::TempDir dir;
+    TSba_ResultMgr mgr(true);
+    mgr.SessionFile = dir.file("s.sba");
+    dir.write("RunTimeSettings0/mine.usp", "mine");
+    dir.write("RunTimeSettings0/theirs.usp", "theirs");
+    dir.write("RunTimeSettings1/only.usp", "mine");
+    dir.write("outside.txt", "kept");
+    TMemIniFile ini;
+    ini.SetText("[Result0]\nResultID=0\nNumWorkFiles=5\nWorkFile0=RunTimeSettings0/mine.usp\n"
+                "WorkFile1=RunTimeSettings1\nWorkFile2=RunTimeSettings1/only.usp\nWorkFile3=../outside.txt\n"
+                "WorkFile4=" + dir.file("outside.txt") + "\nNumWorkDirKeys=1\nWorkDirKey0=RunTimeSettings1\n");
+    TSba_Result stored(ini, "Result0", &mgr);
+    const std::vector<std::string> made = {dir.file("RunTimeSettings0/mine.usp"), dir.file("RunTimeSettings1"),
+                                           dir.file("RunTimeSettings1/only.usp")};
+    EXPECT_EQ(stored.ImportWorkFiles, made);
+    EXPECT_EQ(stored.ImportWorkDirKeys, std::vector<std::string>{"RunTimeSettings1"});
+    // Saved again relative to the session's folder.
+    TMemIniFile out;
+    stored.SaveToIni(out, "Result0");
+    EXPECT_EQ(out.ReadInteger("Result0", "NumWorkFiles", 0), 3);
+    EXPECT_EQ(out.ReadString("Result0", "WorkFile1", ""), "RunTimeSettings1");
+    stored.RemoveFromDatabase();  // no database: only the work files
+    EXPECT_FALSE(fs::exists(dir.file("RunTimeSettings0/mine.usp")));
+    EXPECT_EQ(test::ReadWholeFile(dir.file("RunTimeSettings0/theirs.usp")), "theirs");
+    EXPECT_FALSE(fs::exists(dir.file("RunTimeSettings1")));
+    EXPECT_EQ(test::ReadWholeFile(dir.file("outside.txt")), "kept");
+}
+
 TEST(ResultSection, GranularitiesAndFormats) {
     struct {
         double low, high;

@@ -1,0 +1,27 @@
+#pragma once
+// TSba_SessionLock: an exclusive lock of one session across processes: flock on a lock file beside
+// the session file ("<session stem>lck"), taken without waiting, removed with the lock.
+#include <string>
+
+namespace sba {
+
+class TSba_SessionLock {
+public:
+    TSba_SessionLock() = default;
+    ~TSba_SessionLock() { Unlock(); }
+    TSba_SessionLock(const TSba_SessionLock&) = delete;
+    TSba_SessionLock& operator=(const TSba_SessionLock&) = delete;
+
+    static std::string FileName(const std::string& sessionFile);
+    // True when the lock is held now; false when another holder has it. EInOutError when the lock
+    // file cannot be created or opened (a missing folder, a link in its place).
+    bool TryLock(const std::string& sessionFile);
+    void Unlock();
+    bool Locked() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+}  // namespace sba
