@@ -17,12 +17,15 @@
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "FoundationInit.h"
+#include "ImportErrorLog.h"
 #include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader7.h"
+#include "SbaImportMarker.h"
 #include "SbaResult.h"
 #include "SbaResultError.h"
 #include "SbaResultMgr.h"
+#include "SbaSessionLock.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
 #include "SystemDirs.h"
@@ -72,6 +75,22 @@ void PrintRowsPerTable(TSba_DatabaseDataModule& db) {
         const auto name = catalogued.find(LowerCase(table));
         if (rows > 0) std::printf("%s=%d\n", (name == catalogued.end() ? table : name->second).c_str(), rows);
     }
+}
+
+// The raw files the import could not read whole: the number of the error log's lines about them, the
+// log's name and its first such lines; the result is then incomplete.
+void PrintFileProblems(const TSba_Result& result, const std::string& errorLog) {
+    const int32_t problems = result.ImportFileProblems;
+    if (problems == 0) {
+        if (!errorLog.empty()) std::fprintf(stderr, "sba import: import error log %s\n", errorLog.c_str());
+        return;
+    }
+    std::fprintf(stderr, "sba import: %d line%s about raw files that are missing, unreadable or damaged%s%s\n",
+                 problems, problems == 1 ? "" : "s", errorLog.empty() ? "" : " in the import error log ",
+                 errorLog.c_str());
+    for (const std::string& line : result.ImportFileProblemLines) std::fprintf(stderr, "  %s\n", line.c_str());
+    if (static_cast<size_t>(problems) > result.ImportFileProblemLines.size()) std::fprintf(stderr, "  ...\n");
+    std::fprintf(stderr, "sba import: the result is incomplete\n");
 }
 
 // The session as the automation server sets it up for a new session, with complete data or with the
@@ -134,6 +153,35 @@ public:
 private:
     std::vector<std::string> absent_;
 };
+
+// The companions of a session file that a first import makes: its database file, metadata cache and
+// notes copies.
+std::vector<std::string> SessionCompanions(const std::string& sessionFile) {
+    const std::string stem = TSba_ResultMgr::SessionStem(sessionFile);
+    return {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc"};
+}
+
+// Removes what a killed first import left of a new session: its database (a file or a server
+// database), the companions and the marker. EInOutError when a file stays.
+void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_ImportMarker& marker,
+                                  const DBConfigRec& sessionConfig) {
+    DBConfigRec config = sessionConfig;
+    config.DBType = marker.DBType;
+    config.CurrServer = marker.CurrServer;
+    config.DataBaseName = marker.DataBaseName;
+    config.DBPath = TSba_ResultMgr::SessionStem(sessionFile) + "mdb";
+    if (config.DBType == 2 && !config.DataBaseName.empty()) {
+        TSba_DatabaseDataModule db(config);
+        db.SetHideSqlErrors(true);
+        db.DropDatabase("");
+    }
+    for (const std::string& path : SessionCompanions(sessionFile)) {
+        std::error_code ec;
+        if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !DeleteTree(path))
+            throw EInOutError("cannot remove " + path);
+    }
+    TSba_ImportMarker::Remove(sessionFile);
+}
 
 // Shows the progress on stderr and turns Ctrl-C into a cancel of the import, until stopped.
 class TProgressWatcher {
@@ -210,9 +258,24 @@ private:
     std::string file_;
 };
 
+int RunImport(const std::vector<std::string>& args);
+
 }  // namespace
 
 int ImportCommand(const std::vector<std::string>& args) {
+    // Whatever escapes the steps below ends the command as a failure of its own kind.
+    try {
+        return RunImport(args);
+    } catch (const std::exception& e) {
+        return Fail(ExitFailed, e.what());
+    } catch (...) {
+        return Fail(ExitFailed, "unknown failure");
+    }
+}
+
+namespace {
+
+int RunImport(const std::vector<std::string>& args) {
     std::string folder, session, server;
     bool summary = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -241,6 +304,16 @@ int ImportCommand(const std::vector<std::string>& args) {
     if (!folderPath.has_filename()) folderPath = folderPath.parent_path();
     if (session.empty()) session = folderPath.filename().string() + ".sba";
     const std::string sessionFile = fs::absolute(session).lexically_normal().string();
+
+    // From before the database is touched to after the session file is saved (and the manager, which
+    // may write the metadata cache, is gone): one import at a time into a session.
+    TSba_SessionLock lock;
+    try {
+        if (!lock.TryLock(sessionFile))
+            return Fail(ExitBadInput, "the session " + sessionFile + " is in use by another import");
+    } catch (const std::exception& e) {
+        return Fail(ExitBadInput, "the session " + sessionFile + " cannot be locked: " + e.what());
+    }
     const bool existing = fs::exists(sessionFile, ec);
     if (existing && !fs::is_regular_file(sessionFile, ec)) return Fail(ExitBadInput, "no session file " + sessionFile);
 
@@ -249,6 +322,8 @@ int ImportCommand(const std::vector<std::string>& args) {
     SetMainThread();
     HideMessages = true;
     InstallDbLoader7();
+    // Every import keeps its error log: the command tells what the import could not read.
+    SetImportErrorLogAlwaysOn(true);
 
     // Outlives the manager: its teardown waits for the loader thread.
     const TInterruptScope interruptScope;
@@ -274,14 +349,36 @@ int ImportCommand(const std::vector<std::string>& args) {
             for (int32_t i = 0; i < count; ++i)
                 if (!mgr.LoadResult(ini, "Result" + IntToStr(i)))
                     return Fail(ExitFailed, "cannot open the session " + sessionFile);
+            // The rows of a further import killed before it saved the session file go now.
+            const std::string recovered = mgr.RecoverInterruptedImport();
+            if (!recovered.empty()) std::fprintf(stderr, "sba import: %s\n", recovered.c_str());
         } catch (const std::exception& e) {
             return Fail(ExitFailed, "cannot open the session " + sessionFile + ": " + e.what());
         }
     } else {
         SetUpNewSession(mgr, server, summary);
+        // What a killed first import of this session left goes; what else holds the names stays.
+        TSba_ImportMarker marker;
+        if (TSba_ImportMarker::Read(sessionFile, marker) && marker.NewSession) {
+            try {
+                RemoveInterruptedFirstImport(sessionFile, marker, mgr.DBConfig);
+                std::fprintf(stderr, "sba import: the leftovers of an interrupted first import of %s were removed\n",
+                             sessionFile.c_str());
+            } catch (const std::exception& e) {
+                return Fail(ExitFailed, "the leftovers of an interrupted first import of " + sessionFile +
+                                            " were not removed: " + e.what());
+            }
+        }
         // The first import creates the database from the template: it must not replace one.
-        if (server.empty() && fs::exists(mdb, ec))
-            return Fail(ExitBadInput, "the database " + mdb + " exists without its session file " + sessionFile);
+        if (server.empty() && fs::exists(mdb, ec)) {
+            std::string names;
+            for (const std::string& path : SessionCompanions(sessionFile))
+                if (fs::symlink_status(path, ec).type() != fs::file_type::not_found)
+                    names += (names.empty() ? "" : ", ") + path;
+            return Fail(ExitBadInput, "the database " + mdb + " exists without its session file " + sessionFile +
+                                          "; it is not the leftover of an interrupted import: remove " + names +
+                                          " to import into a new session of this name");
+        }
         // A name chosen here is known for the clean-up of a failed first import.
         mgr.DBConfig.DataBaseName = TSba_ResultMgr::DatabaseNameFor(resultFile, GetUniqueName());
     }
@@ -298,6 +395,7 @@ int ImportCommand(const std::vector<std::string>& args) {
         db.SetHideSqlErrors(true);
         if (config.DBType == 2 || fs::exists(mdb, ec)) db.DropDatabase("");
         newSessionFiles.RemoveMade();
+        TSba_ImportMarker::Remove(sessionFile);
     };
 
     // The silent reporter exists before the import starts, so that a Ctrl-C at any time marks it
@@ -328,6 +426,7 @@ int ImportCommand(const std::vector<std::string>& args) {
         result = nullptr;
         try {
             mgr.DiscardImport(mgr.GetCount() - 1);
+            if (existing) mgr.ImportSaved();
             error = abortedText;
             cancelled = true;
         } catch (const std::exception& e) {
@@ -344,14 +443,34 @@ int ImportCommand(const std::vector<std::string>& args) {
     try {
         mgr.SaveMetadataCache();
         SaveSessionFile(mgr);
+        mgr.ImportSaved();
     } catch (const std::exception& e) {
-        discardNewSession();
-        return Fail(ExitFailed, "the session file " + sessionFile + " was not written: " + e.what());
+        std::string error = "the session file " + sessionFile + " was not written: " + e.what();
+        if (existing) {
+            // The session stays as its file lists it: the new result's rows are taken back.
+            try {
+                mgr.DiscardImport(mgr.GetCount() - 1);
+                mgr.ImportSaved();
+            } catch (const std::exception& d) {
+                error += "; the rows of the new result stay until the session is opened again: " + std::string(d.what());
+            }
+        } else {
+            discardNewSession();
+        }
+        return Fail(ExitFailed, error);
     }
-    std::printf("Imported %s into %s (session %s)\n", resultFile.c_str(),
-                config.DBType == 2 ? mgr.DBConfig.DataBaseName.c_str() : mdb.c_str(), sessionFile.c_str());
-    PrintRowsPerTable(*mgr.GetDatabase());
+    try {
+        std::printf("Imported %s into %s (session %s)\n", resultFile.c_str(),
+                    config.DBType == 2 ? mgr.DBConfig.DataBaseName.c_str() : mdb.c_str(), sessionFile.c_str());
+        PrintRowsPerTable(*mgr.GetDatabase());
+        std::fflush(stdout);
+        PrintFileProblems(*result, mgr.LastImportError);
+    } catch (const std::exception& e) {
+        std::fflush(stdout);
+        return Fail(ExitFailed, "the result was imported, but its rows cannot be counted: " + std::string(e.what()));
+    }
     return ExitImported;
 }
 
+}  // namespace
 }  // namespace sba

@@ -18,63 +18,13 @@
 #include <vector>
 
 #include "AdoConnection.h"
+#include "CommandRuns.h"
 #include "IniFiles.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
 
 namespace sba {
 namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
-
-RunResult Shell(const std::string& command, const std::string& cwd) {
-    RunResult r;
-    const std::string cmd = "cd '" + cwd + "' && " + command + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The names in a folder, sorted, one per line.
-std::string Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    std::string text;
-    for (const std::string& name : names) text += name + "\n";
-    return text;
-}
-
-using TableRows = std::map<std::string, std::string>;
-
-// The "<table>=<rows>" lines of a section of a manifest, or of the command's report.
-TableRows RowsIn(const std::string& text, const std::string& section = "") {
-    TableRows rows;
-    std::istringstream lines(text);
-    std::string line;
-    bool inside = section.empty();
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line[0] == '[') inside = line == "[" + section + "]";
-        const size_t eq = line.find('=');
-        if (inside && eq != std::string::npos && eq > 0) rows[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return rows;
-}
 
 // Every table the manifest's section names has its rows in the report; a table the report leaves out
 // holds none.

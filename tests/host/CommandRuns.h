@@ -1,0 +1,128 @@
+#pragma once
+// Runs of the program sba in a folder for the tests of its commands: the whole output and exit code
+// of a run, a run in the background, and the readers of what the runs leave.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sba {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+inline RunResult Shell(const std::string& command, const std::string& cwd) {
+    RunResult r;
+    const std::string cmd = "cd '" + cwd + "' && " + command + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The names in a folder, sorted, one per line.
+inline std::string Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+}
+
+using TableRows = std::map<std::string, std::string>;
+
+// The "<table>=<rows>" lines of a section of a manifest, or of the command's report.
+inline TableRows RowsIn(const std::string& text, const std::string& section = "") {
+    TableRows rows;
+    std::istringstream lines(text);
+    std::string line;
+    bool inside = section.empty();
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line[0] == '[') inside = line == "[" + section + "]";
+        const size_t eq = line.find('=');
+        if (inside && eq != std::string::npos && eq > 0) rows[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return rows;
+}
+
+// A run in the background, its output going to a file; killed with SIGKILL when it is still running
+// at the end.
+class TBackgroundRun {
+public:
+    TBackgroundRun(const std::vector<std::string>& argv, const std::string& cwd, const std::string& outFile)
+        : outFile_(outFile) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            FILE* out = std::fopen(outFile.c_str(), "w");
+            if (!out || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+            ::dup2(::fileno(out), 1);
+            ::dup2(::fileno(out), 2);
+            std::vector<char*> args;
+            for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+    }
+    ~TBackgroundRun() {
+        if (pid_ > 0 && status_ == NotWaited) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    TBackgroundRun(const TBackgroundRun&) = delete;
+    TBackgroundRun& operator=(const TBackgroundRun&) = delete;
+
+    // True while the run goes on; its exit is collected when it ended.
+    bool Running() {
+        if (status_ != NotWaited || pid_ <= 0) return false;
+        int st = 0;
+        if (::waitpid(pid_, &st, WNOHANG) != pid_) return true;
+        status_ = WIFEXITED(st) ? WEXITSTATUS(st) : Killed;
+        return false;
+    }
+    void Kill() {
+        if (Running()) ::kill(pid_, SIGKILL);
+    }
+    // The exit code, or Killed.
+    int Wait() {
+        if (status_ == NotWaited && pid_ > 0) {
+            int st = 0;
+            ::waitpid(pid_, &st, 0);
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : Killed;
+        }
+        return status_;
+    }
+    std::string Output() const { return ReadFile(outFile_); }
+
+    static constexpr int NotWaited = -2, Killed = -1;
+
+private:
+    std::string outFile_;
+    pid_t pid_ = -1;
+    int status_ = NotWaited;
+};
+
+}  // namespace sba

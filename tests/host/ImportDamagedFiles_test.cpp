@@ -1,0 +1,145 @@
+// sba import of runs with one damaged raw file: each kind of file of both generations, cut short,
+// with a wrong magic, or empty. The import ends imported (exit 0), keeps what it read, and says which
+// file it could not read whole and that the result is incomplete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CommandRuns.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Older = " seed=7 groups=2 vusers=3 hosts=2 rendezvous=2 duration=600 iterations=3 monitors=2 sum_graphs=3 "
+                          "monitor_samples=20";
+const char* const Current = " generation=7 seed=9 groups=1 vusers=4 hosts=2 eve_datapoints=0 eve_compressed=1";
+
+enum class TDamage { Cut, WrongMagic, Empty };
+
+struct TKind {
+    const char* name;
+    const char* run;    // "old" (Older) or "cur" (Current)
+    bool summary;       // a summary-mode import
+    const char* file;   // the file in the run folder; "*.ext": the first such file of some size
+    const char* table;  // a table the file's records feed ("" none to check)
+};
+
+const TKind Kinds[] = {
+    {"older controller", "old", false, "_t_rep.eve", "VuserEvent_meter"},
+    {"older vuser events", "old", false, "group_1/1/_t_rep.eve", "Event_meter"},
+    {"older monitor", "old", false, "*.dat", "Monitor_meter"},
+    {"older summary data", "old", true, "sum_data/graph_1.dat", ""},
+    {"current controller", "cur", false, "_t_rep.eve", "VuserEvent_meter"},
+    {"current event file", "cur", false, "*.eve", "Event_meter"},
+    {"current compressed event file", "cur", false, "*.gzl", "Event_meter"},
+};
+
+const TDamage Damages[] = {TDamage::Cut, TDamage::WrongMagic, TDamage::Empty};
+const char* DamageName(TDamage d) { return d == TDamage::Cut ? "cut" : d == TDamage::WrongMagic ? "magic" : "empty"; }
+
+class ImportDamagedFilesTest : public ::testing::Test {
+protected:
+    std::string Bin(const std::string& name) const { return test::BinaryDir() + "/bin/" + name; }
+    // The file a kind names in a run folder.
+    std::string FileOf(const std::string& run, const TKind& kind) {
+        const std::string pattern = kind.file;
+        if (pattern[0] != '*') return dir.file(run + "/" + pattern);
+        std::vector<std::string> found;
+        const std::string ext = pattern.substr(1);
+        for (const auto& e : fs::directory_iterator(dir.file(run))) {
+            const std::string name = e.path().filename().string();
+            if (name != "_t_rep.eve" && name.size() > ext.size() &&
+                name.compare(name.size() - ext.size(), ext.size(), ext) == 0 && fs::file_size(e.path()) > 100)
+                found.push_back(e.path().string());
+        }
+        std::sort(found.begin(), found.end());
+        return found.empty() ? std::string() : found.front();
+    }
+    static void Damage(const std::string& file, TDamage damage) {
+        const auto size = fs::file_size(file);
+        if (damage == TDamage::Cut) fs::resize_file(file, size / 2);
+        if (damage == TDamage::Empty) fs::resize_file(file, 0);
+        if (damage == TDamage::WrongMagic) {
+            std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+            f.write("XXXX", 4);
+        }
+    }
+    static long long Rows(const TableRows& rows, const std::string& table) {
+        const auto it = rows.find(table);
+        return it == rows.end() ? 0 : std::stoll(it->second);
+    }
+
+    test::TempDir dir;
+    test::ScopedEnv reg{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::ScopedEnv win{"SBA_WINDOWS_DIR", dir.file("windows")};
+    test::ScopedEnv tmp{"TMPDIR", dir.str()};
+    test::ScopedEnv home{"SBA_HOME", std::nullopt};
+};
+
+TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " old" + Older, dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " cur" + Current, dir.str()).status, 0);
+    // The rows of the undamaged runs, which are complete.
+    std::map<std::string, TableRows> whole;
+    for (const char* mode : {"old", "old --summary", "cur"}) {
+        const RunResult r = Shell(Bin("sba") + " import " + mode + " --session '" + mode + ".sba'", dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(r.out.find("the result is incomplete"), std::string::npos) << r.out;
+        whole[mode] = RowsIn(r.out);
+    }
+    // Every damaged run imports at the same time as the others.
+    struct TCase {
+        const TKind* kind;
+        TDamage damage;
+        std::string file;
+        std::unique_ptr<TBackgroundRun> run;
+    };
+    std::vector<TCase> cases;
+    for (const TKind& kind : Kinds) {
+        for (const TDamage damage : Damages) {
+            const std::string folder = std::string(kind.run) + std::to_string(cases.size());
+            ASSERT_EQ(Shell("cp -r " + std::string(kind.run) + " " + folder, dir.str()).status, 0);
+            TCase c{&kind, damage, FileOf(folder, kind), nullptr};
+            ASSERT_FALSE(c.file.empty()) << kind.name;
+            Damage(c.file, damage);
+            std::vector<std::string> argv = {Bin("sba"), "import", folder};
+            if (kind.summary) argv.push_back("--summary");
+            c.run = std::make_unique<TBackgroundRun>(argv, dir.str(), dir.file(folder + ".out"));
+            cases.push_back(std::move(c));
+        }
+    }
+    for (TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.kind->name) + ", " + DamageName(c.damage));
+        const int status = c.run->Wait();
+        const std::string out = c.run->Output();
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_NE(out.find("File :<" + c.file + ">: "), std::string::npos) << out;
+        EXPECT_NE(out.find("the result is incomplete"), std::string::npos) << out;
+        // The log's name and the number of lines about raw files.
+        EXPECT_NE(out.find("1 line about raw files that are missing, unreadable or damaged in the import error log " +
+                           dir.file("Ana_")),
+                  std::string::npos)
+            << out;
+        const TableRows rows = RowsIn(out);
+        EXPECT_EQ(Rows(rows, "Result"), 1) << out;
+        if (c.kind->table[0] == '\0') continue;
+        const TableRows& clean = whole[std::string(c.kind->run) + (c.kind->summary ? " --summary" : "")];
+        EXPECT_LE(Rows(rows, c.kind->table), Rows(clean, c.kind->table)) << out;
+        // What was read before the damage stays.
+        if (c.damage == TDamage::Cut) {
+            EXPECT_GT(Rows(rows, c.kind->table), 0) << out;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sba
