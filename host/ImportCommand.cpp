@@ -154,11 +154,11 @@ private:
     std::vector<std::string> absent_;
 };
 
-// The companions of a session file that a first import makes: its database file, metadata cache and
-// notes copies.
+// The companions of a session file that a first import makes: its database file with its write-ahead
+// files (a stale log must never meet a new database), metadata cache and notes copies.
 std::vector<std::string> SessionCompanions(const std::string& sessionFile) {
     const std::string stem = TSba_ResultMgr::SessionStem(sessionFile);
-    return {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc"};
+    return {stem + "mdb", stem + "mdb-wal", stem + "mdb-shm", stem + "mtd", stem + "unt", stem + "unc"};
 }
 
 // Removes what a killed first import left of a new session: its database (a file or a server
