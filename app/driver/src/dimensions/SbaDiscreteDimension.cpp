@@ -105,11 +105,13 @@ bool ContainsAny(const std::string& text, std::initializer_list<const char*> par
 
 }  // namespace
 
-bool TSba_DiscreteDimension::HasIdReferenceValues() const {
-    return IsNumber && !Dimension.empty() &&
-           ContainsAny(Dimension, {"Father ID", "Parent ", "EJB Method", "COM+ Method", ".Net Method", "SQL Statement",
-                                   "Network Path Father", "Network Full Path", "Network Segment Full Path"});
+bool IsIdReferenceDimensionName(const std::string& name) {
+    return !name.empty() &&
+           ContainsAny(name, {"Father ID", "Parent ", "EJB Method", "COM+ Method", ".Net Method", "SQL Statement",
+                              "Network Path Father", "Network Full Path", "Network Segment Full Path"});
 }
+
+bool TSba_DiscreteDimension::HasIdReferenceValues() const { return IsNumber && IsIdReferenceDimensionName(Dimension); }
 
 bool TSba_DiscreteDimension::IsMinusOneValueAllowed() const {
     return !(IsNumber &&

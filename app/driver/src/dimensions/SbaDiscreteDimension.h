@@ -8,6 +8,10 @@
 
 namespace sba {
 
+// The names of the dimensions whose values are ids of other items (parent, method, statement and
+// network path ids), shown by name.
+bool IsIdReferenceDimensionName(const std::string& name);
+
 class TSba_DiscreteDimension : public TSba_Dimension {
 public:
     TSba_DiscreteDimension(const std::string& name, const std::string& tableName, TSba_MetadataDataModule* module);

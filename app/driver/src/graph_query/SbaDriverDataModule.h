@@ -105,6 +105,11 @@ public:
 
     bool DescFromFID = false;
     bool PercentileMode = false;
+    // Kept for the graph documents, which copy them between data sources: the single-value text,
+    // the raw-data option (on while a raw-data query runs) and one further option byte.
+    std::string SingleValue;
+    bool RawDataOption = false;
+    uint8_t OptionByte = 0;
     TPercentileStoreProcedureStructure PercentileArgs;
     double RateUnit = 1;
 
