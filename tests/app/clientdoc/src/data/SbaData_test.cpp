@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -40,6 +40,12 @@ struct TBackend {
     bool Server;
 };
 void PrintTo(const TBackend& b, std::ostream* os) { *os << b.Name; }
+
+// "T" + digits + End, without regard to case.
+bool IsUniqueTableName(const std::string& name, char end) {
+    if (name.size() < 3 || (name.front() != 'T' && name.front() != 't') || std::toupper(name.back()) != end) return false;
+    return std::all_of(name.begin() + 1, name.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+}
 
 class DataSourceTest : public ::testing::TestWithParam<TBackend> {
 protected:
@@ -229,7 +235,7 @@ TEST_P(DataSourceTest, SecondExecutionDropsTheFirstTable) {
     data_->SelectString.Data.AddSelect("Value", agCount, "", rsYValue, "N", 0);
     std::string used;
     data_->SetResultTableName("", true, used);
-    EXPECT_TRUE(std::regex_match(used, std::regex("T[0-9]+T"))) << used;
+    EXPECT_TRUE(IsUniqueTableName(used, 'T')) << used;
     std::string other;
     data_->SetResultTableName("", true, other);
     EXPECT_NE(other, used);
@@ -252,7 +258,7 @@ TEST_P(DataSourceTest, SecondExecutionDropsTheFirstTable) {
     EXPECT_EQ(count(), 6);
     int results = 0;
     for (const auto& t : database_->Connection().GetTableNames())
-        if (std::regex_match(t, std::regex("T[0-9]+T", std::regex::icase))) ++results;
+        if (IsUniqueTableName(t, 'T')) ++results;
     EXPECT_EQ(results, 1);
 }
 
@@ -351,7 +357,7 @@ TEST_P(DataSourceTest, RawDataRowsWithNamesForIds) {
     data_->SetResultTableName("", true, before);
     TSba_RawData raw(data_.get());
     EXPECT_EQ(raw.Limit, 100000);
-    EXPECT_TRUE(std::regex_match(raw.TableName, std::regex("T[0-9]+R")));
+    EXPECT_TRUE(IsUniqueTableName(raw.TableName, 'R')) << raw.TableName;
     EXPECT_TRUE(raw.IsAvailable());
     raw.Load(0, 20);
     EXPECT_EQ(data_->Top, -1);
