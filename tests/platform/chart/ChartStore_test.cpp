@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Chart.h"
+#include "ChartFixtures.h"
+#include "ChartStore.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+// Every series kind, all four tools, awkward texts and doubles.
+void FillRich(TChart& c) {
+    for (TSeriesKind kind : test::kAllKinds)
+        if (kind != TSeriesKind::Pie) test::AddSeriesOfKind(c, kind);
+    auto* pie = c.AddSeries<TPieSeries>();
+    pie->Active = false;
+    pie->Add(1, "slice \"one\"");
+    const intptr_t tags[] = {0, 5, -1, -333};
+    for (int i = 0; i < c.SeriesCount(); ++i) c.Series(i)->Tag = tags[i % 4];
+    c.Series(0)->Title = "quote \" and 'single' ; = [x]";
+    c.Series(1)->Title = "line\nbreak\r\nand tab\t";
+    c.Series(2)->Title = "ÄÖ€";
+    c.Series(0)->AddXY(0.1 + 0.2, 1e-300, "label;with\\semicolon");
+    c.Series(0)->AddXY(123456.789012345, -0.0, "", clNone);
+    c.Title.Text = {"Title \"quoted\"", "second line ÄÖ€"};
+    c.LeftAxis.Title.Caption = "Value\nper second";
+    c.BottomAxis.DateTimeFormat = "hh:nn:ss";
+    c.LeftAxis.Increment = 0.1 + 0.2;
+    c.AddCustomAxis().OtherSide = true;
+    c.Legend.Alignment = TLegendAlignment::laBottom;
+    c.Legend.ColorWidth = 40;
+    c.Legend.MaxNumRows = 5;
+    c.Legend.Visible = false;
+    c.MarginTop = 0;
+    c.Title.Font.Height = -13;
+    c.Title.Font.Style = fsBold;
+    c.Chart3DPercent = 30;
+    c.LeftAxis.LabelsMultiLine = true;
+    c.LeftAxis.LabelsSize = 30;
+    c.Cursor = crCross;
+    c.Tag = -7;
+    auto* line = c.AddTool<TColorLineTool>();
+    line->Name = "XSelectLineColor";
+    line->Pen.Color = 33023;
+    line->Pen.Width = 3;
+    line->Value = 123456.789012345;
+    auto* draw = c.AddTool<TDrawLineTool>();
+    draw->Lines.push_back({{1e-300, 0.1 + 0.2}, {5, 6}});
+    draw->EnableDraw = false;
+    auto* note = c.AddTool<TAnnotationTool>();
+    note->Text = "Add your text here\n\"ÄÖ€\"";
+    note->Shape.Color = clInfoBk;
+    note->Shape.Left = 10;
+    note->Shape.Top = 20;
+    auto* cursor = c.AddTool<TCursorTool>();
+    cursor->Tag = -333;
+    cursor->FollowMouse = true;
+    cursor->Pen.Color = ColorToRGB(clWindowText);
+}
+
+std::string Save(const TChart& c) {
+    std::ostringstream out;
+    SaveChartToStream(c, out);
+    return out.str();
+}
+
+TEST(ChartStore, RoundTripEqualsTheOriginalAndItsAssignCopy) {
+    test::TempDir dir;
+    TChart original;
+    FillRich(original);
+    int zooms = 0;
+    original.OnZoom = [&](TObject*) { ++zooms; };
+    static_cast<TDrawLineTool*>(original.Tool(1))->OnNewLine = [](TDrawLineTool&) {};
+
+    const std::string file = dir.file("Result0_Graph0.cfg");
+    SaveChartToFile(original, file);
+    TChart loaded;
+    LoadChartFromFile(loaded, file);
+    EXPECT_TRUE(loaded == original);
+
+    TChart copy;
+    copy.Assign(original);
+    EXPECT_TRUE(copy == original);
+    EXPECT_TRUE(copy == loaded);
+    EXPECT_TRUE(static_cast<bool>(original.OnZoom));
+    EXPECT_FALSE(static_cast<bool>(copy.OnZoom));
+    EXPECT_FALSE(static_cast<bool>(loaded.OnZoom));
+    EXPECT_TRUE(static_cast<bool>(static_cast<TDrawLineTool*>(original.Tool(1))->OnNewLine));
+    EXPECT_FALSE(static_cast<bool>(static_cast<TDrawLineTool*>(copy.Tool(1))->OnNewLine));
+    EXPECT_EQ(loaded.Series(0)->XValues[10], 0.1 + 0.2);
+    EXPECT_EQ(loaded.Series(0)->YValues[10], 1e-300);
+    EXPECT_EQ(loaded.Series(0)->XValues[11], 123456.789012345);
+    EXPECT_TRUE(loaded.Series(0)->IsNull(11));
+    EXPECT_EQ(loaded.Series(3)->Tag, -333);
+    EXPECT_EQ(loaded.Series(2)->Title, "ÄÖ€");
+    // Equality sees a change.
+    copy.Series(1)->YValues.Value[0] += 1e-9;
+    EXPECT_FALSE(copy == original);
+    // Saving the loaded chart gives the same bytes.
+    EXPECT_EQ(Save(loaded), Save(original));
+    // The model's parts point at their own chart.
+    EXPECT_EQ(loaded.Series(0)->ParentChart(), &loaded);
+    EXPECT_EQ(loaded.Tool(0)->ParentChart(), &loaded);
+}
+
+TEST(ChartStore, AssignOfOneAxisKeepsItsPlace) {
+    TChart a, b;
+    a.BottomAxis.SetMinMax(3, 9);
+    a.BottomAxis.Title.Caption = "Elapsed";
+    b.LeftAxis.Assign(a.BottomAxis);
+    EXPECT_FALSE(b.LeftAxis.Horizontal);
+    EXPECT_EQ(b.LeftAxis.Maximum, 9);
+    EXPECT_EQ(b.LeftAxis.Title.Caption, "Elapsed");
+    EXPECT_EQ(b.AxisId(&b.LeftAxis), aidLeft);
+}
+
+void ExpectUnchangedAfterError(const std::string& text, int line) {
+    TChart c;
+    FillRich(c);
+    TChart before;
+    before.Assign(c);
+    std::istringstream in(text);
+    try {
+        LoadChartFromStream(c, in, "bad.cfg");
+        ADD_FAILURE() << "no error for:\n" << text;
+    } catch (const EChartStoreError& e) {
+        EXPECT_EQ(e.FileName(), "bad.cfg");
+        EXPECT_NE(e.Message().find("bad.cfg"), std::string::npos) << e.Message();
+        if (line > 0) {
+            EXPECT_EQ(e.Line(), line) << e.Message();
+            EXPECT_NE(e.Message().find("line " + std::to_string(line)), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_TRUE(c == before);
+}
+
+TEST(ChartStore, BadFilesRaiseTheTypedErrorAndLeaveTheChart) {
+    TChart good;
+    FillRich(good);
+    const std::string text = Save(good);
+    // A point line removed from the first series section: its count no longer matches.
+    std::string truncated = text.substr(0, text.find("[Series 1]")) + "[End]\n";
+    const size_t p = truncated.rfind("\nP=");
+    truncated.erase(p, truncated.find('\n', p + 1) - p);
+    const int seriesLine = [&] {
+        int n = 1;
+        for (size_t i = 0; i < truncated.find("[Series 0]"); ++i) n += truncated[i] == '\n';
+        return n;
+    }();
+    ExpectUnchangedAfterError(truncated, seriesLine);
+    struct Case {
+        std::string text;
+        int line;
+    } cases[] = {
+        {"", 1},
+        {"TPF0\x0bTChart\n", 1},                                 // another product's binary store
+        {"SbaChartCfg 2\n[Chart]\n[End]\n", 1},                  // newer major version
+        {"SbaChartCfg x\n[End]\n", 1},
+        {"SbaChartCfg 1\n[Chart]\nColor=12\n", 4},               // cut before the end marker
+        {"SbaChartCfg 1\n[Chart]\nColor=red\n[End]\n", 3},       // not a number
+        {"SbaChartCfg 1\n[Chart]\njust text\n[End]\n", 3},
+        {"SbaChartCfg 1\nColor=1\n[End]\n", 2},
+        {"SbaChartCfg 1\n[Series 0]\nKind=TNoSeries\n[End]\n", 2},
+        {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nPoints=1\nP=1;2;3\n[End]\n", 5},
+        {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nPoints=1\nP=1;x;3;\n[End]\n", 5},
+        {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nTitle=bad\\q\n[End]\n", 4},
+        {"SbaChartCfg 1\n[Axis 7]\nVisible=1\n[End]\n", 2},
+        {"SbaChartCfg 1\n[End]\nmore\n", 3},
+    };
+    for (const Case& k : cases) ExpectUnchangedAfterError(k.text, k.line);
+}
+
+TEST(ChartStore, UnknownKeysIgnoredMissingKeysDefaulted) {
+    TChart c;
+    std::istringstream in(
+        "SbaChartCfg 1.7\n[Chart]\nView3D=0\nSomethingNew=5\n[Mystery]\nA=1\n"
+        "[Series 0]\nKind=TBarSeries\nTitle=b\nFuture=1\nPoints=2\nP=0;1;536870912;x\nP=1;2;255;\n[End]\n");
+    LoadChartFromStream(c, in, "new.cfg");
+    EXPECT_FALSE(c.View3D);
+    const TChartLegend defaults;
+    EXPECT_TRUE(c.Legend == defaults);
+    ASSERT_EQ(c.SeriesCount(), 1);
+    EXPECT_EQ(c.Series(0)->Kind(), TSeriesKind::Bar);
+    EXPECT_EQ(c.Series(0)->Labels[0], "x");
+    EXPECT_EQ(c.Series(0)->Colors[1], 255u);
+}
+
+TEST(ChartStore, FileErrorsNameTheFile) {
+    test::TempDir dir;
+    TChart c;
+    EXPECT_THROW(LoadChartFromFile(c, dir.file("missing.cfg")), EChartStoreError);
+    EXPECT_THROW(SaveChartToFile(c, dir.file("no/such/folder/x.cfg")), EChartStoreError);
+    try {
+        LoadChartFromFile(c, dir.str());  // a folder
+        ADD_FAILURE();
+    } catch (const EChartStoreError& e) {
+        EXPECT_EQ(e.FileName(), dir.str());
+    }
+}
+
+}  // namespace
+}  // namespace sba
