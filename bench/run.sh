@@ -53,6 +53,8 @@ run sba_bench_stat_engine "Statistics engine: suggested time ranges of a 10^5-po
     "$build_dir/bin/sba_bench_stat_engine" "$rounds"
 run sba_bench_import "Import matrix: generated runs through sba import against the INSERT limit, the shell's .import and psql's \copy of their fact rows (${SBA_IMPORT_PRESET:-quick} preset)" \
     "$build_dir/bin/sba_bench_import" "$work/import" "$build_dir/bin" "${SBA_IMPORT_PRESET:-quick}" "$rounds" "$sqlite_bin" "$work/import_matrix.csv" "$psql_bin"
+run sba_bench_chart_draw "Chart of 10 line series of 720 points, 780 by 480, drawn into a bitmap against bare Cairo drawing the same polylines" \
+    "$build_dir/bin/sba_bench_chart_draw" "$rounds"
 cp "$work/import_matrix.csv" "${SBA_BENCH_CSV:-$build_dir/import_matrix.csv}" 2>/dev/null || true
 
 echo

@@ -89,6 +89,14 @@ void PlaceLabels(const TChartAxis& a, TAxisLayout& l, int length) {
     if (room < 8) room = 8;
     const double maxLabels = std::max(1, length / room);
     l.Increment = AxisStep(span / maxLabels, a.Increment, l.DateTime, span, maxLabels);
+    if (!l.PointLabels.empty()) {
+        for (const auto& [v, text] : l.PointLabels)
+            if (v >= l.Min && v <= l.Max) {
+                l.LabelValues.push_back(v);
+                l.LabelTexts.push_back(a.LabelsMultiLine ? StringReplace(text, " ", "\n", true) : text);
+            }
+        return;
+    }
     const double first = std::ceil(l.Min / l.Increment - 1e-9) * l.Increment;
     for (int i = 0; i < 1000; ++i) {
         const double v = first + i * l.Increment;
@@ -266,6 +274,18 @@ TChartLayout TChart::LayOut(int width, int height) const {
         l.Used = ranges[id].used && !L.PieShown;
         l.DateTime = ranges[id].dateTime;
         ResolveRange(a, ranges[id], l);
+    }
+    // Labelled series put their point labels on the axis of their positions.
+    for (const auto& s : series_) {
+        if (!s->Active || s->Kind() == TSeriesKind::Pie || s->Kind() == TSeriesKind::Shape) continue;
+        bool labelled = false;
+        for (const std::string& t : s->Labels) labelled = labelled || !t.empty();
+        if (!labelled) continue;
+        const int id = s->Kind() == TSeriesKind::HorizBar ? VertAxisId(*this, *s) : HorizAxisId(*s);
+        TAxisLayout& l = L.Axes[id];
+        if (!l.PointLabels.empty() || l.DateTime) continue;
+        for (size_t i = 0; i < s->Count() && i < s->Labels.size(); ++i)
+            if (!s->IsNull(i)) l.PointLabels.emplace_back(s->XValues[i], s->Labels[i]);
     }
     for (int id = 0; id < axisCount; ++id) {
         const TChartAxis& a = *AxisById(id);

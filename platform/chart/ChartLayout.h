@@ -3,6 +3,7 @@
 // the axes with their drawn ranges, label positions and texts, the 3D depth and the annotation
 // boxes. Made by TChart::LayOut; the renderer and the queries read it.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Controls.h"
@@ -23,6 +24,8 @@ struct TAxisLayout {
     double Min = 0, Max = 0;       // the range it was drawn with (widened when flat)
     double Increment = 0;          // the step between labels; 0 for a flat range
     std::vector<double> LabelValues;
+    // Labels of the points of the first labelled series on the axis, which replace the numbers.
+    std::vector<std::pair<double, std::string>> PointLabels;
     std::vector<std::string> LabelTexts;
     int LabelsExtent = 0;  // space the labels take across the axis
     int TitleExtent = 0;   // space the title takes across the axis
