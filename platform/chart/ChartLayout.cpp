@@ -162,8 +162,7 @@ std::vector<TLegendEntry> LegendEntries(const TChart& c) {
         std::string t = s.Title;
         if (style == TLegendStyle::lsLastValues && s.Count() > 0) t = FloatToStr(s.YValues[s.Count() - 1]) + " " + t;
         if (mc.OnGetLegendText) mc.OnGetLegendText(&mc, style, static_cast<int>(out.size()), t);
-        out.push_back({t, i, -1, s.ValueColor(0) == clNone ? s.SeriesColor : s.ValueColor(s.Count() ? 0 : 0)});
-        if (s.SeriesColor != clTeeColor && !s.ColorEachPoint) out.back().color = s.SeriesColor;
+        out.push_back({t, i, -1, s.DrawColor()});
     }
     return out;
 }

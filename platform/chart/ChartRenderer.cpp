@@ -260,7 +260,7 @@ void TChartRenderer::Pointer(const TSeriesPointer& p, double x, double y, TColor
 
 void TChartRenderer::LineFamily(const TCustomSeries& s) {
     const TAxisLayout &h = H(s), &v = V(s);
-    const TColor color = s.ValueColor(0) == clNone ? s.SeriesColor : (s.SeriesColor != clTeeColor ? s.SeriesColor : s.ValueColor(0));
+    const TColor color = s.DrawColor();
     const bool drawLine = s.Kind() != TSeriesKind::Point && s.LinePen.Visible;
     if (drawLine) {
         TChartPen pen = s.LinePen;
@@ -333,7 +333,7 @@ void TChartRenderer::Area(const TAreaSeries& s) {
     const TAxisLayout &h = H(s), &v = V(s);
     const std::vector<double> base = StackBases(c_, s);
     const bool stacked = IsStacked(s);
-    const TColor color = s.SeriesColor != clTeeColor ? s.SeriesColor : s.ValueColor(0);
+    const TColor color = s.DrawColor();
     // One filled run per stretch of points without nulls.
     size_t i = 0;
     while (i < s.Count()) {

@@ -91,6 +91,8 @@ public:
     bool IsNull(size_t index) const { return index < Colors.size() && Colors[index] == clNone; }
     // The colour a point is drawn with (the series colour for clTeeColor).
     TColor ValueColor(size_t index) const;
+    // The series colour, or while it is automatic the palette colour of the series' position.
+    TColor DrawColor() const;
     // Drawing waits until the outermost EndUpdate.
     void BeginUpdate() { ++updating_; }
     void EndUpdate();
