@@ -1,8 +1,10 @@
 #include "Chart.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "ChartRenderer.h"
+#include "ChartText.h"
 
 namespace sba {
 
@@ -18,6 +20,8 @@ TChart::TChart(TComponent* AOwner)
     BottomWall.Color = clWhite;
     Zoom.Pen.Color = clWhite;
     LeftAxis.Title.Angle = RightAxis.Title.Angle = 90;
+    static std::once_flag metrics;
+    std::call_once(metrics, InstallChartTextMetrics);
     Width = 400;
     Height = 250;
 }

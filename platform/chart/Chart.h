@@ -140,6 +140,7 @@ public:
     // series sets it before OnClickSeries runs (a series click starts no zoom); the handler may
     // clear it to let the zoom rectangle start.
     bool CancelMouse = false;
+    // Panning: with AllowPanning the right button drags the axes' ranges along.
     // Zooms the axes to a pixel rectangle and runs OnZoom; UndoZoom gives the ranges back and runs
     // OnUndoZoom.
     void ZoomRect(const TRect& r);
@@ -183,6 +184,9 @@ private:
     std::vector<TSavedRange> zoomSaved_;
     bool zoomDrag_ = false;
     TPoint zoomFrom_, zoomTo_;
+    bool panDrag_ = false;
+    TPoint panFrom_;
+    void PanBy(int dx, int dy);
     bool mouseKnown_ = false;
     TPoint mouse_;
 };

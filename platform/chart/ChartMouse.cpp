@@ -78,6 +78,11 @@ void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
         if (OnClickBackground) OnClickBackground(this, button, shift, x, y);
     }
     if (CancelMouse) return;
+    if (button == mbRight && AllowPanning != TPanningMode::pmNone && Inside(OwnLayout().ChartRect, x, y)) {
+        panDrag_ = true;
+        panFrom_ = {x, y};
+        return;
+    }
     if (Zoom.Allow && button == Zoom.MouseButton && (shift & Zoom.KeyShift) == Zoom.KeyShift &&
         Inside(OwnLayout().ChartRect, x, y)) {
         zoomDrag_ = true;
@@ -104,6 +109,9 @@ void TChart::MouseMove(TShiftState shift, int x, int y) {
         }
     } else if (zoomDrag_) {
         zoomTo_ = {x, y};
+    } else if (panDrag_) {
+        PanBy(x - panFrom_.X, y - panFrom_.Y);
+        panFrom_ = {x, y};
     }
     for (const auto& t : tools_)
         if (auto* cursor = dynamic_cast<TCursorTool*>(t.get()); cursor && cursor->Active && cursor->FollowMouse) {
@@ -135,6 +143,8 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
                 draw->OnDraggedLine(*draw);
             }
         }
+    } else if (panDrag_) {
+        panDrag_ = false;
     } else if (zoomDrag_) {
         zoomDrag_ = false;
         zoomTo_ = {x, y};
@@ -146,6 +156,21 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         }
     }
     TCustomControl::MouseUp(button, shift, x, y);
+}
+
+void TChart::PanBy(int dx, int dy) {
+    if (dx == 0 && dy == 0) return;
+    const TChartLayout l = OwnLayout();
+    const bool horizontal = AllowPanning == TPanningMode::pmHorizontal || AllowPanning == TPanningMode::pmBoth;
+    const bool vertical = AllowPanning == TPanningMode::pmVertical || AllowPanning == TPanningMode::pmBoth;
+    for (int id = 0; id < static_cast<int>(l.Axes.size()); ++id) {
+        const TAxisLayout& a = l.Axes[id];
+        if ((!a.Used && !a.Shown) || a.Flat || (a.Horizontal ? !horizontal : !vertical)) continue;
+        const int d = a.Horizontal ? dx : dy;
+        const double shift = a.PixelToValue(a.Horizontal ? a.StartPos : a.EndPos) - a.PixelToValue((a.Horizontal ? a.StartPos : a.EndPos) + d);
+        AxisById(id)->SetMinMax(a.Min + shift, a.Max + shift);
+    }
+    InvalidateLayout();
 }
 
 void TChart::ZoomRect(const TRect& r) {

@@ -147,6 +147,23 @@ TEST(ChartMouse, ColourLineDragEndsWithItsEvent) {
     EXPECT_NEAR(line->Value, 100, 0.5);
 }
 
+TEST(ChartMouse, RightButtonPansTheRanges) {
+    TChart c;
+    c.SetBounds(0, 0, 708, 517);
+    auto* s = c.AddSeries<TLineSeries>();
+    s->AddXY(0, 0);
+    s->AddXY(100, 50);
+    c.AllowPanning = TPanningMode::pmHorizontal;
+    const int x = c.BottomAxis.CalcPosValue(50), y = c.LeftAxis.CalcPosValue(40);
+    Drag(c, x, y, c.BottomAxis.CalcPosValue(40), y + 30, mbRight);
+    EXPECT_NEAR(c.BottomAxis.Minimum, 10, 0.5);
+    EXPECT_NEAR(c.BottomAxis.Maximum, 110, 0.5);
+    EXPECT_TRUE(c.LeftAxis.Automatic);  // horizontal panning leaves the vertical axis
+    c.AllowPanning = TPanningMode::pmNone;
+    Drag(c, x, y, x + 50, y, mbRight);
+    EXPECT_NEAR(c.BottomAxis.Minimum, 10, 0.5);
+}
+
 TEST(ChartMouse, ControlEventsRun) {
     TChart c;
     int down = 0, up = 0, move = 0, click = 0;
