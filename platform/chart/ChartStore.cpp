@@ -1,6 +1,10 @@
 #include "ChartStore.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -241,15 +245,29 @@ void SaveChartToStream(const TChart& chart, std::ostream& out) {
     out << kEnd << '\n';
 }
 
+// The file is written beside its place and renamed over it, so a failed save leaves the old file.
 void SaveChartToFile(const TChart& chart, const std::string& fileName) {
+    struct stat st;
+    if (stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw EChartStoreError(fileName, 0, "is not a regular file");
     std::ostringstream text;
     SaveChartToStream(chart, text);
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EChartStoreError(fileName, 0, std::string("cannot be written: ") + std::strerror(errno));
-    const std::string s = text.str();
-    out.write(s.data(), static_cast<std::streamsize>(s.size()));
-    out.close();
-    if (!out) throw EChartStoreError(fileName, 0, "cannot be written");
+    const std::string temp = fileName + ".saving~";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) throw EChartStoreError(fileName, 0, std::string("cannot be written: ") + std::strerror(errno));
+        const std::string s = text.str();
+        out.write(s.data(), static_cast<std::streamsize>(s.size()));
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            throw EChartStoreError(fileName, 0, "cannot be written");
+        }
+    }
+    if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
+        const int e = errno;
+        std::remove(temp.c_str());
+        throw EChartStoreError(fileName, 0, std::string("cannot be written: ") + std::strerror(e));
+    }
 }
 
 namespace {
@@ -411,6 +429,9 @@ void LoadChartFromStream(TChart& chart, std::istream& in, const std::string& nam
 }
 
 void LoadChartFromFile(TChart& chart, const std::string& fileName) {
+    struct stat st;
+    if (stat(fileName.c_str(), &st) != 0) throw EChartStoreError(fileName, 0, std::string("cannot be opened: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) throw EChartStoreError(fileName, 0, "is not a regular file");
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw EChartStoreError(fileName, 0, std::string("cannot be opened: ") + std::strerror(errno));
     LoadChartFromStream(chart, in, fileName);

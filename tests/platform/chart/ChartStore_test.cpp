@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -193,6 +196,20 @@ TEST(ChartStore, FileErrorsNameTheFile) {
     TChart c;
     EXPECT_THROW(LoadChartFromFile(c, dir.file("missing.cfg")), EChartStoreError);
     EXPECT_THROW(SaveChartToFile(c, dir.file("no/such/folder/x.cfg")), EChartStoreError);
+    const std::string fifo = dir.file("pipe.cfg");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_THROW(LoadChartFromFile(c, fifo), EChartStoreError);  // refused, not read forever
+    EXPECT_THROW(SaveChartToFile(c, fifo), EChartStoreError);
+    // A save over an existing file replaces it whole and leaves no work file.
+    const std::string file = dir.file("g.cfg");
+    TChart one;
+    one.Title.Text = {"one"};
+    SaveChartToFile(one, file);
+    SaveChartToFile(c, file);
+    TChart back;
+    LoadChartFromFile(back, file);
+    EXPECT_TRUE(back == c);
+    EXPECT_FALSE(std::filesystem::exists(file + ".saving~"));
     try {
         LoadChartFromFile(c, dir.str());  // a folder
         ADD_FAILURE();
