@@ -84,14 +84,14 @@ void PlaceLabels(const TChartAxis& a, TAxisLayout& l, int length) {
     }
     // Room per label: the wider of the texts at both ends written at the step; a wider text
     // asks for a larger step, until the labels fit.
-    l.Increment = AxisStep(span / std::max(1, length / 8), a.Increment, l.DateTime, span, std::max(1, length / 8));
+    l.Increment = AxisStep(span / std::max(1, length / 8), a.Increment, l.DateTime);
     for (int round = 0; round < 4; ++round) {
         const TTextExtent e1 = LabelExtent(a, LabelText(a, l, l.Min)), e2 = LabelExtent(a, LabelText(a, l, l.Max));
         const TTextExtent e3 = LabelExtent(a, LabelText(a, l, l.Min + l.Increment));
         int room = l.Horizontal ? std::max({e1.Width, e2.Width, e3.Width}) + 8 : std::max({e1.Height, e2.Height, e3.Height}) + 4;
         if (room < 8) room = 8;
         const double maxLabels = std::max(1, length / room);
-        const double step = AxisStep(span / maxLabels, a.Increment, l.DateTime, span, maxLabels);
+        const double step = AxisStep(span / maxLabels, a.Increment, l.DateTime);
         if (step <= l.Increment) break;
         l.Increment = step;
     }

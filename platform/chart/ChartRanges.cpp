@@ -174,13 +174,8 @@ double DateLadder(double raw) {
 }
 }  // namespace
 
-double AxisStep(double raw, double fixed, bool dateTime, double span, double maxLabels) {
-    if (fixed > 0) {
-        double step = fixed;
-        for (int i = 0; i < 64 && span / step > maxLabels; ++i) step = (dateTime ? DateLadder(step * 1.0001) : Ladder(step * 1.0001));
-        if (step < fixed) step = fixed;
-        return step;
-    }
+double AxisStep(double raw, double fixed, bool dateTime) {
+    if (fixed > 0 && fixed >= raw) return fixed;
     return dateTime ? DateLadder(raw) : Ladder(raw);
 }
 

@@ -21,7 +21,7 @@ std::vector<TRange> SeriesRanges(const TChart& c, int axisCount);
 // Sets the read-back and drawn ranges of an axis.
 void ResolveRange(const TChartAxis& a, const TRange& r, TAxisLayout& l);
 // The label step for a raw step: the ladder value at or above it, at least the fixed step.
-double AxisStep(double raw, double fixed, bool dateTime, double span, double maxLabels);
+double AxisStep(double raw, double fixed, bool dateTime);
 
 // The axis ids a series is drawn on (first horizontal, first vertical).
 int HorizAxisId(const TChartSeries& s);

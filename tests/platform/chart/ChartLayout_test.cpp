@@ -63,10 +63,10 @@ TEST(ChartLayout, StepLadder) {
         {1.5, 0, true, 2},                                                       // days
     };
     for (const Case& k : cases)
-        EXPECT_NEAR(AxisStep(k.raw, k.fixed, k.dateTime, k.raw * 10, 100), k.want, k.want * 1e-9)
+        EXPECT_NEAR(AxisStep(k.raw, k.fixed, k.dateTime), k.want, k.want * 1e-9)
             << k.raw << " fixed " << k.fixed;
-    // A fixed step too small for the room grows along the ladder.
-    EXPECT_GT(AxisStep(1, 1, false, 1000, 10), 1);
+    // A fixed step too small for the room gives way to the ladder.
+    EXPECT_EQ(AxisStep(100, 1, false), 100);
 }
 
 TEST(ChartLayout, FixedRangeAndAutomaticMinimum) {

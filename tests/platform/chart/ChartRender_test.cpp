@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Chart.h"
 #include "ChartFixtures.h"
 
@@ -90,6 +92,12 @@ TEST(ChartRender, NoSeriesAndTinySizesDraw) {
     s->AddXY(0, 1e308);
     s->AddXY(1, -1e308);
     c.Draw(bmp, 50, 50);
+    c.LeftAxis.SetMinMax(std::nan(""), 1);
+    c.BottomAxis.Increment = 1e-300;
+    c.Draw(bmp, 300, 200);
+    c.BottomAxis.Increment = -5;
+    c.LeftAxis.SetMinMax(0, 1e-300);
+    c.Draw(bmp, 300, 200);
 }
 
 TEST(ChartRender, CursorOnlyAtAKnownMousePosition) {
