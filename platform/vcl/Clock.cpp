@@ -14,13 +14,14 @@ TSystemClock systemClock;
 std::atomic<TClock*> currentClock{nullptr};
 
 // The waiters' lock and their wake-up.
+// Never destroyed: a thread that has not been joined may still notify while the process exits.
 std::mutex& WaitersMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::condition_variable& WaitersChanged() {
-    static std::condition_variable c;
-    return c;
+    static auto* c = new std::condition_variable;
+    return *c;
 }
 }  // namespace
 
