@@ -91,13 +91,13 @@ void TChart::FreeAllSeries() {
     InvalidateLayout();
 }
 
-int TChart::ToolIndex(const TTeeCustomTool* t) const {
+int TChart::ToolIndex(const TChartTool* t) const {
     for (size_t i = 0; i < tools_.size(); ++i)
         if (tools_[i].get() == t) return static_cast<int>(i);
     return -1;
 }
 
-TTeeCustomTool* TChart::AddTool(std::unique_ptr<TTeeCustomTool> t) {
+TChartTool* TChart::AddTool(std::unique_ptr<TChartTool> t) {
     if (!t) return nullptr;
     t->parent_.chart = this;
     tools_.push_back(std::move(t));
@@ -105,22 +105,22 @@ TTeeCustomTool* TChart::AddTool(std::unique_ptr<TTeeCustomTool> t) {
     return tools_.back().get();
 }
 
-std::unique_ptr<TTeeCustomTool> TChart::RemoveTool(TTeeCustomTool* t) {
+std::unique_ptr<TChartTool> TChart::RemoveTool(TChartTool* t) {
     const int i = ToolIndex(t);
     if (i < 0) return nullptr;
     if (dragTool_ == t) dragTool_ = nullptr;
-    std::unique_ptr<TTeeCustomTool> out = std::move(tools_[i]);
+    std::unique_ptr<TChartTool> out = std::move(tools_[i]);
     tools_.erase(tools_.begin() + i);
     out->parent_.chart = nullptr;
     InvalidateLayout();
     return out;
 }
 
-void TChart::MoveTool(TTeeCustomTool* t, int newIndex) {
+void TChart::MoveTool(TChartTool* t, int newIndex) {
     const int i = ToolIndex(t);
     if (i < 0) return;
     newIndex = std::clamp(newIndex, 0, ToolCount() - 1);
-    std::unique_ptr<TTeeCustomTool> held = std::move(tools_[i]);
+    std::unique_ptr<TChartTool> held = std::move(tools_[i]);
     tools_.erase(tools_.begin() + i);
     tools_.insert(tools_.begin() + newIndex, std::move(held));
     InvalidateLayout();

@@ -86,18 +86,18 @@ public:
     void FreeAllSeries();
 
     // ---- Tools, in one ordered list.
-    const std::vector<std::unique_ptr<TTeeCustomTool>>& Tools() const { return tools_; }
+    const std::vector<std::unique_ptr<TChartTool>>& Tools() const { return tools_; }
     int ToolCount() const { return static_cast<int>(tools_.size()); }
-    TTeeCustomTool* Tool(int i) const { return tools_.at(i).get(); }
-    int ToolIndex(const TTeeCustomTool* t) const;
-    TTeeCustomTool* AddTool(std::unique_ptr<TTeeCustomTool> t);
+    TChartTool* Tool(int i) const { return tools_.at(i).get(); }
+    int ToolIndex(const TChartTool* t) const;
+    TChartTool* AddTool(std::unique_ptr<TChartTool> t);
     template <class T>
     T* AddTool() {
         return static_cast<T*>(AddTool(std::make_unique<T>()));
     }
-    std::unique_ptr<TTeeCustomTool> RemoveTool(TTeeCustomTool* t);
+    std::unique_ptr<TChartTool> RemoveTool(TChartTool* t);
     // Moves a tool to another position of the list.
-    void MoveTool(TTeeCustomTool* t, int newIndex);
+    void MoveTool(TChartTool* t, int newIndex);
 
     // ---- Events (OnClick, OnMouseDown, OnMouseMove, OnMouseUp and OnResize are the control's).
     TNotifyEvent OnBeforeDrawChart, OnAfterDraw, OnZoom, OnUndoZoom;
@@ -166,12 +166,12 @@ private:
     void Link(TChartSeries& s) { s.parent_.chart = this; }
     void ApplyZoom(const TRect& r);
     bool DispatchToolsDown(TMouseButton button, int x, int y);
-    TTeeCustomTool* dragTool_ = nullptr;
+    TChartTool* dragTool_ = nullptr;
     int dragLine_ = -1, dragEnd_ = 0;  // draw-line: line and end (0 start, 1 end, 2 new line)
 
     std::vector<std::unique_ptr<TChartAxis>> customAxes_;
     std::vector<std::unique_ptr<TChartSeries>> series_;
-    std::vector<std::unique_ptr<TTeeCustomTool>> tools_;
+    std::vector<std::unique_ptr<TChartTool>> tools_;
     mutable std::unique_ptr<TChartLayout> own_;
     int paintCount_ = 0;
     bool painting_ = false;

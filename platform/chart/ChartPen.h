@@ -11,7 +11,7 @@ namespace sba {
 
 // The chart's automatic colour: the series takes the next colour of the series palette, a point
 // takes its series' colour.
-constexpr TColor clTeeColor = 0x20000000;
+constexpr TColor clAutoColor = 0x20000000;
 
 // A pen with a visibility switch (axis lines, grids, ticks, frames, series lines).
 using TChartPen = TPen;

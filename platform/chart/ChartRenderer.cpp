@@ -440,7 +440,7 @@ void TChartRenderer::Shape(const TChartShape& s) {
     const TAxisLayout &h = H(s), &v = V(s);
     const int x0 = h.ValueToPixel(s.X0), x1 = h.ValueToPixel(s.X1), y0 = v.ValueToPixel(s.Y0), y1 = v.ValueToPixel(s.Y1);
     const TRect r{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-    const TColor fill = s.Transparent ? clNone : (s.SeriesColor == clTeeColor ? clWhite : s.SeriesColor);
+    const TColor fill = s.Transparent ? clNone : (s.SeriesColor == clAutoColor ? clWhite : s.SeriesColor);
     switch (s.Style) {
     case TChartShapeStyle::chasCircle:
         cairo_save(cr_);
@@ -547,7 +547,7 @@ void TChartRenderer::Titles() {
 void TChartRenderer::Tools() {
     const TRect& p = l_.ChartRect;
     for (int i = 0; i < c_.ToolCount(); ++i) {
-        const TTeeCustomTool* t = c_.Tool(i);
+        const TChartTool* t = c_.Tool(i);
         if (!t->Active) continue;
         if (const auto* line = dynamic_cast<const TColorLineTool*>(t)) {
             const TChartAxis* ax = c_.AxisById(line->Axis);

@@ -118,14 +118,14 @@ void TChartSeries::Clear() {
 }
 
 TColor TChartSeries::ValueColor(size_t index) const {
-    const TColor own = index < Colors.size() ? Colors[index] : clTeeColor;
-    if (own != clTeeColor && own != clNone) return own;
+    const TColor own = index < Colors.size() ? Colors[index] : clAutoColor;
+    if (own != clAutoColor && own != clNone) return own;
     if (ColorEachPoint) return SeriesPaletteColor(static_cast<int>(index));
     return DrawColor();
 }
 
 TColor TChartSeries::DrawColor() const {
-    if (SeriesColor != clTeeColor) return SeriesColor;
+    if (SeriesColor != clAutoColor) return SeriesColor;
     const int at = parent_.chart ? parent_.chart->SeriesIndex(this) : 0;
     return SeriesPaletteColor(at < 0 ? 0 : at);
 }

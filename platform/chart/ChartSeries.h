@@ -69,7 +69,7 @@ public:
     std::string Title;
     intptr_t Tag = 0;
     bool Active = true;
-    TColor SeriesColor = clTeeColor;
+    TColor SeriesColor = clAutoColor;
     bool ColorEachPoint = false;
     TVertAxis VertAxis = TVertAxis::aLeftAxis;
     THorizAxis HorizAxis = THorizAxis::aBottomAxis;
@@ -77,19 +77,19 @@ public:
     TSeriesMarks Marks;
     TChartValueList XValues, YValues;
     std::vector<std::string> Labels;
-    std::vector<TColor> Colors;  // per point; clTeeColor: the series colour; clNone: a null point
+    std::vector<TColor> Colors;  // per point; clAutoColor: the series colour; clNone: a null point
 
     size_t Count() const { return YValues.Count(); }
     // Adds a point and returns its index.
-    int AddXY(double x, double y, const std::string& label = "", TColor color = clTeeColor);
+    int AddXY(double x, double y, const std::string& label = "", TColor color = clAutoColor);
     // Adds a point at x = its index.
-    int Add(double y, const std::string& label = "", TColor color = clTeeColor);
+    int Add(double y, const std::string& label = "", TColor color = clAutoColor);
     // Adds a null point (not drawn, breaks lines and areas).
     int AddNullXY(double x, double y, const std::string& label = "");
     virtual void Delete(int index);
     virtual void Clear();
     bool IsNull(size_t index) const { return index < Colors.size() && Colors[index] == clNone; }
-    // The colour a point is drawn with (the series colour for clTeeColor).
+    // The colour a point is drawn with (the series colour for clAutoColor).
     TColor ValueColor(size_t index) const;
     // The series colour, or while it is automatic the palette colour of the series' position.
     TColor DrawColor() const;
@@ -219,7 +219,7 @@ class TGanttSeries : public TSeriesOf<TGanttSeries, TCustomSeries, TSeriesKind::
 public:
     TGanttSeries() { Pointer.Visible = true; Pointer.VertSize = 5; }
     TChartValueList EndValues;
-    int AddGantt(double start, double end, double y, const std::string& label = "", TColor color = clTeeColor);
+    int AddGantt(double start, double end, double y, const std::string& label = "", TColor color = clAutoColor);
     void Delete(int index) override;
     void Clear() override;
     void Fields(TChartFields& f) override;

@@ -226,13 +226,13 @@ void SaveChartToStream(const TChart& chart, std::ostream& out) {
         const auto* gantt = dynamic_cast<const TGanttSeries*>(&s);
         for (size_t p = 0; p < s.Count(); ++p) {
             out << "P=" << DoubleText(s.XValues[p]) << ';' << DoubleText(s.YValues[p]) << ';'
-                << (p < s.Colors.size() ? s.Colors[p] : clTeeColor) << ';' << Escape(p < s.Labels.size() ? s.Labels[p] : "");
+                << (p < s.Colors.size() ? s.Colors[p] : clAutoColor) << ';' << Escape(p < s.Labels.size() ? s.Labels[p] : "");
             if (gantt) out << ';' << DoubleText(p < gantt->EndValues.Count() ? gantt->EndValues[p] : s.XValues[p]);
             out << '\n';
         }
     }
     for (int i = 0; i < c.ToolCount(); ++i) {
-        TTeeCustomTool& t = *c.Tool(i);
+        TChartTool& t = *c.Tool(i);
         out << "[Tool " << i << "]\nKind=" << ToolKindName(t.Kind()) << '\n';
         t.Fields(w);
         if (const auto* draw = dynamic_cast<const TDrawLineTool*>(&t)) {
@@ -418,7 +418,7 @@ void LoadChartFromStream(TChart& chart, std::istream& in, const std::string& nam
             TToolKind kind;
             const std::string k = KindOf(s, name);
             if (!ToolKindFromName(k, kind)) throw EChartStoreError(name, s.line, "unknown tool kind '" + k + "'");
-            std::unique_ptr<TTeeCustomTool> tool = NewTool(kind);
+            std::unique_ptr<TChartTool> tool = NewTool(kind);
             TReader r(s, name);
             tool->Fields(r);
             if (auto* draw = dynamic_cast<TDrawLineTool*>(tool.get())) ReadLines(*draw, s, name);

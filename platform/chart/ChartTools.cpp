@@ -4,7 +4,7 @@
 
 namespace sba {
 
-void TTeeCustomTool::Fields(TChartFields& f) {
+void TChartTool::Fields(TChartFields& f) {
     f.Field("Name", Name);
     int64_t tag = Tag;
     f.Field("Tag", tag);
@@ -13,7 +13,7 @@ void TTeeCustomTool::Fields(TChartFields& f) {
 }
 
 void TColorLineTool::Fields(TChartFields& f) {
-    TTeeCustomTool::Fields(f);
+    TChartTool::Fields(f);
     f.Field("Axis", Axis);
     f.Field("Value", Value);
     f.Pen("Pen", Pen);
@@ -22,7 +22,7 @@ void TColorLineTool::Fields(TChartFields& f) {
 }
 
 void TDrawLineTool::Fields(TChartFields& f) {
-    TTeeCustomTool::Fields(f);
+    TChartTool::Fields(f);
     f.Pen("Pen", Pen);
     f.Field("EnableDraw", EnableDraw);
     f.Field("EnableSelect", EnableSelect);
@@ -30,7 +30,7 @@ void TDrawLineTool::Fields(TChartFields& f) {
 }
 
 void TAnnotationTool::Fields(TChartFields& f) {
-    TTeeCustomTool::Fields(f);
+    TChartTool::Fields(f);
     f.Field("Text", Text);
     f.Field("Shape.Color", Shape.Color);
     f.Font("Shape.Font", Shape.Font);
@@ -43,7 +43,7 @@ void TAnnotationTool::Fields(TChartFields& f) {
 }
 
 void TCursorTool::Fields(TChartFields& f) {
-    TTeeCustomTool::Fields(f);
+    TChartTool::Fields(f);
     f.Field("FollowMouse", FollowMouse);
     f.Pen("Pen", Pen);
     f.Field("Style", Style);
@@ -74,7 +74,7 @@ bool ToolKindFromName(const std::string& name, TToolKind& kind) {
     return false;
 }
 
-std::unique_ptr<TTeeCustomTool> NewTool(TToolKind kind) {
+std::unique_ptr<TChartTool> NewTool(TToolKind kind) {
     switch (kind) {
     case TToolKind::ColorLine: return std::make_unique<TColorLineTool>();
     case TToolKind::DrawLine: return std::make_unique<TDrawLineTool>();

@@ -16,12 +16,12 @@ class TChart;
 
 enum class TToolKind : uint8_t { ColorLine, DrawLine, Annotation, Cursor };
 
-class TTeeCustomTool {
+class TChartTool {
 public:
-    virtual ~TTeeCustomTool() = default;
+    virtual ~TChartTool() = default;
     virtual TToolKind Kind() const = 0;
-    virtual std::unique_ptr<TTeeCustomTool> Clone() const = 0;
-    virtual bool Equals(const TTeeCustomTool& other) const = 0;
+    virtual std::unique_ptr<TChartTool> Clone() const = 0;
+    virtual bool Equals(const TChartTool& other) const = 0;
     virtual void Fields(TChartFields& f);
 
     std::string Name;
@@ -29,12 +29,12 @@ public:
     bool Active = true;
 
     TChart* ParentChart() const { return parent_.chart; }
-    bool SameBase(const TTeeCustomTool& o) const { return Name == o.Name && Tag == o.Tag && Active == o.Active; }
+    bool SameBase(const TChartTool& o) const { return Name == o.Name && Tag == o.Tag && Active == o.Active; }
 
 protected:
-    TTeeCustomTool() = default;
-    TTeeCustomTool(const TTeeCustomTool& o) : Name(o.Name), Tag(o.Tag), Active(o.Active) {}
-    TTeeCustomTool& operator=(const TTeeCustomTool&) = delete;
+    TChartTool() = default;
+    TChartTool(const TChartTool& o) : Name(o.Name), Tag(o.Tag), Active(o.Active) {}
+    TChartTool& operator=(const TChartTool&) = delete;
 
 private:
     friend class TChart;
@@ -44,13 +44,13 @@ private:
 };
 
 template <class Derived, TToolKind K>
-class TToolOf : public TTeeCustomTool {
+class TToolOf : public TChartTool {
 public:
     TToolKind Kind() const override { return K; }
-    std::unique_ptr<TTeeCustomTool> Clone() const override {
+    std::unique_ptr<TChartTool> Clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }
-    bool Equals(const TTeeCustomTool& other) const override {
+    bool Equals(const TChartTool& other) const override {
         const auto* o = dynamic_cast<const Derived*>(&other);
         return o && SameBase(*o) && static_cast<const Derived&>(*this).SameSettings(*o);
     }
@@ -134,7 +134,7 @@ public:
     }
 };
 
-std::unique_ptr<TTeeCustomTool> NewTool(TToolKind kind);
+std::unique_ptr<TChartTool> NewTool(TToolKind kind);
 const char* ToolKindName(TToolKind kind);
 bool ToolKindFromName(const std::string& name, TToolKind& kind);
 

@@ -50,7 +50,7 @@ TEST(ChartSeries, ColoursAutomaticPerPositionOwnOrPerPoint) {
     TChart c;
     auto* a = c.AddSeries<TLineSeries>();
     auto* b = c.AddSeries<TLineSeries>();
-    EXPECT_EQ(a->SeriesColor, clTeeColor);
+    EXPECT_EQ(a->SeriesColor, clAutoColor);
     EXPECT_EQ(a->DrawColor(), SeriesPaletteColor(0));
     EXPECT_EQ(b->DrawColor(), SeriesPaletteColor(1));
     EXPECT_NE(a->DrawColor(), b->DrawColor());
