@@ -141,6 +141,9 @@ public:
     uint8_t Kind = 255;
     int32_t SubId = -1;              // the id in the kind's table
     std::string TypeName;
+    // The id of the item of the process-wide tree a copy was made from; -2 for none. An id, not a
+    // link: that tree may be reloaded while copies live.
+    int32_t SourceId = -2;
 
 private:
     friend class TMsrTreeItems;

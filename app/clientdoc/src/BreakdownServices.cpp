@@ -1,0 +1,13 @@
+#include "BreakdownServices.h"
+
+namespace sba {
+
+namespace {
+IBreakdownServices* installed = nullptr;
+}  // namespace
+
+void SetBreakdownServices(IBreakdownServices* services) { installed = services; }
+
+IBreakdownServices* BreakdownServices() { return installed; }
+
+}  // namespace sba

@@ -1,0 +1,153 @@
+#include "BreakdownMgr.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "ActiveSessionServices.h"
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "DbTypes.h"
+#include "MsrDataRegistration.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaSettings.h"
+#include "TraceLogger.h"
+
+namespace sba {
+
+namespace {
+
+constexpr const char* DefinitionsFile = "MsrBDs.mdb";
+constexpr int32_t NoTypeField = -1;
+
+// The map table of each measurement kind, in the order they are read.
+struct TMapTable {
+    const char* Name;
+    uint8_t Kind;
+    int32_t TypeField;
+};
+constexpr TMapTable MapTables[] = {
+    {"Event_map", MsrKindTransaction, 1}, {"Breakdown_map", MsrKindPage, 1},
+    {"J2EE_Methods", MsrKindJ2EEMethod, NoTypeField}, {"URL_map", MsrKindUrlRequest, 1},
+    {"SARM_Areas", MsrKindSarmArea, NoTypeField}, {"Elements_map", MsrKindSqlElement, 1},
+};
+
+constexpr size_t ExtendElementsPosition = 6;
+
+// The whole table through a table command, read once from the first row to the last.
+std::unique_ptr<TAdoDataSet> OpenWholeTable(TAdoConnection& connection, const std::string& name) {
+    auto table = std::make_unique<TAdoTable>();
+    table->SetConnection(&connection);
+    table->CursorType = TCursorType::ctOpenForwardOnly;
+    table->LockType = TLockType::ltReadOnly;
+    table->SetTableName(name);
+    table->Open();
+    return table;
+}
+
+// The whole table ordered by its first column, ascending.
+std::unique_ptr<TAdoDataSet> OpenSortedTable(TAdoConnection& connection, const std::string& name) {
+    std::string firstColumn;
+    {
+        auto probe = OpenWholeTable(connection, name);
+        firstColumn = probe->Fields(0).FieldName();
+    }
+    auto rows = std::make_unique<TAdoDataSet>();
+    rows->SetConnection(&connection);
+    rows->CursorType = TCursorType::ctOpenForwardOnly;
+    rows->LockType = TLockType::ltReadOnly;
+    rows->SetCommandText("SELECT * FROM " + QuoteName(name) + " ORDER BY " + QuoteName(firstColumn) + " ASC");
+    rows->Open();
+    return rows;
+}
+
+// Positions 1 to 3 the layer, class and method name maps, when the session has the layer names.
+TArrayMapIdToVars J2EELookups() {
+    TSba_MetadataDataModule* metadata = ActiveMetadataModule();
+    if (!metadata || !metadata->TableExists("J2EE_LayerNames")) return {};
+    return {nullptr, metadata->GetListOrVals("J2EE_LayerNames", "Layer ID"),
+            metadata->GetListOrVals("J2EE_ClassNames", "Class ID"),
+            metadata->GetListOrVals("J2EE_MethodNames", "Method Name ID")};
+}
+
+// Position 6 the statement texts of the SQL elements.
+TArrayMapIdToVars ElementLookups() {
+    TArrayMapIdToVars maps(ExtendElementsPosition + 1, nullptr);
+    if (TSba_MetadataDataModule* metadata = ActiveMetadataModule())
+        maps[ExtendElementsPosition] = metadata->GetListOrVals("Extend_Elements", "Extend ID");
+    return maps;
+}
+
+TArrayMapIdToVars LookupsOf(uint8_t kind) {
+    if (kind == MsrKindJ2EEMethod) return J2EELookups();
+    if (kind == MsrKindSqlElement) return ElementLookups();
+    return {};
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+TBreakdownMgr::TBreakdownMgr() : MsrsTree(std::make_unique<TMsrsTree>()), MsrBDs(CreateMsrBDsReader()) {
+    RegisterDiagnosticsMsrData();
+    GlobalMsrsTree = MsrsTree.get();
+    SetBreakdownServices(this);
+    LoadDefinitions();
+}
+
+TBreakdownMgr::~TBreakdownMgr() {
+    if (GlobalMsrsTree == MsrsTree.get()) GlobalMsrsTree = nullptr;
+    if (BreakdownServices() == this) SetBreakdownServices(nullptr);
+    MsrsTree.reset();
+    MsrBDs.reset();
+}
+
+void TBreakdownMgr::LoadDefinitions() {
+    const std::string path = GetDataPath() + DefinitionsFile;
+    try {
+        // Opening a missing file would create an empty database in its place.
+        if (!IsRegularFile(path)) throw Exception("Could not find file '" + path + "'.");
+        TAdoConnection connection;
+        connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path +
+                                       ";Persist Security Info=False");
+        connection.Open();
+        MsrBDs->Load(connection);
+        connection.Close();
+    } catch (const std::exception& e) {
+        LogTraceError(e.what());
+        MsrBDs = CreateMsrBDsReader();
+    }
+}
+
+void TBreakdownMgr::SetData(TSba_DatabaseDataModule* database) {
+    MsrsTree->Clear();
+    Database = database;
+    if (!database) return;
+    try {
+        LoadTree(*database);
+    } catch (...) {
+        // Ids dimensions must never translate through a half-loaded tree.
+        MsrsTree->Clear();
+        Database = nullptr;
+        throw;
+    }
+}
+
+void TBreakdownMgr::LoadTree(TSba_DatabaseDataModule& database) {
+    TAdoConnection& connection = database.Connection();
+    {
+        auto paths = OpenWholeTable(connection, "MsrsTreePath");
+        MsrsTree->LoadFromRecordset(*paths);
+    }
+    for (const TMapTable& table : MapTables) {
+        auto rows = OpenSortedTable(connection, table.Name);
+        const TArrayMapIdToVars lookups = LookupsOf(table.Kind);
+        MsrsTree->LoadItemFields(table.Kind, table.TypeField, *rows, lookups);
+    }
+}
+
+}  // namespace sba

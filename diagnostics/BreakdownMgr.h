@@ -1,0 +1,45 @@
+#pragma once
+// TBreakdownMgr: for the whole process, the measurement tree of the active session and the
+// measurement-breakdown definitions. The session manager owns the one manager and points it at
+// the active session's analysis database (SetData); the tree is also the process-wide measurement
+// tree (GlobalMsrsTree) through which tree-based ids dimensions translate ids to paths, and the
+// manager is the process-wide breakdown services entry, both from construction to destruction.
+// The apartment thread only.
+#include <memory>
+
+#include "BreakdownDefinitions.h"
+#include "BreakdownServices.h"
+#include "MsrsTree.h"
+
+namespace sba {
+
+class TSba_DatabaseDataModule;
+
+class TBreakdownMgr : public IBreakdownServices {
+public:
+    // Registers the data factories, publishes the tree and the services entry and reads the
+    // definitions of "MsrBDs.mdb"; a failure to read them goes to the trace log and leaves none.
+    TBreakdownMgr();
+    virtual ~TBreakdownMgr();
+    TBreakdownMgr(const TBreakdownMgr&) = delete;
+    TBreakdownMgr& operator=(const TBreakdownMgr&) = delete;
+
+    // Rebuilds the tree from the database's MsrsTreePath and map tables; nil leaves the root only.
+    // A failure (a missing table or column, a failing lookup) clears the tree, detaches the manager
+    // and passes on.
+    void SetData(TSba_DatabaseDataModule* database);
+
+    TSba_DatabaseDataModule* GetDatabase() const override { return Database; }
+    TMsrsTree& Tree() const { return *MsrsTree; }
+    const IMsrBDsReader& Definitions() const { return *MsrBDs; }
+
+    TSba_DatabaseDataModule* Database = nullptr;  // not owned
+    std::unique_ptr<TMsrsTree> MsrsTree;
+    std::unique_ptr<IMsrBDsReader> MsrBDs;
+
+private:
+    void LoadDefinitions();
+    void LoadTree(TSba_DatabaseDataModule& database);
+};
+
+}  // namespace sba

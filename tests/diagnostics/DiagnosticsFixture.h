@@ -1,0 +1,92 @@
+#pragma once
+// The setting of the diagnostics tests: a private registry whose DataPath is an empty data folder,
+// a small analysis database made from the schema source with rows the test writes, and the active
+// session's metadata module and SQL logical-name map installed for the time of a test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ActiveSessionServices.h"
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "DbBackend.h"
+#include "OrderedMaps.h"
+#include "Registry.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaSettings.h"
+#include "SchemaScript.h"
+#include "TestSupport.h"
+#include "Variant.h"
+
+namespace sba::test {
+
+// A registry of its own with DataPath set to an empty folder.
+class DiagnosticsEnv {
+public:
+    DiagnosticsEnv() : registry_("SBA_REGISTRY_FILE", dir_.file("registry.ini")), temp_("TMPDIR", dir_.file("tmp")) {
+        std::filesystem::create_directories(DataDir());
+        std::filesystem::create_directories(dir_.file("tmp"));
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        reg.OpenKey(SbaRegKey, true);
+        reg.WriteString("DataPath", DataDir());
+    }
+    std::string DataDir() const { return dir_.file("data") + "/"; }
+    const TempDir& Dir() const { return dir_; }
+
+private:
+    TempDir dir_;
+    ScopedEnv registry_;
+    ScopedEnv temp_;
+};
+
+// An SQLite analysis database from data/schema/analysis.sql, open through its module.
+class AnalysisDb {
+public:
+    explicit AnalysisDb(const std::string& path) {
+        CreateSqliteDatabaseFile(path);
+        DBConfigRec config;
+        config.DBPath = path;
+        config.DBType = 0;
+        db_ = std::make_unique<TSba_DatabaseDataModule>(config);
+        db_->SetHideSqlErrors(true);
+        if (!db_->Connect(false)) throw std::runtime_error("cannot open " + path);
+        RunSchemaScript(db_->Connection(), ReadWholeFile(SourceDir() + "/data/schema/analysis.sql"));
+        metadata_.SetDatabase(db_.get());
+    }
+    ~AnalysisDb() {
+        metadata_.SetDatabase(nullptr);
+        metadata_.ClearValueCache();
+    }
+
+    void Exec(const std::string& sql) { db_->Connection().Execute(sql); }
+    void Rows(const std::string& table, const std::vector<std::string>& values) {
+        for (const std::string& v : values) Exec("INSERT INTO [" + table + "] VALUES (" + v + ")");
+    }
+    TSba_DatabaseDataModule& Module() { return *db_; }
+    TSba_MetadataDataModule& Metadata() { return metadata_; }
+
+private:
+    std::unique_ptr<TSba_DatabaseDataModule> db_;
+    TSba_MetadataDataModule metadata_;
+};
+
+// Installs the two entries of the active session for the scope; nil entries stay nil.
+class ScopedActiveSession {
+public:
+    ScopedActiveSession(TSba_MetadataDataModule* metadata, TMapIdToVars* sqlNames) {
+        SetActiveSessionServices({[metadata] { return metadata; }, [sqlNames] { return sqlNames; }});
+    }
+    ~ScopedActiveSession() { SetActiveSessionServices({}); }
+    ScopedActiveSession(const ScopedActiveSession&) = delete;
+    ScopedActiveSession& operator=(const ScopedActiveSession&) = delete;
+};
+
+inline void SetMapValues(TMapIdToVars& map, int32_t id, std::vector<Variant> values) {
+    map.SetValues(id, std::make_shared<TArrayOfVars>(std::move(values)));
+}
+
+}  // namespace sba::test
