@@ -595,7 +595,8 @@ void TSba_ResultMgr::RebuildMetadata(const TSba_MetadataInfo::TRowMarks* marks, 
     if (marks && metadataInfo_ && metadataInfo_->ValuesFromRows) previous = std::move(metadataInfo_);
     FreeCatalogue();
     if (!database_) return;
-    metadataInfo_ = std::make_unique<TSba_MetadataInfo>(database_.get());
+    metadataInfo_ = previous ? std::make_unique<TSba_MetadataInfo>(database_.get(), *previous, *marks, resultId)
+                             : std::make_unique<TSba_MetadataInfo>(database_.get());
     RecomputeSessionRange();
     metadataInfo_->LoadTimeRange(SessionStartTime, SessionEndTime);
     if (previous)

@@ -16,12 +16,14 @@
 #include "ImportTestSession.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader6.h"
+#include "SbaDbLoader7.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaMainFactTableInfo.h"
 #include "SbaMetadataInfo.h"
 #include "SbaRelatedContinuousDimension.h"
 #include "SbaResult.h"
 #include "SysUtils.h"
+#include "TestSupport.h"
 
 namespace sba {
 namespace {
@@ -114,6 +116,20 @@ protected:
             }
         }
         return lines;
+    }
+    // The whole catalogue as its cache file holds it.
+    std::string CatalogueText(TSba_MetadataInfo& info) {
+        const std::string path = session_.Dir().file("catalogue.mdb");
+        fs::remove(TSba_MetadataInfo::MetadataCacheName(path));
+        info.SaveMetadataCache(path);
+        return test::ReadWholeFile(TSba_MetadataInfo::MetadataCacheName(path));
+    }
+    // The catalogue loaded from every row of the session's database.
+    std::string FullLoadText() {
+        TSba_MetadataInfo full(mgr_->GetDatabase());
+        full.LoadTimeRange(mgr_->SessionStartTime, mgr_->SessionEndTime);
+        full.LoadValueDimensions(nullptr);
+        return CatalogueText(full);
     }
     // The values a catalogue loaded from every row of the session's database gives.
     std::vector<std::string> FullLoadRecords() {
@@ -237,9 +253,10 @@ TEST_P(ResultMgrKinds, ATableMergesTheRowsAddedAfterItsMark) {
     TSba_MetadataInfo previous(db);
     previous.LoadValueDimensions(nullptr);
     const TSba_MetadataInfo::TRowMarks marks = previous.MarkRows();
-    const auto mark = std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.first == "Event_meter"; });
+    const auto mark = std::find_if(marks.begin(), marks.end(), [](const auto& m) { return m.Table == "Event_meter"; });
     ASSERT_NE(mark, marks.end());
-    EXPECT_EQ(mark->second < 0, Server());
+    EXPECT_EQ(mark->Mark < 0, Server());
+    EXPECT_TRUE(mark->HadRows);
 
     // Rows of a further result: a known transaction widened below and above, and names that need
     // quoting, which sort first and last.
@@ -258,7 +275,7 @@ TEST_P(ResultMgrKinds, ATableMergesTheRowsAddedAfterItsMark) {
     full.LoadValueDimensions(nullptr);
     TSba_MetadataInfo merged(db);
     TSba_MainFactTableInfo* table = merged.FindFactTable("Event_meter");
-    const std::string added = TSba_MetadataDataModule::AddedRowsCondition("Event_meter", mark->second, 7);
+    const std::string added = TSba_MetadataDataModule::AddedRowsCondition("Event_meter", mark->Mark, 7);
     ASSERT_TRUE(table->MergeValueDimension(*previous.FindFactTable("Event_meter"), added));
     const TSba_Dimension* want = full.FindFactTable("Event_meter")->FindDimension("Value");
     const TSba_Dimension* got = table->FindDimension("Value");
@@ -279,6 +296,65 @@ TEST_P(ResultMgrKinds, ATableMergesTheRowsAddedAfterItsMark) {
     for (const std::string& condition : {std::string(), std::string("[No Such Column] > 0")})
         EXPECT_FALSE(other->MergeValueDimension(*previous.FindFactTable("Event_meter"), condition)) << condition;
     EXPECT_TRUE(other->FindDimension("Value")->IsEmpty());
+}
+
+// The range of a whole table merges the rows added to it: into an empty table, none at all, a wider
+// one, and after rows that held no value (their 0 .. 0 range is no bound of the added ones).
+TEST_P(ResultMgrKinds, ATableRangeMergesTheRowsAddedAfterItsMark) {
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    ASSERT_NE(Import(), nullptr) << mgr_->LastImportError;
+    TSba_DatabaseDataModule* db = mgr_->GetDatabase();
+    const std::string insert = "INSERT INTO [SARM_meter] ([Event Instance ID], [End Time], [Value], [Result ID]) VALUES ";
+    struct Step {
+        const char* rows;  // of the result id 7, 8, ... of the step
+        const char* range;  // the merged "Value" range
+    };
+    for (const auto& steps : {std::vector<Step>{{"(1, 1, 3, 7), (2, 1, 5, 7)", "3 5"}, {"", "3 5"},
+                                                {"(3, 2, -1, 9)", "-1 5"}},
+                              std::vector<Step>{{"(1, 1, NULL, 7)", "0 0"}, {"(2, 1, 4, 8), (3, 1, 6, 8)", "4 6"}}}) {
+        db->Connection().Execute("DELETE FROM [SARM_meter]");
+        int32_t resultId = 7;
+        for (const Step& step : steps) {
+            TSba_MetadataInfo previous(db);
+            previous.LoadValueDimensions(nullptr);
+            const TSba_MetadataInfo::TRowMarks marks = previous.MarkRows();
+            if (*step.rows) db->Connection().Execute(insert + step.rows);
+            TSba_MetadataInfo merged(db, previous, marks, resultId++);
+            merged.MergeValueDimensions(previous, marks, resultId - 1);
+            TSba_MetadataInfo full(db);
+            full.LoadValueDimensions(nullptr);
+            EXPECT_EQ(CatalogueText(merged), CatalogueText(full)) << step.rows;
+            TContinuousDimensionValue range;
+            merged.FindFactTable("SARM_meter")->FindDimension("Value")->GetValueRange(0, range);
+            EXPECT_EQ(FloatToStr(range.Min) + " " + FloatToStr(range.Max), step.range) << step.rows;
+        }
+    }
+}
+
+// Every fact table of a current-generation run (transactions, errors, data points, web and SQL
+// breakdown, the server breakdown's SARM and J2EE tables) merges the rows a further result adds.
+TEST_P(ResultMgrKinds, TenCurrentGenerationResultsGiveTheCatalogueOfAFullLoad) {
+    test::ScopedEnv home("SBA_HOME", fs::absolute(test::BinaryDir() + "/bin").string());
+    InstallDbLoader7();
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    const std::vector<std::string> knobs = {"generation=7", "groups=1", "vusers=4", "hosts=2", "duration=300",
+                                            "start=1700000000", "eve_datapoints=0", "eve_transactions=8",
+                                            "eve_errors=3", "eve_web=2", "server_bd=1", "sqlbd=2",
+                                            "sqlbd_transactions=4"};
+    for (int i = 0; i < 10; ++i) {
+        std::vector<std::string> run = knobs;
+        run.push_back("seed=" + std::to_string(20 + i));
+        // Some results name more transactions, which fall between the known ones.
+        if (i % 3 == 2) run.push_back("transactions=" + std::to_string(4 + i));
+        ASSERT_NE(Import(GenerateFurther("cur" + std::to_string(i), run)), nullptr) << mgr_->LastImportError;
+        // The first result's catalogue holds the ranges its import collected.
+        if (i == 0) continue;
+        TSba_MetadataInfo& merged = *mgr_->GetMetadataInfo();
+        EXPECT_TRUE(merged.ValuesFromRows);
+        EXPECT_EQ(CatalogueText(merged), FullLoadText()) << "after result " << i + 1;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ResultMgrKinds, ::testing::Values(0, 2), test::KindName);

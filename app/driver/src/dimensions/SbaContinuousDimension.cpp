@@ -1,5 +1,8 @@
 #include "SbaContinuousDimension.h"
 
+#include <algorithm>
+
+#include "AdoDataSet.h"
 #include "SbaConstants.h"
 #include "SbaDimensionValueRows.h"
 #include "SbaMetadataDataModule.h"
@@ -102,6 +105,44 @@ void TSba_ContinuousDimension::LoadValuesFromDB(const std::string& mainTable, co
             AddRange(rs.FieldByName("Minimum").AsFloat(), rs.FieldByName("Maximun").AsFloat());
     }
     md->MetaDataQuery().Close();
+}
+
+bool TSba_ContinuousDimension::MergeRangeFromDB(const TSba_ContinuousDimension& previous, bool previousHadRows,
+                                                const std::string& mainTable, const std::string& addedRows) {
+    TSba_MetadataDataModule* md = MetadataModule();
+    if (!md || addedRows.empty() || NumValues != 0 || previous.NumValues != 1) return false;
+    TDBNotificationRec rec;
+    if (ReadDimensionNotification(md, *this, rec)) return false;
+    TContinuousDimensionValue added;
+    bool none = false;
+    try {
+        if (!md->OpenDimensionValues(mainTable, DimensionTableName, Dimension, 4, addedRows, "")) {
+            md->MetaDataQuery().Close();
+            return false;
+        }
+        TAdoDataSet& rs = md->MetaDataQuery();
+        if (!rs.Active() || rs.Eof()) {
+            rs.Close();
+            return false;
+        }
+        none = rs.FieldByName("Minimum").IsNull() && rs.FieldByName("Maximun").IsNull();
+        added = {rs.FieldByName("Minimum").AsFloat(), rs.FieldByName("Maximun").AsFloat()};
+        rs.Close();
+    } catch (const std::exception&) {
+        md->MetaDataQuery().Close();
+        return false;
+    }
+    // Without earlier rows the added rows are all the rows; without added rows the range stays. A
+    // range of 0 .. 0 may stand for earlier rows that held no value: it is merged only with an added
+    // range that holds 0, for which both readings agree.
+    TContinuousDimensionValue range = previous.ranges_[0];
+    if (previousHadRows && !none && range.Min == 0 && range.Max == 0 && (added.Min > 0 || added.Max < 0)) return false;
+    if (!previousHadRows)
+        range = added;
+    else if (!none)
+        range = {std::min(range.Min, added.Min), std::max(range.Max, added.Max)};
+    AddRange(range);
+    return true;
 }
 
 }  // namespace sba

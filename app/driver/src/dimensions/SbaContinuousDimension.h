@@ -29,6 +29,12 @@ public:
     void AddRange(const TContinuousDimensionValue& range) override;
     void LoadValuesFromDB(const std::string& mainTable, const std::string& condition, bool useCache) override;
     bool LoadValuesFromNotifications() override;
+    // Gives the range LoadValuesFromDB(MainTable, "") would, from Previous's (loaded from MainTable's
+    // rows before AddedRows, a condition on them, were added; PreviousHadRows false when there were
+    // none) and the range of AddedRows. False when that cannot be done (the values come from a
+    // notification, the statement fails); nothing is changed then.
+    bool MergeRangeFromDB(const TSba_ContinuousDimension& previous, bool previousHadRows, const std::string& mainTable,
+                          const std::string& addedRows);
     bool IsDiscrete() const override { return false; }
     TFilterStructure GetCondition(bool asText, bool parenthesized) override;
     void SetProperties(const TMyVarRec& props) override;

@@ -82,12 +82,18 @@ TSba_MainFactTableInfo::TSba_MainFactTableInfo(TSba_MetadataDataModule* metadata
 TSba_MainFactTableInfo::TSba_MainFactTableInfo(TSba_MetadataDataModule* metadataModule, const std::string& tableName,
                                                bool loadEndTime)
     : TSba_MainFactTableInfo(metadataModule, tableName) {
-    LoadFromCatalogue(loadEndTime);
+    LoadFromCatalogue(loadEndTime, nullptr);
+}
+
+TSba_MainFactTableInfo::TSba_MainFactTableInfo(TSba_MetadataDataModule* metadataModule, const std::string& tableName,
+                                               bool loadEndTime, const TMergeSource& merge)
+    : TSba_MainFactTableInfo(metadataModule, tableName) {
+    LoadFromCatalogue(loadEndTime, merge.Previous && !merge.AddedRows.empty() ? &merge : nullptr);
 }
 
 TSba_MainFactTableInfo::~TSba_MainFactTableInfo() = default;
 
-void TSba_MainFactTableInfo::LoadFromCatalogue(bool loadEndTime) {
+void TSba_MainFactTableInfo::LoadFromCatalogue(bool loadEndTime, const TMergeSource* merge) {
     if (!metadataModule_) return;
     // The rows are read first: loading values reuses the catalogue query.
     std::vector<TCatalogueRow> rows;
@@ -104,7 +110,7 @@ void TSba_MainFactTableInfo::LoadFromCatalogue(bool loadEndTime) {
         const std::string& name = d->Dimension;
         const bool endTime = name == "End Time";
         if (!endTime && name != "Value" && !(eventMeter && name == "Father ID")) {
-            d->LoadValuesFromDB(tableName_, "", true);
+            LoadDimensionValues(*d, merge);
             if (d->IsEmpty()) continue;
         }
         if (endTime && loadEndTime) d->LoadValuesFromDB(tableName_, "", true);
@@ -112,6 +118,19 @@ void TSba_MainFactTableInfo::LoadFromCatalogue(bool loadEndTime) {
     }
     MoveOneBaseAhead();
     metadataModule_->MetaDataQuery().Close();
+}
+
+void TSba_MainFactTableInfo::LoadDimensionValues(TSba_Dimension& d, const TMergeSource* merge) {
+    // Only the ranges of the table's own columns are read from its rows; the other dimensions read
+    // the tables joined to it.
+    auto* range = dynamic_cast<TSba_ContinuousDimension*>(&d);
+    if (merge && range && SameText(d.DimensionTableName, tableName_)) {
+        const auto* before = dynamic_cast<const TSba_ContinuousDimension*>(merge->Previous->FindDimension(d.Dimension));
+        if (before && SameText(before->DimensionTableName, d.DimensionTableName) &&
+            range->MergeRangeFromDB(*before, merge->PreviousHadRows, tableName_, merge->AddedRows))
+            return;
+    }
+    d.LoadValuesFromDB(tableName_, "", true);
 }
 
 void TSba_MainFactTableInfo::MoveOneBaseAhead() {
@@ -244,10 +263,18 @@ bool TSba_MainFactTableInfo::LoadValueDimension(const TSba_RCDimensionData* hold
 }
 
 bool TSba_MainFactTableInfo::MergeValueDimension(const TSba_MainFactTableInfo& previous,
-                                                 const std::string& addedRows) {
+                                                 const std::string& addedRows, bool previousHadRows) {
     if (!FindDimension("Result Name")) throw EAssertionFailed("Result Dimension missing.", __FILE__, __LINE__);
     TSba_Dimension* found = FindDimension("Value");
     if (!found || !found->IsEmpty()) return true;
+    // One range over the whole table (no base dimension).
+    if (auto* range = dynamic_cast<TSba_ContinuousDimension*>(found)) {
+        const auto* before = dynamic_cast<const TSba_ContinuousDimension*>(previous.FindDimension("Value"));
+        if (!before || !range->MergeRangeFromDB(*before, previousHadRows, range->DimensionTableName, addedRows))
+            return false;
+        if (range->IsEmpty()) RemoveDimension("Value");
+        return true;
+    }
     auto* value = dynamic_cast<TSba_RelatedContinuousDimension*>(found);
     // Without a base dimension the values are one range over the whole table: nothing to merge by.
     if (!value || value->BaseDimension.empty() || addedRows.empty()) return false;

@@ -23,6 +23,17 @@ public:
     // From the catalogue: the dimension rows of the table and of its joined tables, each with the
     // values the database holds ("End Time" only with LoadEndTime).
     TSba_MainFactTableInfo(TSba_MetadataDataModule* metadataModule, const std::string& tableName, bool loadEndTime);
+    // The same table after an import added rows to it: the ranges of its own continuous columns
+    // come from Previous's (loaded from the rows before) widened by those of the rows AddedRows names
+    // (PreviousHadRows false when there were none); a dimension that cannot be merged so loads
+    // from every row.
+    struct TMergeSource {
+        const TSba_MainFactTableInfo* Previous = nullptr;
+        std::string AddedRows;
+        bool PreviousHadRows = true;
+    };
+    TSba_MainFactTableInfo(TSba_MetadataDataModule* metadataModule, const std::string& tableName, bool loadEndTime,
+                           const TMergeSource& merge);
     // From the section of the metadata cache file; the dimension readers' errors reach the caller,
     // and so does an unknown DimensionType (EIniFileException).
     static std::unique_ptr<TSba_MainFactTableInfo> CreateFromIni(TCustomIniFile& ini, const std::string& section,
@@ -55,9 +66,11 @@ public:
     // the answer is false). EAssertionFailed "Result Dimension missing." without "Result Name".
     bool LoadValueDimension(const TSba_RCDimensionData* holder);
     // Gives "Value" what LoadValueDimension(nullptr) would, from Previous's "Value" (loaded from the
-    // rows the table held before AddedRows were added) widened by the ranges of AddedRows, a condition
-    // on this table's rows. False when that cannot be done; nothing is changed then.
-    bool MergeValueDimension(const TSba_MainFactTableInfo& previous, const std::string& addedRows);
+    // rows the table held before AddedRows were added; PreviousHadRows false when there were none)
+    // widened by the ranges of AddedRows, a condition on this table's rows. False when that cannot be
+    // done; nothing is changed then.
+    bool MergeValueDimension(const TSba_MainFactTableInfo& previous, const std::string& addedRows,
+                             bool previousHadRows = true);
 
     const std::string& TableName() const { return tableName_; }
     TSba_MetadataDataModule* MetadataModule() const { return metadataModule_; }
@@ -65,7 +78,9 @@ public:
 
 private:
     TSba_MainFactTableInfo(TSba_MetadataDataModule* metadataModule, std::string tableName);
-    void LoadFromCatalogue(bool loadEndTime);
+    void LoadFromCatalogue(bool loadEndTime, const TMergeSource* merge);
+    // D's values from the merge source when it applies to D, else from every row.
+    void LoadDimensionValues(TSba_Dimension& d, const TMergeSource* merge);
     void MoveOneBaseAhead();
 
     std::string tableName_;

@@ -427,6 +427,13 @@ int64_t TSba_MetadataDataModule::GetRowMark(const std::string& table) {
     return mark;
 }
 
+bool TSba_MetadataDataModule::HasRows(const std::string& table) {
+    if (!OpenStatement("SELECT 1 FROM " + QuoteName(table) + " LIMIT 1;", false)) return false;
+    const bool rows = metaDataQuery_.Active() && !metaDataQuery_.Eof();
+    metaDataQuery_.Close();
+    return rows;
+}
+
 std::string TSba_MetadataDataModule::AddedRowsCondition(const std::string& table, int64_t mark, int32_t resultId) {
     if (mark >= 0) return QuoteName(table) + ".rowid > " + std::to_string(mark);
     if (resultId < 0) return "";

@@ -103,6 +103,8 @@ public:
     // On the file kind the table's highest row id (0 when it is empty); -1 on the server kind, whose
     // rows have no ordered ids, and when it cannot be read.
     int64_t GetRowMark(const std::string& table);
+    // The table holds a row (false also when that cannot be read).
+    bool HasRows(const std::string& table);
     // The condition on the table's rows that an import added after Mark was taken: on the file kind
     // the rows above the mark, else the rows of ResultId; empty when neither applies.
     static std::string AddedRowsCondition(const std::string& table, int64_t mark, int32_t resultId);

@@ -54,6 +54,12 @@ void SplitDimNameItems(const std::string& text, TStringList& items) {
 
 TSba_MetadataInfo::TSba_MetadataInfo(TSba_DatabaseDataModule* database) { BuildFromDatabase(database); }
 
+TSba_MetadataInfo::TSba_MetadataInfo(TSba_DatabaseDataModule* database, const TSba_MetadataInfo& previous,
+                                     const TRowMarks& marks, int32_t resultId) {
+    const TMerge merge{previous, marks, resultId};
+    BuildFromDatabase(database, &merge);
+}
+
 TSba_MetadataInfo::TSba_MetadataInfo(TFromCache, TSba_DatabaseDataModule* database) : database_(database) {}
 
 TSba_MetadataInfo::~TSba_MetadataInfo() {
@@ -61,7 +67,7 @@ TSba_MetadataInfo::~TSba_MetadataInfo() {
     metadataModule_.reset();
 }
 
-void TSba_MetadataInfo::BuildFromDatabase(TSba_DatabaseDataModule* database) {
+void TSba_MetadataInfo::BuildFromDatabase(TSba_DatabaseDataModule* database, const TMerge* merge) {
     factTables_.clear();
     database_ = database;
     metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
@@ -73,8 +79,20 @@ void TSba_MetadataInfo::BuildFromDatabase(TSba_DatabaseDataModule* database) {
     for (; query.Active() && !query.Eof() && static_cast<int32_t>(names.size()) < MaxFactTables; query.Next())
         names.push_back(query.Fields(0).AsString());
     query.Close();
-    for (const std::string& name : names)
-        factTables_.push_back(std::make_unique<TSba_MainFactTableInfo>(metadataModule_.get(), name, false));
+    for (const std::string& name : names) {
+        TSba_MainFactTableInfo::TMergeSource source;
+        if (merge) {
+            const auto mark = std::find_if(merge->Marks.begin(), merge->Marks.end(),
+                                           [&name](const TRowMark& m) { return m.Table == name; });
+            for (const auto& p : merge->Previous.factTables_)
+                if (p->TableName() == name) source.Previous = p.get();
+            if (mark != merge->Marks.end()) {
+                source.AddedRows = TSba_MetadataDataModule::AddedRowsCondition(name, mark->Mark, merge->ResultId);
+                source.PreviousHadRows = mark->HadRows;
+            }
+        }
+        factTables_.push_back(std::make_unique<TSba_MainFactTableInfo>(metadataModule_.get(), name, false, source));
+    }
     metadataModule_->MetaDataQuery().Close();
     CacheOutOfDate = true;
 }
@@ -272,8 +290,11 @@ void TSba_MetadataInfo::LoadFatherIds(const TSba_RCDimensionData* holder) {
 TSba_MetadataInfo::TRowMarks TSba_MetadataInfo::MarkRows() const {
     TRowMarks marks;
     if (!metadataModule_) return marks;
-    for (const auto& t : factTables_)
-        if (t->FindDimension("Value")) marks.emplace_back(t->TableName(), metadataModule_->GetRowMark(t->TableName()));
+    for (const auto& t : factTables_) {
+        TRowMark m{t->TableName(), metadataModule_->GetRowMark(t->TableName()), true};
+        m.HadRows = m.Mark >= 0 ? m.Mark > 0 : metadataModule_->HasRows(m.Table);
+        marks.push_back(m);
+    }
     return marks;
 }
 
@@ -284,11 +305,12 @@ void TSba_MetadataInfo::MergeValueDimensions(const TSba_MetadataInfo& previous, 
         const TSba_MainFactTableInfo* before = nullptr;
         for (const auto& p : previous.factTables_)
             if (p->TableName() == t->TableName()) before = p.get();
-        const auto mark = std::find_if(marks.begin(), marks.end(), [&t](const auto& m) { return m.first == t->TableName(); });
+        const auto mark =
+            std::find_if(marks.begin(), marks.end(), [&t](const TRowMark& m) { return m.Table == t->TableName(); });
         const std::string added =
-            before && mark != marks.end() ? TSba_MetadataDataModule::AddedRowsCondition(t->TableName(), mark->second, resultId)
+            before && mark != marks.end() ? TSba_MetadataDataModule::AddedRowsCondition(t->TableName(), mark->Mark, resultId)
                                           : std::string();
-        if (added.empty() || !t->MergeValueDimension(*before, added)) t->LoadValueDimension(nullptr);
+        if (added.empty() || !t->MergeValueDimension(*before, added, mark->HadRows)) t->LoadValueDimension(nullptr);
     }
     LoadFatherIds(nullptr);
     ValuesFromRows = true;

@@ -56,9 +56,21 @@ public:
     void LoadTimeRange(int32_t start, int32_t end);
     // The "Value" dimensions (and Event_meter's "Father ID") from the holder or the database.
     void LoadValueDimensions(const TSba_RCDimensionData* holder);
-    // The row mark of each fact table with a "Value" dimension (TSba_MetadataDataModule::GetRowMark).
-    using TRowMarks = std::vector<std::pair<std::string, int64_t>>;
+    // What each fact table holds before an import adds rows: its row mark
+    // (TSba_MetadataDataModule::GetRowMark) and whether it holds any row.
+    struct TRowMark {
+        std::string Table;
+        int64_t Mark = -1;
+        bool HadRows = true;
+    };
+    using TRowMarks = std::vector<TRowMark>;
     TRowMarks MarkRows() const;
+    // The catalogue of the database after an import added rows (on the server kind the rows of
+    // ResultId) to the tables Marks were taken of while Previous was loaded from their rows: the ranges
+    // of each table's own columns come from Previous's and the added rows (what a load from every
+    // row gives); a table without a mark loads from every row.
+    TSba_MetadataInfo(TSba_DatabaseDataModule* database, const TSba_MetadataInfo& previous, const TRowMarks& marks,
+                      int32_t resultId);
     // What LoadValueDimensions(nullptr) gives, from Previous's values, which were loaded from the rows
     // when Marks were taken, and the rows added since (on the server kind the rows of ResultId). A
     // table that cannot be merged so, and "Father ID", load from the database.
@@ -80,7 +92,12 @@ public:
 private:
     struct TFromCache {};
     TSba_MetadataInfo(TFromCache, TSba_DatabaseDataModule* database);
-    void BuildFromDatabase(TSba_DatabaseDataModule* database);
+    struct TMerge {
+        const TSba_MetadataInfo& Previous;
+        const TRowMarks& Marks;
+        int32_t ResultId;
+    };
+    void BuildFromDatabase(TSba_DatabaseDataModule* database, const TMerge* merge = nullptr);
     // False when the cache cannot be read (the tables read so far are freed).
     bool ReadCache(TCustomIniFile& ini, bool& tableBegun);
     // Event_meter's "Father ID" from the holder's used indexes or, without one, from the database.
