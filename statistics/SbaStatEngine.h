@@ -82,11 +82,14 @@ public:
     static TSba_StdInfo MeanStd(const double* values, int32_t from, int32_t to);
     static TSba_RawSums SumRange(const TSba_ValuesData& series, int32_t from, int32_t to);
     static TSba_LinRegInfo FitLine(int32_t n, const TSba_RawSums& sums);
-    // FitLine's ResidualSS alone, computed the same way.
-    static double FitResidual(int32_t n, const TSba_RawSums& sums) {
-        double stt = 0, syy = 0, sty = 0;
-        CentredSums(n, sums, stt, syy, sty);
-        if (syy == 0) return 0;
+    // FitLine's ResidualSS alone, of n > 0 points given as InvN = 1 / n: the split search's
+    // inner step, with multiplications where FitLine divides by n.
+    static double FitResidual(double invN, const TSba_RawSums& sums) {
+        double stt = sums.Stt - sums.St * sums.St * invN;
+        double syy = sums.Syy - sums.Sy * sums.Sy * invN;
+        const double sty = sums.Sty - sums.St * sums.Sy * invN;
+        if (stt < 0) stt = 0;
+        if (syy <= 0) return 0;
         if (stt == 0) return syy;
         return (1 - std::min(sty * sty / (stt * syy), 1.0)) * syy;
     }
@@ -141,6 +144,9 @@ public:
     double PruneFraction;
 
 private:
+    // SplitWindow's candidate walk over the points [From, To) of a single series.
+    int32_t SplitOneSeries(TSba_SegWindow window, const double* times, const double* values,
+                           const TSba_StdInfo& norm, int32_t from, int32_t to, const TSba_RawSums& total) const;
     // The product over the series of the slope tests of lines A against B.
     double BoundaryWeight(const TSba_LinRegInfoArray& a, const TSba_LinRegInfoArray& b,
                           const std::vector<double>& ni, double n) const;

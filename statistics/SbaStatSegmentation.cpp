@@ -30,6 +30,63 @@ TSba_SegWindow Span(std::array<TSba_OneSegInfo, N>& records, size_t count = N) {
 
 }  // namespace
 
+// SplitWindow's walk for a list of one series, with its sums in locals: the same candidates, the
+// same arithmetic and the same choice as the walk over several series.
+int32_t TSba_StatEngine::SplitOneSeries(TSba_SegWindow window, const double* times, const double* values,
+                                        const TSba_StdInfo& norm, int32_t from, int32_t to,
+                                        const TSba_RawSums& total) const {
+    const double mean = norm.Mean, std = norm.Std;
+    const double start = window[0].Time, end = window[2].Time;
+    TSba_RawSums left;
+    double best = -1;
+    int32_t result = 0;
+    int32_t cursor = from;
+    while (cursor < to) {
+        double t = std::min(end, times[cursor]);
+        const int32_t before = cursor;
+        while (cursor < to && times[cursor] <= t) {
+            AddPoint(left, times[cursor], (values[cursor] - mean) / std);
+            ++cursor;
+        }
+        if (cursor == before) {
+            // A time past the window's end (or not a number) would stop the walk: it moves alone.
+            t = times[cursor];
+            AddPoint(left, t, (values[cursor] - mean) / std);
+            ++cursor;
+        }
+        const int32_t nl = cursor - from, nr = to - cursor;
+        const bool noSplit = nr == 0;
+        const bool admissible = nl >= MinSegPoints && nr >= MinSegPoints && t - start >= MinSegDuration &&
+                                end - t >= MinSegDuration;
+        if (!admissible && !noSplit) continue;
+
+        const double invLeft = 1.0 / nl;
+        const double leftError = FitResidual(invLeft, left) * invLeft * static_cast<double>(nl);
+        double rightError = 0;
+        if (nr > 0) {
+            const double invRight = 1.0 / nr;
+            rightError = FitResidual(invRight, Minus(total, left)) * invRight * static_cast<double>(nr);
+        }
+        double sum = leftError + rightError;
+        if (sum <= kZeroTolerance) sum = 0;
+        bool better = best < 0 || sum < best;
+        if (noSplit && !better) better = sum > kZeroTolerance && best / sum > ImproveRatio;
+        if (better) {
+            window[0].Fits[0] = FitLine(nl, left);
+            TSba_LinRegInfo& r = window[1].Fits[0];
+            r = nr > 0 ? FitLine(nr, Minus(total, left)) : TSba_LinRegInfo{};
+            if (nr <= 0) r.Dof = -1;
+            window[0].Error = leftError;
+            window[1].Indexes.assign(1, cursor);
+            window[1].Time = t;
+            window[1].Error = rightError;
+            result = noSplit ? 1 : 2;
+            best = sum;
+        }
+    }
+    return result;
+}
+
 int32_t TSba_StatEngine::SplitWindow(const TSba_ValuesDataList& list, TSba_SegWindow window,
                                      const TSba_StdInfos& norms) const {
     const size_t series = static_cast<size_t>(list.Count());
@@ -53,85 +110,92 @@ int32_t TSba_StatEngine::SplitWindow(const TSba_ValuesDataList& list, TSba_SegWi
         allPoints += windowPoints[i];
     }
 
-    double best = -1;
     int32_t result = 0;
-    for (;;) {
-        double t = window[2].Time;
-        bool pointsLeft = false;
-        for (size_t i = 0; i < series; ++i)
-            if (cursor[i] < to[i]) {
-                t = std::min(t, times[i][cursor[i]]);
-                pointsLeft = true;
-            }
-        if (!pointsLeft) break;
-        bool moved = false;
-        for (size_t i = 0; i < series; ++i) {
-            const double mean = norms[i].Mean, std = norms[i].Std;
-            while (cursor[i] < to[i] && times[i][cursor[i]] <= t) {
-                AddPoint(left[i], times[i][cursor[i]], (values[i][cursor[i]] - mean) / std);
-                ++cursor[i];
-                moved = true;
-            }
-        }
-        if (!moved) {
-            // A time past the window's end (or not a number) would stop the walk: it moves alone.
-            for (size_t i = 0; i < series && !moved; ++i)
+    if (series == 1) {
+        result = SplitOneSeries(window, times[0], values[0], norms[0], from[0], to[0], total[0]);
+    } else {
+        double best = -1;
+        for (;;) {
+            double t = window[2].Time;
+            bool pointsLeft = false;
+            for (size_t i = 0; i < series; ++i)
                 if (cursor[i] < to[i]) {
-                    t = times[i][cursor[i]];
-                    AddPoint(left[i], t, (values[i][cursor[i]] - norms[i].Mean) / norms[i].Std);
+                    t = std::min(t, times[i][cursor[i]]);
+                    pointsLeft = true;
+                }
+            if (!pointsLeft) break;
+            bool moved = false;
+            for (size_t i = 0; i < series; ++i) {
+                const double mean = norms[i].Mean, std = norms[i].Std;
+                while (cursor[i] < to[i] && times[i][cursor[i]] <= t) {
+                    AddPoint(left[i], times[i][cursor[i]], (values[i][cursor[i]] - mean) / std);
                     ++cursor[i];
                     moved = true;
                 }
-        }
-
-        int64_t leftPoints = 0, rightPoints = 0;
-        for (size_t i = 0; i < series; ++i) {
-            leftPoints += cursor[i] - from[i];
-            rightPoints += to[i] - cursor[i];
-        }
-        const bool noSplit = rightPoints == 0;
-        const bool admissible = leftPoints >= MinSegPoints && rightPoints >= MinSegPoints &&
-                                t - window[0].Time >= MinSegDuration && window[2].Time - t >= MinSegDuration;
-        if (!admissible && !noSplit) continue;
-
-        // Only the residuals decide; the lines are fitted for a candidate that is better.
-        double leftError = 0, rightError = 0;
-        int32_t leftSeries = 0, rightSeries = 0;
-        for (size_t i = 0; i < series; ++i) {
-            const int32_t nl = cursor[i] - from[i], nr = to[i] - cursor[i];
-            if (nl > 0) {
-                leftError += FitResidual(nl, left[i]) / nl;
-                ++leftSeries;
             }
-            if (nr > 0) {
-                rightError += FitResidual(nr, Minus(total[i], left[i])) / nr;
-                ++rightSeries;
+            if (!moved) {
+                // A time past the window's end (or not a number) would stop the walk: it moves alone.
+                for (size_t i = 0; i < series && !moved; ++i)
+                    if (cursor[i] < to[i]) {
+                        t = times[i][cursor[i]];
+                        AddPoint(left[i], t, (values[i][cursor[i]] - norms[i].Mean) / norms[i].Std);
+                        ++cursor[i];
+                        moved = true;
+                    }
             }
-        }
-        if (leftPoints > 0) leftError *= static_cast<double>(leftPoints) / leftSeries;
-        if (rightPoints > 0) rightError *= static_cast<double>(rightPoints) / rightSeries;
-        // A total within rounding of zero is zero: on an exact line the first admissible split stays.
-        double sum = leftError + rightError;
-        if (sum <= kZeroTolerance) sum = 0;
-        bool better = best < 0 || sum < best;
-        // No split wins too when the best split lowers the error by too little.
-        if (noSplit && !better) better = sum > kZeroTolerance && best / sum > ImproveRatio;
-        if (better) {
+
+            int64_t leftPoints = 0, rightPoints = 0;
+            for (size_t i = 0; i < series; ++i) {
+                leftPoints += cursor[i] - from[i];
+                rightPoints += to[i] - cursor[i];
+            }
+            const bool noSplit = rightPoints == 0;
+            const bool admissible = leftPoints >= MinSegPoints && rightPoints >= MinSegPoints &&
+                                    t - window[0].Time >= MinSegDuration && window[2].Time - t >= MinSegDuration;
+            if (!admissible && !noSplit) continue;
+
+            // Only the residuals decide; the lines are fitted for a candidate that is better.
+            double leftError = 0, rightError = 0;
+            int32_t leftSeries = 0, rightSeries = 0;
             for (size_t i = 0; i < series; ++i) {
                 const int32_t nl = cursor[i] - from[i], nr = to[i] - cursor[i];
-                TSba_LinRegInfo& l = window[0].Fits[i];
-                TSba_LinRegInfo& r = window[1].Fits[i];
-                l = nl > 0 ? FitLine(nl, left[i]) : TSba_LinRegInfo{};
-                if (nl <= 0) l.Dof = -1;
-                r = nr > 0 ? FitLine(nr, Minus(total[i], left[i])) : TSba_LinRegInfo{};
-                if (nr <= 0) r.Dof = -1;
+                if (nl > 0) {
+                    const double inv = 1.0 / nl;
+                    leftError += FitResidual(inv, left[i]) * inv;
+                    ++leftSeries;
+                }
+                if (nr > 0) {
+                    const double inv = 1.0 / nr;
+                    rightError += FitResidual(inv, Minus(total[i], left[i])) * inv;
+                    ++rightSeries;
+                }
             }
-            window[0].Error = leftError;
-            window[1].Indexes = cursor;
-            window[1].Time = t;
-            window[1].Error = rightError;
-            result = noSplit ? 1 : 2;
-            best = sum;
+            // Mean error per point of a series, times the side's points (no division for one series).
+            if (leftPoints > 0) leftError *= leftSeries == 1 ? static_cast<double>(leftPoints) : static_cast<double>(leftPoints) / leftSeries;
+            if (rightPoints > 0) rightError *= rightSeries == 1 ? static_cast<double>(rightPoints) : static_cast<double>(rightPoints) / rightSeries;
+            // A total within rounding of zero is zero: on an exact line the first admissible split stays.
+            double sum = leftError + rightError;
+            if (sum <= kZeroTolerance) sum = 0;
+            bool better = best < 0 || sum < best;
+            // No split wins too when the best split lowers the error by too little.
+            if (noSplit && !better) better = sum > kZeroTolerance && best / sum > ImproveRatio;
+            if (better) {
+                for (size_t i = 0; i < series; ++i) {
+                    const int32_t nl = cursor[i] - from[i], nr = to[i] - cursor[i];
+                    TSba_LinRegInfo& l = window[0].Fits[i];
+                    TSba_LinRegInfo& r = window[1].Fits[i];
+                    l = nl > 0 ? FitLine(nl, left[i]) : TSba_LinRegInfo{};
+                    if (nl <= 0) l.Dof = -1;
+                    r = nr > 0 ? FitLine(nr, Minus(total[i], left[i])) : TSba_LinRegInfo{};
+                    if (nr <= 0) r.Dof = -1;
+                }
+                window[0].Error = leftError;
+                window[1].Indexes = cursor;
+                window[1].Time = t;
+                window[1].Error = rightError;
+                result = noSplit ? 1 : 2;
+                best = sum;
+            }
         }
     }
     if (result == 0) return 0;

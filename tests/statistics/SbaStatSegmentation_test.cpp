@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -271,6 +272,42 @@ TEST(StatEngineTest, SplitWindowOfTwoSeries) {
         EXPECT_GT(s.XValues()[idx], t);
     }
     EXPECT_EQ(split.window[1].Indexes[0], static_cast<int32_t>(t) + 1);
+}
+
+// A list of one series takes its own walk; two copies of the series take the walk over several
+// series and must choose the same split, with exactly twice the errors and the same lines.
+TEST(StatEngineTest, SplitWindowOfOneSeriesEqualsTwoCopies) {
+    struct TCase {
+        const char* name;
+        std::function<double(int)> t;
+    };
+    const TCase cases[] = {
+        {"one point per time", Index},
+        {"pairs of points at one time", [](int i) { return i / 2; }},
+        {"a last point far off in time", [](int i) { return i < 99 ? i : 1e6; }},
+    };
+    for (const TCase& c : cases)
+        for (unsigned seed : {5u, 77u, 31337u}) {
+            test::TNoise noise(seed);
+            auto s = MakeSeries(100, c.t, [&](int i) { return (i < 60 ? 0.5 * i : 30 - 2.0 * (i - 60)) + noise(4); });
+            auto one = ListOf({s.get()});
+            auto two = ListOf({s.get(), s.get()});
+            TSba_StatEngine engine = SplitEngine();
+            TSplit single(engine, one), copies(engine, two);
+            ASSERT_EQ(single.Run(engine, one), 2) << c.name << " " << seed;
+            ASSERT_EQ(copies.Run(engine, two), 2) << c.name << " " << seed;
+            EXPECT_EQ(single.window[1].Indexes[0], copies.window[1].Indexes[0]) << c.name << " " << seed;
+            EXPECT_EQ(single.window[1].Time, copies.window[1].Time) << c.name << " " << seed;
+            EXPECT_EQ(2 * single.window[0].Error, copies.window[0].Error) << c.name << " " << seed;
+            EXPECT_EQ(2 * single.window[1].Error, copies.window[1].Error) << c.name << " " << seed;
+            for (int side = 0; side < 2; ++side) {
+                const TSba_LinRegInfo& a = single.window[static_cast<size_t>(side)].Fits[0];
+                const TSba_LinRegInfo& b = copies.window[static_cast<size_t>(side)].Fits[1];
+                EXPECT_EQ(a.Slope, b.Slope) << c.name << " " << seed;
+                EXPECT_EQ(a.Intercept, b.Intercept) << c.name << " " << seed;
+                EXPECT_EQ(a.Dof, b.Dof) << c.name << " " << seed;
+            }
+        }
 }
 
 // Segments a series with 6 segments at the engine's parameters.
