@@ -27,6 +27,8 @@ class EInOutError : public Exception { using Exception::Exception; };
 class EAbort : public Exception { using Exception::Exception; };
 // An object used as a class it is not ("Invalid class typecast").
 class EInvalidCast : public Exception { using Exception::Exception; };
+// A division by zero that the code tests for itself ("Floating point division by zero").
+class EZeroDivide : public Exception { using Exception::Exception; };
 
 // A failed internal assumption; the message names the source unit and line.
 class EAssertionFailed : public Exception {

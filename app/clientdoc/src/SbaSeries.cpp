@@ -24,6 +24,13 @@ void TSba_SeriesList::Clear() {
         for (TSba_Series* s : items) delete s;
 }
 
+void TSba_SeriesList::Delete(int32_t i) {
+    SBA_ASSERT(i >= 0 && i < Count());
+    TSba_Series* s = items_[static_cast<size_t>(i)];
+    items_.erase(items_.begin() + i);
+    if (owns_) delete s;
+}
+
 void TSba_SeriesList::TakeItemsOf(const TSba_SeriesList& other) {
     SBA_ASSERT(!owns_);
     if (&other == this) return;

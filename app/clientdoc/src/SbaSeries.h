@@ -16,7 +16,9 @@
 
 namespace sba {
 
+class TChartSeries;
 class TSba_Series;
+class TSba_SeriesInfo;
 
 // A list of series; whether it frees them is chosen when it is made. Entries may be nil.
 class TSba_SeriesList {
@@ -32,6 +34,8 @@ public:
     bool OwnsObjects() const { return owns_; }
     // Empties the list, freeing the series when the list owns them.
     void Clear();
+    // Removes entry I, freeing it when the list owns its series; EAssertionFailed outside the list.
+    void Delete(int32_t i);
     // Takes the same series objects as Other (a list that does not own them).
     void TakeItemsOf(const TSba_SeriesList& other);
 
@@ -136,6 +140,23 @@ public:
     TUIInfo* GetUIInfo(int32_t i) const;
     void SetUIInfoAt(int32_t i, TUIInfo* entry);
 
+    // ---- Real statistics of the unaggregated values, by legend column type (9 Real Min, 10 Real Max,
+    // 11 Real Avg, 12 Real Std, 17 Real Count, 18 Real Sum). Text comes back empty when the value
+    // is valid, else it is the cell text ("N/A" or the text kept when the statistics were frozen).
+    // A linked series answers for this one.
+    double GetRealStat(uint8_t type, std::string& text);
+    // The same for the point (or the sub-series) labelled Label.
+    double GetPointRealStat(const std::string& label, uint8_t type, std::string& text);
+    // With Flag, keeps the real statistics in the Real... fields and, with DropAggregates, removes
+    // the aggregate arrays; later answers come from the fields. HasRealStats := Flag.
+    void FreezeRealStats(bool flag);
+
+    // ---- The charting series of this series (see SbaChartSeries.h).
+    // Title, axis, stairs and pen, area lines, date-time x, colour and Active, then the points.
+    void ApplyToChartSeries(const TSba_SeriesInfo& info, TChartSeries& chartSeries) const;
+    // Replaces the charting series' points by this series' points.
+    void FillChartSeries(const TSba_SeriesInfo& info, TChartSeries& chartSeries) const;
+
     TArrayOfVars NameParts;
     std::string ValueColumnName;
     int32_t Id = kNoMeasurementId;
@@ -179,6 +200,8 @@ public:
     TSba_MeasureDescribes Describes;
 
 private:
+    double ComputeRealStat(uint8_t type, std::string& text, double& count, bool fromRealCount) const;
+    double ComputePointRealStat(int32_t p, uint8_t type, std::string& text) const;
     // The last point's index; a series without points has none (EAssertionFailed).
     int32_t LastIndex() const;
 
