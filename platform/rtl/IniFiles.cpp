@@ -38,16 +38,18 @@ std::string FileStamp(const std::string& path) {
 // ---- IniData
 
 void IniData::Parse(const std::string& text) {
-    preamble.clear();
-    sections.clear();
+    Clear();
     TStringList lines;
     lines.SetText(text);
     Section* current = nullptr;
     for (const std::string& raw : lines) {
         std::string line = Trim(raw);
         if (line.empty()) continue;
+        if (line[0] == ';' && !rules.KeepSemicolonLines) continue;
         if (line[0] == '[') {
-            size_t close = line.find(']');
+            size_t close = rules.HeaderIsWholeLine ? (line.size() >= 2 && line.back() == ']' ? line.size() - 1
+                                                                                             : std::string::npos)
+                                                   : line.find(']');
             if (close != std::string::npos) {
                 sections.push_back(Section{Trim(line.substr(1, close - 1)), {}});
                 current = &sections.back();
@@ -55,7 +57,7 @@ void IniData::Parse(const std::string& text) {
             }
         }
         if (!current) {
-            preamble.push_back(line);
+            if (rules.KeepPreamble) preamble.push_back(line);
             continue;
         }
         size_t eq = line.find('=');
@@ -71,15 +73,28 @@ std::string IniData::Serialize(const std::string& lineBreak) const {
     for (const auto& l : preamble) out += l + lineBreak;
     bool first = preamble.empty();
     for (const auto& sec : sections) {
-        if (!first) out += lineBreak;
+        if (!first && !rules.BlankLineAfterEachSection) out += lineBreak;
         first = false;
         out += "[" + sec.name + "]" + lineBreak;
-        for (const auto& e : sec.entries) {
-            if (e.isComment) out += e.key + lineBreak;
-            else out += e.key + "=" + e.value + lineBreak;
-        }
+        for (const auto& e : sec.entries) out += LineOf(e) + lineBreak;
+        if (rules.BlankLineAfterEachSection) out += lineBreak;
     }
     return out;
+}
+
+void IniData::Clear() {
+    preamble.clear();
+    sections.clear();
+}
+
+std::string IniData::LineOf(const Entry& entry) {
+    return entry.isComment ? entry.key : entry.key + "=" + entry.value;
+}
+
+IniData::Entry IniData::EntryOfLine(const std::string& line) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) return Entry{line, "", true};
+    return Entry{line.substr(0, eq), line.substr(eq + 1), false};
 }
 
 IniData::Section* IniData::FindSection(const std::string& name, bool caseSensitive) {
@@ -125,7 +140,7 @@ std::string TCustomIniFile::ReadString(const std::string& section, const std::st
     Refresh();
     const IniData::Section* s = data_.FindSection(section, CaseSensitive);
     if (!s) return def;
-    const IniData::Entry* e = IniData::FindKey(*s, key, CaseSensitive);
+    const IniData::Entry* e = IniData::FindKey(*s, key, KeysWithCase());
     return e ? e->value : def;
 }
 
@@ -158,8 +173,8 @@ void TCustomIniFile::WriteString(const std::string& section, const std::string& 
     Refresh();
     IniData::Section* s = data_.FindSection(section, CaseSensitive);
     if (!s) s = &data_.AddSection(section);
-    IniData::Entry* e = IniData::FindKey(*s, key, CaseSensitive);
-    std::string v = Trim(value);
+    IniData::Entry* e = IniData::FindKey(*s, key, KeysWithCase());
+    std::string v = TrimWrittenValues ? Trim(value) : value;
     if (e) e->value = v;
     else s->entries.push_back(IniData::Entry{key, v, false});
     Changed();
@@ -185,7 +200,7 @@ bool TCustomIniFile::SectionExists(const std::string& section) const {
 bool TCustomIniFile::ValueExists(const std::string& section, const std::string& key) const {
     Refresh();
     const IniData::Section* s = data_.FindSection(section, CaseSensitive);
-    return s && IniData::FindKey(*s, key, CaseSensitive);
+    return s && IniData::FindKey(*s, key, KeysWithCase());
 }
 
 void TCustomIniFile::ReadSection(const std::string& section, TStringList& keys) const {
@@ -207,7 +222,7 @@ void TCustomIniFile::ReadSectionValues(const std::string& section, TStringList& 
     pairs.Clear();
     if (const IniData::Section* s = data_.FindSection(section, CaseSensitive))
         for (const auto& e : s->entries)
-            if (!e.isComment) pairs.Add(e.key + "=" + e.value);
+            if (!e.isComment || data_.rules.AllLinesInSectionValues) pairs.Add(IniData::LineOf(e));
 }
 
 void TCustomIniFile::EraseSection(const std::string& section) {
@@ -223,12 +238,33 @@ void TCustomIniFile::DeleteKey(const std::string& section, const std::string& ke
     if (!s) return;
     auto& entries = s->entries;
     for (auto it = entries.begin(); it != entries.end(); ++it) {
-        if (!it->isComment && SameName(it->key, key, CaseSensitive)) {
+        if (!it->isComment && SameName(it->key, key, KeysWithCase())) {
             entries.erase(it);
             Changed();
             return;
         }
     }
+}
+
+void TCustomIniFile::WriteSectionLines(const std::string& section, const TStringList& lines) {
+    Refresh();
+    IniData::Section* s = data_.FindSection(section, CaseSensitive);
+    if (!s) s = &data_.AddSection(section);
+    s->entries.clear();
+    for (const std::string& line : lines) s->entries.push_back(IniData::EntryOfLine(line));
+    Changed();
+}
+
+void TCustomIniFile::LoadContents(bool raiseWhenUnreadable) const {
+    std::string text;
+    readError_.clear();
+    if (!fileName_.empty() && ReadFile(fileName_, text, readError_)) {
+        data_.Parse(text);
+        return;
+    }
+    if (raiseWhenUnreadable && !readError_.empty())
+        throw EInOutError("Cannot read ini file \"" + fileName_ + "\": " + readError_);
+    data_.Clear();
 }
 
 void TCustomIniFile::WriteContents() const {
@@ -256,9 +292,7 @@ TIniFile::TIniFile(const std::string& fileName) : TCustomIniFile(fileName) { Loa
 
 void TIniFile::Load() const {
     stamp_ = FileStamp(fileName_);
-    std::string text;
-    if (ReadFile(fileName_, text, readError_)) data_.Parse(text);
-    else data_ = IniData{};
+    LoadContents(false);
 }
 
 void TIniFile::Refresh() const {
@@ -274,10 +308,7 @@ void TIniFile::UpdateFile() {}
 
 // ---- TMemIniFile
 
-TMemIniFile::TMemIniFile(const std::string& fileName) : TCustomIniFile(fileName) {
-    std::string text;
-    if (!fileName.empty() && ReadFile(fileName, text, readError_)) data_.Parse(text);
-}
+TMemIniFile::TMemIniFile(const std::string& fileName) : TCustomIniFile(fileName) { LoadContents(false); }
 
 void TMemIniFile::SetText(const std::string& text) { data_.Parse(text); }
 
@@ -290,15 +321,11 @@ void TMemIniFile::GetStrings(TStringList& lines) const {
     lines.SetText(data_.Serialize("\n"));
 }
 
-void TMemIniFile::Clear() { data_ = IniData{}; }
+void TMemIniFile::Clear() { data_.Clear(); }
 
 void TMemIniFile::Rename(const std::string& fileName, bool reload) {
     fileName_ = fileName;
-    if (reload) {
-        std::string text;
-        if (ReadFile(fileName_, text, readError_)) data_.Parse(text);
-        else data_ = IniData{};
-    }
+    if (reload) LoadContents(false);
 }
 
 void TMemIniFile::UpdateFile() { WriteContents(); }

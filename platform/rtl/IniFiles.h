@@ -1,8 +1,10 @@
 #pragma once
 // Ini files: one parsed core; TIniFile writes every change through to disk, TMemIniFile keeps
 // changes in memory until UpdateFile. Sections and keys match without regard to case unless
-// CaseSensitive; values are trimmed; a missing file reads as empty, and so does one that is no
-// regular file or holds more than 64 MiB (ReadError tells why).
+// CaseSensitive (KeyCaseSensitive for keys alone); values are trimmed unless TrimWrittenValues is
+// off; a missing file reads as empty, and so does one that is no regular file or holds more than
+// 64 MiB (ReadError tells why). A repeated section header starts a section of its own, which
+// lookups by name never reach.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +13,20 @@
 #include "StringList.h"
 
 namespace sba {
+
+// How a flavour turns text into sections and back.
+struct IniRules {
+    // Lines starting with ";" are kept as comment lines (else dropped on load).
+    bool KeepSemicolonLines = true;
+    // Lines before the first section are kept (else dropped on load).
+    bool KeepPreamble = true;
+    // A header is a whole line "[" ... "]" (else "[" up to the first "]", the rest ignored).
+    bool HeaderIsWholeLine = false;
+    // One empty line follows every section (else one empty line separates two sections).
+    bool BlankLineAfterEachSection = false;
+    // ReadSectionValues gives every stored line, lines without "=" too (else only the pairs).
+    bool AllLinesInSectionValues = false;
+};
 
 // The parsed contents of an ini file, in file order. Comment lines (";" or lines without "=")
 // keep their text in `key`; lines before the first section are kept in `preamble`.
@@ -21,6 +37,12 @@ public:
 
     void Parse(const std::string& text);
     std::string Serialize(const std::string& lineBreak) const;
+    // Drops every section and the preamble; the rules stay.
+    void Clear();
+    // A stored line as it is written to the file.
+    static std::string LineOf(const Entry& entry);
+    // The entry of one line, split at its first "=" without trimming (a line without "=" is a comment).
+    static Entry EntryOfLine(const std::string& line);
 
     Section* FindSection(const std::string& name, bool caseSensitive);
     const Section* FindSection(const std::string& name, bool caseSensitive) const;
@@ -32,6 +54,7 @@ public:
 
     std::vector<std::string> preamble;
     std::vector<Section> sections;
+    IniRules rules;
 };
 
 class TCustomIniFile {
@@ -65,11 +88,19 @@ public:
     void ReadSectionValues(const std::string& section, TStringList& pairs) const; // "key=value"
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& key);
+    // Creates the section when missing (at the end), empties it and stores every line unchanged,
+    // in one change.
+    void WriteSectionLines(const std::string& section, const TStringList& lines);
 
     // Writes pending changes (TMemIniFile); TIniFile is always up to date.
     virtual void UpdateFile() = 0;
 
+    // Sections and keys compare with case.
     bool CaseSensitive = false;
+    // Keys compare with case also while CaseSensitive is off.
+    bool KeyCaseSensitive = false;
+    // WriteString trims the value (else it is stored as written).
+    bool TrimWrittenValues = true;
     // Line ends used when writing the file.
     std::string LineBreak = "\n";
 
@@ -79,6 +110,11 @@ protected:
     virtual void Changed() = 0;
     // Writes the contents to fileName_ (through a temporary file); EInOutError on failure.
     void WriteContents() const;
+    bool KeysWithCase() const { return CaseSensitive || KeyCaseSensitive; }
+    // Parses the file into the contents; a missing file empties them. A file that exists but is
+    // refused or cannot be read sets ReadError and, with raiseWhenUnreadable, raises EInOutError;
+    // without it the contents read as empty.
+    void LoadContents(bool raiseWhenUnreadable) const;
     mutable IniData data_;
     std::string fileName_;
     mutable std::string readError_;

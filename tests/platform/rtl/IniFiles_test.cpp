@@ -119,4 +119,47 @@ TEST_F(IniFilesTest, CommentsAndPreambleSurviveRewrite) {
     EXPECT_EQ(keys.CommaText(), "k,n");
 }
 
+TEST_F(IniFilesTest, KeyCaseApartFromSectionCase) {
+    TMemIniFile ini;
+    ini.SetText("[Legend]\nNumColumns=3\n");
+    ini.KeyCaseSensitive = true;
+    EXPECT_EQ(ini.ReadString("LEGEND", "NumColumns", "d"), "3");
+    EXPECT_EQ(ini.ReadString("Legend", "numcolumns", "d"), "d");
+    EXPECT_FALSE(ini.ValueExists("legend", "NUMCOLUMNS"));
+    ini.WriteString("legend", "numcolumns", "4");
+    ini.DeleteKey("legend", "NUMCOLUMNS");
+    EXPECT_EQ(ini.GetText(), "[Legend]\nNumColumns=3\nnumcolumns=4\n");
+}
+
+TEST_F(IniFilesTest, ValuesStoredAsWrittenWhenTrimmingIsOff) {
+    TMemIniFile ini;
+    ini.WriteString("s", "a", "  x ");
+    EXPECT_EQ(ini.ReadString("s", "a", ""), "x");
+    ini.TrimWrittenValues = false;
+    ini.WriteString("s", "a", "  x ");
+    EXPECT_EQ(ini.ReadString("s", "a", ""), "  x ");
+}
+
+TEST_F(IniFilesTest, RepeatedSectionHeaderStaysItsOwnSection) {
+    std::string path = dir.write("r.ini", "[s]\nk=1\n[S]\nk=2\nm=3\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("s", "k", ""), "1");
+    EXPECT_EQ(ini.ReadString("s", "m", "d"), "d");
+    ini.WriteString("s", "n", "4");
+    EXPECT_EQ(test::ReadWholeFile(path), "[s]\nk=1\nn=4\n\n[S]\nk=2\nm=3\n");
+}
+
+TEST_F(IniFilesTest, WriteSectionLinesReplacesASectionInOneWrite) {
+    std::string path = dir.write("w.ini", "[a]\nx=1\n[b]\ny=2\n[c]\nz=3\n");
+    TIniFile ini(path);
+    TStringList lines;
+    lines.Add("k = v");
+    lines.Add("free text");
+    ini.WriteSectionLines("B", lines);
+    EXPECT_EQ(test::ReadWholeFile(path), "[a]\nx=1\n\n[b]\nk = v\nfree text\n\n[c]\nz=3\n");
+    ini.WriteSectionLines("d", TStringList());
+    EXPECT_TRUE(ini.SectionExists("d"));
+    EXPECT_EQ(TIniFile(path).ReadString("b", "k", ""), "v");  // read back from the file, trimmed
+}
+
 }  // namespace sba

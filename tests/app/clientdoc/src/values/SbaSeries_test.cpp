@@ -20,6 +20,15 @@ public:
 };
 int TCountedSeries::live = 0;
 
+TUIInfo DisplayEntry(TColor color, bool active, double scale, uint8_t scaleState) {
+    TUIInfo entry;
+    entry.Color = color;
+    entry.Active = active;
+    entry.Scale = scale;
+    entry.ScaleState = scaleState;
+    return entry;
+}
+
 TEST(SeriesTest, CreateDefaults) {
     TSba_Series s;
     EXPECT_EQ(s.Id, -2);
@@ -95,7 +104,9 @@ TEST(SeriesTest, ValueFlagsOfSubSeries) {
 }
 
 TEST(SeriesTest, DisplaySettingsEntries) {
-    TUIInfo a{0x0000FF, false, 2.5, 1}, b{0x00FF00, true, 1, 0}, e{0x123456, false, 1, 0};
+    TUIInfo a = DisplayEntry(0x0000FF, false, 2.5, 1);
+    TUIInfo b = DisplayEntry(0x00FF00, true, 1, 0);
+    TUIInfo e = DisplayEntry(0x123456, false, 1, 0);
     TSba_Series s;
     s.AddValue(0, 0);
     s.SetUIInfoAt(2, &a);
@@ -315,7 +326,7 @@ std::unique_ptr<TSba_Series> FilledSeries(TUIInfo* entry, TSba_Series* sub) {
 }
 
 TEST(SeriesTest, AssignCopiesAndLinksAnew) {
-    TUIInfo entry{0, true, 1, 0};
+    TUIInfo entry = DisplayEntry(0, true, 1, 0);
     TSba_Series sub;
     auto src = FilledSeries(&entry, &sub);
     auto* linked = new TCountedSeries();
