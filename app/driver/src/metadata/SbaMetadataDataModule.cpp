@@ -194,17 +194,20 @@ bool TSba_MetadataDataModule::GetElapsedTimeColumn(std::string& table, std::stri
 
 void TSba_MetadataDataModule::OpenJoinedTables(const std::string& mainFactTable,
                                                const std::vector<std::string>& fields, int count) {
-    std::string sql =
+    // The placeholder is replaced in the fixed text only, before any field is added: a substituted
+    // table or field name is never searched again.
+    std::string sql = ReplacePlaceholders(
         "SELECT DISTINCT [Table Name], [Field Name] FROM MetaData WHERE ([Join Table Name] = :MainFactTable) and "
         "([Table Name] <> :MainFactTable) and [Table Name] in (SELECT DISTINCT [Table Name] FROM MetaData WHERE "
-        "([Field Name] = 'empty_name') ";
+        "([Field Name] = 'empty_name') ",
+        {{":MainFactTable", QuoteSqlString(mainFactTable)}});
     const int n = std::min<int>(count, static_cast<int>(fields.size()));
     for (int i = 0; i < n; ++i) {
         if (fields[static_cast<size_t>(i)] == "[Tree Path ID]") continue;
         sql += "or ([Field Name] = " + QuoteSqlString(Unbracket(fields[static_cast<size_t>(i)])) + ") ";
     }
     sql += ");";
-    OpenStatement(StringReplace(sql, ":MainFactTable", QuoteSqlString(mainFactTable)));
+    OpenStatement(sql);
 }
 
 // ---- Events and names

@@ -181,6 +181,8 @@ bool TSba_MetadataInfo::HasEventType(const std::string& value, const std::string
 }
 
 bool TSba_MetadataInfo::HasTemplateData(const std::string& eventType, const std::string& names) const {
+    // An empty list names no graph (the comma split of "" would give one empty entry).
+    if (names.empty()) return false;
     TStringList entries;
     SplitCommaList(names, entries, false);
     for (int i = 0; i < entries.Count(); ++i)

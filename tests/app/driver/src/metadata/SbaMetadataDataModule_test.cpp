@@ -143,6 +143,18 @@ TEST_F(Catalogue, FactTableDimensionsComeFromTheTableAndItsJoins) {
     EXPECT_EQ(rows[1], (std::vector<std::string>{"Host", "Host ID"}));
 }
 
+TEST_F(Catalogue, JoinedTablesTakeTheMainTableAndTheFieldsAsNames) {
+    // Only Odd holds the field; a placeholder replaced inside the substituted field would admit Even.
+    for (const char* row : {"('Odd', ':MainFactTable', 1, ' OR 1=1 OR ')", "('Even', 'Other', 1, ' OR 1=1 OR ')"})
+        Exec(std::string("INSERT INTO [MetaData] ([Table Name], [Field Name], [Field Number], [Join Table Name]) "
+                         "VALUES ") + row);
+    md_.OpenJoinedTables(" OR 1=1 OR ", {":MainFactTable"}, 1);
+    TMatrix rows;
+    md_.RecordsetToArray(&md_.MetaDataQuery(), rows);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Odd", ":MainFactTable"}));
+}
+
 TEST_F(Catalogue, EventIdsAndNames) {
     Exec("INSERT INTO [Event_map] VALUES (12, 'Transaction', 'Login', -1)");
     Exec("INSERT INTO [Event_map] VALUES (3, 'Transaction', 'it''s', -1)");

@@ -225,6 +225,8 @@ TEST_F(MetadataCache, GraphDataOfTemplateEntries) {
     EXPECT_TRUE(info->HasTemplateData("", "Nope,Login"));
     EXPECT_FALSE(info->HasTemplateData("", "Nope,Other"));
     EXPECT_FALSE(info->HasTemplateData("Rendezvous", "Login"));
+    EXPECT_FALSE(info->HasTemplateData("", ""));  // an empty list, although an empty name has data
+    EXPECT_TRUE(info->HasGraphData("", ""));
 }
 
 TEST_F(MetadataCache, BreakdownDataNeedsTwoOfItsThreeSigns) {
