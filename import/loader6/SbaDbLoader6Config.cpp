@@ -305,9 +305,8 @@ void TSba_DbLoader6::CopyRunTimeSettings() {
         }
         std::string type = ini.ReadString("Scripts_Types", name, "");
         if (type.empty()) type = "TAPESTEP";
-        std::string script = StringReplace(name, " ", "_");
-        if (!script.empty() && std::isdigit(static_cast<unsigned char>(script[0]))) script = "_" + script;
-        const int32_t scriptId = RowId("Script", script);
+        // The row the virtual users' records name: the script as the run writes it.
+        const int32_t scriptId = RowId("Script", name);
         rts->SetInt(1, FResultId);
         rts->SetInt(2, scriptId);
         rts->SetString(3, folderName + "\\" + name);

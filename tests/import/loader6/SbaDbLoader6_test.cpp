@@ -470,7 +470,9 @@ TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
     session_.Dir().write("rts/1st script.usp", "new");
     session_.Dir().write("rts/rec.aed", "recorded");
     session_.Dir().write("evil.cfg", "outside");
-    test::WriteRecords(folder + "/_t_rep.eve", {Controller(1011, {1700000000})});
+    // A user of the script names it as the result file does: one Script row for both.
+    test::WriteRecords(folder + "/_t_rep.eve",
+                       {Controller(1011, {1700000000}), Controller(1004, {"g", 1, 1700000000, 0, "1st script", "h1"})});
     // An earlier copy stays as it is.
     session_.Dir().write("work/RunTimeSettings0/1st script.usp", "old");
 
@@ -481,11 +483,12 @@ TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
         "SELECT [Script Name], [File Name], [Script Type], [PathToScript] FROM [Script], [RTSInfo] WHERE "
         "[Script].[Script ID] = [RTSInfo].[Script ID]");
     ASSERT_FALSE(q->Eof());
-    EXPECT_EQ(q->Fields(0).AsString(), "_1st_script");
+    EXPECT_EQ(q->Fields(0).AsString(), "1st script");  // the name the vusers' records give
     EXPECT_EQ(q->Fields(1).AsString(), "RunTimeSettings0\\1st script");
     EXPECT_EQ(q->Fields(2).AsString(), "TAPESTEP");
     EXPECT_EQ(q->Fields(3).AsString(), "C:\\s\\1st script");
     EXPECT_EQ(Rows("RTSInfo"), 1);
+    EXPECT_EQ(Rows("Script"), 1);
     const std::string copies = session_.Dir().file("work/RunTimeSettings0/");
     EXPECT_EQ(ReadFile(copies + "1st script.cfg"), "[General]\nAedFile=rec.aed\n");
     EXPECT_EQ(ReadFile(copies + "1st script.usp"), "old");
@@ -602,6 +605,7 @@ protected:
                                                     Controller(1004, {"g", 1, Start, 0, "s", "h1"}),
                                                     Controller(1004, {"g", 2, Start, 0, "s", "h1"}),
                                                     Controller(1004, {"..", 3, Start, 0, "s", "h1"}),
+                                                    Controller(1004, {"a\\b", 4, Start, 0, "s", "h1"}),
                                                     Controller(1012, {Start + 100})});
         test::WriteRecords(folder + "/g/1/_t_rep.eve", records);
         return folder + "/" + name + ".sbr";
@@ -626,6 +630,7 @@ TEST_F(VuserRecords, RecordRules) {
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
     const std::string log = Log(*loader);
     EXPECT_NE(log.find("group \"..\", vuser 3 is skipped"), std::string::npos) << log;
+    EXPECT_NE(log.find("group \"a\\b\", vuser 4 is skipped"), std::string::npos) << log;
 
     // The controller's start and end rows take ids 0 and 1.
     struct Row {
