@@ -258,6 +258,8 @@ private:
     // aggregate columns from the value column.
     void WriteMeasurementRow(TSba_DbFactTable& table, bool aggregate, int32_t aggIndex, int firstAggColumn,
                              double value);
+    // A record before the scenario start or with a value that is not a finite number: its warning.
+    void RefuseVuserRecord(const TSba_Event& record, const TSba_VuserInfo& vuser);
     void WriteTransactionRow(const TSba_Event& record, const TSba_VuserInfo& vuser, double t);
     void FillUserRow(TSba_DbFactTable& table, int32_t eventId, double t, double value, const TSba_VuserInfo& vuser);
     bool WebDataPoint(const TSba_Event& record, TSba_GeneralDataPoint& set, TSba_VuserInfo& vuser);

@@ -119,6 +119,11 @@ int TSba_DbLoader6::CheckMonitorRecord(const TSba_Event& record, double& t, doub
     }
     if (monitors->SelectedName() != name) monitors->Select(name);
     value = record.GetDouble(2);
+    if (!record.Finite()) {
+        WriteErrorLog("75000 Monitor Data Point : " + name + " end time: " + FloatToStr(record.GetDouble(1)) +
+                      " value: " + FloatToStr(value) + " is not a finite number");
+        return 1;
+    }
     if (value < 0) return 1;
     t = record.GetDouble(1) - FScenarioStart;
     if (t > FDuration) {

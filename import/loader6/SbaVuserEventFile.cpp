@@ -88,7 +88,10 @@ void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserI
             continue;
         }
         const double t0 = record->GetDouble(1) - FScenarioStart;
-        if (t0 < 0) continue;
+        if (t0 < 0 || !record->Finite()) {
+            RefuseVuserRecord(*record, vuser);
+            continue;
+        }
         const double t = CutToMilliseconds(t0);
         if (FFilterEdge && (t < FFilterStart || t > FFilterEnd)) continue;
         if (kind == ekTransaction) {
@@ -99,6 +102,24 @@ void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserI
         NextEventInstance();
     }
     FlushWebIntervals(vuser);
+}
+
+void TSba_DbLoader6::RefuseVuserRecord(const TSba_Event& record, const TSba_VuserInfo& vuser) {
+    const bool finite = record.Finite();
+    const std::string time = FloatToStr(record.GetDouble(1));
+    if (record.Kind() == ekTransaction) {
+        WriteErrorLog("75004 Transaction : <" + record.GetString(0) + "> VUser info:" + vuser.GetDescription() +
+                      ". End Time: " + time +
+                      (finite ? " Transaction end time is less than the scenario start time"
+                              : " Response: " + FloatToStr(record.GetDouble(2)) +
+                                    ". A time of the transaction is not a finite number"));
+    } else {
+        WriteErrorLog("75002 Data Point : " + record.GetString(0) + " Vuser info:" + vuser.GetDescription() +
+                      " End Time: " + time +
+                      (finite ? ". Data Point time is less than the scenario start time."
+                              : " Value: " + FloatToStr(record.GetDouble(2)) +
+                                    ". Data Point time or value is not a finite number."));
+    }
 }
 
 void TSba_DbLoader6::WriteTransactionRow(const TSba_Event& record, const TSba_VuserInfo& vuser, double t) {

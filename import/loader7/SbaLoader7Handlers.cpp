@@ -169,6 +169,12 @@ bool TSba_DbLoader7::HandleDataPointNamed(const std::string& sampleName, int32_t
     const std::string& name = sampleName == NonHttpName ? connections : sampleName;
     TPointName& point = ResolvePointName(name);
 
+    if (!std::isfinite(time) || !std::isfinite(value)) {
+        WriteErrorLog("75002 Data Point : " + name + " Vuser info:" + (user ? user->GetDescription() : std::string()) +
+                      " End Time: " + FloatToStr(time) + " Value: " + FloatToStr(value) +
+                      ". Data Point time or value is not a finite number.");
+        return false;
+    }
     double relative = time - FScenarioStart;
     if (relative < -1) {
         WriteErrorLog("75002 Data Point : " + name + " Vuser info:" + (user ? user->GetDescription() : std::string()) +
@@ -332,6 +338,12 @@ bool TSba_DbLoader7::HandleError(const char* messageText, int32_t messageId, int
         WriteErrorLog("75007 Error : " + message + " in transaction Instance ID: " + std::to_string(instanceId) +
                       ". Vuser not found.");
         return true;
+    }
+    if (!std::isfinite(endTime)) {
+        WriteErrorLog("75008 Error : <" + message + ">  Message ID: " + IntToStr(messageId) +
+                      " VUser info:" + user->GetDescription() + ". End Time: " + FloatToStr(endTime) +
+                      ". Error end time is not a finite number");
+        return false;
     }
     double relative = CutToMilliseconds(endTime - FScenarioStart);
     if (TimeFiltered(relative)) return true;

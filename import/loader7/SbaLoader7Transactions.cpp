@@ -3,6 +3,7 @@
 // Event_meter rows for transactions, Breakdown_map and Breakdown_meter rows for pages and
 // resources, MsrsTreePath rows linking them, and the errors kept under each transaction.
 #include <algorithm>
+#include <cmath>
 
 #include "SbaDbLoader7.h"
 #include "SbaEvents.h"
@@ -190,13 +191,21 @@ bool TSba_DbLoader7::OracleSync(TSba_VuserInfo& user, const std::string& name, i
 }
 
 bool TSba_DbLoader7::PrepareRecord(bool page, const std::string& name, int64_t instanceId, int64_t,
-                                   double startTime, double endTime, double wastedTime, int32_t vuserId,
+                                   double startTime, double endTime, double wastedTime, bool valuesFinite,
+                                   int32_t vuserId,
                                    const std::string& group, TBreakdownRecord& rec, bool& answer) {
     rec.User = dynamic_cast<TSba_VuserInfo7*>(FindVuser(group, vuserId));
     // Made only for an error: most records have none.
     auto head = [&] { return "Transaction : <" + name + "> InstanceID: " + std::to_string(instanceId); };
     if (!rec.User) {
         WriteErrorLog("75003 " + head() + ". Vuser not found");
+        answer = false;
+        return false;
+    }
+    if (!std::isfinite(startTime) || !std::isfinite(endTime) || !std::isfinite(wastedTime) || !valuesFinite) {
+        WriteErrorLog("75004 " + head() + " VUser info:" + rec.User->GetDescription() + ". End Time: " +
+                      FloatToStr(endTime) + " Start Time: " + FloatToStr(startTime) + " Wasted Time: " +
+                      FloatToStr(wastedTime) + " A time or a value of the transaction is not a finite number");
         answer = false;
         return false;
     }
@@ -272,7 +281,10 @@ bool TSba_DbLoader7::HandleWebBreakdown(double startTime, double endTime, const 
     }
     TBreakdownRecord rec;
     bool answer = true;
-    if (!PrepareRecord(true, name, instanceId, fatherId, startTime, endTime, wastedTime, vuserId, group, rec, answer))
+    bool finite = std::isfinite(thinkTime);
+    for (double component : components) finite = finite && std::isfinite(component);
+    if (!PrepareRecord(true, name, instanceId, fatherId, startTime, endTime, wastedTime, finite, vuserId, group, rec,
+                       answer))
         return answer;
 
     const std::string type = DownloadType(contentType, name);
@@ -346,7 +358,8 @@ bool TSba_DbLoader7::HandleTransaction(double startTime, double endTime, const c
     const std::string group = ReaderText(groupText);
     TBreakdownRecord rec;
     bool answer = true;
-    if (!PrepareRecord(false, name, instanceId, fatherId, startTime, endTime, wastedTime, vuserId, group, rec, answer))
+    if (!PrepareRecord(false, name, instanceId, fatherId, startTime, endTime, wastedTime, std::isfinite(thinkTime),
+                       vuserId, group, rec, answer))
         return answer;
     TSba_VuserInfo7& user = *rec.User;
     double value = rec.Value;

@@ -32,6 +32,12 @@ const TSba_Event::TSlot& TSba_Event::At(int slot) const {
 
 int TSba_Event::ValueType(int slot) const { return At(slot).type; }
 
+bool TSba_Event::Finite() const {
+    for (const TSlot& slot : slots_)
+        if (slot.type == vtDouble && !std::isfinite(slot.d)) return false;
+    return true;
+}
+
 void TSba_Event::SetDouble(int slot, double value) {
     At(slot);
     slots_[slot].d = value;

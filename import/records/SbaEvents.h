@@ -59,6 +59,8 @@ public:
     int ValueCount() const { return static_cast<int>(slots_.size()); }
     bool Complete() const { return complete_; }
     int ValueType(int slot) const;
+    // False when a double slot holds a NaN or an infinity.
+    bool Finite() const;
 
     // Raise "The Field type must be integer" ("double", "string") when the slot has another type.
     int32_t GetInteger(int slot) const;

@@ -230,6 +230,12 @@ void TSba_DbLoader6::ReadSummaryDataGraph(const std::string& graphType, const st
     while (!FLogFile->Eof()) {
         TSba_Event* record = FLogFile->ReadEvent(ekSummaryData);
         if (!record) continue;
+        if (!record->Finite()) {
+            WriteErrorLog("75014 Summary Data : " + graphType + " measurement " + IntToStr(record->GetInteger(0)) +
+                          " time: " + FloatToStr(record->GetDouble(1)) + " value: " + FloatToStr(record->GetDouble(2)) +
+                          ". A value of the record is not a finite number");
+            continue;
+        }
         double t = std::max(0.0, record->GetDouble(1) - FScenarioStart);
         t = std::min(CutToMilliseconds(t), static_cast<double>(FDuration));
         if (FFilterEdge && (t < FFilterStart || t > FFilterEnd)) continue;

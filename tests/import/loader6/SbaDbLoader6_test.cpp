@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -659,6 +661,34 @@ TEST_F(VuserRecords, RecordRules) {
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'DataPoint' AND [Event Name] = 'dp_x'"), 1);
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Web' AND [Event Name] = 'Hits'"), 1);
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = 't_before'"), 0);
+}
+
+TEST_F(VuserRecords, RecordsBeforeTheStartOrNotFiniteAreRefusedWithAWarning) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const int32_t max = std::numeric_limits<int32_t>::max(), min = std::numeric_limits<int32_t>::min();
+    const std::string sbr = WriteResult(
+        "odd", {Transaction("t_kept", Start + 1, 0), DataPoint("dp", nan, Start + 2), DataPoint("dp", inf, Start + 3),
+                DataPoint("dp", -inf, Start + 4), DataPoint("dp", 1e300, Start + 5), DataPoint("dp", -1e300, Start + 6),
+                Transaction("t_minus", -1, 0), Transaction("t_min", min + 1, 0), Transaction("t_max", max, 0),
+                Transaction("t_last", Start + 7, 0)});
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+    const std::string log = Log(*loader);
+    // The controller's two rows, t_kept, t_max (kept as the run holds it) and t_last.
+    EXPECT_EQ(Rows("Event_meter"), 5);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = " + FloatToStr(double(max) - Start)), 1);
+    EXPECT_EQ(Rows("DataPoint_meter"), 2);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [Value] IS NULL"), 0);
+    size_t notFinite = 0;
+    for (size_t at = log.find("is not a finite number."); at != std::string::npos;
+         at = log.find("is not a finite number.", at + 1))
+        ++notFinite;
+    EXPECT_EQ(notFinite, 3u) << log;
+    EXPECT_NE(log.find("75002 Data Point : dp Vuser info:"), std::string::npos) << log;
+    for (const char* name : {"<t_minus>", "<t_min>"})
+        EXPECT_NE(log.find(std::string("75004 Transaction : ") + name), std::string::npos) << name << log;
 }
 
 TEST_F(VuserRecords, TheTimeWindowKeepsItsEnds) {

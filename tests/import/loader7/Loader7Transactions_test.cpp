@@ -3,6 +3,8 @@
 // read through the reader libraries on both database kinds.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "Loader7Fixture.h"
 #include "SbaBDURLHandler.h"
 #include "TextUtils.h"
@@ -170,6 +172,39 @@ TEST_F(Transactions, StatusesAndTimes) {
     EXPECT_NE(log.find("75005 Transaction : <Far> InstanceID: 201 VUser info:"), std::string::npos) << log;
     EXPECT_NE(log.find("75003 Transaction : <Nobody> InstanceID: 300. Vuser not found"), std::string::npos) << log;
     EXPECT_NE(log.find("75004 Transaction : <Early> InstanceID: 301 VUser info:"), std::string::npos) << log;
+}
+
+TEST_F(Transactions, TransactionsWhoseTimesOrValuesAreNotFiniteAreRefusedWithAWarning) {
+    auto loader = Loaded(SmallRun());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double at, duration, think;
+    };
+    const Case refused[] = {{nan, 1, 0}, {inf, 1, 0}, {-inf, 1, 0}, {10, nan, 0}, {10, inf, 0}, {10, 1, nan}, {10, 1, inf}};
+    int64_t instance = 400;
+    for (const Case& c : refused)
+        EXPECT_FALSE(Trans(*loader, c.at, "Odd", instance++, 0, 0, 1, 1, c.duration, c.think))
+            << c.at << " " << c.duration << " " << c.think;
+    // A download with a component that is not finite, and one with a time that is not.
+    double components[11] = {};
+    components[3] = nan;
+    EXPECT_FALSE(Web(*loader, 20, "http://s.example/n.gif", 501, 500, "image/gif", 0, 1, components));
+    EXPECT_FALSE(Web(*loader, nan, "http://s.example/t.gif", 502, 500));
+    EXPECT_FALSE(loader->HandleError("late", 1, 1, inf, 1, "a", 1, 1, "g", 0, 0));
+    ASSERT_TRUE(Trans(*loader, 30, "Kept", 600, 0));
+    const std::string log = Log(*loader);
+    Finish(*loader);
+    EXPECT_EQ(TransactionRows(), 1);
+    EXPECT_EQ(Rows("Breakdown_meter"), 0);
+    EXPECT_EQ(Rows("Error_meter"), 0);
+    size_t warnings = 0;
+    for (size_t at = log.find(" is not a finite number"); at != std::string::npos;
+         at = log.find(" is not a finite number", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 10u) << log;
+    EXPECT_NE(log.find("75004 Transaction : <Odd> InstanceID: 400 VUser info:"), std::string::npos) << log;
+    EXPECT_NE(log.find("75008 Error : <late>  Message ID: 1 VUser info:"), std::string::npos) << log;
 }
 
 TEST_F(Transactions, EndTimesOfWholeMillisecondsKeepTheirLastMillisecond) {

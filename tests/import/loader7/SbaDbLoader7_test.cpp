@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -324,6 +326,35 @@ TEST_F(Loader7Jet, DataPointsByTimeNameAndUser) {
     const std::string log = Log(*loader);
     EXPECT_NE(log.find("75002 Data Point : plain Vuser info:Host:h1, Group:g, Script:s, ID:1 End Time: " +
                        FloatToStr(Start - 1.5) + ". Data Point time is less than the scenario start time."),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(Loader7Jet, DataPointsWhoseTimeOrValueIsNotFiniteAreRefusedWithAWarning) {
+    auto loader = Loaded(SmallRun());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct {
+        double time, value;
+        int32_t answer;
+    } cases[] = {
+        {nan, 1.0, -1}, {inf, 1.0, -1}, {-inf, 1.0, -1}, {Start + 5, nan, -1}, {Start + 5, inf, -1},
+        {Start + 5, -inf, -1}, {Start + 6, 1e300, 1}, {Start + 7, -1e300, 1},  // finite: kept
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataPointCB(c.time, "plain", c.value, 1, "g"), c.answer) << c.time << " " << c.value;
+    EXPECT_EQ(DataPointCB(nan, "HTTP_200", 1.0, 1, "g"), -1);
+    EXPECT_EQ(DataPointCB(Start + 8, "plain", 2.0, 1, "g"), 1);
+    const std::string log = Log(*loader);
+    Finish(*loader);
+    EXPECT_EQ(Rows("DataPoint_meter"), 3);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [Value] IS NULL"), 0);
+    size_t warnings = 0;
+    for (size_t at = log.find("is not a finite number."); at != std::string::npos;
+         at = log.find("is not a finite number.", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 7u) << log;
+    EXPECT_NE(log.find("75002 Data Point : plain Vuser info:Host:h1, Group:g, Script:s, ID:1 End Time: NAN Value: 1."),
               std::string::npos)
         << log;
 }
