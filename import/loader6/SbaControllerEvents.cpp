@@ -37,6 +37,7 @@ void TSba_DbLoader6::ReadControllerEvents(const std::string& eventFile) {
         default: break;
         }
     }
+    ReportCutTexts(eventFile, FLogFile->CutTexts());
     // The records before a damage stay; the line tells the result is incomplete.
     if (!ProgressCancelled()) ReportFileEnd(*FLogFile);
     if (FDuration == -1) {

@@ -117,6 +117,8 @@ public:
     bool SideFileRead(const TCustomIniFile& ini);
     // True when nothing at all stands at the path (a folder, a FIFO or a link counts as there).
     static bool SideFileMissing(const std::string& path);
+    // The warning for the texts of a file that were cut to the token capacity, when there were any.
+    void ReportCutTexts(const std::string& fileName, int count);
 
     // ---- What the import run asks of a loader
     int32_t Status() const override { return FStatus; }

@@ -94,6 +94,7 @@ void TSba_DbLoader6::ReadMonitorFiles() {
             else MonitorDataPoint(*record);
             NextEventInstance();
         }
+        ReportCutTexts(FResultDir + "/" + entry.Name, FLogFile->CutTexts());
         if (whole) ReportFileEnd(*FLogFile);
         if (breakdowns) {
             FJ2eeCollector->Flush();

@@ -101,7 +101,14 @@ void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserI
         }
         NextEventInstance();
     }
+    ReportCutTexts(fileName, FLogFile->CutTexts());
     FlushWebIntervals(vuser);
+}
+
+void TSba_DbLoader6::ReportCutTexts(const std::string& fileName, int count) {
+    if (count <= 0) return;
+    WriteErrorLog("75015 Text : " + IntToStr(count) + " records of " + fileName + " hold a text longer than " +
+                  IntToStr(EveTextCapacity) + " bytes, cut to that length");
 }
 
 void TSba_DbLoader6::RefuseVuserRecord(const TSba_Event& record, const TSba_VuserInfo& vuser) {

@@ -35,9 +35,19 @@ const std::string& TSba_FileString::GetString(int index) const {
 
 int TSba_FileString::FieldType(int index) const { return At(index).type; }
 
+std::string TokenText(const char* text, int32_t delivered, double length, bool& cut) {
+    if (delivered < 0 || delivered > EveTextCapacity || !(length >= delivered)) {
+        cut = false;
+        return std::string(text, std::strlen(text));
+    }
+    cut = length > delivered;
+    return std::string(text, static_cast<size_t>(delivered));
+}
+
 int TSba_FileString::ReadRecord(TEveGetTokenProc getToken) {
     count_ = 0;
     overflowed_ = false;
+    textCut_ = false;
     char text[EveTextCapacity + 2];
     int type = 0;
     double d = 0.0;
@@ -68,7 +78,9 @@ int TSba_FileString::ReadRecord(TEveGetTokenProc getToken) {
         case ttString: {
             text[EveTextCapacity + 1] = '\0';
             TField& f = fields_[count_++];
-            f.s.assign(text, std::strlen(text));
+            bool cut = false;
+            f.s = TokenText(text, i, d, cut);
+            textCut_ = textCut_ || cut;
             f.type = ftString;
             break;
         }

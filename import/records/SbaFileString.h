@@ -21,6 +21,11 @@ constexpr int ftNumber = 3;
 // Text capacity handed to the token function (the buffer holds one byte more).
 constexpr int EveTextCapacity = 2047;
 
+// The text of a string token: the token reader hands the bytes it delivered (NUL bytes included) in
+// the integer value and the text's length in the file in the double value. cut: the file's text was
+// longer than the capacity. A reader that gives no lengths has its text read up to the first NUL.
+std::string TokenText(const char* text, int32_t delivered, double length, bool& cut);
+
 class TSba_FileString {
 public:
     static constexpr int MaxFields = 51;
@@ -37,6 +42,8 @@ public:
     int Count() const { return count_; }
     // True when the last record held more than MaxFields tokens.
     bool Overflowed() const { return overflowed_; }
+    // A text of the last record was longer than the token capacity and was cut.
+    bool TextCut() const { return textCut_; }
 
     // The typed getters raise "The Field type must be ..." for a field of another type and an
     // error for an index outside the record.
@@ -59,6 +66,7 @@ private:
     std::array<TField, MaxFields> fields_;
     int count_ = 0;
     bool overflowed_ = false;
+    bool textCut_ = false;
 };
 
 }  // namespace sba

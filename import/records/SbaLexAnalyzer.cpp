@@ -62,10 +62,13 @@ bool TSba_DelimitedFileScan::ReadRecord(TArrayOfVars& values, int& count) {
         case ttDouble:
             values[n++] = Variant(d);
             break;
-        case ttString:
+        case ttString: {
             text[EveTextCapacity + 1] = '\0';
-            values[n++] = Variant(std::string(text, std::strlen(text)));
+            bool cut = false;
+            values[n++] = Variant(TokenText(text, i, d, cut));
+            if (cut) ++cutTexts_;
             break;
+        }
         case ttEndOfRecord:
             count = n;
             return true;

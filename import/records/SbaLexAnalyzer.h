@@ -60,10 +60,13 @@ public:
     TSba_LexAnalyzer* Analyzer() const { return analyzer_; }
     // The last ReadRecord answered false because a read failed, not at the end-of-file token.
     bool Failed() const { return failed_; }
+    // Texts longer than the token capacity that were cut, over all records read.
+    int CutTexts() const { return cutTexts_; }
 
 private:
     TSba_LexAnalyzer* analyzer_;
     bool failed_ = false;
+    int cutTexts_ = 0;
 };
 
 }  // namespace sba

@@ -28,6 +28,7 @@ void TSba_LogFile::Open(const std::string& fileName) {
     fileName_ = fileName;
     openCode_ = lex_.OpenFile(fileName);
     eof_ = openCode_ != 0;
+    cutTexts_ = 0;
 }
 
 bool TSba_LogFile::NextToken(int& type, int32_t& intValue) {
@@ -93,6 +94,7 @@ TSba_Event* TSba_LogFile::ReadEvent(TEventKind kind) {
         }
     }
     const int result = event->Parse(lex_.GetTokenProc());
+    if (event->Line().TextCut()) ++cutTexts_;
     if (result == 0) return event;
     if (result == 2) eof_ = true;
     return nullptr;

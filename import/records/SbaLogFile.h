@@ -31,6 +31,8 @@ public:
     // nullptr. The event belongs to the reader and is overwritten by the next record of its kind.
     TSba_Event* ReadEvent(TEventKind kind);
     bool Eof() const { return eof_; }
+    // Records of the open file with a text longer than the token capacity, which was cut.
+    int CutTexts() const { return cutTexts_; }
 
     // The event object of a kind (0 to 12).
     TSba_Event* EventOfKind(TEventKind kind) const { return events_[kind].get(); }
@@ -46,6 +48,7 @@ private:
     bool eof_ = true;
     int openCode_ = 1;
     std::string fileName_;
+    int cutTexts_ = 0;
     char text_[EveTextCapacity + 2] = {};
 };
 

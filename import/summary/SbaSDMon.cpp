@@ -47,8 +47,10 @@ void TSba_SDMon::ReadData() {
     const std::string file = loader->FResultDir + "/sum_data/" + Section + ".dat";
     const int openCode = FileScan->Analyzer()->OpenFile(file);
     TSDEvent event;
+    const int cutBefore = FileScan->CutTexts();
     if (openCode == 0)
         while (FileScan->ReadRecord(event)) MsrsLoader->ProcessRecord(event);
+    loader->ReportCutTexts(file, FileScan->CutTexts() - cutBefore);
     // The records before a damage stay; the line tells the result is incomplete.
     // A section need not have a file; one that is there and cannot be read whole is reported.
     const std::string problem = openCode != 0 ? (FileExists(file) ? FileScan->Analyzer()->FileProblem(file, openCode)

@@ -84,7 +84,9 @@ T LoadLE(const unsigned char* p) {
 }
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the token format is little-endian");
 
-int ReadString(char* text, int capacity) {
+// Delivers the text (NUL bytes included) with its delivered length in *delivered and its length in
+// the file in *fileLength.
+int ReadString(char* text, int capacity, int* delivered, double* fileLength) {
     if (!reader.Fill(4)) return Fail();
     const uint32_t length = LoadLE<uint32_t>(reader.buf.get() + reader.pos);
     reader.pos += 4;
@@ -103,6 +105,8 @@ int ReadString(char* text, int capacity) {
         if (!reader.Take(nullptr, length - copied)) return Fail();
     }
     text[keep] = '\0';
+    *delivered = static_cast<int>(keep);
+    *fileLength = static_cast<double>(length);
     return Ok;
 }
 
@@ -176,7 +180,7 @@ __attribute__((visibility("default"))) int eve_gettoken(int* tokenType, char* te
         return Ok;
     case TokString:
         reader.pos += 1;
-        if (ReadString(text, capacity) != Ok) return Failed;
+        if (ReadString(text, capacity, intValue, doubleValue) != Ok) return Failed;
         *tokenType = TokString;
         return Ok;
     case TokEndOfRecord:

@@ -148,11 +148,46 @@ TEST_F(EveScan, LongTextsAreCutToTheCapacityWithoutSplittingACharacter) {
         ASSERT_EQ(lex.GetTokenProc()(&type, text.data(), c.capacity, &dv, &iv), 0);
         EXPECT_EQ(type, ttString);
         EXPECT_EQ(std::string(text.data()), c.expected) << c.text.substr(0, 20);
+        // The delivered bytes and the length in the file tell the caller what was cut.
+        EXPECT_EQ(iv, static_cast<int>(c.expected.size()));
+        EXPECT_EQ(dv, static_cast<double>(c.text.size()));
         // The rest of the text is skipped: the next token reads normally.
         ASSERT_EQ(lex.GetTokenProc()(&type, text.data(), c.capacity, &dv, &iv), 0);
         EXPECT_EQ(type, ttInteger);
         EXPECT_EQ(iv, 42);
     }
+}
+
+TEST_F(EveScan, TextsKeepTheirNulBytesAndTheScanTellsOfCutTexts) {
+    const std::string withNul("a\0b\0", 4);
+    const std::string path = dir.file("nul.eve");
+    {
+        TEveTokenWriter w(path);
+        w.String(withNul);
+        w.String(std::string(5000, 'x'));
+        w.String("");
+        w.EndRecord();
+        w.Close();
+    }
+    ASSERT_EQ(lex.OpenFile(path), 0);
+    TSba_DelimitedFileScan scan(&lex);
+    TArrayOfVars values;
+    int count = 0;
+    ASSERT_TRUE(scan.ReadRecord(values, count));
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(values[0].AsString(), withNul);
+    EXPECT_EQ(values[1].AsString(), std::string(EveTextCapacity, 'x'));
+    EXPECT_EQ(values[2].AsString(), "");
+    EXPECT_EQ(scan.CutTexts(), 1);
+
+    // The record line keeps them the same way and marks the record whose text was cut.
+    ASSERT_EQ(lex.OpenFile(path), 0);
+    TSba_FileString line("");
+    EXPECT_EQ(line.ReadRecord(lex.GetTokenProc()), 0);
+    ASSERT_EQ(line.Count(), 3);
+    EXPECT_EQ(line.GetString(0), withNul);
+    EXPECT_EQ(line.GetString(1).size(), static_cast<size_t>(EveTextCapacity));
+    EXPECT_TRUE(line.TextCut());
 }
 
 TEST_F(EveScan, BadFilesAndArgumentsGiveNonZeroAnswers) {
