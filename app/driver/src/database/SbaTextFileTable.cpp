@@ -304,9 +304,11 @@ void TSba_TextFileTable::Open() {
             throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(err));
         }
         buffer_.clear();
+        // The header is one line whatever the names hold (the columns are taken by position): a line
+        // break in a name would make the rest of it a row.
         for (int i = 0; i < columnNames_.Count(); ++i) {
             if (i) buffer_ += delimiter_;
-            buffer_ += columnNames_[i];
+            for (char c : columnNames_[i]) buffer_ += (c == '\r' || c == '\n') ? ' ' : c;
         }
         buffer_ += "\r\n";
     } else {

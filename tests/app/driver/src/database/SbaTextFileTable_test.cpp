@@ -267,6 +267,22 @@ TEST_F(TextFileTable, RowsReachTheTableAndEachCommitHasItsOwnFile) {
     EXPECT_DOUBLE_EQ(rs->Fields(2).AsFloat(), -2.4);
 }
 
+TEST_F(TextFileTable, ALineBreakInAColumnNameKeepsTheHeaderOneLine) {
+    TSba_TextFileTable t(db_.get(), "Broken");
+    t.AddField("a\r\nb", TFieldType::ftInteger, 0);
+    t.AddField("c\nd", TFieldType::ftString, 10);
+    t.CreateTable();
+    t.Append();
+    t.SetValue(0, Variant(int32_t{7}));
+    t.SetValue(1, Variant(std::string("x")));
+    t.Post();
+    t.Commit();
+    ASSERT_EQ(Count("Broken"), 1);
+    auto rs = db_->Connection().ExecuteQuery("SELECT * FROM [Broken]");
+    EXPECT_EQ(rs->Fields(0).AsInteger(), 7);
+    EXPECT_EQ(rs->Fields(1).AsString(), "x");
+}
+
 TEST_F(TextFileTable, AValueThatCannotBeConvertedLeavesNoHalfLine) {
     TSba_TextFileTable t(db_.get(), "Rows");
     t.AddField("name", TFieldType::ftString, 20);
