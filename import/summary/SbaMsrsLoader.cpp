@@ -57,14 +57,6 @@ void TMsrsLoader::ProcessRecord(TSDEvent& event) {
     TSba_SDMonEventProps* props = id < 0 ? nullptr : FindMeasurement(id);
     if (!props) return;
 
-    for (int i = 1; i < event.Count && i < static_cast<int>(event.Values.size()); ++i) {
-        const Variant& v = event.Values[static_cast<size_t>(i)];
-        if (v.Type() == VarType::Double && !std::isfinite(v.AsDouble())) {
-            Loader->WriteErrorLog("75014 Summary Data : " + props->MsrDescShort + " measurement " + IntToStr(id) +
-                                  " value: " + FloatToStr(v.AsDouble()) + ". A value of the record is not a finite number");
-            return;
-        }
-    }
     double t = event.Values[1].AsDouble() - Loader->FScenarioStart;
     t = std::max(0.0, t);
     t = CutToMilliseconds(t);

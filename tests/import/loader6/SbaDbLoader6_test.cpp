@@ -598,17 +598,20 @@ test::Record DataPoint(const std::string& name, double value, int sec, int ms = 
 class VuserRecords : public Loader6Base {
 protected:
     static constexpr int Start = 1700000000;
+    // A further group that names no folder (empty: none).
+    std::string extraGroup_;
     // A result whose user g/1 has the records; g/2 has no event file; "a b/.." names no folder.
     std::string WriteResult(const std::string& name, const std::vector<test::Record>& records) {
         const std::string folder = session_.Dir().file(name);
         fs::create_directories(folder + "/g/1");
         session_.Dir().write(name + "/" + name + ".sbr", "[Scenario]\nStart_time=1700000000\nStop_time=1700000100\n");
-        test::WriteRecords(folder + "/_t_rep.eve", {Controller(1011, {Start}),
-                                                    Controller(1004, {"g", 1, Start, 0, "s", "h1"}),
-                                                    Controller(1004, {"g", 2, Start, 0, "s", "h1"}),
-                                                    Controller(1004, {"..", 3, Start, 0, "s", "h1"}),
-                                                    Controller(1004, {"a\\b", 4, Start, 0, "s", "h1"}),
-                                                    Controller(1012, {Start + 100})});
+        std::vector<test::Record> controller = {Controller(1011, {Start}),
+                                                Controller(1004, {"g", 1, Start, 0, "s", "h1"}),
+                                                Controller(1004, {"g", 2, Start, 0, "s", "h1"}),
+                                                Controller(1004, {"..", 3, Start, 0, "s", "h1"})};
+        if (!extraGroup_.empty()) controller.push_back(Controller(1004, {extraGroup_, 4, Start, 0, "s", "h1"}));
+        controller.push_back(Controller(1012, {Start + 100}));
+        test::WriteRecords(folder + "/_t_rep.eve", controller);
         test::WriteRecords(folder + "/g/1/_t_rep.eve", records);
         return folder + "/" + name + ".sbr";
     }
@@ -626,6 +629,7 @@ TEST_F(VuserRecords, RecordRules) {
         DataPoint("mic_conn", 4.0, Start + 41),    // closes it: a row at 30 with 3, and opens one at 41
         {40, 1, 0, "short"},                       // a short record
     };
+    extraGroup_ = "a\\b";
     const std::string sbr = WriteResult("rules", records);
     auto loader = NewLoader();
     loader->Load(sbr);
