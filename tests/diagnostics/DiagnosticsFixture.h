@@ -85,6 +85,21 @@ public:
     ScopedActiveSession& operator=(const ScopedActiveSession&) = delete;
 };
 
+// Record sets from SELECT texts on a database file of their own.
+class RowSource {
+public:
+    RowSource() {
+        CreateSqliteDatabaseFile(dir_.file("rows.mdb"));
+        connection_.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir_.file("rows.mdb"));
+        connection_.Open();
+    }
+    std::unique_ptr<TAdoDataSet> Row(const std::string& select) { return connection_.ExecuteQuery(select); }
+
+private:
+    TempDir dir_;
+    TAdoConnection connection_;
+};
+
 inline void SetMapValues(TMapIdToVars& map, int32_t id, std::vector<Variant> values) {
     map.SetValues(id, std::make_shared<TArrayOfVars>(std::move(values)));
 }

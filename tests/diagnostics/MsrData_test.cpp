@@ -17,20 +17,7 @@
 namespace sba {
 namespace {
 
-// One-row record sets from SELECT texts.
-class RowSource {
-public:
-    RowSource() {
-        CreateSqliteDatabaseFile(dir_.file("rows.mdb"));
-        connection_.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir_.file("rows.mdb"));
-        connection_.Open();
-    }
-    std::unique_ptr<TAdoDataSet> Row(const std::string& select) { return connection_.ExecuteQuery(select); }
-
-private:
-    test::TempDir dir_;
-    TAdoConnection connection_;
-};
+using test::RowSource;
 
 TComPtr<TJ2EEMsrData> LoadedJ2EE(RowSource& rows, const std::string& select, const TArrayMapIdToVars& maps = {},
                                  uint8_t kind = 0) {
