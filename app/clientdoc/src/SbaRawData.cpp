@@ -89,7 +89,18 @@ void TSba_RawData::Load(double from, double to) {
     data_->Driver().DropGraphTable();
     From = from;
     To = to;
-    data_->Driver().SetForwardOnly(false);
+    // The rows are read in one pass (a forward-only cursor holds one row at a time); the driver is
+    // left in its static mode afterwards.
+    struct TStaticModeScope {
+        TSba_Data& data;
+        ~TStaticModeScope() {
+            try {
+                data.Driver().SetForwardOnly(false);
+            } catch (...) {
+            }
+        }
+    } staticMode{*data_};
+    data_->Driver().SetForwardOnly(true);
     if (!data_->ExecuteRawData(1, 0, from, to)) {
         rows_.clear();
         throw ERawDataException(NoRawRows);
@@ -101,15 +112,18 @@ void TSba_RawData::ReadRows() {
     TNumbersHashTable pathCache(256);
     rows_.clear();
     TAdoTable& table = data_->Driver().GraphTable;
-    const int n = table.RecordCount();
-    if (n <= 0) throw ERawDataException(NoRawRows);
-    if (n > Limit) throw ERawDataException(TooManyRows + IntToStr(Limit) + TooManyRowsEnd);
-
     const int columns = table.FieldCount();
     const TStringList& names = data_->Metadata.RawDataDimes;
-    SBA_ASSERT(names.Count() == columns);
-    rows_.assign(static_cast<size_t>(columns), std::vector<std::string>(static_cast<size_t>(n) + 1));
-    for (int c = 0; c < columns; ++c) rows_[static_cast<size_t>(c)][0] = names[c];
+    const std::string tooMany = TooManyRows + IntToStr(Limit) + TooManyRowsEnd;
+    table.First();
+    if (table.Eof()) throw ERawDataException(NoRawRows);
+    if (names.Count() != columns) {
+        // The row count decides first, as it would with the rows read.
+        int32_t n = 0;
+        for (; !table.Eof() && n <= Limit; table.Next()) ++n;
+        if (n > Limit) throw ERawDataException(tooMany);
+        SBA_ASSERT(names.Count() == columns);
+    }
 
     // Column roles.
     int eventColumn = -1, treeColumn = -1;
@@ -134,10 +148,14 @@ void TSba_RawData::ReadRows() {
         }
     }
 
-    int r = 0;
-    for (table.First(); !table.Eof() && r < n; table.Next(), ++r) {
+    TRawDataRows rows(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) rows[static_cast<size_t>(c)].push_back(names[c]);
+    int32_t n = 0;
+    for (; !table.Eof(); table.Next()) {
+        // Top lets one row more than Limit through: that row says there are too many.
+        if (++n > Limit) throw ERawDataException(tooMany);
         for (int c = 0; c < columns; ++c) {
-            std::string& cell = rows_[static_cast<size_t>(c)][static_cast<size_t>(r) + 1];
+            std::string& cell = rows[static_cast<size_t>(c)].emplace_back();
             const Variant value = table.Fields(c).Value();
             if (c == eventColumn) {
                 const int32_t id = IntegerOf(value);
@@ -160,6 +178,7 @@ void TSba_RawData::ReadRows() {
             }
         }
     }
+    rows_ = std::move(rows);
 }
 
 }  // namespace sba

@@ -50,8 +50,9 @@ bool TSba_DriverDataModule::Execute() {
         thread.SetDriverJob(&queryJob_);
         thread.Resume();
         ResetPollInterval();
+        // The wait ends as soon as the thread has finished, not at the end of a poll interval.
         for (int polls = 1; !thread.Done(); ++polls) {
-            Sleep(NextPollInterval());
+            Wait(NextPollInterval(), [&thread] { return thread.Done(); });
             if (polls % 10 == 0) ProcessMessages();
         }
         Sleep(5);
