@@ -1,9 +1,15 @@
 // A time-series graph end to end: Avg and CountG of [Value] in 5 s buckets of [End Time] over a
-// range, grouped by [Event Name], through TSba_DriverDataModule.Execute (statement on the query
-// thread, rate correction, graph table opened), against the sqlite3 shell running the same
-// statement in plain SQLite on the same file. With a PostgreSQL server in the PG* environment the
-// server road is measured beside psql running the server form.
+// range, grouped by [Event Name], through TSba_DriverDataModule.Execute on an open session database
+// (statement on the query thread, rate correction, graph table opened), against the same statement
+// in plain SQL through the sqlite3 C API on an open connection to the same file with the project's
+// settings (WAL, synchronous NORMAL), in paired rounds. With a PostgreSQL server in the PG*
+// environment the server road is measured the same way against the server form through an open
+// libpq connection. Neither side's clock holds a process start or a connection.
 //   sba_bench_graph_query <work folder> <data folder> [rows] [sqlite3] [psql]
+// (the sqlite3 argument is accepted and unused; psql loads the server's rows)
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,16 +22,19 @@
 #include "AdoDataSet.h"
 #include "Apartment.h"
 #include "GraphBenchData.h"
+#include "PairedRounds.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDriverDataModule.h"
 #include "SbaSettings.h"
 #include "SchemaScript.h"
+#include "SqliteInsert.h"
 
 namespace {
 
 using namespace bench;
 
 constexpr double RangeMin = 100, RangeMax = 3500;
+constexpr int Rounds = 5;
 
 // The plain statement: the same columns, buckets, join, filter, grouping and order.
 std::string PlainStatement(bool server) {
@@ -51,13 +60,6 @@ double RunScript(const std::string& command) {
     return sec;
 }
 
-void WriteFile(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw sba::EInOutError("Cannot create " + path);
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-}
-
 // One Execute of the graph on a fresh graph table; the graph table's row count.
 double ExecuteGraph(sba::TSba_DatabaseDataModule& database, int64_t& graphRows) {
     sba::TSba_DriverDataModule driver;
@@ -77,10 +79,15 @@ double ExecuteGraph(sba::TSba_DatabaseDataModule& database, int64_t& graphRows) 
     return sec;
 }
 
-void Report(const char* road, double sec, const char* reference, double refSec, const char* goal) {
-    std::printf("%-12s Execute end to end        %8.3f s\n", road, sec);
-    std::printf("%-12s %-25s %8.3f s\n", road, reference, refSec);
-    std::printf("%-12s ratio %.2f%s\n", road, sec / refSec, goal);
+// The median times of the paired rounds and the time ratio road / reference (median [min..max] of the
+// rounds' ratios) against the goal (0: reported only).
+void Report(const char* road, const sba::bench::TComparison& c, const char* reference, double goal) {
+    std::printf("%-12s Execute end to end        %8.3f s (median of %d rounds)\n", road, c.MedianRoadSeconds(), Rounds);
+    std::printf("%-12s %-25s %8.3f s\n", road, reference, c.MedianReferenceSeconds());
+    char verdict[48] = " (reported)";
+    if (goal > 0) std::snprintf(verdict, sizeof verdict, " (goal <= %.1f %s)", goal, 1 / c.MedianRatio() <= goal ? "met" : "MISSED");
+    std::printf("%-12s time ratio %.2f [%.2f..%.2f]%s\n", road, 1 / c.MedianRatio(), 1 / c.MaxRatio(), 1 / c.MinRatio(),
+                verdict);
 }
 
 bool PgRoad(const fs::path& dir, const std::string& dataDir, int64_t rows, const std::string& psql) {
@@ -129,21 +136,39 @@ bool PgRoad(const fs::path& dir, const std::string& dataDir, int64_t rows, const
     config.CurrServer = source;
     config.DataBaseName = name;
     config.WinIntSec = true;
-    double best = 1e300, ref = 1e300;
+    sba::bench::TComparison cmp("PostgreSQL", "libpq, server form", 0);
     int64_t graphRows = 0;
     {
         sba::TSba_DatabaseDataModule database(config);
         database.SetAttached(true);
         if (!database.Connect(false)) throw sba::Exception("no server database");
-        for (int i = 0; i < 3; ++i) best = std::min(best, ExecuteGraph(database, graphRows));
+        // The plain side's connection from the same PG* environment, opened outside its clock.
+        PGconn* plain = PQconnectdb(("dbname=" + name).c_str());
+        if (PQstatus(plain) != CONNECTION_OK) {
+            const std::string error = PQerrorMessage(plain);
+            PQfinish(plain);
+            throw sba::Exception("libpq: " + error);
+        }
+        PQsetNoticeProcessor(plain, [](void*, const char*) {}, nullptr);
+        const std::string statement = "DROP TABLE IF EXISTS g_ref; " + PlainStatement(true);
+        for (int i = 0; i < Rounds; ++i) {
+            const double road = ExecuteGraph(database, graphRows);
+            const auto t0 = Clock::now();
+            PGresult* r = PQexec(plain, statement.c_str());
+            const double ref = Seconds(t0, Clock::now());
+            const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+            if (!ok) {
+                PQfinish(plain);
+                throw sba::Exception("the server form failed");
+            }
+            cmp.Add(road, ref);
+        }
+        PQfinish(plain);
         database.Connection().Close();
     }
-    const std::string script = (dir / "server.sql").string();
-    WriteFile(script, "DROP TABLE IF EXISTS g_ref;\n" + PlainStatement(true) + "\n");
-    const std::string cmd = psql + " -q -v ON_ERROR_STOP=1 -d " + name + " -f '" + script + "' >/dev/null";
-    for (int i = 0; i < 3; ++i) ref = std::min(ref, RunScript(cmd));
     std::printf("PostgreSQL   graph rows %lld\n", static_cast<long long>(graphRows));
-    Report("PostgreSQL", best, "psql, server form", ref, " (reported)");
+    Report("PostgreSQL", cmp, "libpq, server form", 0);
     server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
     return true;
 }
@@ -158,7 +183,6 @@ int main(int argc, char** argv) {
     const fs::path dir = argv[1];
     const std::string dataDir = argv[2];
     const int64_t rows = argc > 3 ? std::atoll(argv[3]) : 1000000;
-    const std::string sqlite3 = argc > 4 ? argv[4] : "sqlite3";
     const std::string psql = argc > 5 ? argv[5] : "psql";
     fs::create_directories(dir);
     sba::SetMainThread();
@@ -169,25 +193,35 @@ int main(int argc, char** argv) {
         MakeDatabase(dataDir + "/loader.mdb", db, rows);
         std::printf("rows %lld, %d events, times over one hour\n", static_cast<long long>(rows), Events);
 
-        const std::string script = (dir / "plain.sql").string();
-        WriteFile(script, "DROP TABLE IF EXISTS g_ref;\n" + PlainStatement(false) + "\n");
-        double ref = 1e300, best = 1e300;
-        for (int i = 0; i < 3; ++i) ref = std::min(ref, RunScript(sqlite3 + " '" + db + "' < '" + script + "'"));
-
         sba::DBConfigRec config;
         config.DBType = 0;
         config.DBPath = (dir / "graph.sba").string();
         int64_t graphRows = 0, plainRows = 0;
+        sba::bench::TComparison cmp("SQLite", "plain SQL, open connection", 0);
         {
             sba::TSba_DatabaseDataModule database(config);
             if (!database.Connect(false)) throw sba::Exception("no database");
-            for (int i = 0; i < 3; ++i) best = std::min(best, ExecuteGraph(database, graphRows));
+            sqlite3* plain = sba::bench::OpenForInsert(db);
+            const std::string statement = "DROP TABLE IF EXISTS g_ref; " + PlainStatement(false);
+            for (int i = 0; i < Rounds; ++i) {
+                const double road = ExecuteGraph(database, graphRows);
+                const auto t0 = Clock::now();
+                const int rc = sqlite3_exec(plain, statement.c_str(), nullptr, nullptr, nullptr);
+                const double ref = Seconds(t0, Clock::now());
+                if (rc != SQLITE_OK) {
+                    const std::string error = sqlite3_errmsg(plain);
+                    sqlite3_close(plain);
+                    throw sba::Exception("the plain statement failed: " + error);
+                }
+                cmp.Add(road, ref);
+            }
+            sqlite3_close(plain);
             plainRows = database.Connection().ExecuteQuery("SELECT Count(*) FROM g_ref")->Fields(0).AsLargeInt();
         }
         std::printf("SQLite       graph rows %lld, plain rows %lld\n", static_cast<long long>(graphRows),
                     static_cast<long long>(plainRows));
         if (graphRows != plainRows) throw sba::Exception("the graph and the plain statement differ in rows");
-        Report("SQLite", best, "sqlite3 shell, plain SQL", ref, " (goal <= 1.3)");
+        Report("SQLite", cmp, "plain SQL, open connection", 1.3);
 
         PgRoad(dir, dataDir, rows, psql);
     } catch (const std::exception& e) {

@@ -1,20 +1,20 @@
 // Whole imports of generated runs across sizes and generations, each into a fresh SQLite session
-// through `sba import` (the result manager's AddResult), timed as a whole process with its peak
-// memory, against references measured in the same run over the same fact rows (the rows of the
-// "_meter" tables the import stored): the prepared-INSERT limit (the rows bound from memory into one
-// prepared INSERT per table in one transaction, with the project's settings, timed from the open to
-// the close) and the sqlite3 shell's .import of the same rows into a database it created with its
-// own defaults (timed as a whole process). Every import is checked against the generator's
-// manifest, and its fixed waits (counted by the command's counting clock: its sleeps, checked against
-// the pauses the engine prescribes for a run of its shape, and the idle part of its polls, during which
-// no thread worked) are taken from its wall time; the wall time, what a user waits, is printed beside
-// the import time with its sleeping share, and each poll's interval (the longest it could have
-// lasted) beside the time it took. Every import runs in a private installation (links to the
-// build's programs, a copy of its data folder holding the run's "UserDefinedDP.ini", a product ini
-// naming the aggregation settings), so that no setting of the machine decides what is stored. Then
-// the preset's largest older-generation complete run imported ten times into one session: the tenth
-// against the first; one import at the production clock against the counting clock; and the goals,
-// each from the run it names. The table is printed and written as CSV.
+// through `sba import` (the result manager's AddResult), timed as a whole process with its own peak
+// memory (the program's, not the forking benchmark's), against references measured in the same run
+// over the same fact rows (the rows of the "_meter" tables the import stored): the prepared-INSERT
+// limit (the rows bound from memory into one prepared INSERT per table in one transaction, with the
+// project's settings, timed from the open to the close) and the sqlite3 shell's .import of the same
+// rows into a database it created with its own defaults (timed as a whole process). Every import is
+// checked against the generator's manifest, and its fixed waits (counted by the command's counting
+// clock: its sleeps, checked against the pauses the engine prescribes for a run of its shape, and the
+// idle part of its polls, during which no thread worked) are counted apart. Every ratio is printed on
+// the wall time, what a user waits, first, and on the import time (the wall time less the fixed
+// waits) beside it. Every import runs in a private installation (links to the build's programs, a
+// copy of its data folder holding the run's "UserDefinedDP.ini", a product ini naming the aggregation
+// settings), so that no setting of the machine decides what is stored. Then the preset's largest
+// complete run of each generation imported ten times into one session, imports 2 to 10 each paired
+// with the same import into a fresh session; one import at the production clock against the counting
+// clock; and the goals, each from the run it names. The table is printed and written as CSV.
 #include <poll.h>
 #include <sqlite3.h>
 #include <sys/utsname.h>
@@ -35,7 +35,9 @@
 
 #include "IniFiles.h"
 #include "StringList.h"
+#include "ChildProcess.h"
 #include "PairedRounds.h"
+#include "SbaImport.h"
 #include "SysUtils.h"
 
 #ifndef SBA_BUILD_TYPE
@@ -66,12 +68,13 @@ const char* const Usage =
     "  sqlite3 shell  the sqlite3 command-line shell (default sqlite3)\n"
     "  csv file       where the table is written as CSV (default <work folder>/import_matrix.csv)\n"
     "  psql           the psql program; with PGHOST or PGPORT set, the preset's server runs (quick: the\n"
-    "                 largest run of each generation; goals and full: the 10^6-sample runs) are also\n"
+    "                 largest run of each generation and the 10^6-sample runs; goals and full: the\n"
+    "                 10^6-sample runs) are also\n"
     "                 imported into that server (on this computer) in remote mode (as 0.0.0.0) and in\n"
     "                 local mode (as 127.0.0.1), against psql's \\copy of the same rows (default psql)\n"
-    "every import is timed as its wall time less its fixed waits: the engine's sleeps and the idle part of its\n"
-    "polls (when no thread it polls for worked); the rest of the polls is shown apart, not subtracted; the\n"
-    "wall time and the sleeping share of it are printed beside\n";
+    "every ratio is printed on the wall time first, and beside it on the import time: the wall time less the\n"
+    "fixed waits (the engine's sleeps and the idle part of its polls, when no thread it polls for worked);\n"
+    "the rest of the polls is shown apart, not subtracted; peak memory is the program's own\n";
 
 // One transaction per vuser every 6 seconds.
 constexpr int SecondsPerTransaction = 6;
@@ -122,265 +125,6 @@ struct TCase {
     std::string Name() const { return Run.Name() + "_" + ModeName(Mode); }
 };
 
-struct TProcessResult {
-    int Status = -1;
-    double Seconds = 0;
-    long PeakKb = 0;
-    std::string Output;
-    // Seconds from the start to the first progress figure of at least 2, 49 and 80 ("NN%" in the output),
-    // and to the first figure below 80 after that: the load has ended and the progress is reset.
-    double Band[4] = {-1, -1, -1, -1};
-    // The most bytes the watched folder held while the child ran (looked at every 10 ms).
-    uint64_t PeakFolderBytes = 0;
-    // Seconds from the start until the watched file was written (created or changed), -1 if it was not.
-    double Written = -1;
-};
-
-// The modification time of a file; min() when there is none.
-fs::file_time_type WriteTime(const fs::path& file) {
-    std::error_code ec;
-    const fs::file_time_type t = fs::last_write_time(file, ec);
-    return ec ? fs::file_time_type::min() : t;
-}
-
-uint64_t FolderBytes(const fs::path& folder) {
-    uint64_t n = 0;
-    std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code e2;
-        if (it->is_regular_file(e2)) n += it->file_size(e2);
-    }
-    return n;
-}
-
-// The progress figures in the output from `from` on; the bands they reach are stamped `at`.
-void StampBands(TProcessResult& r, size_t from, double at) {
-    static constexpr int Limits[3] = {2, 49, 80};
-    for (size_t pct = r.Output.find('%', from); pct != std::string::npos; pct = r.Output.find('%', pct + 1)) {
-        size_t b = pct;
-        while (b > 0 && r.Output[b - 1] >= '0' && r.Output[b - 1] <= '9') --b;
-        if (b == pct) continue;
-        const int value = std::atoi(r.Output.c_str() + b);
-        for (int i = 0; i < 3; ++i)
-            if (value >= Limits[i] && r.Band[i] < 0) r.Band[i] = at;
-        if (r.Band[2] >= 0 && value < Limits[2] && r.Band[3] < 0) r.Band[3] = at;
-    }
-}
-
-// The peak resident size of a running process in kB (VmHWM), 0 when it is gone. The child's rusage
-// is no measure: Linux carries the forking parent's peak across exec.
-long PeakResidentKb(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return 0;
-}
-
-// Runs argv[0] with its arguments, its output captured; wall time and peak memory of the child, the
-// peak size of the watched folder and when the watched file was written.
-TProcessResult RunProcess(const std::vector<std::string>& argv, const fs::path& watched = fs::path(),
-                          const fs::path& watchedFile = fs::path()) {
-    const fs::file_time_type fileBefore = watchedFile.empty() ? fs::file_time_type::min() : WriteTime(watchedFile);
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) throw sba::Exception("pipe failed");
-    std::fflush(nullptr);
-    const auto t0 = Clock::now();
-    const pid_t child = ::fork();
-    if (child < 0) throw sba::Exception("fork failed");
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
-        ::dup2(pipeFds[1], 2);
-        ::close(pipeFds[0]);
-        ::close(pipeFds[1]);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    TProcessResult r;
-    char buf[4096];
-    for (;;) {
-        pollfd p{pipeFds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, 10);
-        if (!watched.empty()) r.PeakFolderBytes = std::max(r.PeakFolderBytes, FolderBytes(watched));
-        if (!watchedFile.empty() && r.Written < 0 && WriteTime(watchedFile) != fileBefore)
-            r.Written = Seconds(t0, Clock::now());
-        r.PeakKb = std::max(r.PeakKb, PeakResidentKb(child));
-        if (ready == 0) continue;
-        if (ready < 0 && errno == EINTR) continue;
-        const ssize_t got = ::read(pipeFds[0], buf, sizeof buf);
-        if (got <= 0) break;
-        const size_t from = r.Output.size() > 4 ? r.Output.size() - 4 : 0;
-        r.Output.append(buf, static_cast<size_t>(got));
-        StampBands(r, from, Seconds(t0, Clock::now()));
-    }
-    ::close(pipeFds[0]);
-    // The last look before the child is reaped (its memory may still be mapped).
-    r.PeakKb = std::max(r.PeakKb, PeakResidentKb(child));
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    r.Seconds = Seconds(t0, Clock::now());
-    r.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-TProcessResult Shell(const std::string& command) {
-    return RunProcess({"/bin/sh", "-c", command});
-}
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// ---- The imported database
-
-struct TTable {
-    std::string Name;
-    std::string Schema;  // CREATE TABLE statement
-    int Columns = 0;
-    std::vector<std::vector<sqlite3_value*>> Rows;
-};
-
-struct TDb {
-    sqlite3* Db = nullptr;
-    explicit TDb(const std::string& path, bool readOnly = true) {
-        if (sqlite3_open_v2(path.c_str(), &Db, readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr) !=
-            SQLITE_OK)
-            throw sba::Exception("cannot open " + path);
-    }
-    ~TDb() { sqlite3_close(Db); }
-    TDb(const TDb&) = delete;
-    TDb& operator=(const TDb&) = delete;
-    int64_t Count(const std::string& table) const {
-        sqlite3_stmt* st = nullptr;
-        int64_t n = -1;
-        const std::string sql = "SELECT count(*) FROM \"" + table + "\"";
-        if (sqlite3_prepare_v2(Db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int64(st, 0);
-        sqlite3_finalize(st);
-        return n;
-    }
-};
-
-// The fact tables (names ending in "_meter") of a database with their rows, held in memory.
-std::vector<TTable> FactTables(const std::string& path) {
-    TDb db(path);
-    std::vector<TTable> tables;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.Db, "SELECT name, sql FROM sqlite_schema WHERE type = 'table' AND name LIKE '%\\_meter' ESCAPE '\\'",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        TTable t;
-        t.Name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        t.Schema = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-        tables.push_back(std::move(t));
-    }
-    sqlite3_finalize(st);
-    for (TTable& t : tables) {
-        const std::string sql = "SELECT * FROM \"" + t.Name + "\"";
-        sqlite3_prepare_v2(db.Db, sql.c_str(), -1, &st, nullptr);
-        t.Columns = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<sqlite3_value*> row(static_cast<size_t>(t.Columns));
-            for (int c = 0; c < t.Columns; ++c) row[static_cast<size_t>(c)] = sqlite3_value_dup(sqlite3_column_value(st, c));
-            t.Rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(st);
-    }
-    return tables;
-}
-
-void FreeRows(std::vector<TTable>& tables) {
-    for (TTable& t : tables)
-        for (auto& row : t.Rows)
-            for (sqlite3_value* v : row) sqlite3_value_free(v);
-}
-
-// Rows of the tables that are no fact tables (the map tables and the rest), of a database.
-int64_t MapRows(const std::string& path) {
-    TDb db(path);
-    std::vector<std::string> names;
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.Db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE '%\\_meter' ESCAPE '\\'",
-                       -1, &st, nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    int64_t n = 0;
-    for (const std::string& name : names) n += std::max<int64_t>(0, db.Count(name));
-    return n;
-}
-
-int64_t RowCount(const std::vector<TTable>& tables) {
-    int64_t n = 0;
-    for (const TTable& t : tables) n += static_cast<int64_t>(t.Rows.size());
-    return n;
-}
-
-// The prepared-INSERT limit on an empty copy of the template (the project's settings), open to close.
-double InsertLimit(const std::string& templ, const std::string& path, const std::vector<TTable>& tables) {
-    for (const char* s : {"", "-wal", "-shm"}) fs::remove(path + s);
-    fs::copy_file(templ, path);
-    const auto t0 = Clock::now();
-    {
-        TDb db(path, false);
-        sqlite3_exec(db.Db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN", nullptr, nullptr, nullptr);
-        for (const TTable& t : tables) {
-            std::string sql = "INSERT INTO \"" + t.Name + "\" VALUES (?";
-            for (int c = 1; c < t.Columns; ++c) sql += ",?";
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db.Db, (sql + ")").c_str(), -1, &st, nullptr) != SQLITE_OK)
-                throw sba::Exception(sqlite3_errmsg(db.Db));
-            for (const auto& row : t.Rows) {
-                for (int c = 0; c < t.Columns; ++c) sqlite3_bind_value(st, c + 1, row[static_cast<size_t>(c)]);
-                if (sqlite3_step(st) != SQLITE_DONE) throw sba::Exception(sqlite3_errmsg(db.Db));
-                sqlite3_reset(st);
-            }
-            sqlite3_finalize(st);
-        }
-        sqlite3_exec(db.Db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_wal_checkpoint_v2(db.Db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    }
-    return Seconds(t0, Clock::now());
-}
-
-// The shell's .import of CSV copies of the same rows (written outside the clock) into a database the
-// shell creates with its own defaults; one shell process, timed whole. The bytes of each table's CSV
-// text go into `textBytes`.
-double ShellImport(const std::string& shell, const fs::path& dir, const std::string& imported,
-                   const std::vector<TTable>& tables, std::map<std::string, uint64_t>& textBytes) {
-    const std::string db = (dir / "shell.db").string();
-    for (const char* s : {"", "-journal", "-wal", "-shm"}) fs::remove(db + s);
-    std::string schema;
-    std::string imports;
-    for (const TTable& t : tables) {
-        schema += t.Schema + ";\n";
-        const fs::path csv = dir / (t.Name + ".csv");
-        if (Shell(shell + " -csv " + Quote(imported) + " " + Quote("SELECT * FROM \"" + t.Name + "\"") + " > " +
-                  Quote(csv.string()))
-                .Status != 0)
-            throw sba::Exception("the shell did not export " + t.Name);
-        textBytes[t.Name] = fs::file_size(csv);
-        imports += " " + Quote(".import --csv " + csv.string() + " " + t.Name);
-    }
-    {
-        std::ofstream out(dir / "schema.sql");
-        out << schema;
-    }
-    if (Shell(shell + " " + Quote(db) + " < " + Quote((dir / "schema.sql").string())).Status != 0)
-        throw sba::Exception("the shell did not create its database");
-    const TProcessResult r = Shell(shell + " " + Quote(db) + imports);
-    if (r.Status != 0) throw sba::Exception("the shell's import failed: " + r.Output);
-    TDb check(db);
-    for (const TTable& t : tables)
-        if (check.Count(t.Name) != static_cast<int64_t>(t.Rows.size()))
-            throw sba::Exception("the shell stored another row count in " + t.Name);
-    return r.Seconds;
-}
-
 // ---- Runs
 
 // The manifest's [Tables] against the database: the tables whose counts differ (empty: it matched).
@@ -400,35 +144,6 @@ std::string ManifestMismatches(const std::string& manifest, const std::string& s
     return out;
 }
 
-struct TImport {
-    TProcessResult Process;
-    std::string Mdb;
-    long long WaitMs = 0;  // the sleeps the import reported
-    int Waits = 0;
-    long long PollMs = 0;  // the part of its polls that overlapped the work of another thread
-    int Polls = 0;
-    long long IdleMs = 0;  // the idle part of its polls
-    long long PollLimitMs = 0;  // the sum of the polls' intervals: the longest they could have taken
-    // The fixed waits: the sleeps and the idle part of the polls.
-    double WaitSeconds() const { return static_cast<double>(WaitMs + IdleMs) / 1000.0; }
-    double ImportSeconds() const { return Process.Seconds - WaitSeconds(); }
-    // The share of the wall time the import slept.
-    double SleepShare() const { return Process.Seconds > 0 ? WaitSeconds() / Process.Seconds : 0; }
-    // The phases: progress bands 1, 2-47, 49-80, 80 to the end of the load, the catalogue rebuild (to
-    // the session file written), and the rest (row counts, the builder's wait at its end).
-    std::vector<double> Phases() const {
-        const TProcessResult& p = Process;
-        double edge[7] = {0, p.Band[0], p.Band[1], p.Band[2], p.Band[3], p.Written, p.Seconds};
-        // A stage not seen takes no time.
-        for (int i = 1; i < 6; ++i)
-            if (edge[i] < 0) edge[i] = edge[i - 1];
-        for (int i = 5; i >= 1; --i) edge[i] = std::min(edge[i], edge[i + 1]);
-        std::vector<double> out;
-        for (int i = 0; i < 6; ++i) out.push_back(edge[i + 1] - edge[i]);
-        return out;
-    }
-};
-
 // The pauses the engine makes in one import (ms), from the shape of the run; they wait for nothing:
 //  - complete data of the current generation, local transfer: 200 after each of the loader's 13 fact tables;
 //  - summary data, local transfer: 200 after each of the older loader's 6 fact tables, and 200 at 80%.
@@ -446,73 +161,6 @@ long long PrescribedPauseMs(int generation, bool summary, bool localTransfer) {
         else if (generation == 7) ms += TablePauseMs * CurrentFactTables;
     }
     return ms;
-}
-
-// A private installation for the imports of a run in a mode: the build's programs linked into bin/, a
-// copy of its data folder with the run's "UserDefinedDP.ini", the mode's product ini in win/.
-struct TInstallation {
-    fs::path Root;
-    TInstallation(const fs::path& root, const fs::path& bin, const fs::path& run, TMode mode) : Root(root) {
-        fs::remove_all(root);
-        fs::create_directories(root / "bin");
-        fs::create_directories(root / "win");
-        fs::copy(bin.parent_path() / "data", root / "data", fs::copy_options::recursive);
-        for (const auto& e : fs::directory_iterator(bin)) {
-            const std::string f = e.path().filename().string();
-            if (f == "sba" || e.path().extension() == ".so") fs::create_symlink(e.path(), root / "bin" / f);
-        }
-        if (fs::exists(run / "UserDefinedDP.ini"))
-            fs::copy_file(run / "UserDefinedDP.ini", root / "data" / "UserDefinedDP.ini",
-                          fs::copy_options::overwrite_existing);
-        std::ofstream(root / "win" / "RORudozaro80.ini", std::ios::binary) << ProductIni(mode);
-    }
-    // The environment of the imports run in it.
-    void Enter() const {
-        setenv("SBA_HOME", (Root / "bin").c_str(), 1);
-        setenv("SBA_REGISTRY_FILE", (Root / "registry.ini").c_str(), 1);
-        setenv("SBA_WINDOWS_DIR", (Root / "win").c_str(), 1);
-    }
-};
-
-// One `sba import` of a fresh copy of the run into the session sessionDir/name.sba. With countWaits the
-// command counts its fixed waits (the counting clock); without, it runs at the production clock.
-TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, const fs::path& sessionDir,
-               const std::string& name, bool summary, const std::string& server = std::string(),
-               bool countWaits = true) {
-    fs::remove_all(copy);
-    fs::create_directories(copy.parent_path());
-    fs::copy(run, copy, fs::copy_options::recursive);
-    fs::create_directories(sessionDir);
-    TImport r;
-    // The command sums its fixed waits into this file.
-    const std::string waitsFile = (sessionDir / (name + ".waits")).string();
-    fs::remove(waitsFile);
-    setenv("SBA_WAITS_FILE", waitsFile.c_str(), 1);
-    const char* tmp = std::getenv("TMPDIR");
-    std::vector<std::string> argv = {(bin / "sba").string(), "import", copy.string(), "--session",
-                                     (sessionDir / (name + ".sba")).string()};
-    if (summary) argv.emplace_back("--summary");
-    if (!server.empty()) {
-        argv.emplace_back("--server");
-        argv.push_back(server);
-    }
-    if (!countWaits) unsetenv("SBA_WAITS_FILE");
-    r.Process = RunProcess(argv, tmp ? fs::path(tmp) : fs::path(), sessionDir / (name + ".sba"));
-    unsetenv("SBA_WAITS_FILE");
-    r.Mdb = (sessionDir / (name + ".mdb")).string();
-    if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
-    if (!countWaits) return r;
-    std::ifstream in(waitsFile);
-    long long ms = -1, count = 0, pollMs = 0, polls = 0, idleMs = 0, pollLimitMs = 0;
-    if (!(in >> ms >> count >> pollMs >> polls >> idleMs >> pollLimitMs))
-        throw sba::Exception("the import did not report its waits in " + waitsFile);
-    r.WaitMs = ms;
-    r.Waits = static_cast<int>(count);
-    r.PollMs = pollMs;
-    r.Polls = static_cast<int>(polls);
-    r.IdleMs = idleMs;
-    r.PollLimitMs = pollLimitMs;
-    return r;
 }
 
 // ---- The server kind (PostgreSQL through libpq's PG* environment)
@@ -639,6 +287,8 @@ TPreset MakePreset(const std::string& name) {
             p.Cases.push_back({{g, 10, 14400}, TMode::Off});
             for (int d : {7200, 14400}) p.Cases.push_back({{g, 10, d}, TMode::Aggregated});
             p.ServerRuns.push_back({g, vusers.back(), durations.back()});
+            // The remote mode also at the size of the goals (10^6 samples; the local mode with it).
+            p.ServerRuns.push_back({g, GoalVusers, GoalDuration});
         } else {
             p.Cases.push_back({{g, 1000, 7200}, TMode::Aggregated});
             for (TMode m : {TMode::Off, TMode::Summary}) p.Cases.push_back({{g, GoalVusers, GoalDuration}, m});
@@ -649,21 +299,45 @@ TPreset MakePreset(const std::string& name) {
     return p;
 }
 
-// The run imported ten times into one session: the preset's largest older-generation run imported
-// complete without aggregation, so that the import, not the process start, sets the ratio.
-TRunSpec TenImportsRun(const std::vector<TCase>& cases) {
-    const TCase* chosen = &cases.front();
+// The run imported ten times into one session: the preset's largest run of the generation imported
+// complete without aggregation, so that the import, not the process start, sets the ratio; nullptr
+// when the preset has none.
+const TRunSpec* TenImportsRun(const std::vector<TCase>& cases, int generation) {
+    const TCase* chosen = nullptr;
     for (const TCase& c : cases)
-        if (c.Mode == TMode::Off && c.Run.Generation == 6 && c.Run.Label.empty() &&
-            (chosen->Mode != TMode::Off || Samples(c.Run) > Samples(chosen->Run)))
+        if (c.Mode == TMode::Off && c.Run.Generation == generation && c.Run.Label.empty() &&
+            (!chosen || Samples(c.Run) > Samples(chosen->Run)))
             chosen = &c;
-    return chosen->Run;
+    return chosen ? &chosen->Run : nullptr;
+}
+
+// The run generated into its folder unless it is there.
+void EnsureRun(const fs::path& bin, const fs::path& run, const TRunSpec& spec) {
+    if (fs::exists(run)) return;
+    const int iterations = std::max(1, spec.Duration / SecondsPerTransaction);
+    // The current generation's transactions lie in the hosts' event files.
+    std::vector<std::string> genArgs = {(bin / "gen_run").string(), run.string(),
+                                        "generation=" + std::to_string(spec.Generation), "groups=1", "hosts=2",
+                                        "vusers=" + std::to_string(spec.Vusers),
+                                        "duration=" + std::to_string(spec.Duration),
+                                        "iterations=" + std::to_string(iterations)};
+    if (spec.Generation == 7)
+        genArgs.push_back("eve_transactions=" + std::to_string(std::max(1, spec.Vusers * iterations / 2)));
+    if (!spec.Knobs.empty()) {
+        genArgs.resize(3);
+        genArgs.insert(genArgs.end(), spec.Knobs.begin(), spec.Knobs.end());
+    }
+    fs::create_directories(run.parent_path());
+    const TProcessResult gen = RunProcess(genArgs);
+    if (gen.Status != 0) throw sba::Exception("gen_run failed: " + gen.Output);
+    std::printf("%-24s generated in %.1f s\n", spec.Name().c_str(), gen.Seconds);
 }
 
 // What the goals need of one SQLite run.
 struct TRow {
     TCase Case;
-    double RatioLimit = 0, RatioShell = 0;
+    double RatioLimit = 0, RatioShell = 0;  // on the import time (net of the fixed waits)
+    double WallRatioLimit = 0, WallRatioShell = 0;  // on the wall time
     long PeakKb = 0;
     uint64_t PeakTemp = 0;
     uint64_t LargestText = 0;  // CSV text bytes of its largest fact table
@@ -680,6 +354,19 @@ void GoalLine(const std::string& what, const std::string& figures, bool present,
     const bool met = atLeast ? value >= bound : value <= bound;
     std::printf("goal %s: %s; %.2f (%s %.2f) %s\n", what.c_str(), figures.c_str(), value, atLeast ? ">=" : "<=", bound,
                 met ? "met" : "MISSED");
+}
+
+// A goal on a ratio of times: the wall-time ratio (what a user gets) first, then the ratio of the
+// import times (net of the fixed waits), each against the bound; the verdict at the end is the net one.
+void TimeGoalLine(const std::string& what, const std::string& figures, bool present, double wall, double net,
+                  double bound, bool atLeast) {
+    if (!present) {
+        std::printf("goal %s: (none)\n", what.c_str());
+        return;
+    }
+    const auto verdict = [&](double v) { return (atLeast ? v >= bound : v <= bound) ? "met" : "MISSED"; };
+    std::printf("goal %s: %s; wall-time ratio %.2f (%s %.2f) %s; net-time ratio %.2f %s\n", what.c_str(),
+                figures.c_str(), wall, atLeast ? ">=" : "<=", bound, verdict(wall), net, verdict(net));
 }
 
 const TRow* FindRow(const std::vector<TRow>& rows, int generation, int vusers, int duration, TMode mode) {
@@ -748,6 +435,13 @@ std::string Ratios(const TComparison& c) {
     return b;
 }
 
+// The wall-time ratio first, then the net one: "0.40 [0.38..0.41] (net 0.52)".
+std::string WallNetRatios(const TComparison& wall, const TComparison& net) {
+    char b[96];
+    std::snprintf(b, sizeof b, "%s (net %.2f)", Ratios(wall).c_str(), net.MedianRatio());
+    return b;
+}
+
 // A line of its own per run: the sleeps of every round against the prescribed pauses; the polls'
 // intervals (the longest they could have taken) against the time they took, and its idle part.
 void WaitsLine(const std::string& name, const std::vector<TImport>& rounds, long long prescribed) {
@@ -769,6 +463,7 @@ void WaitsLine(const std::string& name, const std::vector<TImport>& rounds, long
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int rc = 0; ServeSpawnRequest(argc, argv, rc)) return rc;
     if (argc < 3 || argc > 8) {
         std::cerr << Usage;
         return 2;
@@ -805,18 +500,19 @@ int main(int argc, char** argv) {
                "polls,idle_polls_s,poll_limit_s,sleep_share,import_s,band_1_s,band_2_47_s,band_49_80_s,band_80_end_s,catalogue_s,rest_s,rows_per_s,"
                "peak_rss_kb,peak_temp_bytes,largest_table_text_bytes,map_rows,limit_rows_per_s,ratio_limit,"
                "ratio_limit_min,ratio_limit_max,shell_rows_per_s,ratio_shell,ratio_shell_min,ratio_shell_max,manifest,"
-               "fact_tables (table:rows:rows_per_s:csv_bytes_per_row)\n";
+               "fact_tables (table:rows:rows_per_s:csv_bytes_per_row),wall_ratio_limit,wall_ratio_shell\n";
         std::printf("machine %s; build %s; SQLite; preset %s; one transaction per vuser every %d s; %d paired rounds\n",
                     Machine().c_str(), SBA_BUILD_TYPE, preset.c_str(), SecondsPerTransaction, rounds);
         std::printf("import time = wall time - fixed waits (the command's sleeps of 100 ms or more, and the idle part of "
                     "its polls of 100 ms or more, when no other thread worked); polls: the part of the polls that "
                     "overlaps another thread's work, not subtracted; sleep: the fixed waits' share of the wall time (what "
-                    "a user waits); rows/s and the ratios use the import time\n");
+                    "a user waits); rows/s use the import time; each ratio is on the wall time, with the import "
+                    "time's beside it (net)\n");
         std::printf("phases: progress bands 1 | 2-47 | 49-80 | 80 to the end of the load | catalogue rebuild (to the "
                     "session file written) | rest (row counts, the builder's wait at its end)\n");
-        std::printf("%-24s %9s %7s %7s %6s %7s %6s  %-35s %9s %8s %8s %7s  %-23s %-23s %s\n", "run", "fact rows",
+        std::printf("%-24s %9s %7s %7s %6s %7s %6s  %-35s %9s %8s %8s %7s  %-34s %-34s %s\n", "run", "fact rows",
                     "wall s", "waits s", "polls", "import", "sleep", "phases s", "rows/s", "peak kB", "temp kB",
-                    "map rows", "/ INSERT limit", "/ shell .import", "manifest");
+                    "map rows", "/ INSERT limit: wall (net)", "/ shell .import: wall (net)", "manifest");
         const int64_t templateMapRows = MapRows(templ);
         bool allMatched = true;
         std::vector<TRow> rows;
@@ -824,30 +520,14 @@ int main(int argc, char** argv) {
             const TRunSpec& spec = c.Run;
             const std::string name = c.Name();
             const fs::path run = dir / "runs" / spec.Name();
-            const int iterations = std::max(1, spec.Duration / SecondsPerTransaction);
-            // The current generation's transactions lie in the hosts' event files.
-            std::vector<std::string> genArgs = {(bin / "gen_run").string(), run.string(),
-                                                "generation=" + std::to_string(spec.Generation), "groups=1", "hosts=2",
-                                                "vusers=" + std::to_string(spec.Vusers),
-                                                "duration=" + std::to_string(spec.Duration),
-                                                "iterations=" + std::to_string(iterations)};
-            if (spec.Generation == 7)
-                genArgs.push_back("eve_transactions=" + std::to_string(std::max(1, spec.Vusers * iterations / 2)));
-            if (!spec.Knobs.empty()) {
-                genArgs.resize(3);
-                genArgs.insert(genArgs.end(), spec.Knobs.begin(), spec.Knobs.end());
-            }
-            if (!fs::exists(run)) {
-                fs::create_directories(run.parent_path());
-                const TProcessResult gen = RunProcess(genArgs);
-                if (gen.Status != 0) throw sba::Exception("gen_run failed: " + gen.Output);
-                std::printf("%-24s generated in %.1f s\n", spec.Name().c_str(), gen.Seconds);
-            }
-            const TInstallation inst(dir / "inst" / name, bin, run, c.Mode);
+            EnsureRun(bin, run, spec);
+            const TInstallation inst(dir / "inst" / name, bin, run, ProductIni(c.Mode));
             inst.Enter();
             const bool summary = c.Mode == TMode::Summary;
             TComparison vsLimit(name, "prepared-INSERT limit", 0.4);
             TComparison vsShell(name, "shell .import", 0.8);
+            TComparison wallLimit(name, "prepared-INSERT limit", 0.4);
+            TComparison wallShell(name, "shell .import", 0.8);
             int64_t factRows = 0;
             long peakKb = 0;
             double wall = 0, waits = 0, polls = 0;
@@ -888,6 +568,8 @@ int main(int argc, char** argv) {
                 FreeRows(tables);
                 vsLimit.Add(imp.ImportSeconds(), limitSec);
                 vsShell.Add(imp.ImportSeconds(), shellSec);
+                wallLimit.Add(imp.Process.Seconds, limitSec);
+                wallShell.Add(imp.Process.Seconds, shellSec);
                 fs::remove_all(sessions);
             }
             wall /= rounds;
@@ -903,7 +585,8 @@ int main(int argc, char** argv) {
             const std::string checked = c.Mode == TMode::Aggregated ? "aggregated, not checked"
                                         : mismatch.empty()         ? "matched"
                                                                    : "FAILED: " + mismatch;
-            TRow row{c, vsLimit.MedianRatio(), vsShell.MedianRatio(), peakKb, peakTemp, 0, ""};
+            TRow row{c, vsLimit.MedianRatio(), vsShell.MedianRatio(), wallLimit.MedianRatio(), wallShell.MedianRatio(),
+                     peakKb, peakTemp, 0, ""};
             // Rows, rows per second of import time and CSV text bytes per row of each fact table.
             std::string perTable, perTableCsv;
             for (const auto& [table, n] : tableRows) {
@@ -926,11 +609,12 @@ int main(int argc, char** argv) {
             char pollText[32];
             std::snprintf(pollText, sizeof pollText, "%.1f/%d", polls, pollCount);
             const double sleepShare = wall > 0 ? waits / wall : 0;
-            std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %5.1f%%  %-35s %9.0f %8ld %8llu %7lld  %-23s %-23s %s\n",
+            std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %5.1f%%  %-35s %9.0f %8ld %8llu %7lld  %-34s %-34s %s\n",
                         name.c_str(), static_cast<long long>(factRows), wall, waits, pollText, importSec,
                         100 * sleepShare, phaseText,
                         factRowsD / importSec, peakKb, static_cast<unsigned long long>(peakTemp / 1024),
-                        static_cast<long long>(mapRows), Ratios(vsLimit).c_str(), Ratios(vsShell).c_str(),
+                        static_cast<long long>(mapRows), WallNetRatios(wallLimit, vsLimit).c_str(),
+                        WallNetRatios(wallShell, vsShell).c_str(),
                         checked.c_str());
             {
                 sba::TMemIniFile manifest(run.string() + ".manifest.ini");
@@ -954,26 +638,30 @@ int main(int argc, char** argv) {
                 << mapRows << "," << factRowsD / vsLimit.MedianReferenceSeconds() << "," << vsLimit.MedianRatio() << ","
                 << vsLimit.MinRatio() << "," << vsLimit.MaxRatio() << "," << factRowsD / vsShell.MedianReferenceSeconds()
                 << "," << vsShell.MedianRatio() << "," << vsShell.MinRatio() << "," << vsShell.MaxRatio() << ","
-                << checked << "," << perTableCsv << "\n";
+                << checked << "," << perTableCsv << "," << wallLimit.MedianRatio() << "," << wallShell.MedianRatio()
+                << "\n";
             std::fflush(stdout);
         }
 
         // The server runs of the preset, complete, aggregation off, into the server in both modes.
-        std::map<int, double> remoteRatio;  // generation -> ratio against psql's \copy, of the goal run
+        // generation -> wall and net ratio against psql's \copy, of the goal run
+        std::map<int, std::pair<double, double>> remoteRatio;
+        std::map<int, long> localPeakKb;  // generation -> peak memory of the goal run's local-mode import
         if (withServer && !runs.ServerRuns.empty()) {
             std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1\n");
-            std::printf("%-24s %9s %7s %7s %6s %7s %6s %9s %8s  %-23s %s\n", "run", "fact rows", "wall s", "waits s",
-                        "polls", "import", "sleep", "rows/s", "peak kB", "/ psql \\copy", "manifest");
+            std::printf("%-24s %9s %7s %7s %6s %7s %6s %9s %8s  %-34s %s\n", "run", "fact rows", "wall s", "waits s",
+                        "polls", "import", "sleep", "rows/s", "peak kB", "/ psql \\copy: wall (net)", "manifest");
             csv << "server_run,mode,fact_rows,wall_s,waits_s,polls_s,idle_polls_s,poll_limit_s,sleep_share,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,"
-                   "ratio_copy,ratio_copy_min,ratio_copy_max,manifest\n";
+                   "ratio_copy,ratio_copy_min,ratio_copy_max,manifest,wall_ratio_copy\n";
             for (const TRunSpec& spec : runs.ServerRuns) {
                 const fs::path run = dir / "runs" / spec.Name();
-                if (!fs::exists(run)) continue;  // not generated: no SQLite case of the preset holds it
+                EnsureRun(bin, run, spec);
                 for (const auto& [mode, host] : {std::pair<std::string, std::string>{"remote", "0.0.0.0"},
                                                  std::pair<std::string, std::string>{"local", "127.0.0.1"}}) {
                     const std::string name = spec.Name() + "_pg_" + mode;
-                    TInstallation(dir / "inst" / name, bin, run, TMode::Off).Enter();
+                    TInstallation(dir / "inst" / name, bin, run, ProductIni(TMode::Off)).Enter();
                     TComparison vsCopy(name, "psql \\copy", 0.4);
+                    TComparison wallCopy(name, "psql \\copy", 0.4);
                     double wall = 0, waits = 0, polls = 0;
                     long peakKb = 0;
                     int64_t factRows = 0;
@@ -1010,6 +698,7 @@ int main(int argc, char** argv) {
                         }
                         server.Query("postgres", "DROP DATABASE IF EXISTS \"" + db + "\"");
                         vsCopy.Add(imp.ImportSeconds(), copySec);
+                        wallCopy.Add(imp.Process.Seconds, copySec);
                         wall += imp.Process.Seconds;
                         waits += imp.WaitSeconds();
                         polls += static_cast<double>(imp.PollMs) / 1000.0;
@@ -1023,14 +712,16 @@ int main(int argc, char** argv) {
                     allMatched = allMatched && mismatch.empty();
                     const double importSec = vsCopy.MedianRoadSeconds();
                     const double factRowsD = static_cast<double>(factRows);
-                    if (mode == "remote" && IsGoalRun(spec)) remoteRatio[spec.Generation] = vsCopy.MedianRatio();
+                    if (mode == "remote" && IsGoalRun(spec))
+                        remoteRatio[spec.Generation] = {wallCopy.MedianRatio(), vsCopy.MedianRatio()};
+                    if (mode == "local" && IsGoalRun(spec)) localPeakKb[spec.Generation] = peakKb;
                     const std::string checked = mismatch.empty() ? "matched" : "FAILED: " + mismatch;
                     char pollText[32];
                     std::snprintf(pollText, sizeof pollText, "%.1f", polls);
                     const double sleepShare = wall > 0 ? waits / wall : 0;
-                    std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %5.1f%% %9.0f %8ld  %-23s %s\n", name.c_str(),
+                    std::printf("%-24s %9lld %7.2f %7.2f %6s %7.2f %5.1f%% %9.0f %8ld  %-34s %s\n", name.c_str(),
                                 static_cast<long long>(factRows), wall, waits, pollText, importSec, 100 * sleepShare,
-                                factRowsD / importSec, peakKb, Ratios(vsCopy).c_str(), checked.c_str());
+                                factRowsD / importSec, peakKb, WallNetRatios(wallCopy, vsCopy).c_str(), checked.c_str());
                     WaitsLine(name, taken, PrescribedPauseMs(spec.Generation, false, mode == "local"));
                     std::vector<long long> idlePolls, pollLimits;
                     for (const TImport& t : taken) {
@@ -1041,40 +732,60 @@ int main(int argc, char** argv) {
                         << MeanSeconds(idlePolls) << "," << MeanSeconds(pollLimits) << "," << sleepShare << ","
                         << importSec << "," << factRowsD / importSec << "," << peakKb << ","
                         << factRowsD / vsCopy.MedianReferenceSeconds() << "," << vsCopy.MedianRatio() << ","
-                        << vsCopy.MinRatio() << "," << vsCopy.MaxRatio() << "," << checked << "\n";
+                        << vsCopy.MinRatio() << "," << vsCopy.MaxRatio() << "," << checked << ","
+                        << wallCopy.MedianRatio() << "\n";
                     std::fflush(stdout);
                 }
             }
         }
 
-        // The same run ten times into one session: the tenth import against the first.
-        const TRunSpec small = TenImportsRun(cases);
-        const fs::path run = dir / "runs" / small.Name();
-        TInstallation(dir / "inst" / "ten", bin, run, TMode::Off).Enter();
-        const fs::path sessions = dir / "sessions" / "ten";
-        fs::remove_all(sessions);
-        std::vector<double> times, walls;
-        std::vector<TImport> later;
-        std::vector<std::vector<double>> tenPhases;
-        for (int i = 0; i < 10; ++i) {
-            const TImport imp = Import(bin, run, dir / "copy" / ("ten_" + std::to_string(i)), sessions, "ten", false);
-            times.push_back(imp.ImportSeconds());
-            walls.push_back(imp.Process.Seconds);
-            tenPhases.push_back(imp.Phases());
-            if (i > 0) later.push_back(imp);
+        // The same run ten times into one session, for each generation: imports 2 to 10, each paired with
+        // the same import into a fresh session just before it (later / fresh, on wall and on net time).
+        std::map<int, std::pair<TComparison, TComparison>> laterGoals;  // generation -> wall, net
+        for (int g : {6, 7}) {
+            const TRunSpec* chosen = TenImportsRun(cases, g);
+            if (!chosen) continue;
+            const TRunSpec small = *chosen;
+            const fs::path run = dir / "runs" / small.Name();
+            const std::string label = small.Name() + "_ten";
+            TInstallation(dir / "inst" / label, bin, run, ProductIni(TMode::Off)).Enter();
+            const fs::path sessions = dir / "sessions" / label;
+            fs::remove_all(sessions);
+            TComparison wallLater(label, "fresh session", 0), netLater(label, "fresh session", 0);
+            std::vector<TImport> later;
+            std::vector<std::vector<double>> tenPhases;
+            for (int i = 0; i < 10; ++i) {
+                TImport fresh;
+                if (i > 0) {
+                    const fs::path freshDir = dir / "sessions" / (label + "_fresh");
+                    fs::remove_all(freshDir);
+                    fresh = Import(bin, run, dir / "copy" / (label + "_fresh"), freshDir, label, false);
+                    fs::remove_all(freshDir);
+                }
+                const TImport imp = Import(bin, run, dir / "copy" / (label + std::to_string(i)), sessions, label, false);
+                tenPhases.push_back(imp.Phases());
+                if (i == 0) continue;
+                later.push_back(imp);
+                // The ratio is later / fresh: above 1 a later import takes longer.
+                wallLater.Add(fresh.Process.Seconds, imp.Process.Seconds);
+                netLater.Add(fresh.ImportSeconds(), imp.ImportSeconds());
+            }
+            fs::remove_all(sessions);
+            for (int i : {0, 1, 9}) {
+                const std::vector<double>& p = tenPhases[static_cast<size_t>(i)];
+                std::printf("%s import %d into one session: phases %.2f|%.2f|%.2f|%.2f|%.2f|%.2f s\n",
+                            small.Name().c_str(), i + 1, p[0], p[1], p[2], p[3], p[4], p[5]);
+            }
+            std::printf("%s imports 2 to 10 into one session against the same import into a fresh session (later / "
+                        "fresh): wall %s, net %s; median seconds later %.2f (net %.2f), fresh %.2f (net %.2f)\n",
+                        small.Name().c_str(), Ratios(wallLater).c_str(), Ratios(netLater).c_str(),
+                        wallLater.MedianReferenceSeconds(), netLater.MedianReferenceSeconds(),
+                        wallLater.MedianRoadSeconds(), netLater.MedianRoadSeconds());
+            WaitsLine(small.Name() + "_later", later, PrescribedPauseMs(small.Generation, false, true));
+            csv << "# later imports / fresh import," << small.Name() << ",wall," << wallLater.MedianRatio() << ",net,"
+                << netLater.MedianRatio() << "\n";
+            laterGoals.emplace(g, std::make_pair(wallLater, netLater));
         }
-        for (int i : {0, 1, 9}) {
-            const std::vector<double>& p = tenPhases[static_cast<size_t>(i)];
-            std::printf("%s import %d into one session: phases %.2f|%.2f|%.2f|%.2f|%.2f|%.2f s\n", small.Name().c_str(),
-                        i + 1, p[0], p[1], p[2], p[3], p[4], p[5]);
-        }
-        const double tenth = times.back() / times.front();
-        std::printf("%s ten times into one session (import times; wall times): first %.2f s (%.2f s), second %.2f s "
-                    "(%.2f s), tenth %.2f s (%.2f s); tenth / first %.2f (goal <= 1.50 %s)\n",
-                    small.Name().c_str(), times[0], walls[0], times[1], walls[1], times[9], walls[9], tenth,
-                    tenth <= 1.5 ? "met" : "MISSED");
-        WaitsLine(small.Name() + "_later", later, PrescribedPauseMs(small.Generation, false, true));
-        csv << "# tenth result / first," << tenth << "\n";
 
         // At the production clock: the current generation's summary import (the most fixed waits) with the
         // counting clock and without, in turns. Both sleep for real; the counting clock only counts. The
@@ -1087,7 +798,7 @@ int main(int argc, char** argv) {
             if (probe) {
                 const std::string name = probe->Name() + "_clock";
                 const fs::path prun = dir / "runs" / probe->Run.Name();
-                TInstallation(dir / "inst" / name, bin, prun, TMode::Summary).Enter();
+                TInstallation(dir / "inst" / name, bin, prun, ProductIni(TMode::Summary)).Enter();
                 std::vector<double> production, counting, importTimes, idleTimes;
                 for (int round = 0; round < std::max(rounds, 3); ++round)
                     for (bool count : {false, true}) {
@@ -1122,17 +833,34 @@ int main(int argc, char** argv) {
             const TRow* off = FindGoalRow(rows, g, TMode::Off);
             // The summary goal is the summary-data import's own: a run of 10^6 summary records.
             const TRow* sum = FindLabelled(rows, g, SummaryGoalRun(g).Label, TMode::Summary);
-            GoalLine(gen + ", complete, aggregation off, / INSERT limit", off ? off->Case.Name() : "", off != nullptr,
-                     off ? off->RatioLimit : 0, 0.4, true);
-            GoalLine(gen + ", complete, aggregation off, / shell .import", off ? off->Case.Name() : "", off != nullptr,
-                     off ? off->RatioShell : 0, 0.8, true);
-            GoalLine(gen + ", summary, 10^6 summary records, / INSERT limit", sum ? sum->Case.Name() : "", sum != nullptr,
-                     sum ? sum->RatioLimit : 0, 0.5, true);
+            TimeGoalLine(gen + ", complete, aggregation off, / INSERT limit", off ? off->Case.Name() : "", off != nullptr,
+                         off ? off->WallRatioLimit : 0, off ? off->RatioLimit : 0, 0.4, true);
+            TimeGoalLine(gen + ", complete, aggregation off, / shell .import", off ? off->Case.Name() : "", off != nullptr,
+                         off ? off->WallRatioShell : 0, off ? off->RatioShell : 0, 0.8, true);
+            TimeGoalLine(gen + ", summary, 10^6 summary records, / INSERT limit", sum ? sum->Case.Name() : "",
+                         sum != nullptr, sum ? sum->WallRatioLimit : 0, sum ? sum->RatioLimit : 0, 0.5, true);
             const auto remote = remoteRatio.find(g);
-            GoalLine(gen + ", PostgreSQL remote mode, / psql \\copy",
-                     "g" + std::to_string(g) + "_v" + std::to_string(GoalVusers) + "_d" + std::to_string(GoalDuration) +
-                         "_pg_remote",
-                     remote != remoteRatio.end(), remote != remoteRatio.end() ? remote->second : 0, 0.4, true);
+            const bool hasRemote = remote != remoteRatio.end();
+            TimeGoalLine(gen + ", PostgreSQL remote mode, / psql \\copy",
+                         "g" + std::to_string(g) + "_v" + std::to_string(GoalVusers) + "_d" +
+                             std::to_string(GoalDuration) + "_pg_remote",
+                         hasRemote, hasRemote ? remote->second.first : 0, hasRemote ? remote->second.second : 0, 0.4,
+                         true);
+            // The server kind's local mode against the SQLite import of the same run.
+            const auto local = localPeakKb.find(g);
+            const bool hasLocal = local != localPeakKb.end() && off && off->PeakKb > 0;
+            char localFigures[160] = "";
+            if (hasLocal)
+                std::snprintf(localFigures, sizeof localFigures, "%s, peak RSS %ld kB (local mode) against %ld kB (SQLite)",
+                              off->Case.Run.Name().c_str(), local->second, off->PeakKb);
+            GoalLine(gen + ", PostgreSQL local mode peak RSS / SQLite's", localFigures, hasLocal,
+                     hasLocal ? static_cast<double>(local->second) / static_cast<double>(off->PeakKb) : 0, 1.2, false);
+            const auto laterGoal = laterGoals.find(g);
+            const bool hasLater = laterGoal != laterGoals.end();
+            TimeGoalLine(gen + ", imports 2 to 10 into one session / a fresh session",
+                         hasLater ? TenImportsRun(cases, g)->Name() : "", hasLater,
+                         hasLater ? laterGoal->second.first.MedianRatio() : 0,
+                         hasLater ? laterGoal->second.second.MedianRatio() : 0, 1.1, false);
             MemoryGoal(rows, g, TMode::Off, 3600, 14400, gen + ", aggregation off, peak RSS 4 h / 1 h");
             MemoryGoal(rows, g, TMode::Aggregated, 7200, 14400, gen + ", aggregation on, peak RSS 4 h / 2 h");
         }
