@@ -632,12 +632,15 @@ std::string TPgSession::CurrentDatabase() const { return PQdb(conn_) ? PQdb(conn
 
 int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, const std::string& fieldTerminator,
                              const std::string& rowTerminator) {
-    std::string data;
-    if (!ReadRegularFile(path, data, std::numeric_limits<int64_t>::max())) {
-        if (errno == ENOENT || errno == ENOTDIR)
+    const auto refuse = [&path](int err) {
+        if (err == ENOENT || err == ENOTDIR)
             Raise(DB_E_ERRORSINCOMMAND, "Cannot bulk load. The file \"" + path + "\" does not exist.");
-        Raise(DB_E_ERRORSINCOMMAND, "Cannot bulk load. The file \"" + path + "\" " + RegularFileRefusal(errno) + ".");
-    }
+        Raise(DB_E_ERRORSINCOMMAND, "Cannot bulk load. The file \"" + path + "\" " + RegularFileRefusal(err) + ".");
+    };
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) refuse(errno);
+    // Read in blocks: a file of millions of rows is never held whole.
+    TFileBlocks data(fd);
     if (fieldTerminator.empty() || rowTerminator.empty()) Raise(DB_E_ERRORSINCOMMAND, "Empty terminator");
 
     bool own = !InTransaction();
@@ -665,12 +668,7 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
             Flush(w);
             buffer.clear();
         };
-        size_t pos = 0;
-        while (pos < data.size()) {
-            size_t end = data.find(rowTerminator, pos);
-            size_t next = end == std::string::npos ? data.size() : end + rowTerminator.size();
-            if (end == std::string::npos) end = data.size();
-            std::string_view row(data.data() + pos, end - pos);
+        auto send = [&](std::string_view row) {
             // A line feed ends a row also when the file's lines end with CR LF.
             if (rowTerminator == "\n" && !row.empty() && row.back() == '\r') row.remove_suffix(1);
             size_t f = 0;
@@ -683,7 +681,20 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
             }
             buffer += '\n';
             flush(false);
-            pos = next;
+        };
+        // The rows whose terminator has been read; at the end of the file the rest is the last row.
+        for (;;) {
+            const std::string_view held(data.begin(), static_cast<size_t>(data.end() - data.begin()));
+            size_t pos = 0;
+            for (size_t end; (end = held.find(rowTerminator, pos)) != std::string_view::npos;
+                 pos = end + rowTerminator.size())
+                send(held.substr(pos, end - pos));
+            data.Consume(data.begin() + pos);
+            if (data.eof()) {
+                if (pos < held.size()) send(held.substr(pos));
+                break;
+            }
+            if (!data.Fill()) refuse(errno);
         }
         flush(true);
         for (;;) {

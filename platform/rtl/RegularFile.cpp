@@ -86,6 +86,39 @@ bool ReadRegularFile(const std::string& path, std::string& text, int64_t maxByte
     return true;
 }
 
+TFileBlocks::TFileBlocks(int fd, size_t block)
+    : fd_(fd), block_(block < 2 ? 2 : block), buf_(new char[block_]), size_(block_) {
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+TFileBlocks::~TFileBlocks() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TFileBlocks::Fill() {
+    if (eof_) return true;
+    if (begin_ > 0) {
+        std::memmove(buf_.get(), buf_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    // A piece longer than the buffer: the buffer grows.
+    if (size_ - end_ < block_ / 2) {
+        std::unique_ptr<char[]> wider(new char[size_ * 2]);
+        std::memcpy(wider.get(), buf_.get(), end_);
+        buf_ = std::move(wider);
+        size_ *= 2;
+    }
+    for (;;) {
+        const ssize_t got = ::read(fd_, buf_.get() + end_, size_ - end_);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) eof_ = true;
+        end_ += static_cast<size_t>(got);
+        return true;
+    }
+}
+
 std::string RegularFileRefusal(int errorCode, int64_t maxBytes) {
     switch (errorCode) {
         case EISDIR: return "is a folder";

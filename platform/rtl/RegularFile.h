@@ -4,7 +4,9 @@
 // size is capped for the kind of file, so that no such file can hang or flood a reader.
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace sba {
@@ -25,5 +27,34 @@ bool ReadRegularFile(const std::string& path, std::string& text, int64_t maxByte
 // Why a read answered false, for a message: "is a folder", "is not a regular file",
 // "is larger than 64 MiB", "is a symbolic link", or the system's text for the error.
 std::string RegularFileRefusal(int errorCode, int64_t maxBytes = MaxSideFileBytes);
+
+// A file read front to back in blocks, for files too large to be held whole: the buffer holds what
+// is not consumed yet and the block read after it; it grows only for a piece longer than half a
+// block, and nothing in it is filled before it is read into.
+class TFileBlocks {
+public:
+    static constexpr size_t DefaultBlock = size_t{4} << 20;
+    // Takes the descriptor (from OpenRegularFile) and closes it.
+    explicit TFileBlocks(int fd, size_t block = DefaultBlock);
+    ~TFileBlocks();
+    TFileBlocks(const TFileBlocks&) = delete;
+    TFileBlocks& operator=(const TFileBlocks&) = delete;
+
+    const char* begin() const { return buf_.get() + begin_; }
+    const char* end() const { return buf_.get() + end_; }
+    bool eof() const { return eof_; }
+    // Everything before P is done with.
+    void Consume(const char* p) { begin_ = static_cast<size_t>(p - buf_.get()); }
+    // Keeps what is not consumed and reads the next block after it; at the end of the file sets eof.
+    // False (errno set) when the read fails.
+    bool Fill();
+
+private:
+    int fd_ = -1;
+    size_t block_;
+    std::unique_ptr<char[]> buf_;
+    size_t size_ = 0, begin_ = 0, end_ = 0;
+    bool eof_ = false;
+};
 
 }  // namespace sba

@@ -156,6 +156,31 @@ TEST_F(PgConnectionTest, BulkInsertKeepsBackslashesAndQuotes) {
     EXPECT_DOUBLE_EQ(Scalar("SELECT Count(*) FROM [Event_map]"), 3);
 }
 
+// A file larger than the blocks it is read in: rows that straddle a block's end, CR LF line ends
+// split between two blocks, and a last row without its terminator all arrive whole.
+TEST_F(PgConnectionTest, BulkInsertOfAFileLargerThanItsReadBlocks) {
+    conn_.Execute("CREATE TABLE [Event_map] ([Event ID] Long, [Event Name] Text (100), [v] Double)");
+    test::TempDir dir;
+    std::string text;
+    const int rows = 150000;  // about 6 MB, past the 4 MB block
+    for (int i = 1; i <= rows; ++i)
+        text += std::to_string(i) + "|name " + std::string(static_cast<size_t>(i % 17), 'x') + "|" +
+                std::to_string(i % 100) + ".5" + (i < rows ? "\r\n" : "");
+    const std::string file = dir.write("big.txt", text);
+    EXPECT_EQ(conn_.Execute("BULK INSERT [Event_map] FROM '" + file + "' WITH (FIELDTERMINATOR ='|',ROWTERMINATOR = '\\n')"),
+              rows);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Count(*) FROM [Event_map]"), rows);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT Sum([Event ID]) FROM [Event_map]"), static_cast<double>(rows) * (rows + 1) / 2);
+    auto ds = conn_.ExecuteQuery("SELECT [Event ID], [Event Name] FROM [Event_map]");
+    int checked = 0;
+    for (; !ds->Eof(); ds->Next(), ++checked) {
+        const int id = ds->Fields(0).AsInteger();
+        ASSERT_EQ(ds->Fields(1).AsString(), "name " + std::string(static_cast<size_t>(id % 17), 'x')) << id;
+    }
+    EXPECT_EQ(checked, rows);
+    EXPECT_DOUBLE_EQ(Scalar("SELECT [v] FROM [Event_map] WHERE [Event ID] = 150000"), 0.5);
+}
+
 TEST_F(PgConnectionTest, TableDataSetAppendEditDeleteAndBatch) {
     conn_.Execute("CREATE TABLE [T] ([Id] Long, [Name] nvarchar(20))");
     TAdoTable t;

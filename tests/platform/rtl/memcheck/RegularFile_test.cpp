@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 
@@ -119,6 +120,46 @@ TEST(RegularFile, FilesThatGrowPastTheirReportedSizeAreReadWhole) {
     std::string text;
     ASSERT_TRUE(ReadRegularFile("/proc/self/status", text));
     EXPECT_NE(text.find("Name:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace sba
+
+namespace sba {
+namespace {
+
+// Lines split at every place a block can end: each line comes out whole, the last one also without
+// its line feed, and lines longer than a block grow the buffer.
+TEST(RegularFile, BlocksGiveEveryLineWholeWhereverABlockEnds) {
+    test::TempDir dir;
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += std::string(static_cast<size_t>(i % 23), static_cast<char>('a' + i % 26)) + "\n";
+    text += std::string(70, 'z') + "\n" + "last";
+    const std::string path = dir.write("lines.txt", text);
+    for (size_t block : {size_t{2}, size_t{3}, size_t{8}, size_t{64}, TFileBlocks::DefaultBlock}) {
+        SCOPED_TRACE(block);
+        const int fd = OpenRegularFile(path);
+        ASSERT_GE(fd, 0);
+        TFileBlocks blocks(fd, block);
+        std::string joined;
+        int lines = 0;
+        for (;;) {
+            const char* p = blocks.begin();
+            for (const char* nl; (nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(blocks.end() - p))));
+                 p = nl + 1) {
+                joined.append(p, nl + 1);
+                ++lines;
+            }
+            blocks.Consume(p);
+            if (blocks.eof()) {
+                joined.append(p, blocks.end());
+                break;
+            }
+            ASSERT_TRUE(blocks.Fill());
+        }
+        EXPECT_EQ(joined, text);
+        EXPECT_EQ(lines, 61);
+    }
 }
 
 }  // namespace
