@@ -41,8 +41,9 @@ bool TSba_ImportTextWriter::Create(const std::string& path) {
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
+    // Left unfilled: every byte is written before it is read.
     if (capacity_ < BufferSize + 4096) {
-        data_ = std::make_unique<char[]>(BufferSize + 4096);
+        data_.reset(new char[BufferSize + 4096]);
         capacity_ = BufferSize + 4096;
     }
     return true;
@@ -50,7 +51,7 @@ bool TSba_ImportTextWriter::Create(const std::string& path) {
 
 void TSba_ImportTextWriter::Grow(size_t n) {
     const size_t capacity = std::max(capacity_ * 2, std::max<size_t>(size_ + n, 4096));
-    auto data = std::make_unique<char[]>(capacity);
+    std::unique_ptr<char[]> data(new char[capacity]);
     if (size_) std::memcpy(data.get(), data_.get(), size_);
     data_ = std::move(data);
     capacity_ = capacity;

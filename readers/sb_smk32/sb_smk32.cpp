@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstddef>
@@ -74,18 +75,24 @@ __attribute__((visibility("default"))) int sbvu_get_aed_file(const char* cfgPath
     if (fd < 0) return AedUnreadable;
     std::string text;
     if (st.st_size <= MaxCfgBytes) {
-        text.resize(static_cast<size_t>(MaxCfgBytes) + 1);
+        // Room for the size the file has (and a byte to see it grow), widened up to the cap while it
+        // grows: a small file never costs the cap.
+        const size_t cap = static_cast<size_t>(MaxCfgBytes) + 1;
+        text.resize(static_cast<size_t>(st.st_size) + 1);
         size_t have = 0;
         for (;;) {
+            if (have == text.size()) {
+                if (text.size() >= cap) break;
+                text.resize(std::min(text.size() * 2 + 4096, cap));
+            }
             const ssize_t r = sba::readers::ReadFd(fd, reinterpret_cast<uint8_t*>(text.data()) + have, text.size() - have);
             if (r <= 0) {
-                if (r < 0) have = text.size();
+                if (r < 0) have = cap;
                 break;
             }
             have += static_cast<size_t>(r);
-            if (have == text.size()) break;
         }
-        text.resize(have);
+        text.resize(std::min(have, cap));
     }
     ::close(fd);
     if (st.st_size > MaxCfgBytes || static_cast<int64_t>(text.size()) > MaxCfgBytes) return AedUnreadable;
