@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -76,12 +77,14 @@ public:
         }
     }
 
-private:
-    [[noreturn]] void Fail(const std::string& why) {
+    // The file's fault that stops the import; nothing of it is kept.
+    [[noreturn]] void Fail(const std::string& why) const {
         TDbError e;
         e.Description = "Cannot read the text file '" + path_ + "': " + why;
         throw EDatabaseError(e.Description, {e});
     }
+
+private:
     static constexpr size_t Block = 4u << 20;
     std::string path_;
     int fd_ = -1;
@@ -371,20 +374,30 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
     // A delimiter that can be part of a number would end no number: such files take the general road.
     const bool numbersInline = std::strchr("0123456789+-.eEinfatyINFATY\"\r\n \t", delimiter) == nullptr;
     enum class TLine { Row, Blank, NeedMore };
-    // Binds the row at p and moves p past its line; NeedMore when the buffer ends inside the line
-    // before the end of the file (nothing is inserted then, and the line is parsed again).
-    auto parseLine = [&](TRowBatch& st, const char*& p, const char* end, bool eof) -> TLine {
-        // A blank line (also a lone CR) holds no row.
+    // Lines end with LF or CR LF. A CR alone outside a quoted text would join lines (a file of
+    // CR-only line ends read as its header alone), and a quoted text still open at the end of the
+    // file would swallow every line after its quote: both stop the import, naming the line.
+    int64_t lineNo = 1;  // the line the row being parsed starts on
+    auto loneCr = [&](int64_t line) {
+        file.Fail("line " + std::to_string(line) + " ends with a carriage return without a line feed");
+    };
+    // Binds the row at p and moves p past its line, with the line feeds it passed in breaks;
+    // NeedMore when the buffer ends inside the line before the end of the file (nothing is
+    // inserted then, and the line is parsed again).
+    auto parseLine = [&](TRowBatch& st, const char*& p, const char* end, bool eof, int64_t& breaks) -> TLine {
+        breaks = 0;
+        // A blank line holds no row.
         if (*p == '\n') {
             ++p;
+            breaks = 1;
             return TLine::Blank;
         }
         if (*p == '\r') {
             if (p + 1 >= end && !eof) return TLine::NeedMore;
-            if (p + 1 < end && p[1] == '\n') {
-                p += 2;
-                return TLine::Blank;
-            }
+            if (p + 1 >= end || p[1] != '\n') loneCr(lineNo);
+            p += 2;
+            breaks = 1;
+            return TLine::Blank;
         }
         int col = 0;
         bool lineDone = false;
@@ -399,8 +412,13 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
                 ++p;
                 for (;;) {
                     const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
-                    if (!q) { buf.append(p, end); p = end; break; }
+                    if (!q) {
+                        if (!eof) return TLine::NeedMore;
+                        file.Fail("the quoted text that opens on line " + std::to_string(lineNo + breaks) +
+                                  " is not closed before the end of the file");
+                    }
                     buf.append(p, q);
+                    breaks += std::count(p, q, '\n');
                     if (q + 1 < end && q[1] == '"') { buf += '"'; p = q + 2; continue; }
                     p = q + 1;
                     break;
@@ -408,23 +426,31 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
                 fb = buf.data();
                 fe = fb + buf.size();
                 // Whatever follows the closing quote up to the delimiter is dropped.
-                while (p < end && *p != delimiter && *p != '\n') ++p;
+                while (p < end && *p != delimiter && *p != '\n' && *p != '\r') ++p;
             } else {
                 if (numbersInline && col < n && p < end) {
                     const TImportKind k = kinds[static_cast<size_t>(col)];
                     if (k != TImportKind::Text && BindNumberInline(st, col + 1, k, delimiter, p, end, lineDone)) {
+                        if (lineDone) ++breaks;
                         ++col;
                         continue;
                     }
                 }
                 fb = p;
-                while (p < end && *p != delimiter && *p != '\n') ++p;
+                while (p < end && *p != delimiter && *p != '\n' && *p != '\r') ++p;
                 fe = p;
-                if (fe > fb && fe[-1] == '\r' && (p >= end || *p == '\n')) --fe;
+            }
+            if (p < end && *p == '\r') {
+                if (p + 1 >= end && !eof) return TLine::NeedMore;
+                if (p + 1 >= end || p[1] != '\n') loneCr(lineNo + breaks);
+                ++p;  // to the line feed
             }
             if (p >= end && !eof) return TLine::NeedMore;
             if (p >= end || *p == '\n') lineDone = true;
-            if (p < end) ++p;
+            if (p < end) {
+                if (*p == '\n') ++breaks;
+                ++p;
+            }
             if (col < n) {
                 int idx = col + 1;
                 TImportKind k = kinds[static_cast<size_t>(col)];
@@ -459,17 +485,22 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
         // The header line names the columns; the columns are taken by position.
         file.Fill();
         for (;;) {
-            const char* nl = static_cast<const char*>(std::memchr(file.begin(), '\n', static_cast<size_t>(file.end() - file.begin())));
+            const char* b = file.begin();
+            const char* e = file.end();
+            const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(e - b)));
+            const char* cr = static_cast<const char*>(std::memchr(b, '\r', static_cast<size_t>((nl ? nl : e) - b)));
+            if (cr && ((nl && cr + 1 != nl) || (!nl && (cr + 1 < e || file.eof())))) loneCr(1);
             if (nl) {
                 file.Consume(nl + 1);
                 break;
             }
             if (file.eof()) {
-                file.Consume(file.end());
+                file.Consume(e);
                 break;
             }
             file.Fill();
         }
+        ++lineNo;
         std::unique_ptr<TRowBatch> batch;
         for (;;) {
             const char* p = file.begin();
@@ -481,12 +512,14 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
             }
             if (!batch && !(batch = pipe.TakeEmpty())) return;
             batch->BeginRow();
-            TLine line = parseLine(*batch, p, end, file.eof());
+            int64_t breaks = 0;
+            TLine line = parseLine(*batch, p, end, file.eof(), breaks);
             if (line == TLine::NeedMore) {
                 batch->DropRow();
                 file.Fill();
                 continue;
             }
+            lineNo += breaks;
             if (line == TLine::Row) {
                 batch->EndRow();
                 if (batch->Full()) pipe.PutFull(std::move(batch));

@@ -116,5 +116,61 @@ TEST_F(TextImportTest, NumberFieldsGiveTheSameValueWhereverTheyStand) {
     }
 }
 
+
+TEST_F(TextImportTest, CarriageReturnsAloneAndUnclosedQuotesStopTheImportNamingTheLine) {
+    struct TCase {
+        const char* text;
+        const char* error;  // empty: the file imports
+        int rows;
+    };
+    const std::vector<TCase> cases = {
+        {"ID,Name,Value\r1,a,1\r2,b,2\r", "line 1 ends with a carriage return", 0},
+        {"ID,Name,Value\r", "line 1 ends with a carriage return", 0},
+        {"ID,Name,Value\r\n1,a,1\r\n2,b,2\r3,c,3\r\n", "line 3 ends with a carriage return", 0},
+        {"ID,Name,Value\n1,a,1\n\r2,b,2\n", "line 3 ends with a carriage return", 0},
+        {"ID,Name,Value\n1,\"a\nb\",1\n2,b\r", "line 4 ends with a carriage return", 0},
+        {"ID,Name,Value\n1,\"x\"\r,1\n", "line 2 ends with a carriage return", 0},
+        {"ID,Name,Value\n1,a,1\n2,\"open,2\n3,c,3\n", "the quoted text that opens on line 3 is not closed", 0},
+        {"ID,Name,Value\n1,\"a\r\nb\",1\n2,\"\"\"", "the quoted text that opens on line 4 is not closed", 0},
+        // Quoted texts keep their line ends, a CR alone among them; CR LF and LF end lines alike.
+        {"ID,Name,Value\r\n1,\"a\rb\",1\r\n2,\"c\r\nd\",2\n\r\n3,e,3", "", 3},
+    };
+    for (const TCase& c : cases) {
+        conn_.Execute("DELETE FROM [T]");
+        dir_.write("lines.txt", c.text);
+        try {
+            EXPECT_EQ(Import(dir_.str(), "lines.txt"), c.rows) << c.text;
+            EXPECT_EQ(*c.error, '\0') << c.text;
+        } catch (const EDatabaseError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(*c.error, '\0') << what;
+            if (*c.error) {
+                EXPECT_NE(what.find(c.error), std::string::npos) << what;
+            }
+            EXPECT_NE(what.find(dir_.file("lines.txt")), std::string::npos) << what;
+        }
+        EXPECT_EQ(Count(), c.rows) << c.text;
+    }
+    EXPECT_EQ(conn_.ExecuteQuery("SELECT [Name] FROM [T] WHERE [ID] = 1")->Fields(0).AsString(), "a\rb");
+    EXPECT_EQ(conn_.ExecuteQuery("SELECT [Name] FROM [T] WHERE [ID] = 2")->Fields(0).AsString(), "c\r\nd");
+}
+
+TEST_F(TextImportTest, AnUnclosedQuoteFarBehindTheFirstBlockNamesItsLine) {
+    // The rows before it cross several read blocks and are taken back with it.
+    std::string text = "ID,Name,Value\n";
+    const int n = 400000;
+    for (int i = 1; i <= n; ++i) text += std::to_string(i) + ",\"t\n" + std::to_string(i) + "\",1\r\n";
+    text += "0,\"open\n";
+    dir_.write("far.txt", text);
+    try {
+        Import(dir_.str(), "far.txt");
+        ADD_FAILURE();
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("opens on line " + std::to_string(2 + 2 * n) + " "), std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(Count(), 0);
+}
+
 }  // namespace
 }  // namespace sba
