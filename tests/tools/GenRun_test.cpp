@@ -44,8 +44,13 @@ TEST(GenRun, SameKnobsGiveTheSameBytesAndAManifestBesideTheFolder) {
 
 TEST(GenRun, BadKnobsAndOutputKindsAreRefused) {
     const std::vector<std::vector<std::string>> bad = {
-        {"bogus=1"}, {"groups=0"}, {"generation=8"}, {"vusers=x"}, {"seed=-1"}, {"noequals"}, {"=5"}};
-    for (const auto& args : bad) EXPECT_THROW(KnobsFromArgs(args), EConvertError) << args[0];
+        {"bogus=1"}, {"groups=0"}, {"generation=8"}, {"vusers=x"}, {"seed=-1"}, {"noequals"}, {"=5"},
+        // A changed record: a field of the generation, a number it can hold.
+        {"odd=error.time:1"}, {"odd=point.value"}, {"odd=point.value:1x"}, {"odd=point.time:nan"},
+        {"odd=transaction.end:2147483648"}, {"odd=transaction.end:1.5"}, {"generation=7", "odd=transaction.wasted:1"}};
+    for (const auto& args : bad) EXPECT_THROW(KnobsFromArgs(args), EConvertError) << args.back();
+    EXPECT_NO_THROW(KnobsFromArgs({"odd=error.time:-inf", "generation=7"}));
+    EXPECT_NO_THROW(KnobsFromArgs({"odd=transaction.end:-2147483648"}));
     test::TempDir dir;
     EXPECT_THROW(GenerateRun(KnobsFromArgs({"outputs=controller,nothing"}), dir.file("r")), EConvertError);
     EXPECT_THROW(GenerateRun(KnobsFromArgs({}), ""), EInOutError);

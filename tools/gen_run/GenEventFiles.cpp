@@ -105,6 +105,7 @@ struct TWriteState {
     int64_t errorTurn = 0;
     int64_t transactionTurn = 0;
     std::string previousHop;  // ip|name of the hop before (the path's source after a path)
+    TGenOdd* odd = nullptr;   // the run's one changed record
 };
 
 double EndTime(TGenRandom& r, const TGenRunModel& m) {
@@ -165,7 +166,7 @@ std::string Lower(std::string s) {
 //   2  a transaction with a nested transaction;
 //   3  a failed transaction with a resource, which is not written as a page.
 void WriteTransactionTree(eve::TEveWriter& w, TGenRandom& r, const TGenRunModel& m, const TGenVuser& u,
-                          int64_t turn, int64_t instance, TFileRecords& written) {
+                          int64_t turn, int64_t instance, TGenOdd& odd, TFileRecords& written) {
     const int pattern = static_cast<int>(turn % 4);
     // The tree's children end up to 1.5 s before it; the loader refuses a record ending more than 1 s
     // before the scenario start, so a tree ends at least 2 s after it.
@@ -235,10 +236,13 @@ void WriteTransactionTree(eve::TEveWriter& w, TGenRandom& r, const TGenRunModel&
             w.Transaction(start, end, name.c_str(), top, 0, 0, 0, 0, u.id, group, 1);
             break;
         }
-        default:
+        default: {
             downloads(1, top, "", false);
-            w.Transaction(start, end, name.c_str(), top, 0, 0, 0, 1, u.id, group, 5);
+            const bool changed = odd.Take("transaction.");
+            w.Transaction(start, changed ? odd.Value("transaction.end", end) : end, name.c_str(), top, 0,
+                          changed ? odd.Value("transaction.think", 0) : 0, 0, 1, u.id, group, 5);
             break;
+        }
     }
     written.Count(1, {});
     ++rows.transactions;
@@ -255,7 +259,10 @@ void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel
         case 0: {
             const TPointName& p = PointNames[st.pointTurn++ % std::size(PointNames)];
             const double value = r.Unit() * 100;
-            w.DataPoint(end, p.name, value, u.id, group);
+            if (p.sub == 1 && st.odd->Take("point."))
+                w.DataPoint(st.odd->Value("point.time", end), p.name, st.odd->Value("point.value", value), u.id, group);
+            else
+                w.DataPoint(end, p.name, value, u.id, group);
             written.Begin();
             const std::string name = std::string(p.name) == "NON_HTTP" ? "mic_conn" : p.name;
             if (p.sub == 0) {
@@ -278,7 +285,7 @@ void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel
             return;
         }
         case 1:
-            WriteTransactionTree(w, r, m, u, st.transactionTurn++, instance, written);
+            WriteTransactionTree(w, r, m, u, st.transactionTurn++, instance, *st.odd, written);
             return;
         case 3:  // a hop without a path before it (only when the run has no paths)
             w.NetworkSegment("hop", "10.0.1.1", static_cast<int32_t>(r.Range(1, 500)), 0,
@@ -292,7 +299,8 @@ void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel
         case 4: {
             // Tabs and colons in the text; every third error has no message id.
             const int32_t id = st.errorTurn++ % 3 == 0 ? 0 : static_cast<int32_t>(r.Range(1, 3));
-            w.ErrorRecord("Error:\tconnection refused", id, instance, end, static_cast<int32_t>(r.Range(1, 200)),
+            const double at = st.odd->Take("error.") ? st.odd->Value("error.time", end) : end;
+            w.ErrorRecord("Error:\tconnection refused", id, instance, at, static_cast<int32_t>(r.Range(1, 200)),
                           "Action", static_cast<int32_t>(r.Range(1, 10)), u.id, group);
             written.Begin();
             written.Event("Error|" + std::to_string(id));
@@ -309,7 +317,12 @@ void WriteRecord(eve::TEveWriter& w, int kind, TGenRandom& r, const TGenRunModel
             double components[11];
             for (double& c : components) c = r.Unit();
             const int32_t ints[6] = {200, 0, 0, 0, 0, 167772161};
-            w.WebBreakdown(start, end, "http://server.example/page.html", instance + 1000000, 0, 0, r.Unit() * 0.1,
+            double at = end;
+            if (st.odd->Take("download.")) {
+                at = st.odd->Value("download.time", end);
+                components[3] = st.odd->Value("download.component", components[3]);
+            }
+            w.WebBreakdown(start, at, "http://server.example/page.html", instance + 1000000, 0, 0, r.Unit() * 0.1,
                            u.id, group, components, 0, "text/html", ints, nullptr, 0);
             written.rows.breakdownKeys.insert("Text|http://server.example/page.html");
             ++written.rows.breakdownRows;
@@ -331,6 +344,7 @@ void WriteEventFiles(TGenContext& ctx) {
     int64_t instance = 1;
     TImportRows run;
     std::string previousHop;  // the loader's path state runs on from file to file
+    TGenOdd odd = OddRecord(k);
     for (int f = 0; f < files; ++f) {
         const std::string& host = m.hosts[static_cast<size_t>(f)];
         std::vector<const TGenVuser*> vusers;
@@ -361,6 +375,7 @@ void WriteEventFiles(TGenContext& ctx) {
         });
         TWriteState state;
         state.previousHop = previousHop;
+        state.odd = &odd;
         int64_t left[KindCount];
         std::copy(std::begin(perKind), std::end(perKind), left);
         // The hops are shared out among the paths and written right after their path.

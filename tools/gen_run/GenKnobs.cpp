@@ -1,5 +1,9 @@
 #include "GenKnobs.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
 #include "GenRandom.h"
 #include "SysUtils.h"
 
@@ -139,11 +143,36 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.serverBd = static_cast<int>(num(0, 1));
         } else if (key == "outputs") {
             k.outputs = value;
+        } else if (key == "odd") {
+            k.odd = value;
         } else {
             throw EConvertError("gen_run: unknown knob '" + key + "'");
         }
     }
+    OddRecord(k);
     return k;
+}
+
+TGenOdd OddRecord(const TGenKnobs& k) {
+    TGenOdd odd;
+    if (k.odd.empty()) return odd;
+    const size_t colon = k.odd.find(':');
+    const std::string field = k.odd.substr(0, colon), text = colon == std::string::npos ? "" : k.odd.substr(colon + 1);
+    static const std::set<std::string> wholeFields = {"transaction.end", "transaction.wasted", "point.time"};
+    static const std::set<std::string> fields6 = {"transaction.end", "transaction.wasted", "point.time", "point.value"};
+    static const std::set<std::string> fields7 = {"transaction.end", "transaction.think", "point.time", "point.value",
+                                                  "error.time", "download.time", "download.component"};
+    if (!(k.generation == 6 ? fields6 : fields7).count(field))
+        throw EConvertError("gen_run: odd: no field '" + field + "' in generation " + std::to_string(k.generation));
+    char* end = nullptr;
+    odd.value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0') throw EConvertError("gen_run: odd: '" + text + "' is not a number");
+    if (k.generation == 6 && wholeFields.count(field) &&
+        !(std::trunc(odd.value) == odd.value && odd.value >= INT32_MIN && odd.value <= INT32_MAX))
+        throw EConvertError("gen_run: odd: " + field + " holds whole numbers of 32 bits");
+    odd.field = field;
+    odd.pending = true;
+    return odd;
 }
 
 std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
@@ -185,6 +214,7 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"sum_monitors", std::to_string(k.sumMonitors)},
         {"server_bd", std::to_string(k.serverBd)},
         {"outputs", k.outputs},
+        {"odd", k.odd},
     };
 }
 

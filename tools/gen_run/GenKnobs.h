@@ -43,7 +43,34 @@ struct TGenKnobs {
     int sqlbd = 0, sblServers = 2, sqlbdTransactions = 3, sqlbdStatements = 2;
     int serverBd = 0;            // 1: the J2EE and SARM records of "j2ee_bd/j2ee.eve" (generation 7)
     std::string outputs = "all"; // comma list of output kinds, or "all"
+    // "field:value" (see OddFields): the first record of the run holding the field is written with
+    // that value instead ("nan", "inf", "-inf" or a number); every other record stays. The manifest
+    // counts the run as it would be without the change. Empty: no record changed.
+    std::string odd;
 };
+
+// The fields the "odd" knob can change, and whether a generation writes them as whole numbers.
+// Generation 6: transaction.end and transaction.wasted (whole seconds and milliseconds of a vuser's
+// transaction), point.time (whole seconds) and point.value of a vuser's "dp_plain" point.
+// Generation 7: transaction.end and transaction.think of a failed transaction tree, point.time and
+// point.value of a "dp_plain" point, error.time, download.time and download.component (its
+// network time) of a download outside any transaction.
+struct TGenOdd {
+    std::string field;
+    double value = 0.0;
+    bool pending = false;  // not written yet
+    // True once, for the first record of the field's kind (its name before the dot, "point.").
+    bool Take(const std::string& kind) {
+        if (!pending || field.compare(0, kind.size(), kind) != 0) return false;
+        pending = false;
+        return true;
+    }
+    // The value for the field of a record that Take gave, else the record's own.
+    double Value(const char* name, double own) const { return field == name ? value : own; }
+};
+// The change the knob asks for in a generation; EConvertError for an unknown field or a value the
+// field cannot hold.
+TGenOdd OddRecord(const TGenKnobs& knobs);
 
 // The knobs a seed gives.
 TGenKnobs KnobsFromSeed(uint64_t seed);

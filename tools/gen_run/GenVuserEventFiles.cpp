@@ -88,6 +88,16 @@ void WriteRecord(TEveTokenWriter& w, const TGenVuser& u, const TRecord& r) {
     w.EndRecord();
 }
 
+// The record as the "odd" knob changes it, when it is the one; false for every other record.
+bool OddCopy(const TRecord& rec, TGenOdd& odd, TRecord& out) {
+    if (!odd.Take(rec.transaction ? "transaction." : rec.point->name == "dp_plain" ? "point." : "-")) return false;
+    out = rec;
+    out.value = odd.Value("point.value", rec.value);
+    out.wastedMs = static_cast<int32_t>(odd.Value("transaction.wasted", rec.wastedMs));
+    out.sec = static_cast<int32_t>(odd.Value(rec.transaction ? "transaction.end" : "point.time", rec.sec));
+    return true;
+}
+
 // The distinct (key, aggregation slot) pairs seen: one bit per slot of each key, so that a longer run
 // costs a bit per slot, not a node per row. Slots count from the scenario start, inside which every
 // record lies.
@@ -168,6 +178,7 @@ void WriteVuserEventFiles(TGenContext& ctx) {
     const int32_t d = m.knobs.duration;
     const int webSamples = std::min(m.knobs.vuserWeb, d);
     TCounts c;
+    TGenOdd odd = OddRecord(m.knobs);
 
     for (size_t v = 0; v < m.vusers.size(); ++v) {
         const TGenVuser& u = m.vusers[v];
@@ -213,7 +224,8 @@ void WriteVuserEventFiles(TGenContext& ctx) {
         const std::string folder = ctx.folder + u.group + "/" + std::to_string(u.id);
         if (!ForceDirectories(folder)) throw EInOutError("gen_run: cannot create " + folder);
         TEveTokenWriter w(folder + "/_t_rep.eve");
-        for (const TRecord& rec : records) WriteRecord(w, u, rec);
+        TRecord changed;
+        for (const TRecord& rec : records) WriteRecord(w, u, odd.pending && OddCopy(rec, odd, changed) ? changed : rec);
         w.Close();
 
         for (const TRecord& rec : records) {
