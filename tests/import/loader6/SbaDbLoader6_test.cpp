@@ -695,6 +695,30 @@ TEST_F(VuserRecords, RecordsBeforeTheStartOrNotFiniteAreRefusedWithAWarning) {
         EXPECT_NE(log.find(std::string("75004 Transaction : ") + name), std::string::npos) << name << log;
 }
 
+TEST_F(VuserRecords, TextsKeepTheirNulBytesAndCutTextsAreWarnedAbout) {
+    const std::string withNul("t\0u", 3);
+    const std::string sbr = WriteResult("texts", {Transaction(withNul, Start + 1, 0),
+                                                  Transaction(std::string(5000, 'x'), Start + 2, 0),
+                                                  Transaction("plain", Start + 3, 0)});
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    const std::string log = Log(*loader);
+    ASSERT_EQ(loader->Status(), 0) << log;
+    // The controller's two rows and the three transactions.
+    EXPECT_EQ(Rows("Event_meter"), 5);
+    std::vector<std::string> names;
+    auto rs = session_.Db().Connection().ExecuteQuery("SELECT [Event Name] FROM [Event_map] WHERE [Event Type] = "
+                                                      "'Transaction' ORDER BY [Event ID]");
+    for (; !rs->Eof(); rs->Next()) names.push_back(rs->Fields(0).AsString());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0], withNul);
+    EXPECT_EQ(names[1].substr(0, 100), std::string(100, 'x'));
+    EXPECT_EQ(names[2], "plain");
+    EXPECT_NE(log.find("75015 Text : 1 records of "), std::string::npos) << log;
+    EXPECT_NE(log.find("g/1/_t_rep.eve hold a text longer than 2047 bytes, cut to that length"), std::string::npos)
+        << log;
+}
+
 TEST_F(VuserRecords, TheTimeWindowKeepsItsEnds) {
     session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n"
                              "FilterEdge=1\nFSartTime=10\nFEndTime=20\n");
