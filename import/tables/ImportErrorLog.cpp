@@ -96,6 +96,11 @@ void TSba_ImportErrorLog::CloseErrorLog(std::string& fileName, const TSba_Loader
                 FLogHasContent = true;
                 for (int i = 0; i < errors.Count(); ++i) WriteLine(errors[i]);
             }
+            for (const std::string& line : loaderMetadata->CutTextWarnings()) {
+                ++FErrorCount;
+                FLogHasContent = true;
+                WriteLine(line);
+            }
         }
         if (FErrorCount >= FMaxErrInLog) WriteLine("Max error number reached: <" + IntToStr(FMaxErrInLog) + ">");
         file_.Close();

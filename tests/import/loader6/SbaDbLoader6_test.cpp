@@ -717,6 +717,11 @@ TEST_F(VuserRecords, TextsKeepTheirNulBytesAndCutTextsAreWarnedAbout) {
     EXPECT_NE(log.find("75015 Text : 1 records of "), std::string::npos) << log;
     EXPECT_NE(log.find("g/1/_t_rep.eve hold a text longer than 2047 bytes, cut to that length"), std::string::npos)
         << log;
+    // Then to the size of its column.
+    EXPECT_EQ(names[1].size(), 255u);
+    EXPECT_NE(log.find("75016 Text : 1 texts for table <Event_map> column <Event Name> are longer than its 255 bytes"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(VuserRecords, TheTimeWindowKeepsItsEnds) {

@@ -383,7 +383,7 @@ void TSba_LoaderMetadataDataModule::InsertCells(TAdoDataSet& table, std::span<TS
             switch (cell.DeclaredKind) {
             case CellKindInteger: field.SetAsInteger(cell.IntValue); break;
             case CellKindFloat: field.SetAsFloat(cell.FloatValue); break;
-            case CellKindText: field.SetAsString(TruncatedText(cell.TextValue, cell.Size, id)); break;
+            case CellKindText: field.SetAsString(CutToColumn(table, i, cell.TextValue, cell.Size, id)); break;
             default: break;
             }
         }
@@ -408,9 +408,33 @@ void TSba_LoaderMetadataDataModule::InsertCleanedRecord(TAdoDataSet& table, std:
         TSba_DbCell& cell = cells[i];
         if (cell.DeclaredKind != CellKindText) continue;
         if (static_cast<int32_t>(i) != dontTouchColumn) CleanText(cell.TextValue, dontTouchColumn);
-        cell.TextValue = TruncatedText(cell.TextValue, cell.Size, id);
+        cell.TextValue = CutToColumn(table, static_cast<int>(i), cell.TextValue, cell.Size, id);
     }
     InsertCells(table, cells);
+}
+
+std::string TSba_LoaderMetadataDataModule::CutToColumn(TAdoDataSet& table, int column, const std::string& text,
+                                                       int32_t size, int32_t id) {
+    if (size <= 0 || text.size() <= static_cast<size_t>(size)) return text;
+    const auto* named = dynamic_cast<const TAdoTable*>(&table);
+    const std::string key = "<" + (named ? named->TableName() : std::string()) + "> column <" +
+                            (column < table.FieldCount() ? table.Fields(column).FieldName() : std::string()) + ">";
+    {
+        std::lock_guard lock(sqlErrorsMutex_);
+        TCutColumn& cut = cutTexts_[key];
+        ++cut.Count;
+        cut.Size = size;
+    }
+    return TruncatedText(text, size, id);
+}
+
+std::vector<std::string> TSba_LoaderMetadataDataModule::CutTextWarnings() const {
+    std::lock_guard lock(sqlErrorsMutex_);
+    std::vector<std::string> lines;
+    for (const auto& [column, cut] : cutTexts_)
+        lines.push_back("75016 Text : " + IntToStr(cut.Count) + " texts for table " + column + " are longer than its " +
+                        IntToStr(cut.Size) + " bytes and were cut to them, the row id at their end");
+    return lines;
 }
 
 void TSba_LoaderMetadataDataModule::DeleteResultRows(const std::string& table, int32_t resultId, bool orphansOnly) {

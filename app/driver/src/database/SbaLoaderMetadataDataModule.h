@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -102,6 +103,8 @@ public:
     void ReadRecord(TAdoDataSet& table, std::span<TSba_DbCell> cells, int count);
     void InsertRecord(TAdoDataSet& table, std::span<TSba_DbCell> cells);
     void InsertCleanedRecord(TAdoDataSet& table, std::span<TSba_DbCell> cells, int32_t dontTouchColumn);
+    // The warnings for the texts the inserts cut to their column's size, one per column.
+    std::vector<std::string> CutTextWarnings() const;
     void DeleteResultRows(const std::string& table, int32_t resultId, bool orphansOnly);
     bool InsertValues(const std::string& table, const TStringList& values);
 
@@ -168,6 +171,14 @@ private:
     TStringList idColumnTables_;
     mutable std::mutex sqlErrorsMutex_;
     TStringList sqlErrors_;
+    struct TCutColumn {
+        int32_t Count = 0;
+        int32_t Size = 0;
+    };
+    // "<table> column <name>" -> the texts cut to it (under sqlErrorsMutex_).
+    std::map<std::string, TCutColumn> cutTexts_;
+    // A text cut to the column's positive size as the inserts store it; a cut is counted.
+    std::string CutToColumn(TAdoDataSet& table, int column, const std::string& text, int32_t size, int32_t id);
     std::unique_ptr<TSba_LoaderEndQueryNotification> endNotification_;
     std::shared_ptr<TSba_ImportState> importState_;
     bool remoteServer_ = false;
