@@ -373,9 +373,10 @@ void TSba_ResultMgr::LoadFromIni(TCustomIniFile& ini) {
     d.DataBaseName = ini.ReadString(Workspace, "DataBaseName", "");
     d.DBType = ini.ReadInteger(Workspace, "DBType", 1);
     d.CurrServer = ini.ReadString(Workspace, "CurrServer", "");
-    d.CurrUser = ini.ReadString(Workspace, "CurrUser", "sa");
+    // Names and passwords keep blanks at their ends (in quotes in the file).
+    d.CurrUser = ini.ReadQuotedString(Workspace, "CurrUser", "sa");
     // Only files of older versions hold a password; it serves this session and is never written back.
-    d.CurrPswd = UnscrambleText(ini.ReadString(Workspace, "CurrPswd", ""));
+    d.CurrPswd = UnscrambleText(ini.ReadQuotedString(Workspace, "CurrPswd", ""));
     d.StorageLoc = ini.ReadString(Workspace, "StorageLoc", GetTempDir());
     d.PhStorageLoc = ini.ReadString(Workspace, "PhStorageLoc", GetTempDir());
     d.WinIntSec = ini.ReadBool(Workspace, "WinIntSec", true);
@@ -393,7 +394,7 @@ void TSba_ResultMgr::SaveToIni(TCustomIniFile& ini) {
     ini.WriteString(Workspace, "DataBaseName", DBConfig.DataBaseName);
     ini.WriteInteger(Workspace, "DBType", DBConfig.DBType);
     ini.WriteString(Workspace, "CurrServer", DBConfig.CurrServer);
-    ini.WriteString(Workspace, "CurrUser", DBConfig.CurrUser);
+    ini.WriteQuotedString(Workspace, "CurrUser", DBConfig.CurrUser);
     ini.WriteString(Workspace, "CurrPswd", "");  // the password is never stored
     ini.WriteString(Workspace, "StorageLoc", DBConfig.StorageLoc);
     ini.WriteString(Workspace, "PhStorageLoc", DBConfig.PhStorageLoc);

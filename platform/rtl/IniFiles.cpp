@@ -144,6 +144,20 @@ std::string TCustomIniFile::ReadString(const std::string& section, const std::st
     return e ? e->value : def;
 }
 
+std::string TCustomIniFile::ReadQuotedString(const std::string& section, const std::string& key,
+                                             const std::string& def) const {
+    if (!ValueExists(section, key)) return def;
+    const std::string v = ReadString(section, key, "");
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+    return v;
+}
+
+void TCustomIniFile::WriteQuotedString(const std::string& section, const std::string& key, const std::string& value) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool quoted = !value.empty() && (blank(value.front()) || blank(value.back()) || value.front() == '"');
+    WriteString(section, key, quoted ? "\"" + value + "\"" : value);
+}
+
 int64_t TCustomIniFile::ReadInt64(const std::string& section, const std::string& key, int64_t def) const {
     std::string v = ReadString(section, key, "");
     if (v.empty()) return def;

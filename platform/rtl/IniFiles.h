@@ -77,6 +77,10 @@ public:
     double ReadFloat(const std::string& section, const std::string& key, double def, char decimalSeparator = '.') const;
 
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // A value kept exactly, blanks at its ends too: written in double quotes when it has a blank at
+    // either end or begins with a double quote; read without one pair of enclosing double quotes.
+    std::string ReadQuotedString(const std::string& section, const std::string& key, const std::string& def) const;
+    void WriteQuotedString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int64_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" / "0"
     void WriteFloat(const std::string& section, const std::string& key, double value); // FloatToStr, "."

@@ -65,6 +65,21 @@ TEST(SessionFile, AnEmptyFileGivesTheDefaultsAndASavedFileKeepsEveryField) {
     again.SaveToIni(resaved);
     EXPECT_EQ(resaved.GetText(), saved.GetText());
     EXPECT_EQ(again.DBConfig.CurrPswd, "");
+
+    // Blanks and quotes at the ends of a user name and of an older file's password are kept: the ini
+    // reader trims values, so such a value stands in double quotes.
+    TMemIniFile blanks;
+    blanks.SetText("[Workspace]\nCurrUser=\" q'user \"\nCurrPswd=\"" + ScrambleText(" CanaryPw-7731 ") +
+                   "\"\nVerNo=7\n");
+    mgr.LoadFromIni(blanks);
+    EXPECT_EQ(mgr.DBConfig.CurrUser, " q'user ");
+    EXPECT_EQ(mgr.DBConfig.CurrPswd, " CanaryPw-7731 ");
+    TMemIniFile blanksSaved;
+    mgr.SaveToIni(blanksSaved);
+    TSba_ResultMgr reread(true);
+    reread.LoadFromIni(blanksSaved);
+    EXPECT_EQ(reread.DBConfig.CurrUser, " q'user ");
+    EXPECT_EQ(blanksSaved.ReadString("Workspace", "CurrPswd", "x"), "");
 }
 
 TEST(SessionFile, DatabaseNamesFromResultFiles) {

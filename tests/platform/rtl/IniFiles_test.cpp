@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "TestSupport.h"
 
 namespace sba {
@@ -27,6 +29,27 @@ TEST_F(IniFilesTest, SectionsAndKeysIgnoreCaseValuesTrimmed) {
     mem.CaseSensitive = true;
     EXPECT_EQ(mem.ReadString("general", "Name", "d"), "d");
     EXPECT_EQ(mem.ReadString("General", "Name", "d"), "Some Value");
+}
+
+// Values kept exactly, blanks and quotes at their ends too, through a file on disk and back.
+TEST_F(IniFilesTest, QuotedValuesKeepTheirBlanks) {
+    const std::string values[] = {" both ", " lead", "trail ", "\tTab", "plain", "", "\"", "\"q\"", "\"open", "a\"b",
+                                  "x=y;z ", " [s] "};
+    const std::string path = dir.file("q.ini");
+    {
+        TIniFile ini(path);
+        for (size_t i = 0; i < std::size(values); ++i) ini.WriteQuotedString("S", "k" + std::to_string(i), values[i]);
+    }
+    TMemIniFile read(path);
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(read.ReadQuotedString("S", "k" + std::to_string(i), "d"), values[i]) << "[" << values[i] << "]";
+    EXPECT_EQ(read.ReadQuotedString("S", "missing", "d"), "d");
+    // A value written by hand in quotes; the plain reader sees the quotes.
+    TMemIniFile hand;
+    hand.SetText("[S]\nPw=\" Canary \"\nUser= plain \n");
+    EXPECT_EQ(hand.ReadQuotedString("S", "Pw", ""), " Canary ");
+    EXPECT_EQ(hand.ReadString("S", "Pw", ""), "\" Canary \"");
+    EXPECT_EQ(hand.ReadQuotedString("S", "User", ""), "plain");
 }
 
 TEST_F(IniFilesTest, MissingFileReadsEmpty) {
