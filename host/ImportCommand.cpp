@@ -388,14 +388,20 @@ int RunImport(const std::vector<std::string>& args) {
     const TNewSessionFiles newSessionFiles(TSba_ResultMgr::SessionStem(sessionFile), mgr.GetDirsDefPath(),
                                            ExtractFilePath(mgr.GetDirsDefPath()) + "RunTimeSettings0");
     // Nothing of a new session stays behind a first import that does not end in a written session.
-    const auto discardNewSession = [&] {
-        if (existing) return;
+    // A database that cannot be dropped (its server does not answer) keeps the import marker, so
+    // that the next import into the session removes it; the text says so ("" when all went).
+    const auto discardNewSession = [&]() -> std::string {
+        if (existing) return "";
         mgr.CloseDatabase();
         TSba_DatabaseDataModule db(config);
         db.SetHideSqlErrors(true);
-        if (config.DBType == 2 || fs::exists(mdb, ec)) db.DropDatabase("");
+        const bool dropped = !(config.DBType == 2 || fs::exists(mdb, ec)) || db.DropDatabase("");
         newSessionFiles.RemoveMade();
-        TSba_ImportMarker::Remove(sessionFile);
+        if (dropped) {
+            TSba_ImportMarker::Remove(sessionFile);
+            return "";
+        }
+        return "; " + db.LastError() + "; the next import into " + sessionFile + " removes it";
     };
 
     // The silent reporter exists before the import starts, so that a Ctrl-C at any time marks it
@@ -435,7 +441,7 @@ int RunImport(const std::vector<std::string>& args) {
     }
     CloseProgress();
     if (!result) {
-        discardNewSession();
+        error += discardNewSession();
         if (!mgr.LastImportError.empty()) error += "; error log: " + mgr.LastImportError;
         return Fail(cancelled ? ExitCancelled : ExitFailed, error);
     }
@@ -455,7 +461,7 @@ int RunImport(const std::vector<std::string>& args) {
                 error += "; the rows of the new result stay until the session is opened again: " + std::string(d.what());
             }
         } else {
-            discardNewSession();
+            error += discardNewSession();
         }
         return Fail(ExitFailed, error);
     }

@@ -100,13 +100,21 @@ TSba_LoaderDataHandler* TLoaderThread::GetLoaderDataHandler() {
 }
 
 void TLoaderThread::Cancel() {
-    if (cancelRequested_) return;
-    CancelProgress();
+    if (!cancelRequested_) CancelProgress();
     std::lock_guard lock(databaseMutex_);
-    if (database_) {
-        database_->SetHideSqlErrors(true);
-        status_ = 1;
-        cancelRequested_ = true;
+    if (!cancelRequested_) {
+        if (database_) {
+            database_->SetHideSqlErrors(true);
+            status_ = 1;
+            cancelRequested_ = true;
+        }
+    }
+    // A statement that waits for a server ends with the cancel, also one that began after an
+    // earlier call: a server that answers nothing gives the import up within seconds.
+    if (database_ && database_->DBType() == 2 &&
+        std::chrono::steady_clock::now() - lastInterrupt_ >= std::chrono::seconds(1)) {
+        lastInterrupt_ = std::chrono::steady_clock::now();
+        database_->Connection().Cancel();
     }
 }
 
@@ -276,6 +284,11 @@ void TLoaderThread::RunImport() {
     AfterRun();
     RunRequested = false;
     MarkDone();
+}
+
+void TLoaderThread::SetStatus(int32_t status) {
+    // A failure after a cancel (a statement the cancel ended, a server given up) is the cancel's.
+    status_ = status == 2 && (cancelRequested_ || ProgressCancelled()) ? 1 : status;
 }
 
 void TLoaderThread::MarkDone() {

@@ -4,6 +4,7 @@
 // the loader generation from the result file, lets the loader manager read the run and leaves the
 // outcome in LoadInfo.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,7 +77,7 @@ private:
     void FreeDatabase();
     // Status 2 and the error log's name after an exception.
     void Failed(const std::string& message);
-    void SetStatus(int32_t status) { status_ = status; }
+    void SetStatus(int32_t status);
     std::string CloseErrorLog();
 
     std::unique_ptr<TSba_LoaderMgr> loaderMgr_;
@@ -88,6 +89,7 @@ private:
     LoadInfoRec loadInfo_;
     std::atomic<int32_t> status_{0};
     std::atomic<bool> cancelRequested_{false};
+    std::chrono::steady_clock::time_point lastInterrupt_{};  // the server statement's last cancel, under the lock
     std::atomic<bool> success_{false};
     bool createLoaderMgrPending_ = true;
 };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -30,6 +31,25 @@ constexpr Oid BoolOid = 16, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23, TextOid = 
 constexpr size_t CopyChunk = 1 << 20;
 // How long a cancelled statement waits for the server to answer the cancel.
 constexpr int CancelGraceSec = 5;
+// How long a server that answered neither a statement nor its cancel is taken for one that does not
+// answer: a connection to it fails at once instead of waiting for its connect timeout.
+constexpr int UnansweredHoldSec = 60;
+
+// The servers given up that way, by the data source their connections named, with the time.
+std::mutex& UnansweredMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::chrono::steady_clock::time_point>& UnansweredServers() {
+    static std::map<std::string, std::chrono::steady_clock::time_point> servers;
+    return servers;
+}
+bool RecentlyUnanswered(const std::string& source) {
+    std::lock_guard lock(UnansweredMutex());
+    const auto it = UnansweredServers().find(source);
+    return it != UnansweredServers().end() &&
+           std::chrono::steady_clock::now() - it->second < std::chrono::seconds(UnansweredHoldSec);
+}
 
 [[noreturn]] void Raise(uint32_t number, const std::string& message, const std::string& sqlState = "",
                         int native = 0) {
@@ -275,6 +295,11 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     std::string dbname = LowerCase(params.Catalog);
     // The server's own database of the other server kind is this server's maintenance database.
     if (dbname == "master") dbname = "postgres";
+    source_ = LowerCase(params.DataSource);
+    if (RecentlyUnanswered(source_))
+        Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': the server " + params.DataSource +
+                             " does not answer (it answered neither a statement nor its cancel)",
+              "08001");
     std::string timeout = std::to_string(params.ConnectTimeoutSec > 0 ? params.ConnectTimeoutSec : 15);
     std::string app = PgApplicationName();
     const std::string encoding = "UTF8";  // values are held by pointer until the connect below
@@ -366,14 +391,21 @@ void TPgSession::SettleCancel() {
     // A cancel that reaches the server after its statement ended must not end the next one: the
     // next statement is sent only once the server has taken the request.
     std::unique_lock lock(flight->Mutex);
-    if (!flight->Changed.wait_for(lock, std::chrono::seconds(CancelGraceSec), [&] { return flight->Done; }))
+    if (!flight->Changed.wait_for(lock, std::chrono::seconds(CancelGraceSec), [&] { return flight->Done; })) {
         GiveUp();
+        MarkUnanswered();
+    }
 }
 
 void TPgSession::GiveUp() {
     broken_ = true;
     // No later write may wait for the server: the socket is shut, so libpq fails at once.
     if (conn_ && PQsocket(conn_) >= 0) ::shutdown(PQsocket(conn_), SHUT_RDWR);
+}
+
+void TPgSession::MarkUnanswered() const {
+    std::lock_guard lock(UnansweredMutex());
+    UnansweredServers()[source_] = Clock::now();
 }
 
 std::string TPgSession::NoAnswerText() const { return "the server " + server_ + " does not answer"; }
@@ -389,6 +421,7 @@ void TPgSession::WaitSocket(TWait& w, bool forWrite) {
     if (w.CancelSent && now - w.CancelAt >= std::chrono::seconds(CancelGraceSec)) {
         // The server answers neither the statement nor the cancel: the connection is given up.
         GiveUp();
+        MarkUnanswered();
         Raise(w.TimedOut ? E_FAIL_DB : DB_E_CANCELED,
               std::string(w.TimedOut ? "Query timeout expired" : "Operation cancelled") + ": " + NoAnswerText() +
                   "; the connection is closed",

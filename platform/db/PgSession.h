@@ -72,6 +72,8 @@ private:
     [[noreturn]] void Lost();
     // Every later statement fails at once; nothing waits for the server any more.
     void GiveUp();
+    // Until a while later, a new connection to this server fails at once.
+    void MarkUnanswered() const;
     std::string NoAnswerText() const;
     // Sends the server's cancel request from a thread of its own: the caller never waits for it.
     void SendCancel();
@@ -95,6 +97,7 @@ private:
     bool broken_ = false;   // the server stopped answering: every later call fails at once
     int timeoutSec_ = 0;    // the running Execute / Open's limit (0: none)
     std::string host_;
+    std::string source_;  // the data source as given, in lower case
     std::string server_;  // host and port as messages name them
     std::unordered_map<std::string, std::string> moved_;  // key read -> the row's key now
     TTsqlPgDialect dialect_;

@@ -106,6 +106,10 @@ public:
     void Kill() {
         if (Running()) ::kill(pid_, SIGKILL);
     }
+    // Ctrl-C.
+    void Interrupt() {
+        if (Running()) ::kill(pid_, SIGINT);
+    }
     // The exit code, or Killed.
     int Wait() {
         if (status_ == NotWaited && pid_ > 0) {

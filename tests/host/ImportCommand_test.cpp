@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,13 +15,18 @@
 #include <functional>
 #include <map>
 #include <sstream>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AdoConnection.h"
+#include "AdoDataSet.h"
 #include "CommandRuns.h"
+#include "FreezableRelay.h"
 #include "IniFiles.h"
 #include "PgTestServer.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -241,6 +247,93 @@ TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
         }
     }
     EXPECT_TRUE(cancelledOnce);
+}
+
+// The databases on the test server.
+std::set<std::string> ServerDatabases() {
+    TAdoConnection server;
+    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    server.Open();
+    std::set<std::string> names;
+    for (auto rows = server.ExecuteQuery("SELECT datname FROM pg_database"); !rows->Eof(); rows->Next())
+        names.insert(rows->Fields(0).AsString());
+    return names;
+}
+
+void DropServerDatabase(const std::string& name) {
+    TAdoConnection server;
+    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    server.Open();
+    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+}
+
+// A server that stops answering in the middle of a first import (the relay freezes): Ctrl-C ends the
+// import within seconds with exit 4. Of the session only the import marker stays, as the database on
+// the server cannot be dropped; the next import into the session, with the server back, removes it.
+TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnswering) {
+    SBA_REQUIRE_PG_SERVER();
+    using Clock = std::chrono::steady_clock;
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=4 vusers=40 hosts=2 duration=3600", dir.str()).status, 0);
+    // The server's template database exists before the relay freezes.
+    ASSERT_EQ(Shell(Bin("sba") + " import run --summary --session warm.sba --server '" + test::PgServerSource() + "'",
+                    dir.str())
+                  .status,
+              0);
+    const std::string warm = TMemIniFile(dir.file("warm.sba")).ReadString("Workspace", "DataBaseName", "");
+    DropServerDatabase(warm);
+    const std::set<std::string> before = ServerDatabases();
+
+    test::TFreezableRelay relay;
+    const std::string server = "127.0.0.1:" + std::to_string(relay.Port());
+    std::filesystem::create_directories(dir.file("s"));
+    TBackgroundRun run({Bin("sba"), "import", "run", "--session", "s/run.sba", "--server", server}, dir.str(),
+                       dir.file("run.out"));
+    // Once the session's database stands on the server the loader writes into it: the server stops.
+    std::string made;
+    for (const Clock::time_point start = Clock::now(); made.empty() && Clock::now() - start < std::chrono::seconds(60);) {
+        for (const std::string& name : ServerDatabases())
+            if (!before.count(name) && name.rfind("sba_template_", 0) != 0) made = name;
+        if (made.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(made.empty()) << run.Output();
+    // Whatever the outcome, the database goes with the test.
+    struct TDropAtEnd {
+        std::string name;
+        ~TDropAtEnd() {
+            try {
+                DropServerDatabase(name);
+            } catch (const std::exception&) {
+            }
+        }
+    } dropMade{made};
+    relay.FreezeAfter(4096);
+    for (const Clock::time_point start = Clock::now(); !relay.Frozen() && Clock::now() - start < std::chrono::seconds(30);)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(relay.Frozen()) << run.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const Clock::time_point interrupted = Clock::now();
+    run.Interrupt();
+    // A bound that tells a hang (the frozen server never answers) from a loaded machine.
+    while (run.Running() && Clock::now() - interrupted < std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const double seconds = std::chrono::duration<double>(Clock::now() - interrupted).count();
+    run.Kill();
+    const std::string out = run.Output();
+    ASSERT_EQ(run.Wait(), 4) << out;
+    EXPECT_LT(seconds, 30.0) << out;
+    EXPECT_NE(out.find("aborted by user"), std::string::npos) << out;
+    // The server knows the database's name in lower case.
+    EXPECT_NE(LowerCase(out).find("failed to drop database " + made), std::string::npos) << out;
+    EXPECT_NE(out.find("the server " + server + " does not answer"), std::string::npos) << out;
+    EXPECT_EQ(Entries(dir.file("s")), "run.imp\n") << out;
+
+    relay.Thaw();
+    const RunResult again = Shell(Bin("sba") + " import run --session s/run.sba --server " + server, dir.str());
+    const std::string second = TMemIniFile(dir.file("s/run.sba")).ReadString("Workspace", "DataBaseName", "");
+    if (!second.empty()) DropServerDatabase(second);
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("the leftovers of an interrupted first import"), std::string::npos) << again.out;
+    EXPECT_EQ(ServerDatabases().count(made), 0u) << again.out;
 }
 
 // Sessions in one folder share the work folder "RunTimeSettings0" of their first results. A first

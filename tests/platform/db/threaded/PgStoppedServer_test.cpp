@@ -16,6 +16,7 @@
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
+#include "FreezableRelay.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
 
@@ -23,87 +24,9 @@ namespace sba {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using test::TFreezableRelay;
 
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-// A TCP relay to the test server on a port of its own. Frozen, it passes nothing in either
-// direction and leaves new connections unanswered: a server that stopped.
-class TFreezableRelay {
-public:
-    TFreezableRelay() {
-        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(listen_, 16);
-        socklen_t len = sizeof a;
-        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        acceptor_ = std::thread([this] { Accept(); });
-    }
-    ~TFreezableRelay() {
-        stop_ = true;
-        acceptor_.join();
-        for (auto& t : pumps_) t.join();
-        ::close(listen_);
-    }
-    int Port() const { return port_; }
-    void Freeze() { frozen_ = true; }
-    // Freezes once this many bytes went from the client to the server after the call.
-    void FreezeAfter(int64_t bytes) { freezeAfter_ = sent_.load() + bytes; }
-    // Closes every connection it relays: a server that went away.
-    void Drop() { dropped_ = true; }
-    bool Frozen() const { return frozen_.load(); }
-
-private:
-    void Accept() {
-        while (!stop_) {
-            pollfd p{listen_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0) continue;
-            int client = ::accept(listen_, nullptr, nullptr);
-            if (client < 0) continue;
-            int server = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(std::stoi(test::PgEnv("PGPORT", "5432"))));
-            ::inet_pton(AF_INET, test::PgEnv("PGHOST", "127.0.0.1").c_str(), &a.sin_addr);
-            if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-                ::close(client);
-                ::close(server);
-                continue;
-            }
-            pumps_.emplace_back([this, client, server] { Pump(client, server); });
-        }
-    }
-    void Pump(int a, int b) {
-        char buf[65536];
-        bool open = true;
-        while (!stop_ && open) {
-            if (frozen_) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                continue;
-            }
-            pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
-            if (::poll(p, 2, 50) <= 0) continue;
-            if (dropped_) break;
-            for (int i = 0; i < 2 && open && !frozen_; ++i) {
-                if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-                ssize_t n = ::read(p[i].fd, buf, sizeof buf);
-                if (n <= 0 || ::write(p[1 - i].fd, buf, static_cast<size_t>(n)) != n) open = false;
-                if (i == 0 && n > 0 && (sent_ += n) >= freezeAfter_.load()) frozen_ = true;
-            }
-        }
-        ::close(a);
-        ::close(b);
-    }
-    int listen_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false}, frozen_{false}, dropped_{false};
-    std::atomic<int64_t> sent_{0}, freezeAfter_{INT64_MAX};
-    std::thread acceptor_;
-    std::vector<std::thread> pumps_;  // touched by the acceptor only, joined after it
-};
 
 std::string ThroughRelay(const TFreezableRelay& relay, const std::string& database) {
     return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=" + database +
