@@ -245,13 +245,15 @@ void TSba_ChartData::CollectDimensionValues(const std::string& name, TStringList
 }
 
 TSba_Result* TSba_ChartData::FindResultByName(const std::string& name) {
-    const TSba_ResultMgr* mgr = Result ? Result->Owner() : nullptr;
-    if (!mgr) return Result && FileNameOf(Result->ResultPath) == name ? Result : nullptr;
-    for (int32_t i = 0; i < mgr->GetCount(); ++i) {
-        TSba_Result* r = mgr->GetResult(i);
-        if (r && FileNameOf(r->ResultPath) == name) return r;
+    if (!Result) return nullptr;
+    if (const TSba_ResultMgr* mgr = Result->Owner()) {
+        for (int32_t i = 0; i < mgr->GetCount(); ++i) {
+            TSba_Result* r = mgr->GetResult(i);
+            if (r && FileNameOf(r->ResultPath) == name) return r;
+        }
     }
-    return nullptr;
+    // The bound result is one of the session's results.
+    return FileNameOf(Result->ResultPath) == name ? Result : nullptr;
 }
 
 TSba_Result* TSba_ChartData::GetSeriesResult(const TSba_SeriesInfo& info, const TSba_Series& series) {
