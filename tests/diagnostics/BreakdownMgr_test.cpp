@@ -25,33 +25,45 @@ int ItemCount(const TMsrsTree& tree) {
     return count;
 }
 
-class BreakdownMgrTest : public ::testing::Test {
+[[maybe_unused]] ::testing::Environment* const kCleanup =
+    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
+
+// On both database kinds: 0 an SQLite file, 2 the PostgreSQL test server.
+class BreakdownMgrTest : public ::testing::TestWithParam<int> {
 protected:
-    BreakdownMgrTest() : db_(env_.Dir().file("session.mdb")) {}
+    void SetUp() override {
+        if (GetParam() == 2) SBA_REQUIRE_PG_SERVER();
+        db_ = std::make_unique<test::AnalysisDb>(env_.Dir().file("session.mdb"), GetParam());
+        session_ = std::make_unique<test::ScopedActiveSession>(&db_->Metadata(), nullptr);
+    }
+    void TearDown() override {
+        session_.reset();
+        db_.reset();
+    }
 
     // Transaction 1 (a J2EE transaction) calls method 10 twice over (items 2 and 4, both method 100),
     // which calls method 101; a URL request below the transaction; a SARM transaction with an area.
     void WriteSession() {
-        db_.Rows("MsrsTreePath", {"1, -1, 0, 7", "2, 1, 2, 100", "3, 2, 2, 101", "4, 1, 2, 100", "5, 1, 4, 30",
+        db_->Rows("MsrsTreePath", {"1, -1, 0, 7", "2, 1, 2, 100", "3, 2, 2, 101", "4, 1, 2, 100", "5, 1, 4, 30",
                                   "6, -1, 0, 8", "7, 6, 5, 40", "8, 6, 5, 41"});
-        db_.Rows("Event_map", {"8, 'SARM Transaction', 'Order', -1", "7, 'J2EE Transaction', 'Login', -1",
+        db_->Rows("Event_map", {"8, 'SARM Transaction', 'Order', -1", "7, 'J2EE Transaction', 'Login', -1",
                                "9, 'Transaction', 'unused', -1"});
-        db_.Rows("J2EE_Methods", {"101, 2, 2, 2, -1", "100, 1, 1, 1, 3", "555, 1, 1, 1, 3"});
-        db_.Rows("J2EE_LayerNames", {"1, 'Servlet'", "2, 'EJB.Session'"});
-        db_.Rows("J2EE_ClassNames", {"1, 'com.acme.Front'", "2, 'com.acme.Account'"});
-        db_.Rows("J2EE_MethodNames", {"1, 'service'", "2, 'deposit'"});
-        db_.Rows("URL_map", {"30, 'URL Request', 'home', 'http://host/home'"});
-        db_.Rows("SARM_Areas", {"40, 'Database', 'Orders', 'r3', 'Fetch', 'r5'", "41, 'Siebel', 'X', 'r3', 'Y', 'r5'"});
+        db_->Rows("J2EE_Methods", {"101, 2, 2, 2, -1", "100, 1, 1, 1, 3", "555, 1, 1, 1, 3"});
+        db_->Rows("J2EE_LayerNames", {"1, 'Servlet'", "2, 'EJB.Session'"});
+        db_->Rows("J2EE_ClassNames", {"1, 'com.acme.Front'", "2, 'com.acme.Account'"});
+        db_->Rows("J2EE_MethodNames", {"1, 'service'", "2, 'deposit'"});
+        db_->Rows("URL_map", {"30, 'URL Request', 'home', 'http://host/home'"});
+        db_->Rows("SARM_Areas", {"40, 'Database', 'Orders', 'r3', 'Fetch', 'r5'", "41, 'Siebel', 'X', 'r3', 'Y', 'r5'"});
     }
 
     TMsrTreeItem* Item(TBreakdownMgr& mgr, int32_t id) { return mgr.Tree().FindById(id); }
 
     test::DiagnosticsEnv env_;
-    test::AnalysisDb db_;
-    test::ScopedActiveSession session_{&db_.Metadata(), nullptr};
+    std::unique_ptr<test::AnalysisDb> db_;
+    std::unique_ptr<test::ScopedActiveSession> session_;
 };
 
-TEST_F(BreakdownMgrTest, PublishesItsTreeAndServicesForItsLifetime) {
+TEST_P(BreakdownMgrTest, PublishesItsTreeAndServicesForItsLifetime) {
     EXPECT_EQ(GlobalMsrsTree, nullptr);
     EXPECT_EQ(BreakdownServices(), nullptr);
     {
@@ -61,18 +73,18 @@ TEST_F(BreakdownMgrTest, PublishesItsTreeAndServicesForItsLifetime) {
         EXPECT_EQ(BreakdownServices()->GetDatabase(), nullptr);
         EXPECT_EQ(ItemCount(mgr.Tree()), 0);
         WriteSession();
-        mgr.SetData(&db_.Module());
+        mgr.SetData(&db_->Module());
         EXPECT_EQ(GlobalMsrsTree, &mgr.Tree());
-        EXPECT_EQ(BreakdownServices()->GetDatabase(), &db_.Module());
+        EXPECT_EQ(BreakdownServices()->GetDatabase(), &db_->Module());
     }
     EXPECT_EQ(GlobalMsrsTree, nullptr);
     EXPECT_EQ(BreakdownServices(), nullptr);
 }
 
-TEST_F(BreakdownMgrTest, LoadsTheTreeAndTheItemsOfEveryKind) {
+TEST_P(BreakdownMgrTest, LoadsTheTreeAndTheItemsOfEveryKind) {
     WriteSession();
     TBreakdownMgr mgr;
-    mgr.SetData(&db_.Module());
+    mgr.SetData(&db_->Module());
     EXPECT_EQ(ItemCount(mgr.Tree()), 8);
 
     // Transactions take their type name; the J2EE one gets J2EE data of kind 1.
@@ -115,11 +127,11 @@ TEST_F(BreakdownMgrTest, LoadsTheTreeAndTheItemsOfEveryKind) {
     EXPECT_EQ(order->GetKind(), 1);
 }
 
-TEST_F(BreakdownMgrTest, WithoutTheLayerNamesMethodsKeepTheRawIds) {
+TEST_P(BreakdownMgrTest, WithoutTheLayerNamesMethodsKeepTheRawIds) {
     WriteSession();
-    db_.Exec("DROP TABLE [J2EE_LayerNames]");
+    db_->Exec("DROP TABLE [J2EE_LayerNames]");
     TBreakdownMgr mgr;
-    mgr.SetData(&db_.Module());
+    mgr.SetData(&db_->Module());
     auto data = AsJ2EEMsrData(Item(mgr, 2)->Data.Get());
     ASSERT_TRUE(data);
     EXPECT_EQ(data->GetLayerName(), "1");
@@ -128,38 +140,38 @@ TEST_F(BreakdownMgrTest, WithoutTheLayerNamesMethodsKeepTheRawIds) {
     EXPECT_EQ(data->GetKind(), 7);
 }
 
-TEST_F(BreakdownMgrTest, DetachingLeavesTheRootAndReattachingReloads) {
+TEST_P(BreakdownMgrTest, DetachingLeavesTheRootAndReattachingReloads) {
     WriteSession();
     TBreakdownMgr mgr;
-    mgr.SetData(&db_.Module());
+    mgr.SetData(&db_->Module());
     mgr.SetData(nullptr);
     EXPECT_EQ(mgr.Database, nullptr);
     EXPECT_EQ(ItemCount(mgr.Tree()), 0);
     EXPECT_EQ(mgr.Tree().FindById(-1), mgr.Tree().Root.get());
     EXPECT_EQ(mgr.Tree().FindById(2), nullptr);
-    mgr.SetData(&db_.Module());
-    EXPECT_EQ(mgr.Database, &db_.Module());
+    mgr.SetData(&db_->Module());
+    EXPECT_EQ(mgr.Database, &db_->Module());
     EXPECT_EQ(ItemCount(mgr.Tree()), 8);
     EXPECT_TRUE(Item(mgr, 2)->Data);
 }
 
-TEST_F(BreakdownMgrTest, AMissingMapTableClearsTheTreeAndPassesOn) {
+TEST_P(BreakdownMgrTest, AMissingMapTableClearsTheTreeAndPassesOn) {
     WriteSession();
-    db_.Exec("DROP TABLE [Elements_map]");
+    db_->Exec("DROP TABLE [Elements_map]");
     TBreakdownMgr mgr;
-    EXPECT_ANY_THROW(mgr.SetData(&db_.Module()));
+    EXPECT_ANY_THROW(mgr.SetData(&db_->Module()));
     EXPECT_EQ(mgr.Database, nullptr);
     EXPECT_EQ(ItemCount(mgr.Tree()), 0);
     EXPECT_EQ(mgr.Tree().FindById(2), nullptr);
     EXPECT_EQ(GlobalMsrsTree, &mgr.Tree());
 }
 
-TEST_F(BreakdownMgrTest, AFailingLookupPassesOnWithItsMessage) {
+TEST_P(BreakdownMgrTest, AFailingLookupPassesOnWithItsMessage) {
     WriteSession();
-    db_.Exec("DROP TABLE [J2EE_MethodNames]");
+    db_->Exec("DROP TABLE [J2EE_MethodNames]");
     TBreakdownMgr mgr;
     try {
-        mgr.SetData(&db_.Module());
+        mgr.SetData(&db_->Module());
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "GetListOrVals( J2EE_MethodNames, Method Name ID) failed");
@@ -168,7 +180,7 @@ TEST_F(BreakdownMgrTest, AFailingLookupPassesOnWithItsMessage) {
     EXPECT_EQ(ItemCount(mgr.Tree()), 0);
 }
 
-TEST_F(BreakdownMgrTest, WithoutDefinitionsFileTreesLoadAndOneLineIsLogged) {
+TEST_P(BreakdownMgrTest, WithoutDefinitionsFileTreesLoadAndOneLineIsLogged) {
     const std::string log = env_.Dir().file("trace.log");
     test::ScopedEnv trace(TraceLogFileVariable, log);
     InitTraceLogger();
@@ -181,7 +193,7 @@ TEST_F(BreakdownMgrTest, WithoutDefinitionsFileTreesLoadAndOneLineIsLogged) {
     {
         TBreakdownMgr mgr;
         EXPECT_EQ(mgr.Definitions().DefinitionCount(), 0);
-        mgr.SetData(&db_.Module());
+        mgr.SetData(&db_->Module());
         EXPECT_EQ(ItemCount(mgr.Tree()), 8);
     }
     DoneTraceLogger();
@@ -198,7 +210,7 @@ TEST_F(BreakdownMgrTest, WithoutDefinitionsFileTreesLoadAndOneLineIsLogged) {
     InitTraceLogger();
 }
 
-TEST_F(BreakdownMgrTest, ADefinitionsFileThatIsNoFileIsRefusedLikeAMissingOne) {
+TEST_P(BreakdownMgrTest, ADefinitionsFileThatIsNoFileIsRefusedLikeAMissingOne) {
     std::filesystem::create_directories(env_.DataDir() + "MsrBDs.mdb");
     TBreakdownMgr mgr;
     EXPECT_EQ(mgr.Definitions().DefinitionCount(), 0);
@@ -221,7 +233,7 @@ private:
     int32_t count_ = 0;
 };
 
-TEST_F(BreakdownMgrTest, TheDefinitionsAreReadThroughTheInstalledReader) {
+TEST_P(BreakdownMgrTest, TheDefinitionsAreReadThroughTheInstalledReader) {
     int loads = 0;
     SetMsrBDsReaderFactory([&loads] { return std::make_unique<CountingReader>(&loads); });
     CreateSqliteDatabaseFile(env_.DataDir() + "MsrBDs.mdb");
@@ -236,12 +248,15 @@ TEST_F(BreakdownMgrTest, TheDefinitionsAreReadThroughTheInstalledReader) {
         TBreakdownMgr mgr;
         EXPECT_EQ(mgr.Definitions().DefinitionCount(), 0);
         WriteSession();
-        mgr.SetData(&db_.Module());
+        mgr.SetData(&db_->Module());
         EXPECT_EQ(ItemCount(mgr.Tree()), 8);
     }
     SetMsrBDsReaderFactory({});
     EXPECT_EQ(loads, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BreakdownMgrTest, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param == 2 ? "Server" : "Jet"; });
 
 }  // namespace
 }  // namespace sba

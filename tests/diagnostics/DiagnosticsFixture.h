@@ -15,6 +15,8 @@
 #include "AdoDataSet.h"
 #include "DbBackend.h"
 #include "OrderedMaps.h"
+#include "PgAnalysisDatabase.h"
+#include "PgTestServer.h"
 #include "Registry.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
@@ -34,7 +36,10 @@ public:
         TRegistry reg(HKEY_LOCAL_MACHINE);
         reg.OpenKey(SbaRegKey, true);
         reg.WriteString("DataPath", DataDir());
+        dir_.write("data/GeneralSettings.txt", "[General]\n[DataBase]\nSqlSrvDefDb=" + PgDefaultDatabase() + "\n");
+        GetGeneralSettingsIni(true);
     }
+    ~DiagnosticsEnv() { GetGeneralSettingsIni(true); }
     std::string DataDir() const { return dir_.file("data") + "/"; }
     const TempDir& Dir() const { return dir_; }
 
@@ -44,23 +49,39 @@ private:
     ScopedEnv temp_;
 };
 
-// An SQLite analysis database from data/schema/analysis.sql, open through its module.
+// An analysis database made from the schema source, open through its module: an SQLite file at
+// Path (kind 0) or a database on the PostgreSQL test server (kind 2).
 class AnalysisDb {
 public:
-    explicit AnalysisDb(const std::string& path) {
-        CreateSqliteDatabaseFile(path);
+    AnalysisDb(const std::string& path, int kind = 0) {
         DBConfigRec config;
-        config.DBPath = path;
-        config.DBType = 0;
+        if (kind == 2) {
+            name_ = PgTestDbName("diag");
+            server_.SetConnectionString(PgConnectionString(PgDefaultDatabase()));
+            server_.Open();
+            CreatePgAnalysisDatabase(server_, name_);
+            config.DBType = 2;
+            config.CurrServer = PgServerSource();
+            config.WinIntSec = true;
+            config.DataBaseName = name_;
+        } else {
+            CreateSqliteDatabaseFile(path);
+            config.DBPath = path;
+            config.DBType = 0;
+        }
         db_ = std::make_unique<TSba_DatabaseDataModule>(config);
         db_->SetHideSqlErrors(true);
-        if (!db_->Connect(false)) throw std::runtime_error("cannot open " + path);
-        RunSchemaScript(db_->Connection(), ReadWholeFile(SourceDir() + "/data/schema/analysis.sql"));
+        db_->SetAttached(true);
+        if (!db_->Connect(false)) throw std::runtime_error("cannot open the analysis database");
+        if (kind != 2)
+            RunSchemaScript(db_->Connection(), ReadWholeFile(SourceDir() + "/data/schema/analysis.sql"));
         metadata_.SetDatabase(db_.get());
     }
     ~AnalysisDb() {
         metadata_.SetDatabase(nullptr);
         metadata_.ClearValueCache();
+        db_.reset();
+        if (!name_.empty()) server_.Execute("DROP DATABASE IF EXISTS [" + name_ + "]");
     }
 
     void Exec(const std::string& sql) { db_->Connection().Execute(sql); }
@@ -71,6 +92,8 @@ public:
     TSba_MetadataDataModule& Metadata() { return metadata_; }
 
 private:
+    TAdoConnection server_;
+    std::string name_;
     std::unique_ptr<TSba_DatabaseDataModule> db_;
     TSba_MetadataDataModule metadata_;
 };
