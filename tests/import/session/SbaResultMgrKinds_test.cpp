@@ -355,6 +355,13 @@ TEST_P(ResultMgrKinds, TenCurrentGenerationResultsGiveTheCatalogueOfAFullLoad) {
         EXPECT_TRUE(merged.ValuesFromRows);
         EXPECT_EQ(CatalogueText(merged), FullLoadText()) << "after result " << i + 1;
     }
+    // The server kind finds a result's rows by an index.
+    if (Server()) {
+        auto indexes = mgr_->GetDatabase()->Connection().ExecuteQuery(
+            "SELECT Count(*) FROM pg_indexes WHERE indexname IN ('event_meter_result_id', 'breakdown_meter_result_id', "
+            "'sarm_meter_result_id')");
+        EXPECT_EQ(indexes->Fields(0).AsInteger(), 3);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ResultMgrKinds, ::testing::Values(0, 2), test::KindName);

@@ -437,6 +437,18 @@ bool TSba_MetadataDataModule::HasRows(const std::string& table) {
     return rows;
 }
 
+bool TSba_MetadataDataModule::IndexResultRows(const std::string& table) {
+    TAdoConnection* connection = Connection();
+    if (!connection || BackendOfProvider(connection->Provider()) == TDbBackendKind::Sqlite) return false;
+    try {
+        connection->Execute("CREATE INDEX IF NOT EXISTS " + QuoteName(LowerCase(table) + "_result_id") + " ON " +
+                            QuoteName(table) + " ([Result ID])");
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 std::string TSba_MetadataDataModule::AddedRowsCondition(const std::string& table, int64_t mark, int32_t resultId) {
     if (mark >= 0) return QuoteName(table) + ".rowid > " + std::to_string(mark);
     if (resultId < 0) return "";

@@ -105,6 +105,9 @@ public:
     int64_t GetRowMark(const std::string& table);
     // The table holds a row (false also when that cannot be read).
     bool HasRows(const std::string& table);
+    // On the server kind, whose added rows are told by their result, an index on the table's
+    // "Result ID" (made once; false when it cannot be made, and on the file kind).
+    bool IndexResultRows(const std::string& table);
     // The condition on the table's rows that an import added after Mark was taken: on the file kind
     // the rows above the mark, else the rows of ResultId; empty when neither applies.
     static std::string AddedRowsCondition(const std::string& table, int64_t mark, int32_t resultId);

@@ -295,6 +295,8 @@ TSba_MetadataInfo::TRowMarks TSba_MetadataInfo::MarkRows() const {
     for (const auto& t : factTables_) {
         TRowMark m{t->TableName(), metadataModule_->GetRowMark(t->TableName()), true};
         m.HadRows = m.Mark >= 0 ? m.Mark > 0 : metadataModule_->HasRows(m.Table);
+        // The server kind merges the rows of the next result: they are found by an index.
+        if (m.Mark < 0) metadataModule_->IndexResultRows(m.Table);
         marks.push_back(m);
     }
     return marks;
