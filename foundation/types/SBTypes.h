@@ -182,6 +182,7 @@ struct LoadInfoRec {
     int32_t FEndTime = 0;
     int32_t AggSecGran = 0;
     std::string ErrorText;  // the import error log's file name after an unsuccessful run
+    std::string FailureReason;  // why an unsuccessful run failed, when the system said ("" else)
     TSba_ScenarioSummaryInfo ScenarioSummary;
     int32_t ResultID = -1;  // id of the Result row the import wrote; -1 when it wrote none
     // The files and folders the import created in the session's work folders, in the order made:

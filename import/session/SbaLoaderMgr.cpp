@@ -122,6 +122,7 @@ void TSba_LoaderMgr::LoadLibraries() {
 bool TSba_LoaderMgr::CreateLoader(int32_t generation, TSba_DatabaseDataModule* database,
                                   TSba_DirsCollection* dirs) {
     FreeLoader();
+    createError_.clear();
     generation_ = generation;
     database_ = database;
     dirs_ = dirs;
@@ -131,7 +132,8 @@ bool TSba_LoaderMgr::CreateLoader(int32_t generation, TSba_DatabaseDataModule* d
             loader_ = CreateImportLoader(6, database, dirs);
             return true;
         } catch (const std::exception& e) {
-            WriteLogLine("Creating the loader failed: " + ExceptionText(e), llError);
+            createError_ = ExceptionText(e);
+            WriteLogLine("Creating the loader failed: " + createError_, llError);
             return false;
         }
     }
@@ -149,7 +151,8 @@ bool TSba_LoaderMgr::CreateLoader(int32_t generation, TSba_DatabaseDataModule* d
         }
         return true;
     } catch (const std::exception& e) {
-        WriteLogLine("Creating the loader failed: " + ExceptionText(e), llError);
+        createError_ = ExceptionText(e);
+        WriteLogLine("Creating the loader failed: " + createError_, llError);
         ClearCurrentLoader();
         loader_.reset();
         cell_.reset();

@@ -44,6 +44,8 @@ public:
     int32_t Generation() const { return generation_; }
     int32_t AccessLimit = 1050;  // megabytes
     bool InitFailed() const { return initFailed_; }
+    // Why the last CreateLoader failed ("" when it did not, or no reason is known).
+    const std::string& CreateError() const { return createError_; }
     bool UseOldOpen() const { return useOldOpen_; }
     bool LibrariesLoaded() const { return librariesLoaded_; }
 
@@ -71,6 +73,7 @@ private:
     TSba_DirsCollection* dirs_ = nullptr;
     int32_t generation_ = 0;
     std::string resultPath_;
+    std::string createError_;
     TDynLib driverLib_, transServerLib_, anaExtLib_;
     Tdrv_init drvInit_ = nullptr;
     Tdrv_free drvFree_ = nullptr;

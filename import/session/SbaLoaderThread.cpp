@@ -127,6 +127,7 @@ void TLoaderThread::Failed(const std::string& message) {
     success_ = false;
     if (TSba_ImportLoader* loader = loaderMgr_ ? loaderMgr_->Loader() : nullptr) loader->LogError("Error: " + message);
     loadInfo_.ErrorText = CloseErrorLog();
+    if (loadInfo_.FailureReason.empty()) loadInfo_.FailureReason = message;
     SetStatus(2);
     WriteLogLine("Import of " + ResultPath + " failed: " + message, llError);
 }
@@ -195,6 +196,7 @@ void TLoaderThread::RunImport() {
         database_->UseLoadProvider();
         if (!loaderMgr_->CreateLoader(generation, database_.get(), dirsCollection_.get())) {
             database_->UseSelectProvider();
+            loadInfo_.FailureReason = loaderMgr_->CreateError();
             return endRun(2);
         }
         if (ProgressCancelled()) {

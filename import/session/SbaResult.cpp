@@ -151,6 +151,7 @@ std::unique_ptr<TSba_Result> TSba_Result::CreateAndImport(const std::string& res
     r->ScenarioEndTime = ApplyTimeZoneBias(info.ScenarioEndTime, info.ScenarioTimeZone, true);
     r->WebGran = info.WebGran;
     r->ImportErrorText = info.ErrorText;
+    r->ImportFailureReason = info.FailureReason;
     r->ImportWorkFiles = info.WorkFilesMade;
     r->ImportWorkDirKeys = info.WorkDirKeysMade;
     r->ImportFileProblems = info.FileProblems;

@@ -111,6 +111,7 @@ public:
     int32_t CWRunID = -1;
     std::string ResultCWPath;
     std::string ImportErrorText;
+    std::string ImportFailureReason;  // LoadInfoRec::FailureReason
     // The work files and folders this result's import made (LoadInfoRec::WorkFilesMade).
     std::vector<std::string> ImportWorkFiles;
     // The work folder keys this result's import added (LoadInfoRec::WorkDirKeysMade).

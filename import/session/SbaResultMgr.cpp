@@ -182,7 +182,8 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         std::string message;
         if (result->ImportStatus == 1) message = "Analysis of result directory " + resultPath + " aborted by user";
         if (result->ImportStatus == 2) {
-            message = "Analysis failed to analyze result directory " + resultPath;
+            message = "Analysis failed to analyze result directory " + resultPath +
+                      (result->ImportFailureReason.empty() ? "" : ": " + result->ImportFailureReason);
             LastImportError = result->ImportErrorText;
         }
         // Removal by the id of the run's own Result row touches no other result's rows.

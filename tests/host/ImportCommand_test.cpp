@@ -528,6 +528,23 @@ TEST_F(ImportCommandTest, ASessionDatabaseThatCannotBeWrittenIsNamedWithTheReaso
     EXPECT_EQ(Entries(dir.file("s")), "") << r.out;
 }
 
+// A temporary folder that cannot take the import error log (a regular file stands in its place, as a
+// full disk would refuse the log): the failure names the log and the system's reason.
+TEST_F(ImportCommandTest, ATemporaryFolderThatCannotTakeTheErrorLogIsNamedWithTheReason) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=3 groups=1 vusers=1 duration=60", dir.str()).status, 0);
+    std::filesystem::create_directories(dir.file("s"));
+    dir.write("notafolder", "x");
+    const RunResult r =
+        Shell("TMPDIR='" + dir.file("notafolder") + "' " + Bin("sba") + " import run --session s/run.sba", dir.str());
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("Analysis failed to analyze result directory " + dir.file("run/run.sbr") + ": Cannot create " +
+                         dir.file("notafolder/Ana_")),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(".log: Not a directory"), std::string::npos) << r.out;
+    EXPECT_EQ(Entries(dir.file("s")), "") << r.out;
+}
+
 TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
     dir.write("two/a.sbr", "[Scenario]\n");
     dir.write("two/b.sbr", "[Scenario]\n");
