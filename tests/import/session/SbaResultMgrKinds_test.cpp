@@ -30,6 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A case of many imports takes several minutes under ThreadSanitizer; one import's threads are
+// checked there by the other cases, and these run in the other builds.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_MANY_IMPORTS_UNDER_THREAD_SANITIZER() GTEST_SKIP() << "many imports: not under ThreadSanitizer"
+#else
+#define SKIP_MANY_IMPORTS_UNDER_THREAD_SANITIZER() (void)0
+#endif
+
 class ResultMgrKinds : public ::testing::TestWithParam<int> {
 protected:
     bool Server() const { return GetParam() == 2; }
@@ -219,6 +227,7 @@ TEST_P(ResultMgrKinds, ASavedSessionCopiesItsDatabaseAndWritesItsMetadataCache) 
 }
 
 TEST_P(ResultMgrKinds, LaterResultsGiveTheCatalogueValuesOfAFullLoad) {
+    SKIP_MANY_IMPORTS_UNDER_THREAD_SANITIZER();
     const std::string work = session_.Dir().file("work/u.sba");
     UseSession(work, work);
     ASSERT_NE(Import(), nullptr) << mgr_->LastImportError;
@@ -335,6 +344,7 @@ TEST_P(ResultMgrKinds, ATableRangeMergesTheRowsAddedAfterItsMark) {
 // Every fact table of a current-generation run (transactions, errors, data points, web and SQL
 // breakdown, the server breakdown's SARM and J2EE tables) merges the rows a further result adds.
 TEST_P(ResultMgrKinds, TenCurrentGenerationResultsGiveTheCatalogueOfAFullLoad) {
+    SKIP_MANY_IMPORTS_UNDER_THREAD_SANITIZER();
     test::ScopedEnv home("SBA_HOME", fs::absolute(test::BinaryDir() + "/bin").string());
     InstallDbLoader7();
     const std::string work = session_.Dir().file("work/u.sba");
