@@ -281,7 +281,6 @@ TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnswering) {
               0);
     const std::string warm = TMemIniFile(dir.file("warm.sba")).ReadString("Workspace", "DataBaseName", "");
     DropServerDatabase(warm);
-    const std::set<std::string> before = ServerDatabases();
 
     test::TFreezableRelay relay;
     const std::string server = "127.0.0.1:" + std::to_string(relay.Port());
@@ -289,10 +288,12 @@ TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnswering) {
     TBackgroundRun run({Bin("sba"), "import", "run", "--session", "s/run.sba", "--server", server}, dir.str(),
                        dir.file("run.out"));
     // Once the session's database stands on the server the loader writes into it: the server stops.
+    // The import marker names the database; other tests may make databases on the server meanwhile.
     std::string made;
     for (const Clock::time_point start = Clock::now(); made.empty() && Clock::now() - start < std::chrono::seconds(60);) {
-        for (const std::string& name : ServerDatabases())
-            if (!before.count(name) && name.rfind("sba_template_", 0) != 0) made = name;
+        const std::string named =
+            LowerCase(TMemIniFile(dir.file("s/run.imp")).ReadString("Import", "DataBaseName", ""));
+        if (!named.empty() && ServerDatabases().count(named)) made = named;
         if (made.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_FALSE(made.empty()) << run.Output();
