@@ -29,6 +29,7 @@ struct LoaderScript {
     int32_t resultId = -1;               // the id of the Result row the load reports
     int32_t elapsedEnd = 600;            // the run's duration
     int32_t aggSecGran = 0;              // the aggregation granularity reported
+    std::function<void()> inLoad;        // run by Load on the import thread after its step
 };
 
 // What a loader saw; shared with the test, which outlives the loader.
@@ -99,6 +100,7 @@ public:
     }
     void Load(const std::string&) override {
         record_->Step(generation_ == 6 ? "Load6" : "Load7");
+        if (script_.inLoad) script_.inLoad();
         if (script_.throwInLoad) throw Exception("scripted load failure");
         if (script_.fatalAfterLoad) fatal_ = true;
         if (script_.statusAfterLoad != 0) SetStatus(script_.statusAfterLoad);

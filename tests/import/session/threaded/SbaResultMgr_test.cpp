@@ -202,29 +202,40 @@ TEST(ResultMgr, AnAggregatedImportSetsTheCollectionMode) {
 // the data builder's wait that is not a result error. The import thread sleeps for real.
 class ThrowingClock : public TClock {
 public:
-    explicit ThrowingClock(std::shared_ptr<test::LoaderRecord> record) : record_(std::move(record)) {}
+    ThrowingClock(std::shared_ptr<test::LoaderRecord> record, std::shared_ptr<std::atomic<bool>> thrown)
+        : record_(std::move(record)), thrown_(std::move(thrown)) {}
     void Sleep(uint32_t ms) override {
-        if (IsMainThread() && record_->Calls("Load6") > 0 && !thrown_.exchange(true))
+        if (IsMainThread() && record_->Calls("Load6") > 0 && !thrown_->exchange(true))
             throw EInOutError("the result directory went away");
         std::this_thread::sleep_for(std::chrono::milliseconds(IsMainThread() ? 1 : ms));
     }
 
 private:
     std::shared_ptr<test::LoaderRecord> record_;
-    std::atomic<bool> thrown_{false};
+    std::shared_ptr<std::atomic<bool>> thrown_;
 };
+
+// A load that lasts until the main thread's wait has raised (at most 10 s), so that wait sees it.
+test::LoaderScript LoadUntilThrown(const std::shared_ptr<std::atomic<bool>>& thrown) {
+    test::LoaderScript script;
+    script.inLoad = [thrown] {
+        for (int i = 0; i < 10000 && !*thrown; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    return script;
+}
 
 TEST(ResultMgr, AFailureOutsideTheImportShowsTheCannotOpenMessageUnlessMessagesAreHidden) {
     for (bool hidden : {false, true}) {
         ImportScene scene;
-        ScopedScriptedLoaders loaders;
+        const auto thrown = std::make_shared<std::atomic<bool>>(false);
+        ScopedScriptedLoaders loaders(LoadUntilThrown(thrown));
         Session s(scene);
         std::vector<TDialogRequest> shown;
         TScopedModalAnswer answers([&](const TDialogRequest& r) {
             shown.push_back(r);
             return DefaultAnswer(r);
         });
-        ThrowingClock clock(loaders.record);
+        ThrowingClock clock(loaders.record, thrown);
         TScopedClock useClock(clock);
         HideMessages = hidden;
         EXPECT_THROW(s.mgr.AddResult(scene.ResultPath()), EInOutError);
