@@ -15,6 +15,7 @@
 #include "SbaChartDataClasses.h"
 #include "SbaFilter.h"
 #include "SbaGraphMetaDataInfo.h"
+#include "TestChartData.h"
 #include "SbaSeries.h"
 #include "SbaSeriesInfo.h"
 
@@ -29,25 +30,18 @@ struct TPointRow {
     double Avg, Count, Min, Max, SumSquares;
 };
 
-// A chart data whose series info is made from the test's rows; its abstract operations answer
-// plainly.
-class TTreeTestChartData : public TSba_ChartData {
+// The test chart data with a series info made from the test's rows; builds and drops of result
+// tables are counted across copies.
+class TTreeTestChartData : public test::TTestChartData {
 public:
     std::string ClassName() const override { return TestClassName; }
-    std::string GetTypeName() const override { return "Test Graph"; }
     void GetDefaultDisplayOptions(TDisplayOptions& options) const override { options = TDisplayOptions{}; }
-    void SetResult(TSba_Result* result) override { Result = result; }
-    bool IsAggregated() override { return false; }
-    bool IsMemberStdMonitor() override { return false; }
-    void GetTemplateNames(TStringList& lines) override { lines.Clear(); }
-    void LoadFromIni(const std::string&) override {}
-    void SaveToIni(TCustomIniFile&, bool) override {}
+    TSba_GraphMetaDataInfo* GetMetaData() override { return TSba_ChartData::GetMetaData(); }
     int32_t Build() override {
-        ++*Builds;
+        ++*BuildCount;
         Modified = false;
         return 0;
     }
-    void DropData() override {}
     TSba_SeriesInfo* UpdateSeriesInfo(const TDisplayOptions&) override {
         auto info = std::make_unique<TSba_SeriesInfo>();
         for (const auto& rows : Series) {
@@ -70,52 +64,15 @@ public:
         SetSeriesInfo(info.release());
         return GetSeriesInfo(0);
     }
-    TSba_FilterData* GetFilter() override { return &Filter; }
-    TSba_Dimension* AddFilterValue(const std::string&, const std::string&, bool, bool) override { return nullptr; }
-    void AddGroupBy(const std::string&, bool) override {}
-    void SetGranularityValue(const std::string&, int32_t, double) override {}
-    void SetGranularityScale(double) override {}
-    void GetGranularity(double& value, int32_t& unit) override { value = 5, unit = 2; }
-    double GetGranularityValue() override { return 5; }
     void DropResultTable() override { ++*Drops; }
-    void CommitResultTable() override {}
-    void RebindDatabase() override {}
-    void SetResultTable(const std::string& name, bool) override { ResultTable = name; }
-    void DropKeptResultTable() override {}
-    void ApplyGlobalFilter() override {}
-    void ApplyGlobalFilterIfEnabled() override {}
-    bool IsFilterApplicable(const TSba_FilterData&) override { return false; }
-    bool ApplyFilter(const TSba_FilterData&) override { return false; }
-    bool MergeFilterFunctions(const TSba_FilterData&) override { return false; }
-    void ClearAdditionalFilter(bool) override {}
-    void DisableStatistics() override {}
-    void EnableStatistics() override {}
-    void ResetFilterToTemplate(bool) override {}
-    TSba_Result* GetResult() const override { return Result; }
-    std::string GetGranularityName() override { return "5 s"; }
-    void SetStandalone(bool) override {}
-    std::string GetTimeAxisFormat() override { return "hh:nn:ss"; }
-    double GetMinimumGranularity() override { return 1; }
-    bool IsAbsoluteTime() override { return AbsoluteTime; }
-    bool IsFilterAsTemplate() override { return true; }
-    int32_t ShowBreakdownLevel(int32_t, bool, const std::string&) override { return 0; }
-    bool IsTimeBased() override { return true; }
-    bool GetSetPieToPercent() override { return false; }
-    std::string GetXAxisTitle() override { return "Elapsed time"; }
     void SetTimeFilterRange(bool, double from, double to) override {
         RangeFrom = from;
         RangeTo = to;
         ++RangeSets;
     }
-    void ClearTimeFilterRange() override {}
-    bool RebuildWithRange(bool, double, double, double) override { return false; }
-    bool IsVuserEventMeter() override { return false; }
-    bool GetValueRange(double&, double&) override { return false; }
-    void SaveAsBaseGraph(const std::string& name, TStringList& names) override { names.Add(name); }
 
     std::vector<std::vector<TPointRow>> Series;
-    TSba_FilterData Filter;
-    std::shared_ptr<int> Builds = std::make_shared<int>(0);
+    std::shared_ptr<int> BuildCount = std::make_shared<int>(0);
     std::shared_ptr<int> Drops = std::make_shared<int>(0);
     double RangeFrom = 0, RangeTo = 0;
     int RangeSets = 0;
@@ -126,7 +83,7 @@ std::unique_ptr<TSba_ChartData> CopyOf(const TSba_ChartData& source) {
     auto copy = std::make_unique<TTreeTestChartData>();
     copy->Series = from.Series;
     copy->Filter.Assign(from.Filter);
-    copy->Builds = from.Builds;
+    copy->BuildCount = from.BuildCount;
     copy->Drops = from.Drops;
     return copy;
 }
@@ -204,7 +161,7 @@ TEST_F(ChartDataForTreeTest, AConfigurationOverChartData) {
 
     auto chart = Chart();
     std::shared_ptr<int> drops = chart->Drops;
-    std::shared_ptr<int> builds = chart->Builds;
+    std::shared_ptr<int> builds = chart->BuildCount;
     TTreeProps props;
     props.RootId = -1;
     TTreeChartDatas datas;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "Apartment.h"
-#include "ChartDataFixture.h"
+#include "TestChartData.h"
 #include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "TestSupport.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "ChartDataFixture.h"
+#include "TestChartData.h"
 #include "IniFiles.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"

@@ -14,7 +14,7 @@
 #include "MsrsTree.h"
 #include "SbaRelatedContinuousDimension.h"
 #include "SbaSeriesInfo.h"
-#include "ChartDataFixture.h"
+#include "TestChartData.h"
 
 namespace sba {
 namespace {
