@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisDatabaseConfig.h"
 #include "Apartment.h"
 #include "Clock.h"
 #include "Dialogs.h"
@@ -62,23 +63,10 @@ protected:
             SBA_REQUIRE_PG_SERVER();
             static int counter = 0;
             pgName_ = test::PgTestDbName("data" + IntToStr(++counter));
-            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-            server_.Open();
-            test::CreatePgAnalysisDatabase(server_, pgName_);
-            DBConfigRec config;
-            config.DBType = 2;
-            config.CurrServer = test::PgServerSource();
-            config.DataBaseName = pgName_;
-            config.WinIntSec = true;
-            database_ = std::make_unique<TSba_DatabaseDataModule>(config);
-            database_->SetAttached(true);
-        } else {
-            fs::copy_file(test::BinaryDir() + "/data/loader.mdb", dir_.file("session.mdb"));
-            DBConfigRec config;
-            config.DBType = 0;
-            config.DBPath = dir_.file("session.sba");
-            database_ = std::make_unique<TSba_DatabaseDataModule>(config);
         }
+        database_ = std::make_unique<TSba_DatabaseDataModule>(test::FreshAnalysisDatabase(
+            GetParam().Server, server_, pgName_, dir_.file("session.mdb"), dir_.file("session.sba")));
+        if (GetParam().Server) database_->SetAttached(true);
         ASSERT_TRUE(database_->Connect(false));
         Exec("INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (0, 'Transaction', 'A', -1);");
         Exec("INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (1, 'Transaction', 'B', -1);");

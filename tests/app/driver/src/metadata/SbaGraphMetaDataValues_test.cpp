@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "AnalysisDatabaseConfig.h"
 #include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
 #include "Registry.h"
@@ -50,25 +51,14 @@ protected:
     void SetUp() override {
         ResetSettingsGlobals();
         FreeSettingsIniFiles();
-        DBConfigRec config;
         if (GetParam().Server) {
             SBA_REQUIRE_PG_SERVER();
             static int counter = 0;
             name_ = test::PgTestDbName("gmd" + IntToStr(++counter));
-            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-            server_.Open();
-            test::CreatePgAnalysisDatabase(server_, name_);
-            config.DBType = 2;
-            config.CurrServer = test::PgServerSource();
-            config.DataBaseName = name_;
-            config.WinIntSec = true;
-        } else {
-            const std::string path = dir_.file("run.mdb");
-            std::filesystem::copy_file(test::BinaryDir() + "/data/loader.mdb", path);
-            config.DBPath = path;
-            config.DBType = 0;
         }
-        db_ = std::make_unique<TSba_DatabaseDataModule>(config);
+        const std::string path = dir_.file("run.mdb");
+        db_ = std::make_unique<TSba_DatabaseDataModule>(
+            test::FreshAnalysisDatabase(GetParam().Server, server_, name_, path, path));
         db_->SetAttached(true);
         ASSERT_TRUE(db_->Connect(false));
         for (const char* row : {"1, 'Transaction', 'T1', -1", "2, 'Transaction', 'T2', -1", "3, 'Rendezvous', 'R1', -1"})

@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include "AnalysisDatabaseConfig.h"
 #include "IniFiles.h"
 #include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
@@ -352,24 +353,13 @@ class MetadataInfoDb : public ::testing::TestWithParam<TBackend> {
 protected:
     void SetUp() override {
         ResetSettingsGlobals();
-        DBConfigRec config;
         if (GetParam().Server) {
             SBA_REQUIRE_PG_SERVER();
             static int counter = 0;
             name_ = test::PgTestDbName("mdi" + IntToStr(++counter));
-            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-            server_.Open();
-            test::CreatePgAnalysisDatabase(server_, name_);
-            config.DBType = 2;
-            config.CurrServer = test::PgServerSource();
-            config.DataBaseName = name_;
-            config.WinIntSec = true;
-        } else {
-            std::filesystem::copy_file(test::BinaryDir() + "/data/loader.mdb", DbPath());
-            config.DBPath = DbPath();
-            config.DBType = 0;
         }
-        db_ = std::make_unique<TSba_DatabaseDataModule>(config);
+        db_ = std::make_unique<TSba_DatabaseDataModule>(
+            test::FreshAnalysisDatabase(GetParam().Server, server_, name_, DbPath(), DbPath()));
         db_->SetAttached(true);
         ASSERT_TRUE(db_->Connect(false));
         for (const char* row : {"1, 'Transaction', 'Trans1', -1", "2, 'Transaction', 'Login', -1"})

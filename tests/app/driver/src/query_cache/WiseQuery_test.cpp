@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisDatabaseConfig.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
 #include "Clock.h"
@@ -121,24 +122,13 @@ protected:
 
     // A connected module on a fresh analysis database of the backend.
     void Open() {
-        DBConfigRec config;
         if (GetParam().Server) {
             SBA_REQUIRE_PG_SERVER();
             static int counter = 0;
             pgName_ = test::PgTestDbName("wq" + IntToStr(++counter));
-            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-            server_.Open();
-            test::CreatePgAnalysisDatabase(server_, pgName_);
-            config.DBType = 2;
-            config.CurrServer = test::PgServerSource();
-            config.DataBaseName = pgName_;
-            config.WinIntSec = true;
-        } else {
-            fs::copy_file(test::BinaryDir() + "/data/loader.mdb", dir_.file("session.mdb"));
-            config.DBType = 0;
-            config.DBPath = dir_.file("session.sba");
         }
-        database_ = std::make_unique<TSba_DatabaseDataModule>(config);
+        database_ = std::make_unique<TSba_DatabaseDataModule>(test::FreshAnalysisDatabase(
+            GetParam().Server, server_, pgName_, dir_.file("session.mdb"), dir_.file("session.sba")));
         database_->SetAttached(true);
         ASSERT_TRUE(database_->Connect(false));
         ASSERT_TRUE(database_->UseWiseQuery());

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "AnalysisDatabaseConfig.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
 #include "Clock.h"
@@ -58,23 +59,10 @@ protected:
             SBA_REQUIRE_PG_SERVER();
             static int counter = 0;
             pgName_ = test::PgTestDbName("drv" + IntToStr(++counter));
-            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-            server_.Open();
-            test::CreatePgAnalysisDatabase(server_, pgName_);
-            DBConfigRec config;
-            config.DBType = 2;
-            config.CurrServer = test::PgServerSource();
-            config.DataBaseName = pgName_;
-            config.WinIntSec = true;
-            database_ = std::make_unique<TSba_DatabaseDataModule>(config);
-            database_->SetAttached(true);
-        } else {
-            fs::copy_file(test::BinaryDir() + "/data/loader.mdb", dir_.file("session.mdb"));
-            DBConfigRec config;
-            config.DBType = 0;
-            config.DBPath = dir_.file("session.sba");
-            database_ = std::make_unique<TSba_DatabaseDataModule>(config);
         }
+        database_ = std::make_unique<TSba_DatabaseDataModule>(test::FreshAnalysisDatabase(
+            GetParam().Server, server_, pgName_, dir_.file("session.mdb"), dir_.file("session.sba")));
+        if (GetParam().Server) database_->SetAttached(true);
         ASSERT_TRUE(database_->Connect(false));
         Exec("INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (1, 'Transaction', 'A', 7);");
         Exec("INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (2, 'Transaction', 'B', 9);");
