@@ -25,6 +25,7 @@ std::atomic<bool> IgnSizeOnGElemnts{true};
 std::atomic<char> ListDelimiter{' '};
 std::atomic<char> DataDelimiter{','};
 std::atomic<char> SavedDataDelimiter{','};
+std::atomic<int32_t> MonBaseGranularity{-1};
 std::atomic<char> DecimalChar{' '};
 std::string SavedDecimal = ".";
 std::string OSName;
@@ -122,6 +123,7 @@ void ResetSettingsGlobals() {
     ListDelimiter = ' ';
     DataDelimiter = ',';
     SavedDataDelimiter = ',';
+    MonBaseGranularity = -1;
     DecimalChar = ' ';
     SavedDecimal = ".";
     OSName.clear();

@@ -25,6 +25,9 @@ extern std::string OSName;                      // "WIN 9x", "WIN NT" or "WIN 20
 extern std::string ProductRegName;              // the product's registry name (empty)
 extern std::atomic<bool> IsWorkstationInstall;  // installation mode "Workstation" (false)
 extern std::atomic<int64_t> ResultSize;         // size of the last result measured (0)
+// The monitor graphs' base granularity in seconds, [General] MonBaseGran, set by the session
+// object when it is created; -1 none.
+extern std::atomic<int32_t> MonBaseGranularity;
 
 // Registry keys and values (HKEY_LOCAL_MACHINE).
 constexpr const char* SbaRegKey = "\\SOFTWARE\\Halvardco\\Stormbench Analysis";

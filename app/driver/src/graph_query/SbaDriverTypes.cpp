@@ -28,4 +28,10 @@ uint8_t AggregateFunctionFromName(const std::string& name) { return CodeOf(kAggr
 
 uint8_t ResultSetAggregateFunctionFromName(const std::string& name) { return CodeOf(kResultSetNames, name); }
 
+std::string AggregateFunctionName(uint8_t code) { return code < kAggregateNames.size() ? kAggregateNames[code] : ""; }
+
+std::string ResultSetAggregateFunctionName(uint8_t code) {
+    return code < kResultSetNames.size() ? kResultSetNames[code] : "";
+}
+
 }  // namespace sba

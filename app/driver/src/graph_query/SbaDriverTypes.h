@@ -93,5 +93,8 @@ constexpr TBuildSqlFlags bsBlankEnd = 1u << 6;   // a blank instead of ";"
 // Name to code by exact, case-sensitive comparison; 0 for an unknown name.
 uint8_t AggregateFunctionFromName(const std::string& name);
 uint8_t ResultSetAggregateFunctionFromName(const std::string& name);
+// Code to name; empty for an unknown code.
+std::string AggregateFunctionName(uint8_t code);
+std::string ResultSetAggregateFunctionName(uint8_t code);
 
 }  // namespace sba

@@ -1,0 +1,217 @@
+#pragma once
+// TSba_SingleChartData: the chart data of one graph of one result. It owns the graph's data source
+// and raw data, reads its settings from a graph definition file and its template, runs the graph
+// query into a result table of the analysis database and keeps the committed table across rebuilds
+// until the session is saved. The series layouts, the graph texts and the time and value ranges
+// are methods of this class in source files of their own.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "SbaChartData.h"
+#include "StringList.h"
+
+namespace sba {
+
+class TCustomIniFile;
+class TDataSource;
+class TSba_DimeFunc;
+class TSba_IdsDimension;
+class TSba_RawData;
+class TSba_SelectStringData;
+
+// The display-type names as definition files write them; the index is the display type.
+extern const char* const DisplayTypeNames[DisplayTypeCount];
+// The display type whose name equals Name without regard to case; false when none does.
+bool DisplayTypeFromName(const std::string& name, TDisplayType& type);
+
+class TSba_SingleChartData : public TSba_ChartData {
+public:
+    TSba_SingleChartData();
+    ~TSba_SingleChartData() override;
+    // Create, then Assign(Source).
+    static std::unique_ptr<TSba_SingleChartData> CreateCopy(const TSba_SingleChartData& source);
+    // Create, SetResult(Result), LoadFromIni(DefFile), then ApplyGlobalFilter when asked.
+    static std::unique_ptr<TSba_SingleChartData> CreateFromFile(TSba_Result* result, const std::string& defFile,
+                                                                bool applyGlobalFilter);
+
+    // Only from a single chart data; the rows of Source's result table are copied into a new
+    // temporary table.
+    void Assign(const TPersistent& source) override;
+    std::string ClassName() const override { return "TSba_SingleChartData"; }
+    std::string GetTypeName() const override { return "Simple Graph"; }
+    TSba_Data* GetData() override { return Data.get(); }
+    std::string GetDataColumnTitle() const override;
+    void GetDefaultDisplayOptions(TDisplayOptions& options) const override { options = DefaultDisplayOptions; }
+    // A new data source over the result's database and a new raw data over it.
+    void SetResult(TSba_Result* result) override;
+    bool IsAggregated() override;
+    bool IsMemberStdMonitor() override { return StdMonitor && !Standalone; }
+    void GetTemplateNames(TStringList& lines) override;
+    bool GetRoundBarValues() override { return RoundBarValues; }
+
+    // ---- Definition files (SbaSingleChartIni.cpp)
+    void LoadFromIni(const std::string& defFile) override;
+    void SaveToIni(TCustomIniFile& ini, bool flag) override;
+
+    // ---- Queries and result tables (SbaSingleChartBuild.cpp)
+    // 0 built, 1 no data, 3 more than 1000 pie values.
+    int32_t Build() override;
+    void DropData() override;
+    void DropResultTable() override;
+    void CommitResultTable() override;
+    void DropKeptResultTable() override;
+    void SetResultTable(const std::string& name, bool temporary) override;
+    void RebindDatabase() override;
+
+    // ---- Series infos
+    TSba_SeriesInfo* UpdateSeriesInfo(const TDisplayOptions& options) override;
+    void UpdateSeriesInfoPair(TSba_SeriesInfo*& current, TSba_SeriesInfo*& saved,
+                              const TDisplayOptions& options) override;
+    // Whether Info can be shown with Options, and the info converted to Options (nil when Info
+    // serves as it is). Until the display-type conversions exist an info converts only to its
+    // own options.
+    virtual bool CanConvertSeriesInfo(const TSba_SeriesInfo& info, const TDisplayOptions& options);
+    virtual TSba_SeriesInfo* ConvertSeriesInfo(TSba_SeriesInfo& info, const TDisplayOptions& options);
+
+    // ---- Filters and group-by (SbaSingleChartFilters.cpp)
+    TSba_SelectString* GetSelectString() override;
+    TSba_FilterData* GetFilter() override;
+    TSba_GroupByData* GetAdditionalGroupBy() override;
+    TSba_GranularityData* GetGranularityList() override;
+    TSba_GraphMetaDataInfo* GetMetaData() override;
+    TSba_Dimension* AddFilterValue(const std::string& dimension, const std::string& value, bool basic,
+                                   bool exclusive) override;
+    // An integer Value for an ids dimension; Null clears the values when Exclusive.
+    TSba_Dimension* AddFilterValue(const std::string& dimension, const Variant& value, bool basic, bool exclusive);
+    void AddGroupBy(const std::string& name, bool basic) override;
+    void ApplyGlobalFilter() override;
+    void ApplyGlobalFilterIfEnabled() override;
+    bool IsFilterApplicable(const TSba_FilterData& filter) override;
+    bool ApplyFilter(const TSba_FilterData& filter) override;
+    bool MergeFilterFunctions(const TSba_FilterData& filter) override;
+    void AddResultNameFilter() override;
+    bool AddResultNameGroupBy() override;
+    bool HasDistinctResults() override;
+    void ClearAdditionalFilter(bool keepHidden) override;
+    void ResetFilterToTemplate(bool keepHidden) override;
+    bool IsFilterAsTemplate() override;
+    std::unique_ptr<TStringList> GetAvailableGroupBy() override;
+    // The basic group-by then, with BasicToo, the additional one; else only the additional one.
+    std::unique_ptr<TStringList> GetGroupByList(bool basicToo);
+    // Index advances past the value column at Index and the statistics and description columns
+    // after it. ESba_InvalidSelectOrder when Index is no value column.
+    void NextValueColumn(int32_t& index);
+
+    // ---- Select list (SbaSingleChartSelect.cpp)
+    void DisableStatistics() override;
+    void EnableStatistics() override;
+    // The definition entries and the value columns, each followed by the statistics columns it
+    // calls for, then the describe-id column when wanted.
+    void RegenerateSelectString();
+    // The dimension functions of the graph metadata rewrite the select list before a query.
+    void ApplyDimensionFunctions();
+    // Applies a per-count function to the select list; skipped until per-count graphs exist.
+    virtual void ApplyPerCountFunction(const TSba_DimeFunc* metadataFunction, const TSba_DimeFunc* filterFunction);
+
+    // ---- Granularity (entry 0 of the data source's granularity)
+    void SetGranularityValue(const std::string& dimension, int32_t unit, double value) override;
+    void SetGranularityScale(double seconds) override;
+    // ESba_SingleChartDataException "No granularity set" without an entry.
+    void GetGranularity(double& value, int32_t& unit) override;
+    double GetGranularityValue() override;
+    std::string GetGranularityName() override;
+    double GetMinimumGranularity() override { return MinimumGranularity; }
+
+    // ---- Other operations
+    TSba_Result* GetResult() const override { return Result; }
+    void SetStandalone(bool flag) override { Standalone = flag; }
+    std::string GetTimeAxisFormat() override;
+    bool IsAbsoluteTime() override { return AbsoluteTime; }
+    void SetAbsoluteTime(bool flag) override;
+    bool IsTimeBased() override { return TimeBasedXAxis; }
+    bool GetSetPieToPercent() override { return SetPieToPercent; }
+    std::string GetXAxisTitle() override { return XAxisTitle; }
+    bool IsVuserEventMeter() override;
+    void SaveAsBaseGraph(const std::string& name, TStringList& names) override { names.Add(name); }
+    bool IsStackedCompleted() override { return Stacked && ForceCompleteValsOnArea; }
+
+    // Owned by the breakdown and range issues; these answer "not implemented" until then.
+    int32_t ShowBreakdownLevel(int32_t pathId, bool treeBased, const std::string& kind) override;
+    void SetTimeFilterRange(bool exclusive, double from, double to) override;
+    void ClearTimeFilterRange() override;
+    bool RebuildWithRange(bool applyStatistics, double granularity, double from, double to) override;
+    bool GetValueRange(double& from, double& to) override;
+
+    // ---- Fields
+    bool TimeBasedXAxis = false;
+    bool ZeroValue = false;
+    std::unique_ptr<TSba_Data> Data;
+    // The result table's record set, held only while Build inspects the rows.
+    TDataSource* Recordset = nullptr;
+    TDisplayOptions DefaultDisplayOptions;
+    std::string ChartGroup;
+    std::string TemplateName;
+    std::string DataColumnTitle;
+    std::string BaseGranularityUIName;
+    int32_t MinimumGranularity = 1;
+    std::unique_ptr<TSba_RawData> RawData;
+    bool EnabledInSD = false;
+    bool DisableFilter = false;
+    std::string HiddenDimensions;
+    bool UserGranularity = true;
+    bool ProduceRealStatis = false;
+    bool StatisticsDisabled = false;
+    bool IsExtDependency = false;
+    std::unique_ptr<TSba_SingleChartData> DependentGraph;
+    std::unique_ptr<TSba_SingleChartData> DependentGraphCopy;
+    TSba_ChartDataBaseSettings Settings;
+    bool SetPieToPercent = false;
+    bool RoundBarValues = false;
+    TStringList ParentIds;
+    int32_t FatherIdColumn = -1;
+    int32_t TreePathIdColumn = -1;
+    int32_t SqlIdColumn = -1;
+    // Per result column, the table-based ids dimension whose ids it holds; sized by the series
+    // layouts to the result's field count.
+    std::vector<TSba_IdsDimension*> ColumnDimensions;
+    float MinX = 0;
+    float MaxX = 0;
+    bool KeepStatistics = false;
+    bool KeepCounts = false;
+    bool StdMonitor = false;
+    bool Standalone = true;
+    bool ForceCompleteValsOnArea = false;
+    bool IdsToStrs = true;
+    bool LoadedFromTemplate = false;
+    bool DisplayAsStairs = false;
+    std::string XAxisTitle;
+    std::string YAxisTitle;
+    bool CompleteMissingValuesWithZeroes = false;
+    bool CompleteMissingValues = false;
+
+protected:
+    // The data source; Exception "The graph has no result" before SetResult.
+    TSba_Data& DataSource();
+    const TSba_Data& DataSource() const;
+    // The data source takes a new temporary table, which becomes ResultTable.
+    void NewTemporaryTable();
+
+private:
+    // Build's steps after the query-cache switch is set.
+    int32_t BuildRows();
+    int32_t CheckPieRows();
+    void FindFatherIdColumn();
+    // The select entry list with its statistics columns (Source: the entries to keep).
+    void AddStatisticsColumns(const TSba_SelectStringData& source, TSba_SelectStringData& target, int32_t position);
+    void AddDescribeIdColumn(TSba_SelectStringData& target);
+    void BuildRelatedContinuousRanges();
+    // Loads the template's additional filter into Filter; false when there is no template file.
+    bool LoadTemplateAdditionalFilter(TSba_FilterData& filter, TSba_GroupByData* groupBy);
+    // The template file of TemplateName in the data directory; empty when the name is no plain
+    // file name.
+    std::string TemplateFile() const;
+};
+
+}  // namespace sba
