@@ -23,7 +23,7 @@ const char* const kGroups[] = {"Transactions", "WAN",     "Web",          "DataP
 const char* const kDimensionTables[] = {"Event_map",      "Breakdown_map",    "URL_map",          "Host",
                                         "VuserStatus",    "VuserEndStatus",   "TransactionEndStatus",
                                         "ErrorMessage",   "Event_path",       "Breakdown_path",   "J2EE_LayerNames",
-                                        "J2EE_MethodNames", "SARM_Areas",     "Result"};
+                                        "J2EE_MethodNames", "SARM_Areas",     "Elements_map",     "Result"};
 
 class ShippedChartGroups : public test::Loader7Base, public ::testing::WithParamInterface<int> {
 protected:
