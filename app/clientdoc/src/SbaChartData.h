@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphics.h"
 #include "Persistent.h"
 #include "SBTypes.h"
 #include "SbaCorrInfo.h"
@@ -177,9 +178,34 @@ public:
     const std::string& GetCustomData() const { return CustomData; }
     void SetCustomData(const std::string& text) { CustomData = text; }
 
+    // ---- Presentation (no chart component needed)
+    // "Title:", the data text, an empty line, the series text and, for a time-based graph, the
+    // granularity ("N/A" without one).
+    void GetGraphText(TStringList& lines);
+    // One row per shown measurement of the current graphs (one graph for breakdown and
+    // multi-display data): series info 0's legend texts; row 0 the captions with WithHeader. Empty
+    // while NotReady or without series info 0.
+    void GetMeasurementsData(bool withHeader, TTwoDimStringArray& rows);
+    // The measurements table drawn as labels on a borderless panel; Width -1 takes the columns'
+    // stored widths. Nil without rows.
+    std::unique_ptr<TBitmap> BuildLegendPanel(int32_t width);
+    // The texts of the series' description records from the analysis database's "Description"
+    // table; ids without a row stay as they were.
+    void LoadDescriptions(const TSba_SeriesInfoArray& infos);
+    void LoadDescriptions(const TSba_SeriesList& series);
+
     // ---- Results and time ranges
     // Reads "<current graph's result table>_corr" into CorrelationMatrix; ViewState is 0 meanwhile.
     bool LoadCorrelationTable();
+    // The correlation-matrix side file: little-endian row and column counts (32-bit signed), then
+    // every row's 32-byte cells (R, Count, 4 reserved bytes written as zeros, Z, P). Save writes
+    // only while smart correlation is on and the matrix is not empty. Load answers false for a
+    // missing file; counts that are negative or need more cells than the file holds, and every
+    // other read or write error, raise EInOutError.
+    void SaveCorrelationMatrix(const std::string& fileName) const;
+    bool LoadCorrelationMatrix(const std::string& fileName);
+    // Drops "<graph table>_corr" from the analysis database.
+    void DropCorrelationTable();
     // The first range of the filter's first continuous dimension with one; else the session's
     // start and end, and false.
     bool GetTimeFilterRange(double& from, double& to);

@@ -47,8 +47,14 @@ std::unique_ptr<TSba_ChartTemplate> TSba_ChartTemplate::CreateCopy(const TSba_Ch
 }
 
 std::unique_ptr<TSba_ChartTemplate> TSba_ChartTemplate::CreateFromFile(const std::string& fileName) {
-    if (!FileExists(fileName)) throw EIniFileException("Missing graph definition file " + fileName);
     auto t = std::make_unique<TSba_ChartTemplate>();
+    t->ReadTemplateFile(fileName);
+    return t;
+}
+
+void TSba_ChartTemplate::ReadTemplateFile(const std::string& fileName) {
+    if (!FileExists(fileName)) throw EIniFileException("Missing graph definition file " + fileName);
+    TSba_ChartTemplate* t = this;
     const std::string fileTemplateName = TemplateNameOfFile(fileName);
     TIniFile ini(fileName);
     if (!ini.SectionExists(BasicInfo))
@@ -74,7 +80,6 @@ std::unique_ptr<TSba_ChartTemplate> TSba_ChartTemplate::CreateFromFile(const std
     t->IsMonitorGraph = SameText(ini.ReadString(GraphDefinitions, "MainFactTableName", ""), "MONITOR_METER") &&
                         IsMonitorEventType(t->EventType);
     t->ChartGroup = ini.ReadString(BasicInfo, "ChartGroup", "");
-    return t;
 }
 
 void TSba_ChartTemplate::SaveToIni(TCustomIniFile& ini, bool) {

@@ -52,6 +52,12 @@ public:
     std::unique_ptr<TSba_FilterData> Filter;
     std::string GroupByItems;  // dimension names separated by ","
 
+protected:
+    // Reads the template part of a graph definition file into this object, with the exceptions of
+    // CreateFromFile.
+    void ReadTemplateFile(const std::string& fileName);
+
+public:
     // Into a template: ChartType, Title, Description, TemplateName, HelpContext, EventType,
     // EventName, IsMonitorGraph, Chart3dPercent, View3D and ChartGroup. Any other destination is
     // left as it is.
