@@ -2,6 +2,7 @@
 
 #include "Apartment.h"
 #include "FoundationInit.h"
+#include "SbaChartDataInit.h"
 #include "SettingsLog.h"
 
 namespace sba {
@@ -34,6 +35,7 @@ TSba_SilentObjectFactory::TSba_SilentObjectFactory(TComServer& server, const TCl
 void KestrelCOMInitialize() {
     if (initialized) return;
     FoundationInitialize();
+    ChartDataInitialize();
     WriteLogLine("KestrelCOM_IMP initialization - begin", 3);
     TComServer& server = ComServer();
     server.SetTypeLib(&KestrelCOMTypeLib());
@@ -58,6 +60,7 @@ void KestrelCOMFinalize() {
     initialized = false;
     ComServer().ClearFactories();
     ComServer().SetUIInteractive(true);
+    ChartDataFinalize();
     FoundationFinalize();
 }
 

@@ -5,6 +5,8 @@
 #include "KestrelCOM_IMP.h"
 #include "KestrelCOM_Registration.h"
 #include "Registry.h"
+#include "SbaChartData.h"
+#include "SbaChartDataClasses.h"
 #include "SettingsLog.h"
 #include "TestSupport.h"
 
@@ -58,8 +60,14 @@ TEST(KestrelServer, StartupLogsOnceMakesTheFactoriesInOrderAndIsNotInteractive) 
         EXPECT_FALSE(factories[i]->ShowErrors());
     }
     EXPECT_FALSE(ComServer().UIInteractive());
+    for (const char* name : {"TSba_ChartData", "TSba_CorrelateData", "TSba_OverlayData"})
+        EXPECT_NE(FindChartDataClass(name), nullptr) << name;
+    EXPECT_EQ(FormatSeriesNameHook, &FormatSeriesName);
+    EXPECT_EQ(FormatSeriesHintHook, &FormatSeriesHint);
     KestrelCOMFinalize();
     EXPECT_TRUE(ComServer().Factories().empty());
+    EXPECT_EQ(FindChartDataClass("TSba_OverlayData"), nullptr);
+    EXPECT_EQ(FormatSeriesNameHook, nullptr);
     windows.write("RORudozaro80.ini", "");
     LoadLogSettings();
 }

@@ -45,4 +45,10 @@ const TChartDataClass* FindChartDataClass(const std::string& name) {
     return nullptr;
 }
 
+const TChartDataClass& GetChartDataClass(const std::string& name) {
+    const TChartDataClass* entry = FindChartDataClass(name);
+    if (!entry) throw EClassNotFound("Class " + name + " not found");
+    return *entry;
+}
+
 }  // namespace sba

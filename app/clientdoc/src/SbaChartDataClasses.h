@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "SysUtils.h"
+
 namespace sba {
 
 class TSba_ChartData;
@@ -28,5 +30,10 @@ void RegisterChartDataClass(TChartDataClass entry);
 void UnregisterChartDataClass(const std::string& name);
 // The entry of the class named Name (compared with case); nil when none.
 const TChartDataClass* FindChartDataClass(const std::string& name);
+
+// A class name the registry does not know: "Class " + Name + " not found".
+class EClassNotFound : public Exception { using Exception::Exception; };
+// The entry of the class named Name; EClassNotFound when none.
+const TChartDataClass& GetChartDataClass(const std::string& name);
 
 }  // namespace sba
