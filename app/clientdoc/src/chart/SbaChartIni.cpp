@@ -19,7 +19,6 @@ constexpr const char* NotesSection = "Notes";
 constexpr const char* LegendSection = "Legend";
 constexpr const char* DisplayOptionsSection = "ChartDisplayOptions";
 constexpr const char* SmartCorrSection = "SmartCorrData";
-constexpr int32_t KeysPerColumn = 3;
 
 std::string ColumnKey(int32_t i, const char* what) { return "Column" + std::to_string(i) + what; }
 
@@ -96,7 +95,9 @@ int32_t ReadLegendSection(const TCustomIniFile& ini, TLegendColumnsArray& column
     if (!ini.SectionExists(LegendSection)) return 0;
     TStringList keys;
     ini.ReadSection(LegendSection, keys);
-    const int32_t count = std::clamp(ini.ReadInteger(LegendSection, "NumColumns", 0), 0, keys.Count() / KeysPerColumn);
+    // A count past the section's keys reads no more columns than there are column keys.
+    const int32_t columnKeys = keys.Count() - (ini.ValueExists(LegendSection, "NumColumns") ? 1 : 0);
+    const int32_t count = std::clamp(ini.ReadInteger(LegendSection, "NumColumns", 0), 0, columnKeys);
     for (int32_t i = 0; i < count; ++i) {
         auto column = std::make_unique<TLegendColumn>();
         column->Name = ini.ReadString(LegendSection, ColumnKey(i, "Name"), "");

@@ -20,7 +20,7 @@ bool ReadNotes(const TCustomIniFile& ini, TStringList& notes);
 void WriteNotes(TCustomIniFile& ini, const TStringList& notes);
 
 // Appends the columns of [Legend] as new visible columns; answers how many were read (0 without
-// the section). NumColumns is capped at the section's key count, three keys per written column.
+// the section). NumColumns is capped at the section's count of column keys.
 int32_t ReadLegendSection(const TCustomIniFile& ini, TLegendColumnsArray& columns);
 // Nothing without columns.
 void WriteLegendSection(TCustomIniFile& ini, const TLegendColumnsArray& columns);

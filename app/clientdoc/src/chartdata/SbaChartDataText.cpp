@@ -150,6 +150,7 @@ void TSba_ChartData::LoadDescriptions(const TSba_SeriesList& series) {
             ++next;
         }
     }
+    table->Close();
 }
 
 }  // namespace sba

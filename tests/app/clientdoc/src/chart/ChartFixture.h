@@ -18,6 +18,8 @@ public:
     bool IsMemberStdMonitor() override { return MemberStdMonitor; }
     void SaveToIni(TCustomIniFile& ini, bool) override { ini.WriteString("ChartDataKeys", "Saved", "1"); }
     void CommitResultTable() override { ++Commits; }
+    // Nil while the test gives no data source.
+    TSba_Data* GetData() override { return Data; }
     int32_t Build() override {
         ++Builds;
         NotReady = false;
