@@ -7,6 +7,7 @@
 #include "SbaChartData.h"
 #include "SbaConstants.h"
 #include "SbaSettings.h"
+#include "SbaSingleChartData.h"
 #include "TextUtils.h"
 #include "TraceLogger.h"
 
@@ -22,10 +23,10 @@ constexpr const char* SmartCorrSection = "SmartCorrData";
 
 std::string ColumnKey(int32_t i, const char* what) { return "Column" + std::to_string(i) + what; }
 
+// An unknown or empty name gives sbNone.
 TDisplayType DisplayTypeOfName(const std::string& name) {
-    for (int t = 0; t < DisplayTypeCount; ++t)
-        if (name == DisplayTypeKeys[t]) return static_cast<TDisplayType>(t);
-    return sbNone;
+    TDisplayType type = sbNone;
+    return DisplayTypeFromName(name, type) ? type : sbNone;
 }
 
 TValueTypeSet ValuesOfText(const std::string& text) {

@@ -329,13 +329,5 @@ void TSba_SingleChartData::UpdateSeriesInfoPair(TSba_SeriesInfo*& current, TSba_
 int32_t TSba_SingleChartData::ShowBreakdownLevel(int32_t, bool, const std::string&) {
     throw ESba_ChartDataException(kNotImplementedForChild);
 }
-void TSba_SingleChartData::SetTimeFilterRange(bool, double, double) {
-    throw ESba_ChartDataException(kNotImplementedForChild);
-}
-void TSba_SingleChartData::ClearTimeFilterRange() { throw ESba_ChartDataException(kNotImplementedForChild); }
-bool TSba_SingleChartData::RebuildWithRange(bool, double, double, double) {
-    throw ESba_ChartDataException(kNotImplementedForChild);
-}
-bool TSba_SingleChartData::GetValueRange(double&, double&) { throw ESba_ChartDataException(kNotImplementedForChild); }
 
 }  // namespace sba

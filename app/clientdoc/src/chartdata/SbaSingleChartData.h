@@ -137,12 +137,36 @@ public:
     void SaveAsBaseGraph(const std::string& name, TStringList& names) override { names.Add(name); }
     bool IsStackedCompleted() override { return Stacked && ForceCompleteValsOnArea; }
 
-    // Owned by the breakdown and range issues; these answer "not implemented" until then.
+    // Owned by the breakdown issue; it answers "not implemented" until then.
     int32_t ShowBreakdownLevel(int32_t pathId, bool treeBased, const std::string& kind) override;
+
+    // ---- Texts (SbaSingleChartText.cpp)
+    // "Current Results:" and the session's result paths.
+    void GetDataAsText(TStringList& lines) override;
+    // The breaking measurement, the additional filter and the additional group-by.
+    std::unique_ptr<TStringList> GetSeriesAsText() override;
+
+    // ---- Time range, value range and measurement names (SbaSingleChartRanges.cpp)
+    // The range (From, To) becomes the only range of the additional filter's time dimension, which
+    // is taken from the graph metadata when the filter has none.
     void SetTimeFilterRange(bool exclusive, double from, double to) override;
     void ClearTimeFilterRange() override;
+    // -1 keeps the time range (From or To) or the granularity; true when the build gave data.
     bool RebuildWithRange(bool applyStatistics, double granularity, double from, double to) override;
+    // The value range of the metadata's dimension named like the raw-data dimension.
     bool GetValueRange(double& from, double& to) override;
+    bool CanStandardize() override;
+    bool CanFindCorrelation() override;
+    // The select entries that are value columns.
+    int32_t ValueColumnCount() const;
+    // "dimension=value" per group-by entry (basic, then additional) of a measurement name: with
+    // Append false in group-by order, with Append true in reverse order. Later entries take the
+    // text after the last ":" left; with StripValueSuffix and two or more value columns the
+    // ending ".[" + column title + "]" is dropped first.
+    void SplitMeasurementName(const std::string& name, TStringList& strings, bool append, bool stripValueSuffix);
+    // The value of Dimension in a measurement name; empty when the graph does not group by it.
+    void GetDimensionValue(const std::string& name, const std::string& dimension, std::string& value,
+                           bool stripValueSuffix);
 
     // ---- Fields
     bool TimeBasedXAxis = false;
