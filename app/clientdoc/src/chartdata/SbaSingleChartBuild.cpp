@@ -2,6 +2,7 @@
 #include "SbaData.h"
 #include "SbaResult.h"
 #include "SbaSingleChartData.h"
+#include "SysUtils.h"
 #include "WiseQuery.h"
 
 namespace sba {
@@ -89,7 +90,8 @@ void TSba_SingleChartData::FindFatherIdColumn() {
     FatherIdColumn = -1;
     TAdoTable& table = DataSource().Driver().GraphTable;
     for (int32_t i = 0; i < table.FieldCount(); ++i) {
-        if (table.Fields(i).FieldName() != FatherIdField) continue;
+        // The server kind gives its column names in lower case.
+        if (!SameText(table.Fields(i).FieldName(), FatherIdField)) continue;
         const bool breakdown = BreakdownTreeFlag && !TransactionBreakdownGraph;
         DataSource().GetEventNameIds(breakdown ? "Breakdown_map" : "Event_map", ParentIds, true);
         FatherIdColumn = i;

@@ -61,16 +61,26 @@ TSba_Dimension* TSba_SingleChartData::AddFilterValue(const std::string& dimensio
         d = filter.AddDimension(*known, false);
         changed = true;
     }
+    // Values cleared or added count as a change, also when their number stays.
     const int32_t before = d->GetCount();
     if (value.IsEmptyOrNull()) {
-        if (exclusive && !d->IsEmpty()) d->ClearValues();
+        if (exclusive && !d->IsEmpty()) {
+            d->ClearValues();
+            changed = true;
+        }
     } else if (auto* ids = dynamic_cast<TSba_IdsDimension*>(d)) {
         const int32_t id = static_cast<int32_t>(value.AsInt64());
-        if (exclusive && !(ids->GetIdCount() == 1 && ids->ContainsId(id))) ids->ClearValues();
+        if (exclusive && !(ids->GetIdCount() == 1 && ids->ContainsId(id))) {
+            changed = changed || ids->GetIdCount() > 0;
+            ids->ClearValues();
+        }
         ids->AddId(id);
     } else if (dynamic_cast<TSba_DiscreteDimension*>(d)) {
         const std::string text = value.AsString();
-        if (exclusive && !HoldsOnly(*d, text)) d->ClearValues();
+        if (exclusive && !HoldsOnly(*d, text)) {
+            changed = changed || !d->IsEmpty();
+            d->ClearValues();
+        }
         if (!HoldsText(*d, text)) d->AddValue(text);
     }
     if (d->GetCount() != before) changed = true;
