@@ -60,7 +60,7 @@ TEST(KestrelServer, StartupLogsOnceMakesTheFactoriesInOrderAndIsNotInteractive) 
         EXPECT_FALSE(factories[i]->ShowErrors());
     }
     EXPECT_FALSE(ComServer().UIInteractive());
-    for (const char* name : {"TSba_ChartData", "TSba_CorrelateData", "TSba_OverlayData"})
+    for (const char* name : {"TSba_ChartData", "TSba_CorrelateData", "TSba_OverlayData", "TSba_SingleChartData"})
         EXPECT_NE(FindChartDataClass(name), nullptr) << name;
     EXPECT_EQ(FormatSeriesNameHook, &FormatSeriesName);
     EXPECT_EQ(FormatSeriesHintHook, &FormatSeriesHint);

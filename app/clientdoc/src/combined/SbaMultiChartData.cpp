@@ -16,6 +16,7 @@
 #include "SbaOverlayData.h"
 #include "SbaResult.h"
 #include "SbaSettings.h"
+#include "SbaSingleChartData.h"
 #include "TextUtils.h"
 
 namespace sba {
@@ -53,8 +54,8 @@ bool IsSingleGraph(const TSba_ChartData& graph) {
 }
 
 bool DisplaysAsStairs(const TSba_ChartData& graph) {
-    (void)graph;
-    return false;
+    const auto* single = dynamic_cast<const TSba_SingleChartData*>(&graph);
+    return single && single->DisplayAsStairs;
 }
 
 std::unique_ptr<TSba_ChartData> CopyBaseGraph(const TSba_ChartData& graph) {
@@ -426,6 +427,10 @@ void TSba_MultiChartData::LoadTemplateGraphs(TCustomIniFile& ini, const TStringL
         const std::string& name = names[i];
         auto graph = LoadBaseGraph(TemplateFile(name));
         if (const std::string title = ini.ReadString(name, "Title", ""); !title.empty()) graph->Title = title;
+        if (auto* single = dynamic_cast<TSba_SingleChartData*>(graph.get())) {
+            if (const std::string x = ini.ReadString(name, "XAxisTitle", ""); !x.empty()) single->XAxisTitle = x;
+            if (const std::string y = ini.ReadString(name, "YAxisTitle", ""); !y.empty()) single->YAxisTitle = y;
+        }
         if (const int32_t n = ini.ReadInteger(name, "NumAdditionalFilters", 0); n > 0)
             graph->GetFilter()->LoadFromIni(ini, n, name + "_AdditionalFilter", "DimensionFunctions");
         graphs.push_back(std::move(graph));

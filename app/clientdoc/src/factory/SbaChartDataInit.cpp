@@ -5,6 +5,7 @@
 #include "SbaChartDataClasses.h"
 #include "SbaCorrelateData.h"
 #include "SbaOverlayData.h"
+#include "SbaSingleChartData.h"
 
 namespace sba {
 
@@ -41,6 +42,21 @@ TChartDataClass CombinedClass(const char* name) {
     return entry;
 }
 
+TChartDataClass SingleClass() {
+    TChartDataClass entry;
+    entry.Name = kSingleChartDataClass;
+    entry.Create = [] { return std::unique_ptr<TSba_ChartData>(std::make_unique<TSba_SingleChartData>()); };
+    entry.CreateCopy = [](const TSba_ChartData& source) {
+        auto copy = std::make_unique<TSba_SingleChartData>();
+        copy->Assign(source);
+        return std::unique_ptr<TSba_ChartData>(std::move(copy));
+    };
+    entry.CreateFromFile = [](TSba_Result* result, const std::string& defFile, bool applyGlobalFilter) {
+        return std::unique_ptr<TSba_ChartData>(TSba_SingleChartData::CreateFromFile(result, defFile, applyGlobalFilter));
+    };
+    return entry;
+}
+
 TChartDataClass BaseClass() {
     TChartDataClass entry;
     entry.Name = kBaseClass;
@@ -57,6 +73,7 @@ std::vector<TChartDataClass> RegisteredClasses() {
     classes.push_back(BaseClass());
     classes.push_back(CombinedClass<TSba_CorrelateData>(kCorrelateDataClass));
     classes.push_back(CombinedClass<TSba_OverlayData>(kOverlayDataClass));
+    classes.push_back(SingleClass());
     return classes;
 }
 

@@ -5,6 +5,7 @@
 
 #include "IniFiles.h"
 #include "PathNames.h"
+#include "SbaChart.h"
 #include "SbaChartDataClasses.h"
 #include "SbaChartTemplate.h"
 #include "SbaConstants.h"
@@ -264,6 +265,37 @@ std::unique_ptr<TSba_ChartData> TSba_ChartFactory::MergeChartData(uint8_t chartT
         merged = std::make_unique<TSba_OverlayData>(std::move(graphs));
     merged->Title = title;
     return merged;
+}
+
+std::unique_ptr<TSba_Chart> TSba_ChartFactory::CreateChartFromFile(const std::string& fileName,
+                                                                  const TSba_ResultArray& results) {
+    auto data = CreateChartDataForFile(fileName, results);
+    return TSba_Chart::CreateFromFile(std::move(data), fileName);
+}
+
+std::unique_ptr<TSba_Chart> TSba_ChartFactory::CreateChartFromTemplate(const TSba_ChartTemplate& tmpl,
+                                                                      const TSba_ResultArray& results) {
+    auto data = CreateChartDataForTemplate(tmpl, results);
+    auto chart = TSba_Chart::CreateFromTemplate(std::move(data), tmpl);
+    switch (tmpl.ChartType) {
+        case ctOverlay:
+        case ctTile:
+        case ctBreakdown:
+        case ctMultiDisp:
+        case ctExtDepend: chart->SetChartType(tmpl.ChartType); break;
+        default: break;
+    }
+    return chart;
+}
+
+std::unique_ptr<TSba_Chart> TSba_ChartFactory::MergeCharts(uint8_t chartType, TSba_Chart* first, TSba_Chart* second,
+                                                          const std::string& title) {
+    auto data = MergeChartData(chartType, first ? first->GetChartData() : nullptr,
+                               second ? second->GetChartData() : nullptr, title);
+    if (!data) return nullptr;
+    auto chart = TSba_Chart::CreateWithData(std::move(data), chartType);
+    chart->Title = title;
+    return chart;
 }
 
 bool TSba_ChartFactory::CacheTemplateGraph(const std::string& templateName, const TSba_ResultArray& results) {

@@ -15,6 +15,7 @@
 
 namespace sba {
 
+class TSba_Chart;
 class TSba_ChartData;
 class TSba_ChartTemplate;
 class TSba_Result;
@@ -43,6 +44,18 @@ public:
     int32_t CacheCount() const { return static_cast<int32_t>(cache_.size()); }
     TSba_ChartData& CachedGraph(int32_t i) const { return *cache_.at(static_cast<size_t>(i)); }
 
+    // ---- Charts
+    // The chart of a saved or template definition file with its chart data (CreateChartDataForFile).
+    std::unique_ptr<TSba_Chart> CreateChartFromFile(const std::string& fileName, const TSba_ResultArray& results);
+    // The chart of a template with its chart data (CreateChartDataForTemplate; a Schema chart has
+    // none); the chart keeps the template's chart type (a Tile template gives a Tile chart).
+    std::unique_ptr<TSba_Chart> CreateChartFromTemplate(const TSba_ChartTemplate& tmpl, const TSba_ResultArray& results);
+    // A new chart of ChartType titled Title over the merged chart data of the two charts; nil when
+    // MergeChartData gives none.
+    std::unique_ptr<TSba_Chart> MergeCharts(uint8_t chartType, TSba_Chart* first, TSba_Chart* second,
+                                            const std::string& title);
+
+    // ---- Chart data
     // One chart data of class ClassName per result, made from FileName without the global filter,
     // then given the global filter when enabled. One result: that graph, with the "Result Name"
     // group-by unless FileName is a saved graph of a session. Several: an overlay of them.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "CombinedFixture.h"
+#include "SbaChart.h"
 #include "SbaChartFactory.h"
 #include "SbaChartTemplate.h"
 #include "SbaConstants.h"
@@ -205,6 +206,27 @@ TEST_F(ChartFactory, CacheSectionOfTheSessionFile) {
     EXPECT_EQ(TMemIniFile(Dir.file("sess/sess.sba")).ReadInteger("ExsistTemplateGraphs", "NumberOfGraphs", 0), 1);
 }
 
+TEST_F(ChartFactory, ChartsOfTemplatesAndFiles) {
+    auto tiles = factory.CreateChartFromTemplate(*Template("Tiles"), {result});
+    EXPECT_EQ(tiles->GetChartType(), ctTile);
+    auto* overlay = dynamic_cast<TSba_OverlayData*>(tiles->GetChartData());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->GetGraphCount(), 2);
+
+    auto schema = factory.CreateChartFromTemplate(*Template("Schema"), {result});
+    EXPECT_EQ(schema->GetChartData(), nullptr);
+    EXPECT_EQ(schema->GetChartType(), ctSchema);
+
+    auto simple = factory.CreateChartFromTemplate(*Template("Hits"), {result});
+    EXPECT_EQ(simple->GetChartType(), ctSimple);
+    EXPECT_EQ(simple->GetChartData()->Title, "Hits");
+
+    auto both = factory.CreateChartFromFile(Dir.file("data/Both.def"), {result});
+    EXPECT_EQ(both->GetChartType(), ctOverlay);
+    EXPECT_EQ(both->GetChartData()->GetGraphCount(), 2);
+    EXPECT_THROW(factory.CreateChartFromFile(Dir.file("data/Schema.def"), {result}), Exception);
+}
+
 class ChartMerge : public ChartFactory {
 protected:
     std::unique_ptr<TSba_CorrelateData> Correlate() {
@@ -235,6 +257,20 @@ TEST_F(ChartMerge, CorrelateAndSimpleGiveThreeGraphs) {
     auto ext = Fake("E", result, kExtDependDataClass);
     auto withExt = factory.MergeChartData(ctTile, ext.get(), simple.get(), "T");
     EXPECT_EQ(dynamic_cast<TSba_OverlayData&>(*withExt).BaseGraphs[0]->ClassName(), kExtDependDataClass);
+}
+
+TEST_F(ChartMerge, MergedCharts) {
+    auto a = factory.CreateChartFromTemplate(*Template("Hits"), {result});
+    auto b = factory.CreateChartFromTemplate(*Template("Resp"), {result});
+    auto merged = factory.MergeCharts(ctCorrelate, a.get(), b.get(), "Hits by response");
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->GetChartType(), ctCorrelate);
+    EXPECT_EQ(merged->Title, "Hits by response");
+    EXPECT_EQ(merged->GetChartData()->GetTypeName(), "Correlate");
+    EXPECT_EQ(merged->GetChartData()->Title, "Hits by response");
+    EXPECT_EQ(factory.MergeCharts(ctSchema, a.get(), b.get(), ""), nullptr);
+    TSba_Chart schema(ctSchema);
+    EXPECT_EQ(factory.MergeCharts(ctOverlay, a.get(), &schema, ""), nullptr);
 }
 
 TEST_F(ChartMerge, KindsWithoutMergeAndUncopyableGraphs) {
