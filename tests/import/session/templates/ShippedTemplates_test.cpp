@@ -25,6 +25,9 @@
 #include "SbaFilter.h"
 #include "SbaLoaderDataHandler.h"
 #include "SbaResultMgr.h"
+#include "SbaData.h"
+#include "SbaSettings.h"
+#include "SbaSingleChartData.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -193,8 +196,12 @@ protected:
         if (Server()) SBA_REQUIRE_PG_SERVER();
         InstallDbLoader7();
         session_.WriteProductIni("[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
-        // The import reads the shipped percentile filters from its data directory.
-        fs::copy_file(DataFile("Percentile.def"), session_.DataDir() + "Percentile.def");
+        // The shipped chart groups and templates are the session's: the import reads the percentile
+        // filters from its data directory, and a graph finds its template there.
+        for (const auto& entry : fs::directory_iterator(test::BinaryDir() + "/data"))
+            if (entry.path().extension() == ".def" || entry.path().filename() == "ChartGroups.ini")
+                fs::copy_file(entry.path(), session_.DataDir() + entry.path().filename().string());
+        GetChartGroupsIni(true);
         HideMessages = true;
         mgr_ = std::make_unique<TSba_ResultMgr>();
         mgr_->IsSummaryData = false;
@@ -220,6 +227,7 @@ protected:
     void TearDown() override {
         const std::string name = mgr_->DBConfig.DataBaseName;
         mgr_.reset();
+        GetChartGroupsIni(true);
         if (Server() && server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + name + "]");
         HideMessages = false;
     }
@@ -336,6 +344,50 @@ protected:
             EXPECT_GE(monitorTypes.IndexOf(type), 0) << type;
     }
 
+    // Every Simple template the run has data for loads from the data directory and builds with 0;
+    // its result table holds a column per select entry, the granularity and every group-by name.
+    // The external-dependency template's own keys are a single graph's and build the same way.
+    void ExpectSimpleTemplatesBuild(const TRun& run) {
+        TSba_Result* result = mgr_->GetFirstResult();
+        for (const TShipped* t : SingleGraphs()) {
+            if (run.NoData.count(t->Name)) continue;
+            SCOPED_TRACE(t->Name);
+            std::unique_ptr<TSba_SingleChartData> chart;
+            ASSERT_NO_THROW(chart = TSba_SingleChartData::CreateFromFile(result, DefFile(t->Name), false));
+            EXPECT_TRUE(chart->LoadedFromTemplate);
+            ASSERT_EQ(chart->Build(), 0) << chart->Data->Driver().Sql();
+            const std::vector<std::string> columns = Columns(chart->Data->GetResultTableName());
+            auto has = [&](const std::string& column) {
+                return std::any_of(columns.begin(), columns.end(), [&](const std::string& c) { return SameText(c, column); });
+            };
+            for (int32_t p = 0; p < chart->Data->GetSelectCount(); ++p) {
+                std::string column;
+                chart->Data->GetSelectColumnName(p, column);
+                EXPECT_TRUE(has(Unbracket(column))) << column;
+            }
+            TMemIniFile def(DefFile(t->Name));
+            if (def.ReadBool("Graph Definitions", "HasGranularity", false)) {
+                ASSERT_EQ(chart->Data->Granularity.Data.Count(), 1);
+                TGranularityStructure g;
+                chart->Data->Granularity.Data.GetGranularityStructure(0, g);
+                // The statement names a granularity column without alias "Granu".
+                EXPECT_TRUE(has(g.Alias.empty() ? "Granu" : Unbracket(chart->Data->ExpandMacros(g.Alias)))) << g.Field;
+            }
+            const TStringList groupBy = CommaList(def.ReadString("Graph Definitions", "BasicGroupBy", ""));
+            for (int i = 0; i < groupBy.Count(); ++i) {
+                const std::string column = Unbracket(chart->Data->ExpandMacros("@" + Trim(groupBy[i]) + "@"));
+                EXPECT_TRUE(has(column)) << column;
+            }
+        }
+    }
+    std::string DefFile(const std::string& name) const { return session_.DataDir() + name + ".def"; }
+    std::vector<std::string> Columns(const std::string& table) {
+        return Db().ExecuteQuery("SELECT * FROM [" + table + "] WHERE 1 = 0")->FieldNames();
+    }
+    static std::string Unbracket(const std::string& name) {
+        return name.size() >= 2 && name.front() == '[' && name.back() == ']' ? name.substr(1, name.size() - 2) : name;
+    }
+
     test::ImportSession session_;
     TAdoConnection server_;
     std::unique_ptr<TSba_ResultMgr> mgr_;
@@ -347,18 +399,39 @@ TEST_P(ShippedTemplatesOnRuns, ACurrentGenerationRunHasDataForEveryTemplate) {
     ExpectDataAsTheRunHasIt(kCurrentRun);
     ExpectTemplateColumnsReachable();
     ExpectGroupsMeetTheRun(kCurrentRun);
+    ExpectSimpleTemplatesBuild(kCurrentRun);
+}
+
+// The transaction summary counts every transaction row of the run once, by name and end status.
+TEST_P(ShippedTemplatesOnRuns, TheTransactionSummaryCountsAddUpToTheRunsTransactions) {
+    ASSERT_NO_FATAL_FAILURE(Import(kCurrentRun));
+    auto chart = TSba_SingleChartData::CreateFromFile(mgr_->GetFirstResult(), DefFile("TransactionSummary"), false);
+    ASSERT_EQ(chart->Build(), 0) << chart->Data->Driver().Sql();
+    std::string count;
+    chart->Data->GetSelectColumnName(0, count);
+    const std::string table = "[" + chart->Data->GetResultTableName() + "]";
+    const int transactions = Count("SELECT Count(*) FROM [Event_meter] AS f INNER JOIN [Event_map] AS m ON f.[Event ID] = "
+                                   "m.[Event ID] WHERE m.[Event Type] = 'Transaction'");
+    ASSERT_GT(transactions, 0);
+    EXPECT_EQ(Count("SELECT Sum(" + count + ") FROM " + table), transactions);
+    // One row per name and end status the run has.
+    EXPECT_EQ(Count("SELECT Count(*) FROM " + table),
+              Count("SELECT Count(*) FROM (SELECT DISTINCT f.[Event ID], f.[Status1] FROM [Event_meter] AS f INNER JOIN "
+                    "[Event_map] AS m ON f.[Event ID] = m.[Event ID] WHERE m.[Event Type] = 'Transaction') AS d"));
 }
 
 TEST_P(ShippedTemplatesOnRuns, WithoutServerBreakdownTheJ2eeAndSiebelTemplatesHaveNoData) {
     ASSERT_NO_FATAL_FAILURE(Import(kCurrentRunWithoutServerBreakdown));
     ExpectDataAsTheRunHasIt(kCurrentRunWithoutServerBreakdown);
     ExpectGroupsMeetTheRun(kCurrentRunWithoutServerBreakdown);
+    ExpectSimpleTemplatesBuild(kCurrentRunWithoutServerBreakdown);
 }
 
 TEST_P(ShippedTemplatesOnRuns, AnOlderGenerationRunMeetsTheGroupsAndItsTemplates) {
     ASSERT_NO_FATAL_FAILURE(Import(kOlderRun));
     ExpectDataAsTheRunHasIt(kOlderRun);
     ExpectGroupsMeetTheRun(kOlderRun);
+    ExpectSimpleTemplatesBuild(kOlderRun);
 }
 
 // The import counts percentiles over the transactions the percentile graph shows: its loader filter
