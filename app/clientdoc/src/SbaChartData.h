@@ -37,6 +37,9 @@ class ESba_SingleChartDataException : public Exception { using Exception::Except
 // Missing or bad graph-definition entries.
 class EIniDataMissingException : public Exception { using Exception::Exception; };
 class EBadIniData : public Exception { using Exception::Exception; };
+// A graph with nothing to show ("No Data to display"); the chart-view factory turns it into the
+// window's no-data display.
+class ESba_NoDataException : public Exception { using Exception::Exception; };
 // A series that does not start with a value column.
 class ESba_InvalidSelectOrder : public Exception { using Exception::Exception; };
 
@@ -256,6 +259,8 @@ public:
     bool SmartCorrReady = true;
     bool UseQueryCache = true;
     int32_t ViewState = 0;
+    // Set by a window's no-data display, cleared by its rebuild.
+    bool NoData = false;
 };
 
 // ---- The naming routines the series infos call through their hooks.

@@ -1,0 +1,266 @@
+#pragma once
+// The base of every graph window that draws its graph on a chart component: the chart MainChart
+// with the window's menus, tool bar and actions, the busy bracket, the no-data display, the
+// charting series made from the chart data's series infos (with their tags, axes and remembered
+// colours), the legend layout for many series, and the display options, 3D settings and subtitle.
+// The subclasses rebuild from their chart data (see Rebuild below). GUI thread only.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ActnList.h"
+#include "AppWindows.h"
+#include "BarManager.h"
+#include "Chart.h"
+#include "ChartEditor.h"
+#include "ColorTable.h"
+#include "ComCtrls.h"
+#include "EditButtons.h"
+#include "ExtCtrls.h"
+#include "ImgList.h"
+#include "Menus.h"
+#include "SBTypes.h"
+#include "SbaChartSeries.h"
+#include "SbaChartView.h"
+#include "SbaUIInfos.h"
+#include "StdCtrls.h"
+
+namespace sba {
+
+class TMemIniFile;
+class TSba_ChartData;
+class TSba_Series;
+class TSba_SeriesInfo;
+
+// Whether the automatic correlation command is offered; on unless switched off.
+extern std::atomic<bool> AutoCorrelationEnabled;
+
+inline constexpr char kNoDataText[] = "No data available for current settings";
+inline constexpr char kPieSeriesAssertion[] = "Attempting to draw more than one series with a pie chart";
+
+// The stored selection: a charting series (its tag's chart index) and a point, -1 for none.
+struct TChartSelection {
+    int32_t SeriesIndex = -1;
+    int32_t PointIndex = -1;
+};
+
+class TSba_ChartForm : public TSba_TabChartView {
+public:
+    explicit TSba_ChartForm(TComponent* owner = nullptr);
+    ~TSba_ChartForm() override;
+    std::string ClassName() const override { return "TSba_ChartForm"; }
+
+    // ---- The view operations this window answers.
+    // Enables FilterBy2, mnuOverlay, mnuUndoZoom, N3dimensional1, Settings1, mnuZoomOut,
+    // mnuMergeGraphs, Options1, ActionConfigureMeasurements and ActionLegendColumns; unchecks and
+    // enables ActionStandardize. Subclasses call it, then set their own commands.
+    void UpdateCommands() override;
+    void Redraw() override;
+    TMainMenu* GetMainMenu() override { return GraphMainMenu; }
+    TToolBar* GetToolBar() override { return GraphToolBar; }
+    bool HasTeeChart() override { return true; }
+    TChart* GetTeeChart() override { return MainChart; }
+    // An annotation tool, or a draw-line tool with a line, on MainChart.
+    bool HasNotes() override;
+
+    // ---- What the subclasses supply.
+    // The display options each display type offers (nine entries).
+    virtual void GetAvailableDisplayOptions(TDisplayOptionsByType& options) = 0;
+    virtual TDisplayType GetDisplayType() = 0;
+    // Links the series of the chart data to display-settings entries; empty here.
+    virtual void AssignUIInfos() {}
+    // True and nothing else here; the breakdown window passes the value on.
+    virtual bool SelectBreakdownKind(int32_t value);
+
+    // ---- Busy bracket (not nested). Unless silent, the application's windows are disabled and
+    // the main window hears 4 and 5.
+    virtual void BeginBusy();
+    virtual void EndBusy();
+    bool IsBusy() const { return busy_; }
+    // Disables the named menu items and the commands of the window.
+    virtual void DisableCommands();
+
+    // ---- No data
+    // The window's no-data display after the attach raised ESba_NoDataException.
+    void ShowNoData();
+    // The chart data's no-data flag (false without chart data).
+    bool IsNoData();
+
+    // ---- Series building
+    // Empties the chart: tags, series, title, zoom, axis titles and hint state.
+    void ClearChart();
+    // The first step of every Rebuild.
+    void PrepareRebuild();
+    // One charting series per series of SeriesInfo. HorizAxis: 1 bottom, 0 top, 2 both;
+    // OnRightAxis: the vertical axis title goes to the right axis.
+    virtual void AddSeriesToChart(int32_t sourceIndex, TSba_SeriesInfo& seriesInfo, uint8_t horizAxis,
+                                  bool onRightAxis);
+    virtual void SetupPieSeries(TChartSeries& series);
+    virtual void SetupBarSeries(TChartSeries& series);
+    virtual void SetupLineSeries(TChartSeries& series);
+    virtual void SetupAreaSeries(TChartSeries& series);
+    virtual void SetupPointSeries(TChartSeries& series);
+    void SetupLegend(TDisplayType displayType);
+    // Links the series of SeriesInfo to the entries of display-settings part PartIndex.
+    void AssignSeriesUIInfos(int32_t partIndex, TSba_SeriesInfo& seriesInfo);
+    // FromChart: the charting series' axis, visibility, colour, pen width and area outline into
+    // the series objects; else back into the charting series, refilled. Nothing while no data.
+    virtual void SyncSeriesAppearance(bool fromChart, bool notify);
+    // After the chart editor: true (and rebuilt) when the series changed.
+    bool CheckSeriesAfterEdit(TChart& chart, const std::vector<TChartSeries*>& seriesBefore);
+    // The left (and right) axis of a flat series, and a bottom range below its increment, get an
+    // increment; true when something changed.
+    static bool FixAxisIncrements(TChart& chart);
+
+    // ---- Display options, 3D, subtitle, saved settings
+    void GetDisplayOptions(TDisplayOptions& options);
+    void SetDisplayOptions(const TDisplayOptions& options);
+    void GetTypeDisplayOptions(TDisplayType displayType, TDisplayOptions& options);
+    void Apply3D(bool view3D);
+    // "Showing - " and the value types of Current, for a non-line graph whose options differ
+    // from Defaults.
+    static void SetSubTitle(TChart& chart, const TDisplayOptions& defaults, const TDisplayOptions& current);
+    // [MultiUIInfos] and its parts, then [MoreUiInfos] ShowPieMarks and XSelectScnTimeOrig.
+    void SaveMoreUiInfos(TMemIniFile& ini);
+    // The rules of every display-settings part that has none, with the window's colour table.
+    void InstallUIRules();
+
+    // ---- Selection
+    void SetSelection(int32_t seriesIndex, int32_t pointIndex);
+    const TChartSelection& Selection() const { return selection_; }
+    // Through the tag of the selected charting series; otherwise series info 0 when the chart
+    // data has exactly one, and no series.
+    void GetSelection(int32_t& graphIndex, int32_t& seriesIndex, int32_t& subIndex, TSba_Series*& series,
+                      TSba_SeriesInfo*& seriesInfo);
+
+    // The colours of a chart of the window.
+    static void ApplyChartColors(TChart& chart);
+
+    // ---- Handlers
+    void FormCreate(TObject* sender);
+    void FormClose(TObject* sender, TCloseAction& action);
+    void MainChartAfterDraw(TObject* sender);
+    void MainChartGetLegendRect(TChart* sender, TRect& rect);
+    void ActionConfigureMeasurementsExecute(TObject* sender);
+    void ActionLegendColumnsExecute(TObject* sender);
+    // The selection line was dragged; the selection commands react.
+    virtual void XSelectLineColorEndDragLine(TColorLineTool& tool);
+
+    // ---- Components (form file order)
+    TdxBarDockControl* dxBarDockControl = nullptr;
+    TToolBar* GraphToolBar = nullptr;
+    TToolButton* SettingsToolBtn = nullptr;
+    TToolButton* ClearToolBtn = nullptr;
+    TToolButton* ToolButton6 = nullptr;
+    TToolButton* ToolButtonBeginBD = nullptr;
+    TToolButton* ToolButtonEndBD = nullptr;
+    TToolButton* btnMerge = nullptr;
+    TToolButton* ToolButton3 = nullptr;
+    TToolButton* ToolButton1 = nullptr;
+    TToolButton* ToolButton4 = nullptr;
+    TToolButton* ToolButton2 = nullptr;
+    TToolButton* btnCrNote = nullptr;
+    TToolButton* btnArrow = nullptr;
+    TToolButton* ToolButton5 = nullptr;
+    TChartScrollBar* HorizontalScrollBar = nullptr;
+    TFrame* FrmBDMsrProps = nullptr;
+    TPanel* PanelMain = nullptr;
+    TPanel* PanelBDMsr = nullptr;
+    TLabel* LabelBDMsr = nullptr;
+    TPopupEdit* dxPopupEditBDMsr = nullptr;
+    TChart* MainChart = nullptr;
+    TLabel* HintLabel = nullptr;
+    TPanel* SmartCorrPanel = nullptr;
+    TLabel* MeasurementLabel = nullptr;
+    TComboBox* MeasurementCombo = nullptr;
+    TButton* SettingsBtn = nullptr;
+    TColorLineTool* XSelectLineColor = nullptr;  // a tool of MainChart
+    TActionList* ActionList1 = nullptr;
+    TAction* ActionFilterGroupBy = nullptr;
+    TAction* ActionGranularity = nullptr;
+    TAction* actionOverlay = nullptr;
+    TAction* ActionUndoZoom = nullptr;
+    TAction* ActionClearFilter = nullptr;
+    TAction* ActionRawData = nullptr;
+    TAction* ActionGraphOptions = nullptr;
+    TAction* ActionConfigureMeasurements = nullptr;
+    TAction* ActionLegendColumns = nullptr;
+    TAction* ActionFindCorr = nullptr;
+    TAction* ActionStandardize = nullptr;
+    TAction* ActionShowMsrDescription = nullptr;
+    TAction* ActionShowCursor = nullptr;
+    TAction* ActionWANOverlay = nullptr;
+    TAction* ActionAppSight = nullptr;
+    TPopupMenu* ChartPopupMenu = nullptr;
+    TMainMenu* GraphMainMenu = nullptr;
+    TMenuItem* Graph1 = nullptr;  // "&View"
+    TMenuItem* MenuItemBeginBD2 = nullptr;
+    TMenuItem* MenuItemEndBD2 = nullptr;
+    TMenuItem* MenuItemBeginBD = nullptr;  // the popup menu's breakdown separators
+    TMenuItem* MenuItemEndBD = nullptr;
+    TMenuItem* mnuUnDoAction = nullptr;
+    TMenuItem* mnuReDoAction = nullptr;
+    // Items the commands enable and disable that sit in neither menu.
+    TMenuItem* FilterBy2 = nullptr;
+    TMenuItem* mnuOverlay = nullptr;
+    TMenuItem* mnuUndoZoom = nullptr;
+    TMenuItem* N3dimensional1 = nullptr;
+    TMenuItem* Settings1 = nullptr;
+    TMenuItem* mnuZoomOut = nullptr;
+    TMenuItem* mnuMergeGraphs = nullptr;
+    TMenuItem* Options1 = nullptr;
+    TTimer* HintTimer = nullptr;
+    TTimer* DelayTimer = nullptr;
+    TChartEditor* ChartOptionEditor = nullptr;
+    TdxBarManager* dxBarManager = nullptr;
+    TImageList* TBarImageList = nullptr;
+    TImageList* GraphDisabledImageList = nullptr;
+
+    // ---- Own state
+    std::unique_ptr<TColorLineTool> SavedSelectionLine;
+    std::vector<std::unique_ptr<TChartSeriesTag>> SeriesTags;
+    int32_t LegendItemWidth = 0;
+    int32_t SeriesCount = 0;  // charting series after the last rebuild (set by the subclasses)
+    int32_t HintPoint = -1;
+    int32_t HintSeries = -1;
+    bool MouseButtonDown = false;
+    bool HorizAxisAutomatic = false;
+    bool TimeBasedXAxis = false;  // the first series info's flag (set by the subclasses)
+    TMultiUIInfos UIInfos;
+    std::unique_ptr<TColorTable> ColorTable;
+    int32_t HistoryPosition = 0;
+    std::unique_ptr<TChart> DefaultAxes;  // the form file's bottom and left axes
+    bool LegendRight = false;
+    bool LegendNarrow = false;
+    // The enabled states of ActionRawData, actionOverlay, ActionUndoZoom, ActionClearFilter,
+    // ActionStandardize and ActionFindCorr, then the visibility of ActionAppSight, kept by
+    // BeginBusy; a command that changes one of them while busy changes the copy.
+    std::array<bool, 7> SavedCommands{};
+    int32_t DataGeneration = 0;
+    bool PieMarksVisible = true;
+    TAppWindowsState SavedWindows;
+    // The selected time of the selection line in scenario seconds; -1 until it was dragged.
+    int32_t XSelectScnTimeOrig = -1;
+
+protected:
+    // Removes the arrows, comments and cursor of the chart and hides the correlation panel.
+    virtual void RemoveDrawings();
+
+private:
+    void CreateComponents();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    TAction* NewAction(const char* name, const char* caption, const char* hint, TShortCut shortCut, int helpContext);
+    TMenuItem* NewItem(const char* name, TMenuItem* parent, TAction* action = nullptr, const char* caption = nullptr);
+    TSba_ChartData* ChartData();
+    TSba_Series* SeriesOfTag(const TChartSeriesTag& tag);
+
+    bool busy_ = false;
+    TChartSelection selection_;
+};
+
+}  // namespace sba
