@@ -9,6 +9,7 @@
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaSettings.h"
+#include "Screen.h"
 
 namespace sba {
 
@@ -419,6 +420,13 @@ bool TSba_ChartForm::HasNotes() {
         if (const auto* arrows = dynamic_cast<const TDrawLineTool*>(tool); arrows && !arrows->Lines.empty()) return true;
     }
     return false;
+}
+
+void TSba_ChartForm::CopyToClipboard() {
+    TBitmap bitmap(MainChart->Width, MainChart->Height);
+    bitmap.Fill(clWhite);
+    MainChart->Draw(bitmap, MainChart->Width, MainChart->Height);
+    Clipboard().Assign(bitmap);
 }
 
 bool TSba_ChartForm::SelectBreakdownKind(int32_t) { return true; }

@@ -65,6 +65,8 @@ public:
     TChart* GetTeeChart() override { return MainChart; }
     // An annotation tool, or a draw-line tool with a line, on MainChart.
     bool HasNotes() override;
+    // MainChart at its own size, as a bitmap on the clipboard.
+    void CopyToClipboard() override;
 
     // ---- What the subclasses supply.
     // The display options each display type offers (nine entries).
@@ -74,6 +76,11 @@ public:
     virtual void AssignUIInfos() {}
     // True and nothing else here; the breakdown window passes the value on.
     virtual bool SelectBreakdownKind(int32_t value);
+    // The last steps of the graph windows' Rebuild; empty here, filled by the correlation,
+    // measurement-trend and breakdown commands of the window.
+    virtual void RestoreCorrelationView() {}
+    virtual void RestoreStandardizedView() {}
+    virtual void AfterRebuild() {}
 
     // ---- Busy bracket (not nested). Unless silent, the application's windows are disabled and
     // the main window hears 4 and 5.

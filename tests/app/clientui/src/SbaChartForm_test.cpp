@@ -12,6 +12,7 @@
 #include "FakeMainWindow.h"
 #include "Forms.h"
 #include "SbaSettings.h"
+#include "Screen.h"
 #include "TestChartForm.h"
 
 namespace sba {
@@ -428,6 +429,18 @@ TEST_F(ChartFormTest, HasNotesNeedsAnAnnotationOrAnArrow) {
     form->MainChart->RemoveTool(arrows);
     form->MainChart->AddTool<TAnnotationTool>();
     EXPECT_TRUE(form->HasNotes());
+}
+
+TEST_F(ChartFormTest, CopyToClipboardPutsTheChartThere) {
+    auto form = AttachedForm();
+    Clipboard().Clear();
+    form->CopyToClipboard();
+    ASSERT_TRUE(Clipboard().HasBitmap());
+    const TBitmap bitmap = Clipboard().Bitmap();
+    EXPECT_EQ(bitmap.Width(), 708);
+    EXPECT_EQ(bitmap.Height(), 517);
+    // The chart's panel colour fills the corner.
+    EXPECT_EQ(bitmap.Pixels(0, 0), ColorToRGB(clBtnFace));
 }
 
 TEST_F(ChartFormTest, CreatedThroughTheViewConstructorWithItsChart) {
