@@ -152,6 +152,8 @@ public:
     virtual bool IsSmartCorrelation() const { return SmartCorrelation; }
     virtual void SetSmartCorrelation(bool flag) { SmartCorrelation = flag; }
     virtual bool CanFindCorrelation() { return false; }
+    // Row SmartCorrBase of the matrix as the series infos' correlation values, in series order.
+    virtual void ApplyCorrelationValues();
     virtual bool RebuildWithRange(bool applyStatistics, double granularity, double from, double to) = 0;
     virtual bool IsVuserEventMeter() = 0;
     virtual bool GetValueRange(double& from, double& to) = 0;
@@ -209,6 +211,10 @@ public:
     bool LoadCorrelationMatrix(const std::string& fileName);
     // Drops "<graph table>_corr" from the analysis database.
     void DropCorrelationTable();
+    // Smart correlation on with Values, the query cache off; SmartCorrBaseTitle := the name of the
+    // series at position SmartCorrBase (counted over all series infos) as it stands on entry, then
+    // SmartCorrBase := Index; ApplyCorrelationValues.
+    void SetCorrelationValues(const TSba_CorrMat& values, int32_t index);
     // The first range of the filter's first continuous dimension with one; else the session's
     // start and end, and false.
     bool GetTimeFilterRange(double& from, double& to);

@@ -177,4 +177,10 @@ void TSba_Chart::AddMachineColumns() {
     InsertLegendColumn(LoadSbaText(TextMonitorType), lcMonitorType, ColumnWidth, -1, false);
 }
 
+void TSba_Chart::SetCorrelationValues(const TSba_CorrMat& values, int32_t index) {
+    if (!chartData_) return;
+    chartData_->SetCorrelationValues(values, index);
+    AddCorrelationColumns();
+}
+
 }  // namespace sba

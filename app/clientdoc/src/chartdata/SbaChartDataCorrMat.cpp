@@ -146,6 +146,40 @@ bool TSba_ChartData::LoadCorrelationMatrix(const std::string& fileName) {
     return true;
 }
 
+void TSba_ChartData::SetCorrelationValues(const TSba_CorrMat& values, int32_t index) {
+    SetUseQueryCache(false);
+    SetSmartCorrelation(true);
+    CorrelationMatrix = values;
+    SmartCorrBaseTitle.clear();
+    int32_t position = 0;
+    for (const TSba_SeriesInfo* info : GetSeriesInfos()) {
+        if (!info) continue;
+        if (SmartCorrBase >= position && SmartCorrBase < position + info->SeriesCount()) {
+            if (const TSba_Series* series = info->GetSeries(SmartCorrBase - position))
+                SmartCorrBaseTitle = info->GetSeriesName(*series, -1);
+            break;
+        }
+        position += info->SeriesCount();
+    }
+    SmartCorrBase = index;
+    ApplyCorrelationValues();
+}
+
+void TSba_ChartData::ApplyCorrelationValues() {
+    if (CorrelationMatrix.empty()) return;
+    // A base outside the matrix gives no values; cells past the row leave the series without one.
+    if (SmartCorrBase < 0 || static_cast<size_t>(SmartCorrBase) >= CorrelationMatrix.size()) return;
+    const TSba_CorrVec& row = CorrelationMatrix[static_cast<size_t>(SmartCorrBase)];
+    size_t offset = 0;
+    for (TSba_SeriesInfo* info : GetSeriesInfos()) {
+        if (!info) continue;
+        info->CorrelationValues.clear();
+        for (int32_t j = 0; j < info->SeriesCount() && offset + static_cast<size_t>(j) < row.size(); ++j)
+            info->CorrelationValues.push_back(row[offset + static_cast<size_t>(j)].R);
+        offset += static_cast<size_t>(info->SeriesCount());
+    }
+}
+
 void TSba_ChartData::DropCorrelationTable() {
     if (TSba_Data* data = GetData()) data->Driver().DropCorrelationTable();
 }

@@ -243,6 +243,42 @@ TEST(Chart, RealStatisticsColumnsAndBack) {
     EXPECT_EQ(ColumnTypes(*chart), before);
 }
 
+TEST(Chart, CorrelationValuesReachTheSeriesAndTheLegend) {
+    auto data = NewData(2);
+    for (const char* name : {"a", "b"}) {
+        auto* s = new TSba_Series;
+        s->Name = name;
+        data->GetSeriesInfo(0)->AddSeries(s);
+    }
+    auto* c = new TSba_Series;
+    c->Name = "c";
+    data->GetSeriesInfo(1)->AddSeries(c);
+    data->SmartCorrBase = 2;  // the caller's index, as it stands on entry
+    auto chart = TSba_Chart::CreateWithData(std::move(data), 0);
+    TSba_CorrMat matrix(3, TSba_CorrVec(3));
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) matrix[r][k].R = r * 0.1 + k;
+    chart->SetCorrelationValues(matrix, 1);
+    TSba_ChartData& d = *chart->GetChartData();
+    EXPECT_TRUE(d.IsSmartCorrelation());
+    EXPECT_FALSE(d.UseQueryCache);
+    EXPECT_EQ(d.SmartCorrBaseTitle, "c");
+    EXPECT_EQ(d.SmartCorrBase, 1);
+    EXPECT_EQ(d.GetSeriesInfo(0)->CorrelationValues, (TDoubleArray{0.1, 1.1}));
+    EXPECT_EQ(d.GetSeriesInfo(1)->CorrelationValues, (TDoubleArray{2.1}));
+    EXPECT_EQ(ColumnTypes(*chart), (std::vector<int>{0, 1, 2, 13, 14, 3, 5, 4, 6, 7}));
+
+    // A base outside the matrix applies nothing; a short row leaves the last series without a value.
+    d.SmartCorrBase = 7;
+    d.GetSeriesInfo(1)->CorrelationValues.clear();
+    d.ApplyCorrelationValues();
+    EXPECT_TRUE(d.GetSeriesInfo(1)->CorrelationValues.empty());
+    chart->SetCorrelationValues(TSba_CorrMat(1, TSba_CorrVec(2)), 0);
+    EXPECT_EQ(d.SmartCorrBaseTitle, "");
+    EXPECT_EQ(d.GetSeriesInfo(0)->CorrelationValues.size(), 2u);
+    EXPECT_TRUE(d.GetSeriesInfo(1)->CorrelationValues.empty());
+}
+
 TEST(Chart, AssignCopiesNotesChartDataColumnsAndOptions) {
     test::RegisterDocChartData();
     auto source = TSba_Chart::CreateWithData(NewData(), 2);
