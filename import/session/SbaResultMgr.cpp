@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <optional>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
@@ -24,6 +25,7 @@
 #include "Scramble.h"
 #include "SettingsLog.h"
 #include "SysUtils.h"
+#include "UIProgress.h"
 
 namespace sba {
 namespace {
@@ -118,39 +120,69 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     marker.DBType = DBConfig.DBType;
     marker.CurrServer = DBConfig.CurrServer;
     marker.DataBaseName = DBConfig.DataBaseName;
-    if (first) {
-        if (marked) {
-            marker.ResultID = 0;
-            marker.Write(SessionFile);
-        }
-        InitLanguage();
-        FreeCatalogue();
-        database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
-        if (!database_->CreateDatabase()) createError = database_->LastError();
-        notesCopied = CopyNotesFiles(resultPath);
-    }
-    dataBuilder_->DBConfig = DBConfig;
-    if (!database_ || !database_->Connect(false)) {
-        // The first reason is the one that tells: a copy that found no room comes before the
-        // connection that found no database.
-        LastDatabaseError = !createError.empty() ? createError : database_ ? database_->LastError() : std::string();
-        if (first) database_.reset();
-        return nullptr;
-    }
-    // The rows of an import killed before its session file was saved go before they can be doubled.
-    if (!first) {
-        const std::string recovered = RecoverInterruptedImport();
-        if (!recovered.empty()) WriteLogLine(recovered, llWarning);
-    }
-    // The rows held before the import, for merging the catalogue's values with the rows it adds.
+    const std::string abortedText = "Analysis of result directory " + resultPath + " aborted by user";
+    // The database work before the loader runs is on this thread: a cancel of the import ends the
+    // statement or connect it waits for (a server that answers nothing holds it no longer).
+    const auto cancelled = [] {
+        std::lock_guard lock(ProgressLock());
+        const TUIProgress* progress = GetUIProgress();
+        return progress && progress->IsCancelled();
+    };
     TSba_MetadataInfo::TRowMarks marks;
-    if (!first && metadataInfo_ && metadataInfo_->ValuesFromRows) marks = metadataInfo_->MarkRows();
-    if (marked && !first) {
-        marker.ResultID = NextResultID();
+    {
+        if (first) {
+            InitLanguage();
+            FreeCatalogue();
+            database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
+        }
+        std::optional<TEnlistedConnection> enlisted;
+        if (database_) enlisted.emplace(database_->Connection());
+        const TConnectionCancelWatch watch(cancelled);
         try {
-            marker.Write(SessionFile);
-        } catch (...) {
-            database_->Disconnect();
+            if (first) {
+                if (marked) {
+                    marker.ResultID = 0;
+                    marker.Write(SessionFile);
+                }
+                if (!database_->CreateDatabase()) createError = database_->LastError();
+                if (cancelled()) throw ESba_ResultError(abortedText);
+                notesCopied = CopyNotesFiles(resultPath);
+            }
+            dataBuilder_->DBConfig = DBConfig;
+            if (!database_ || !database_->Connect(false)) {
+                if (cancelled()) throw ESba_ResultError(abortedText);
+                // The first reason is the one that tells: a copy that found no room comes before the
+                // connection that found no database.
+                LastDatabaseError =
+                    !createError.empty() ? createError : database_ ? database_->LastError() : std::string();
+                enlisted.reset();
+                if (first) database_.reset();
+                return nullptr;
+            }
+            // The rows of an import killed before its session file was saved go before they can be doubled.
+            if (!first) {
+                const std::string recovered = RecoverInterruptedImport();
+                if (!recovered.empty()) WriteLogLine(recovered, llWarning);
+            }
+            // The rows held before the import, for merging the catalogue's values with the rows it adds.
+            if (!first && metadataInfo_ && metadataInfo_->ValuesFromRows) marks = metadataInfo_->MarkRows();
+            if (cancelled()) throw ESba_ResultError(abortedText);
+            if (marked && !first) {
+                marker.ResultID = NextResultID();
+                marker.Write(SessionFile);
+            }
+        } catch (const std::exception&) {
+            // A cancelled statement fails: the cancel is what it tells.
+            const bool aborted = cancelled();
+            enlisted.reset();
+            if (database_) database_->Disconnect();
+            if (first) {
+                dirsCollection_.reset();
+                if (database_ && SessionFile == WorkingPath) database_->DropDatabase("");
+                database_.reset();
+                DBConfig.DataBaseName.clear();
+            }
+            if (aborted) throw ESba_ResultError(abortedText);
             throw;
         }
     }
@@ -180,7 +212,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
 
     if (result->ImportStatus != 0) {
         std::string message;
-        if (result->ImportStatus == 1) message = "Analysis of result directory " + resultPath + " aborted by user";
+        if (result->ImportStatus == 1) message = abortedText;
         if (result->ImportStatus == 2) {
             message = "Analysis failed to analyze result directory " + resultPath +
                       (result->ImportFailureReason.empty() ? "" : ": " + result->ImportFailureReason);

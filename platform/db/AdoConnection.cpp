@@ -20,11 +20,22 @@ void TAdoConnection::Open() {
     if (Connected()) return;
     TDbOpenParams params = ParseConnectionString(connectionString_);
     params.ConnectTimeoutSec = ConnectionTimeout;
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    params.ConnectCancelled = cancelled;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connectCancelled_ = cancelled;
+    }
     try {
         auto session = OpenDbSession(params);
         std::lock_guard<std::mutex> lock(mutex_);
         session_ = std::move(session);
+        connectCancelled_.reset();
     } catch (const EDatabaseError& e) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            connectCancelled_.reset();
+        }
         Fail(e);
     }
 }
@@ -92,8 +103,68 @@ void TAdoConnection::Cancel() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         session = session_;
+        if (connectCancelled_) connectCancelled_->store(true);
     }
     if (session) session->Interrupt();
+}
+
+namespace {
+
+std::mutex& EnlistedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::vector<TAdoConnection*>& Enlisted() {
+    static std::vector<TAdoConnection*> connections;
+    return connections;
+}
+
+}  // namespace
+
+TEnlistedConnection::TEnlistedConnection(TAdoConnection& connection) : connection_(connection) {
+    std::lock_guard<std::mutex> lock(EnlistedMutex());
+    Enlisted().push_back(&connection_);
+}
+
+TEnlistedConnection::~TEnlistedConnection() {
+    std::lock_guard<std::mutex> lock(EnlistedMutex());
+    auto& list = Enlisted();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (*it == &connection_) {
+            list.erase(std::next(it).base());
+            break;
+        }
+}
+
+void CancelEnlistedConnections() {
+    // Held while cancelling: an enlisted connection outlives its entry. Cancel never waits for a
+    // statement's thread.
+    std::lock_guard<std::mutex> lock(EnlistedMutex());
+    for (TAdoConnection* connection : Enlisted()) connection->Cancel();
+}
+
+TConnectionCancelWatch::TConnectionCancelWatch(std::function<bool()> cancelled) : cancelled_(std::move(cancelled)) {
+    thread_ = std::thread([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        std::chrono::steady_clock::time_point next{};
+        while (!stop_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= next && cancelled_()) {
+                CancelEnlistedConnections();
+                next = now + std::chrono::seconds(1);
+            }
+            stopped_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stop_; });
+        }
+    });
+}
+
+TConnectionCancelWatch::~TConnectionCancelWatch() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    stopped_.notify_all();
+    thread_.join();
 }
 
 void TAdoConnection::BeginTrans() {

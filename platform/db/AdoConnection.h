@@ -1,10 +1,13 @@
 #pragma once
 // TAdoConnection: one connection to a database, opened from a connection string.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DbBackend.h"
@@ -43,7 +46,8 @@ public:
     // One statement returning rows: an open static data set owned by the caller.
     std::unique_ptr<TAdoDataSet> ExecuteQuery(const std::string& sql);
 
-    // Stops the statement that runs on this connection on another thread. Safe from any thread.
+    // Stops the statement that runs on this connection on another thread, or a connect that waits
+    // for the server. Safe from any thread.
     void Cancel();
 
     void BeginTrans();
@@ -76,7 +80,40 @@ private:
     // cancel runs, so that Cancel from another thread never waits for the statement's thread.
     mutable std::mutex mutex_;
     std::shared_ptr<TDbSession> session_;
+    std::shared_ptr<std::atomic<bool>> connectCancelled_;  // while Open connects
     std::vector<TDbError> errors_;
+};
+
+// While it lives, the connection is enlisted: CancelEnlistedConnections, from any thread, cancels
+// its running statement or connect. For work on one thread that another thread cancels.
+class TEnlistedConnection {
+public:
+    explicit TEnlistedConnection(TAdoConnection& connection);
+    ~TEnlistedConnection();
+    TEnlistedConnection(const TEnlistedConnection&) = delete;
+    TEnlistedConnection& operator=(const TEnlistedConnection&) = delete;
+
+private:
+    TAdoConnection& connection_;
+};
+
+void CancelEnlistedConnections();
+
+// While it lives, a thread of its own asks Cancelled every 50 ms; once it answers true, the enlisted
+// connections are cancelled, and again every second, so that a statement begun after a cancel ends too.
+class TConnectionCancelWatch {
+public:
+    explicit TConnectionCancelWatch(std::function<bool()> cancelled);
+    ~TConnectionCancelWatch();
+    TConnectionCancelWatch(const TConnectionCancelWatch&) = delete;
+    TConnectionCancelWatch& operator=(const TConnectionCancelWatch&) = delete;
+
+private:
+    std::function<bool()> cancelled_;
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    std::thread thread_;
 };
 
 }  // namespace sba

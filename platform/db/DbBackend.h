@@ -1,6 +1,7 @@
 #pragma once
 // The backend interface behind the data-access classes. One TDbSession per open connection;
 // the SQLite backend implements it for the Jet file databases, further backends the same way.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +37,8 @@ struct TDbOpenParams {
     std::string Password;     // servers: never logged, never in an exception text
     bool IntegratedSecurity = false;
     int ConnectTimeoutSec = 15;
+    // Set from another thread, it ends a connect that waits for the server (servers only).
+    std::shared_ptr<const std::atomic<bool>> ConnectCancelled;
 };
 
 class TDbSession {

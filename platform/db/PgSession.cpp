@@ -331,13 +331,22 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     add("options", options);
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
-        std::string message = conn_ ? FirstLine(PQerrorMessage(conn_)) : "out of memory";
+    conn_ = PQconnectStartParams(keys.data(), values.data(), 0);
+    const auto fail = [&](uint32_t number, const std::string& message, const std::string& state) {
         if (conn_) PQfinish(conn_);
         conn_ = nullptr;
         // libpq's texts name host, port and user, never the password.
-        Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': " + message, "08001");
+        Raise(number, "Cannot connect to database '" + dbname + "': " + message, state);
+    };
+    if (!conn_) fail(E_FAIL_DB, "out of memory", "08001");
+    if (!Connected(params, std::stoi(timeout))) {
+        const ConnStatusType status = PQstatus(conn_);
+        if (status == CONNECTION_BAD) fail(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)), "08001");
+        if (!params.ConnectCancelled || !params.ConnectCancelled->load()) fail(E_FAIL_DB, "timeout expired", "08001");
+        if (status == CONNECTION_OK) fail(DB_E_CANCELED, "Operation cancelled", "57014");
+        // Cancelled, and the server did not finish the log-in meanwhile: it does not answer.
+        MarkUnanswered();
+        fail(DB_E_CANCELED, "Operation cancelled: the server " + params.DataSource + " does not answer", "08006");
     }
     // A literal's backslash must never end it: a server where the setting does not hold is refused.
     const char* conforming = PQparameterStatus(conn_, "standard_conforming_strings");
@@ -361,6 +370,29 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
 
 TPgSession::~TPgSession() {
     if (conn_) PQfinish(conn_);
+}
+
+bool TPgSession::Connected(const TDbOpenParams& params, int timeoutSec) {
+    // libpq's own steps, waited for 100 ms at a time, so that a cancel is seen while the server
+    // keeps the log-in waiting. A cancelled connect still waits a short while for the server, as a
+    // cancelled statement does: only a server that answers nothing is taken for one that does not.
+    const auto start = Clock::now();
+    auto deadline = start + std::chrono::seconds(timeoutSec);
+    bool cancelSeen = false;
+    PostgresPollingStatusType step = PGRES_POLLING_WRITING;
+    for (;;) {
+        if (PQstatus(conn_) == CONNECTION_BAD || step == PGRES_POLLING_FAILED) return false;
+        if (step == PGRES_POLLING_OK) return !cancelSeen;
+        const auto now = Clock::now();
+        if (!cancelSeen && params.ConnectCancelled && params.ConnectCancelled->load()) {
+            cancelSeen = true;
+            deadline = std::min(deadline, now + std::chrono::seconds(CancelGraceSec));
+        }
+        if (now >= deadline) return false;
+        pollfd pfd{PQsocket(conn_), static_cast<short>(step == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (pfd.fd < 0) return false;
+        if (::poll(&pfd, 1, 100) > 0) step = PQconnectPoll(conn_);
+    }
 }
 
 // A cancel request on its way to the server; Done once the server took it (or refused it).

@@ -59,6 +59,9 @@ private:
         bool TimedOut = false;
         Clock::time_point CancelAt;
     };
+    // Takes the connect libpq started to its end; false when it failed, its time passed or it was
+    // cancelled.
+    bool Connected(const TDbOpenParams& params, int timeoutSec);
     TResult Run(const std::string& sql, const std::vector<Variant>& params = {});
     // Sends what is queued and waits for the answer of the statement sent, serving a cancel and the
     // time limit; a server that answers neither within CancelGraceSec leaves the connection closed.

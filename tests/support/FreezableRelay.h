@@ -45,13 +45,22 @@ public:
     // Passes data again; connections left unanswered meanwhile stay so.
     void Thaw() {
         freezeAfter_ = INT64_MAX;
+        textArmed_ = false;
         frozen_ = false;
     }
     // Freezes once this many bytes went from the client to the server after the call.
     void FreezeAfter(int64_t bytes) { freezeAfter_ = sent_.load() + bytes; }
+    // Freezes once a client sent the text (the data that holds it still reaches the server). Set
+    // before the first connection.
+    void FreezeAtText(const std::string& text) {
+        freezeText_ = text;
+        textArmed_ = true;
+    }
     // Closes every connection it relays: a server that went away.
     void Drop() { dropped_ = true; }
     bool Frozen() const { return frozen_.load(); }
+    // The connections it took.
+    int Accepted() const { return accepted_.load(); }
 
 private:
     void Accept() {
@@ -71,11 +80,13 @@ private:
                 continue;
             }
             pumps_.emplace_back([this, client, server] { Pump(client, server); });
+            ++accepted_;
         }
     }
     void Pump(int a, int b) {
         char buf[65536];
         bool open = true;
+        std::string seen;  // the client's last bytes, for a text that spans two reads
         while (!stop_ && open) {
             if (frozen_) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -89,6 +100,11 @@ private:
                 ssize_t n = ::read(p[i].fd, buf, sizeof buf);
                 if (n <= 0 || ::write(p[1 - i].fd, buf, static_cast<size_t>(n)) != n) open = false;
                 if (i == 0 && n > 0 && (sent_ += n) >= freezeAfter_.load()) frozen_ = true;
+                if (i == 0 && n > 0 && textArmed_) {
+                    seen.append(buf, static_cast<size_t>(n));
+                    if (seen.find(freezeText_) != std::string::npos) frozen_ = true;
+                    if (seen.size() >= freezeText_.size()) seen.erase(0, seen.size() - freezeText_.size() + 1);
+                }
             }
         }
         ::close(a);
@@ -96,8 +112,10 @@ private:
     }
     int listen_ = -1;
     int port_ = 0;
-    std::atomic<bool> stop_{false}, frozen_{false}, dropped_{false};
+    std::atomic<bool> stop_{false}, frozen_{false}, dropped_{false}, textArmed_{false};
     std::atomic<int64_t> sent_{0}, freezeAfter_{INT64_MAX};
+    std::string freezeText_;
+    std::atomic<int> accepted_{0};
     std::thread acceptor_;
     std::vector<std::thread> pumps_;  // touched by the acceptor only, joined after it
 };

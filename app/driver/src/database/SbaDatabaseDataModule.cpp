@@ -373,6 +373,12 @@ bool TSba_DatabaseDataModule::DropDatabase(const std::string& name) {
                 reason = e.Message();
                 ProcessMessages();
                 if (IsConnectionFailure(e)) break;
+                // A database that does not exist is gone already; only one in use is tried again.
+                const auto errors = e.Errors();
+                if (!errors.empty() && errors.front().SQLState == "3D000") {
+                    ok = true;
+                    break;
+                }
             } catch (const Exception& e) {
                 reason = e.Message();
                 ProcessMessages();

@@ -99,14 +99,26 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
         server.Execute("CREATE DATABASE [" + work + "]");
         try {
             TAdoConnection build;
+            // A cancel of the work in hand ends the build too.
+            const TEnlistedConnection enlisted(build);
             build.SetConnectionString(WithConnectionValue(module.GetServerConnectionString(), "Initial Catalog", work));
             build.Open();
             RunSchemaScript(build, schema);
             build.Close();
             server.Execute("ALTER DATABASE [" + work + "] RENAME TO [" + name + "]");
-        } catch (const EDatabaseError&) {
-            try { server.Execute("DROP DATABASE [" + work + "]"); } catch (const EDatabaseError&) {}
-            if (!DatabaseExists(server, name)) throw;
+        } catch (const EDatabaseError& e) {
+            // The clean-up has a connection of its own, which no cancel reaches; a server that
+            // stopped answering refuses it at once.
+            try {
+                TAdoConnection cleanUp;
+                cleanUp.SetConnectionString(module.GetServerConnectionString());
+                cleanUp.Open();
+                cleanUp.Execute("DROP DATABASE IF EXISTS [" + work + "]");
+            } catch (const EDatabaseError&) {
+            }
+            // Another program may have built the template meanwhile; a server that stopped
+            // answering is not asked.
+            if (IsConnectionFailure(e) || !DatabaseExists(server, name)) throw;
         }
     } catch (const EDatabaseError& e) {
         error = Describe(e);

@@ -208,6 +208,73 @@ TEST(PgStoppedServer, ACancelEndsABulkCopyWhoseServerStopped) {
     }
 }
 
+// A server that leaves the log-in waiting: a cancel from another thread ends the connect, and a
+// further connect to that server fails at once instead of waiting for its time limit.
+TEST(PgStoppedServer, ACancelEndsAConnectTheServerLeavesWaiting) {
+    SBA_REQUIRE_PG_SERVER();
+    TFreezableRelay relay;
+    relay.Freeze();
+    TAdoConnection c;
+    c.ConnectionTimeout = 120;
+    c.SetConnectionString(ThroughRelay(relay, test::PgDefaultDatabase()));
+    std::string error;
+    std::atomic<bool> done{false};
+    std::thread opener([&] {
+        try {
+            c.Open();
+        } catch (const EDatabaseError& e) {
+            error = e.Message();
+        }
+        done = true;
+    });
+    while (relay.Accepted() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(done.load());
+    const Clock::time_point start = Clock::now();
+    c.Cancel();
+    opener.join();
+    // Bounds that tell a hang (the connect's own limit is two minutes) from a loaded machine.
+    EXPECT_LT(SecondsSince(start), 30.0);
+    EXPECT_FALSE(c.Connected());
+    EXPECT_NE(error.find("Operation cancelled: the server 127.0.0.1:" + std::to_string(relay.Port()) + " does not answer"),
+              std::string::npos)
+        << error;
+    const Clock::time_point again = Clock::now();
+    EXPECT_THROW(c.Open(), EDatabaseError);
+    EXPECT_LT(SecondsSince(again), 30.0);
+}
+
+// Work on one thread that another cancels through the watch: the statement running then ends, and
+// so does one begun after the cancel; a connection no longer enlisted is left alone.
+TEST(PgStoppedServer, TheCancelWatchEndsEveryStatementOfAnEnlistedConnection) {
+    SBA_REQUIRE_PG_SERVER();
+    TAdoConnection c;
+    c.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    c.Open();
+    c.CommandTimeout = 0;
+    std::atomic<bool> cancelled{false};
+    {
+        const TEnlistedConnection enlisted(c);
+        const TConnectionCancelWatch watch([&] { return cancelled.load(); });
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            cancelled = true;
+        });
+        for (int statement = 0; statement < 2; ++statement) {
+            const Clock::time_point start = Clock::now();
+            try {
+                c.Execute("SELECT pg_sleep(30)");
+                ADD_FAILURE() << "not cancelled: " << statement;
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message().rfind("Operation cancelled", 0), 0u) << e.Message();
+            }
+            EXPECT_LT(SecondsSince(start), 20.0) << statement;
+        }
+        canceller.join();
+    }
+    EXPECT_EQ(c.ExecuteQuery("SELECT 41 + 1")->Fields(0).AsInteger(), 42);
+}
+
 // A server that goes away: the statement fails at once with an error that names it.
 TEST(PgStoppedServer, AVanishedServerIsNamedInTheError) {
     SBA_REQUIRE_PG_SERVER();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "AdoDataSet.h"
@@ -148,6 +149,10 @@ TEST_F(ServerModuleTest, CreateWriteSaveAsAndDrop) {
     EXPECT_TRUE(m.DropDatabase(""));
     EXPECT_FALSE(Exists(name));
     EXPECT_FALSE(Exists(copy));
+    // A database that is gone already is dropped at once, without the waits for one in use.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(m.DropDatabase(name));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
     EXPECT_FALSE(m.Connection().Connected());
 }
 
