@@ -4,12 +4,9 @@
 //   1. Samples per second with aggregation on (5 s slots), against the same run imported with
 //      aggregation off, measured in the same run.
 //   2. Peak memory of a 4-hour run against a 2-hour run with the same keys, both at the ring cap.
-// Each import runs in a child process of its own, so that its peak memory is its own.
+// Each import runs in a fresh child process of its own, so that its peak memory is its own (the
+// program's ru_maxrss, as /usr/bin/time gives it).
 //   sba_bench_aggregation <work folder> [samples] [rounds]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -49,7 +46,7 @@ constexpr int Granularity = 5;
 
 struct Outcome {
     sba::bench::TImportTime Time;
-    long PeakKb = 0;
+    long PeakKb = 0;  // set by InChild
     long long StoredRows = 0;
     int Ring = 0;
     bool Ok = false;
@@ -92,23 +89,28 @@ Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
         out.Ring = loader.FAggObject ? loader.FAggObject->NominalBufferSize : 0;
         out.Time = timer.Elapsed();
     }
-    out.PeakKb = [] {
-        rusage u{};
-        getrusage(RUSAGE_SELF, &u);
-        return u.ru_maxrss;
-    }();
     out.StoredRows = sba::bench::CountRows(session.database, "Event_meter");
     out.Ok = out.StoredRows > 0;
     return out;
 }
 
 Outcome InChild(const fs::path& dir, const std::string& run, bool aggregate) {
-    return sba::bench::InChild<Outcome>([&] { return Import(dir, run, aggregate); });
+    return sba::bench::InChild<Outcome>({dir.string(), run, aggregate ? "1" : "0"});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    int rc = 0;
+    if (sba::bench::ServeSpawnRequest(argc, argv, rc)) return rc;
+    if (sba::bench::ServeChildRequest<Outcome>(
+            argc, argv,
+            [](const std::vector<std::string>& a) {
+                if (a.size() != 3) throw sba::Exception("child: <dir> <run> <aggregate>");
+                return Import(a[0], a[1], a[2] == "1");
+            },
+            rc))
+        return rc;
     if (argc < 2) {
         std::cerr << Usage;
         return 2;

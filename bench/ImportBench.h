@@ -1,7 +1,7 @@
 #pragma once
-// What the import benchmarks share: a private installation, a fresh work folder and session
-// database for one import, an end-to-end import through the loader manager, row counts, and the
-// database of a prepared-INSERT reference.
+// What the import benchmarks share: an import in a fresh child process, a private installation, a
+// fresh work folder and session database for one import, an end-to-end import through the loader
+// manager, row counts, and the database of a prepared-INSERT reference.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,9 +11,11 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
+#include "ChildProcess.h"
 #include "Clock.h"
 #include "DbBackend.h"
 #include "FoundationInit.h"
@@ -34,34 +36,47 @@ namespace sba::bench {
 
 namespace fs = std::filesystem;
 
-// One import in a child process, so that its peak memory is its own; the outcome (a plain
-// struct with an Ok flag) comes back through a pipe.
-template <typename Outcome, typename Import>
-Outcome InChild(Import&& import) {
-    int fds[2];
-    if (pipe(fds) != 0) throw sba::Exception("pipe failed");
-    const pid_t pid = fork();
-    if (pid < 0) throw sba::Exception("fork failed");
-    if (pid == 0) {
-        close(fds[0]);
-        Outcome out;
-        try {
-            out = import();
-        } catch (const std::exception& e) {
-            std::cerr << "failed: " << e.what() << "\n";
-        }
-        const ssize_t written = write(fds[1], &out, sizeof out);
-        _exit(written == static_cast<ssize_t>(sizeof out) && out.Ok ? 0 : 1);
-    }
-    close(fds[1]);
+inline constexpr const char* ChildFlag = "--sba-bench-child";
+
+// One import in a fresh process of this benchmark, started through the spawner of ChildProcess.h:
+// a forked copy would count the benchmark's own pages into its peak. The benchmark's main answers
+// the request with ServeChildRequest. Outcome is a plain struct with an Ok flag and PeakKb, which is
+// set to the child's own peak resident kB; the rest comes back through a file.
+template <typename Outcome>
+Outcome InChild(const std::vector<std::string>& args) {
+    char name[] = "/tmp/sba_bench_outcome.XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0) throw sba::Exception("mkstemp failed");
+    ::close(fd);
+    std::vector<std::string> argv = {"/proc/self/exe", ChildFlag, name};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const TProcessResult r = RunProcess(argv);
     Outcome out;
-    const ssize_t got = read(fds[0], &out, sizeof out);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (got != static_cast<ssize_t>(sizeof out) || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !out.Ok)
-        throw sba::Exception("an import failed");
+    std::ifstream in(name, std::ios::binary);
+    const bool whole = static_cast<bool>(in.read(reinterpret_cast<char*>(&out), sizeof out));
+    in.close();
+    std::remove(name);
+    if (r.Status != 0 || !whole || !out.Ok) throw sba::Exception("an import failed: " + r.Output);
+    out.PeakKb = r.PeakKb;
     return out;
+}
+
+// In the child (argv: self ChildFlag <outcome file> args...): runs Import with the args and writes
+// its outcome into the file; answers true with the exit code in rc.
+template <typename Outcome, typename Import>
+bool ServeChildRequest(int argc, char** argv, Import&& import, int& rc) {
+    if (argc < 3 || std::string(argv[1]) != ChildFlag) return false;
+    Outcome out;
+    try {
+        out = import(std::vector<std::string>(argv + 3, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "failed: " << e.what() << "\n";
+    }
+    std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(&out), sizeof out);
+    file.close();
+    rc = file && out.Ok ? 0 : 1;
+    return true;
 }
 
 // The registry file, windows folder and temporary folder of this process under work.
