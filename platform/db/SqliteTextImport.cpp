@@ -1,10 +1,9 @@
 // The Jet text-file import on SQLite: a delimited file loaded into a table in one transaction.
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -16,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "RegularFile.h"
 #include "SqliteSession.h"
 #include "SysUtils.h"
 
@@ -25,73 +25,51 @@ namespace {
 
 enum class TImportKind { Integer, Float, Text };
 
-// A regular file read front to back in large blocks. Only a regular file is read: a FIFO or a
-// device would block or never end. A file that ends before the size it had when opened (cut by
-// another program meanwhile) is an error, never a silent short load.
+// The file's fault that stops the import; nothing of it is kept.
+[[noreturn]] void FailTextFile(const std::string& path, const std::string& why) {
+    TDbError e;
+    e.Description = "Cannot read the text file '" + path + "': " + why;
+    throw EDatabaseError(e.Description, {e});
+}
+
+// A regular file read front to back in the blocks of TFileBlocks. Only a regular file is read: a
+// FIFO or a device would block or never end. A file that ends before the size it had when opened
+// (cut by another program meanwhile) is an error, never a silent short load.
 class TBlockReader {
 public:
-    explicit TBlockReader(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0) Fail(std::strerror(errno));
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) Fail(std::strerror(errno));
-        if (!S_ISREG(st.st_mode)) Fail(S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-        expected_ = static_cast<uint64_t>(st.st_size);
-        buf_.resize(Block);
-    }
-    ~TBlockReader() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    TBlockReader(const TBlockReader&) = delete;
-    TBlockReader& operator=(const TBlockReader&) = delete;
+    explicit TBlockReader(const std::string& path) : path_(path), blocks_(Open(path, expected_)) {}
 
-    const char* begin() const { return buf_.data() + begin_; }
-    const char* end() const { return buf_.data() + end_; }
-    bool eof() const { return eof_; }
+    const char* begin() const { return blocks_.begin(); }
+    const char* end() const { return blocks_.end(); }
+    bool eof() const { return blocks_.eof(); }
     // Everything before p is done with.
-    void Consume(const char* p) { begin_ = static_cast<size_t>(p - buf_.data()); }
+    void Consume(const char* p) { blocks_.Consume(p); }
     // Keeps what is not consumed and reads the next block after it; at the end of the file sets eof.
     void Fill() {
-        if (eof_) return;
-        if (begin_ > 0) {
-            std::memmove(buf_.data(), buf_.data() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-        }
-        // A row longer than the buffer: the buffer grows.
-        if (buf_.size() - end_ < Block / 2) buf_.resize(buf_.size() * 2);
-        for (;;) {
-            ssize_t got = ::read(fd_, buf_.data() + end_, buf_.size() - end_);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) Fail(std::strerror(errno));
-            if (got == 0) {
-                eof_ = true;
-                if (read_ < expected_) Fail("the file was cut short while it was read");
-                return;
-            }
-            end_ += static_cast<size_t>(got);
-            read_ += static_cast<uint64_t>(got);
-            return;
-        }
+        if (blocks_.eof()) return;
+        const size_t held = static_cast<size_t>(blocks_.end() - blocks_.begin());
+        if (!blocks_.Fill()) Fail(std::strerror(errno));
+        read_ += static_cast<uint64_t>(blocks_.end() - blocks_.begin()) - held;
+        if (blocks_.eof() && read_ < expected_) Fail("the file was cut short while it was read");
     }
 
-    // The file's fault that stops the import; nothing of it is kept.
-    [[noreturn]] void Fail(const std::string& why) const {
-        TDbError e;
-        e.Description = "Cannot read the text file '" + path_ + "': " + why;
-        throw EDatabaseError(e.Description, {e});
-    }
+    [[noreturn]] void Fail(const std::string& why) const { FailTextFile(path_, why); }
 
 private:
-    static constexpr size_t Block = 4u << 20;
+    static int Open(const std::string& path, uint64_t& size) {
+        struct stat st {};
+        const int fd = OpenRegularFile(path, true, &st);
+        if (fd < 0) {
+            const int err = errno;
+            FailTextFile(path, (err == EISDIR || err == ENODEV ? "it " : "") + RegularFileRefusal(err));
+        }
+        size = static_cast<uint64_t>(st.st_size);
+        return fd;
+    }
+
     std::string path_;
-    int fd_ = -1;
-    std::vector<char> buf_;
-    size_t begin_ = 0, end_ = 0;
     uint64_t expected_ = 0, read_ = 0;
-    bool eof_ = false;
+    TFileBlocks blocks_;
 };
 
 std::string Quoted(const std::string& name) {
