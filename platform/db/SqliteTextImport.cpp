@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "FloatText.h"
 #include "RegularFile.h"
 #include "SqliteSession.h"
 #include "SysUtils.h"
@@ -94,7 +95,7 @@ inline bool ParseInt(const char* b, const char* e, int64_t& out) {
 
 inline bool ParseFloat(const char* b, const char* e, double& out) {
     if (b < e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, out);
+    auto r = detail::DecimalFromChars(b, e, out);
     return r.ec == std::errc() && r.ptr == e;
 }
 
@@ -246,7 +247,7 @@ inline bool BindNumberInline(TRowBatch& st, int idx, TImportKind kind, char deli
         if (r.ec != std::errc()) return false;
         q = r.ptr;
     } else {
-        const auto r = std::from_chars(b, end, dv);
+        const auto r = detail::DecimalFromChars(b, end, dv);
         if (r.ec != std::errc()) return false;
         q = r.ptr;
     }

@@ -86,6 +86,32 @@ bool RoundedDigits15(double a, char (&digits)[17], int& count, int& exponent) {
     return true;
 }
 
+std::from_chars_result DecimalFromChars(const char* b, const char* e, double& out) {
+    // A whole number below 10^15 and a power of ten up to 10^15 are exact doubles, so their quotient
+    // is the correctly rounded value of the decimal, as std::from_chars gives it.
+    static constexpr double Tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = b;
+    const bool negative = p < e && *p == '-';
+    if (negative) ++p;
+    uint64_t m = 0;
+    int digits = 0, fraction = 0;
+    const char* whole = p;
+    for (; p < e && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits) m = m * 10 + static_cast<unsigned>(*p - '0');
+    if (p == whole) return std::from_chars(b, e, out);
+    if (p < e && *p == '.') {
+        const char* first = ++p;
+        for (; p < e && static_cast<unsigned>(*p - '0') < 10; ++p, ++digits)
+            m = m * 10 + static_cast<unsigned>(*p - '0');
+        fraction = static_cast<int>(p - first);
+        if (fraction == 0) return std::from_chars(b, e, out);
+    }
+    if (digits > 15 || (p < e && (*p == 'e' || *p == 'E'))) return std::from_chars(b, e, out);
+    const double v = static_cast<double>(m) / Tens[fraction];
+    out = negative ? -v : v;
+    return {p, std::errc()};
+}
+
 DecimalDigits ToDecimal(double v, int precision) {
     DecimalDigits d;
     if (std::isnan(v)) { d.nan = true; return d; }

@@ -1,5 +1,6 @@
 #pragma once
 // Decimal digits of a double, shared by FloatToStr, FloatToStrF, FormatFloat and Format.
+#include <charconv>
 #include <string>
 
 namespace sba::detail {
@@ -24,6 +25,11 @@ bool ShortestDigits15(double a, char (&digits)[17], int& count, int& exponent);
 // rounds them, for 1E-7 <= |a| < 1E15 (false outside, nothing set). a = 0.d1d2d3... x 10^exponent;
 // the digits have no trailing zeros. Where ShortestDigits15 answers, both give the same digits.
 bool RoundedDigits15(double a, char (&digits)[17], int& count, int& exponent);
+
+// Reads a number at [b, e) as std::from_chars does in its general format: the same value and the
+// same end, the same errors. The common short form (a "-", up to 15 digits with a "." among them,
+// no exponent) is read directly, the rest by std::from_chars.
+std::from_chars_result DecimalFromChars(const char* b, const char* e, double& out);
 
 // The value with at most `precision` significant digits (1..18).
 DecimalDigits ToDecimal(double v, int precision);
