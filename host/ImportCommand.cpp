@@ -22,6 +22,7 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader7.h"
 #include "SbaImportMarker.h"
+#include "SbaImportSummary.h"
 #include "SbaResult.h"
 #include "SbaResultError.h"
 #include "SbaResultMgr.h"
@@ -322,6 +323,7 @@ int RunImport(const std::vector<std::string>& args) {
     SetMainThread();
     HideMessages = true;
     InstallDbLoader7();
+    InstallImportSummary();
     // Every import keeps its error log: the command tells what the import could not read.
     SetImportErrorLogAlwaysOn(true);
 

@@ -3,6 +3,7 @@
 #include "Apartment.h"
 #include "FoundationInit.h"
 #include "SbaChartDataInit.h"
+#include "SbaImportSummary.h"
 #include "SettingsLog.h"
 
 namespace sba {
@@ -50,6 +51,8 @@ void KestrelCOMInitialize() {
     add(ClassInfo_SbaCOM_ResultManager(), TAutoObjectFactory::CreatorOf<TSbaCOM_ResultManager>());
     add(ClassInfo_SbaCOM_Statistics(), TAutoObjectFactory::CreatorOf<TSba_Statistics>());
     server.SetUIInteractive(false);
+    // Every import ends with the session's summary.
+    InstallImportSummary();
     WriteLogLine("KestrelCOM_IMP initialization - end", 3);
     initialized = true;
     static TUnloadGuard unload;
@@ -58,6 +61,7 @@ void KestrelCOMInitialize() {
 void KestrelCOMFinalize() {
     if (!initialized) return;
     initialized = false;
+    UninstallImportSummary();
     ComServer().ClearFactories();
     ComServer().SetUIInteractive(true);
     ChartDataFinalize();

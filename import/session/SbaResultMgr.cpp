@@ -251,6 +251,12 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     WriteVuserRunFile(resultPath);
     GetDirsCollection();
     UpdateResultMode();
+    // The session's summary; a failing one is logged and the import stands.
+    try {
+        WriteImportSummary(*this);
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("The session summary was not written: ") + e.what(), llError);
+    }
     return result;
 }
 

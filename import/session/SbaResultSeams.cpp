@@ -14,6 +14,11 @@ TSba_ResultRowRemover& RowRemover() {
     return r;
 }
 
+TSba_ImportSummaryWriter& SummaryWriter() {
+    static TSba_ImportSummaryWriter w;
+    return w;
+}
+
 }  // namespace
 
 TSba_ResultRowRemover SetResultRowRemover(TSba_ResultRowRemover remover) {
@@ -31,6 +36,23 @@ bool RemoveResultRows(TSba_DatabaseDataModule& database, TSba_DirsCollection& di
     }
     if (!remover) return false;
     remover(database, dirs, resultPath, resultId, keepWorkFolder);
+    return true;
+}
+
+TSba_ImportSummaryWriter SetImportSummaryWriter(TSba_ImportSummaryWriter writer) {
+    std::lock_guard lock(SeamMutex());
+    std::swap(SummaryWriter(), writer);
+    return writer;
+}
+
+bool WriteImportSummary(TSba_ResultMgr& session) {
+    TSba_ImportSummaryWriter writer;
+    {
+        std::lock_guard lock(SeamMutex());
+        writer = SummaryWriter();
+    }
+    if (!writer) return false;
+    writer(session);
     return true;
 }
 

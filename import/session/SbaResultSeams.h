@@ -1,6 +1,8 @@
 #pragma once
-// What the session's results call in the loader, which is built apart from them: the removal of one
-// result's rows from the analysis database. The loader installs it; without it no rows are removed.
+// What the session's results call in libraries built apart from them: the removal of one result's
+// rows from the analysis database (the loader installs it; without it no rows are removed), and the
+// session's summary that every import ends with (the server's start-up installs it; without it no
+// summary is written).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +11,7 @@ namespace sba {
 
 class TSba_DatabaseDataModule;
 class TSba_DirsCollection;
+class TSba_ResultMgr;
 
 // Deletes the rows of the result with the id ResultId (the id of its Result row) from the database;
 // ResultPath names it in messages and for rows of results saved without an id (ResultId -1 and a
@@ -21,5 +24,12 @@ TSba_ResultRowRemover SetResultRowRemover(TSba_ResultRowRemover remover);
 // Calls the installed remover; false when none is installed.
 bool RemoveResultRows(TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs, const std::string& resultPath,
                       int32_t resultId, bool keepWorkFolder);
+
+// Evaluates and writes the summary of the session after AddResult has imported a result. Raises
+// on failure; the import stands all the same.
+using TSba_ImportSummaryWriter = std::function<void(TSba_ResultMgr& session)>;
+TSba_ImportSummaryWriter SetImportSummaryWriter(TSba_ImportSummaryWriter writer);
+// Calls the installed writer; false when none is installed.
+bool WriteImportSummary(TSba_ResultMgr& session);
 
 }  // namespace sba

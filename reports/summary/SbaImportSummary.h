@@ -1,0 +1,29 @@
+#pragma once
+// The summary every import ends with: the session folder's "FD1.asc" (the definition the user
+// saved) or else the data directory's "AnalysisSummary.asc", evaluated for the session's first
+// result and saved with its values as "FD.asc" in the session folder. Installed into the result
+// manager's seam by the server's start-up.
+#include <string>
+
+namespace sba {
+
+class TSba_ResultMgr;
+class TSba_SummaryChartFactory;
+
+inline constexpr char kUserSummaryDefinition[] = "FD1.asc";
+inline constexpr char kShippedSummaryDefinition[] = "AnalysisSummary.asc";
+inline constexpr char kImportSummaryPage[] = "FD.html";
+
+// The definition an import reads for the session file SessionFile.
+std::string ImportSummaryDefinition(const std::string& sessionFile);
+// Loads, prepares, calculates and saves the summary of the session's first result. A definition
+// that fails to load in a line is logged and its lines before that one are still evaluated; a
+// cancelled evaluation is neither calculated nor saved. Nothing without a result or session file.
+// Errors of the evaluation and of the files pass on.
+void WriteSessionSummary(TSba_ResultMgr& session, TSba_SummaryChartFactory* chartFactory = nullptr);
+// Puts WriteSessionSummary into the result manager's import-summary seam.
+void InstallImportSummary();
+// Empties the seam again (the server's unloading).
+void UninstallImportSummary();
+
+}  // namespace sba
