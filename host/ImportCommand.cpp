@@ -135,14 +135,15 @@ void SaveSessionFile(TSba_ResultMgr& mgr) {
 }
 
 // What a first import makes beside a new session's file: the database file (of a server session, a
-// copy of the metadata cache), the metadata cache, the notes copies, the list of work folders and the
-// first result's work folder.
+// copy of the metadata cache), the metadata cache, the notes copies, the session's summary, the list
+// of work folders and the first result's work folder.
 // Those that were not there before the import are removed when it does not end in a written session.
 class TNewSessionFiles {
 public:
     TNewSessionFiles(const std::string& stem, const std::string& dirsDef, const std::string& workFolder) {
+        const std::string summary = ExtractFilePath(stem) + kImportSummaryFile;
         for (const std::string& path :
-             {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", dirsDef, workFolder}) {
+             {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", summary, dirsDef, workFolder}) {
             std::error_code ec;
             if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) absent_.push_back(path);
         }

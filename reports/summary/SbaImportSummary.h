@@ -13,6 +13,8 @@ class TSba_SummaryChartFactory;
 inline constexpr char kUserSummaryDefinition[] = "FD1.asc";
 inline constexpr char kShippedSummaryDefinition[] = "AnalysisSummary.asc";
 inline constexpr char kImportSummaryPage[] = "FD.html";
+// What SaveToFile makes of the page's name: the definition saved with its values.
+inline constexpr char kImportSummaryFile[] = "FD.asc";
 
 // The definition an import reads for the session file SessionFile.
 std::string ImportSummaryDefinition(const std::string& sessionFile);

@@ -1,0 +1,133 @@
+// The summary that sba import ends with: "FD.asc" beside the session from the shipped definition or
+// from the session folder's own "FD1.asc", and an "FD1.asc" that cannot be evaluated, which leaves
+// the import standing with a line in the settings log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AdoConnection.h"
+#include "CommandRuns.h"
+#include "IniFiles.h"
+#include "PgTestServer.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+constexpr const char* kRunKnobs = " seed=5 groups=1 vusers=3 hosts=1 duration=300";
+
+class ImportSummaryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        windows.write("RORudozaro80.ini", "[Log]\nEnabled=1\nFileName=" + log + "\n");
+        ASSERT_EQ(Shell(Bin("gen_run") + " run" + kRunKnobs, dir.str()).status, 0);
+    }
+    std::string Bin(const std::string& name) const { return test::BinaryDir() + "/bin/" + name; }
+    // The caption fields of the summary's lines, in order, joined by "|".
+    static std::string Captions(const TMemIniFile& fd) {
+        std::string text;
+        const int lines = fd.ReadInteger("SummaryData", "NumberOfLine", 0);
+        for (int i = 0; i < lines; ++i) {
+            const std::string line = "Line" + std::to_string(i);
+            for (int j = 0; j < fd.ReadInteger(line, "FieldCount", 0); ++j) {
+                const std::string name = fd.ReadString(line + "_Field" + std::to_string(j), "FieldName", "");
+                if (!name.empty()) text += name + "|";
+            }
+        }
+        return text;
+    }
+
+    test::TempDir dir;
+    test::TempDir windows;
+    std::string log = dir.file("settings.log");
+    test::ScopedEnv reg{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::ScopedEnv win{"SBA_WINDOWS_DIR", windows.str()};
+    test::ScopedEnv tmp{"TMPDIR", dir.str()};
+    test::ScopedEnv home{"SBA_HOME", std::nullopt};
+};
+
+TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
+    const RunResult r = Shell(Bin("sba") + " import run", dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    ASSERT_TRUE(std::filesystem::exists(dir.file("FD.asc"))) << ReadFile(log);
+    TMemIniFile fd(dir.file("FD.asc"));
+    const std::string captions = Captions(fd);
+    EXPECT_EQ(captions.find("Analysis Summary|Statistics Summary|"), 0u) << captions;
+    EXPECT_NE(captions.find("Back to top|"), std::string::npos) << captions;
+    EXPECT_EQ(fd.ReadInteger("SummaryData", "VerNo", 0), 7);
+    // The table the statistics open is closed by the last line.
+    const std::string last = "Line" + std::to_string(fd.ReadInteger("SummaryData", "NumberOfLine", 0) - 1);
+    EXPECT_TRUE(fd.ReadBool(last, "CloseHTMLTable", false)) << ReadFile(dir.file("FD.asc"));
+}
+
+TEST_F(ImportSummaryTest, TheSessionFoldersOwnDefinitionReplacesTheShippedOne) {
+    dir.write("FD1.asc", "[SummaryData]\nNumberOfLine=1\nTableLeft=3\n[Line0]\nFieldCount=1\n"
+                         "[Line0_Field0]\nFieldType=3\nFieldName=Our own line\n");
+    const RunResult r = Shell(Bin("sba") + " import run", dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    TMemIniFile fd(dir.file("FD.asc"));
+    EXPECT_EQ(Captions(fd), "Our own line|");
+    EXPECT_EQ(fd.ReadString("SummaryData", "TableLeft", ""), "3");
+    EXPECT_EQ(ReadFile(dir.file("FD1.asc")).find("TableNum"), std::string::npos);  // read, never written
+}
+
+TEST_F(ImportSummaryTest, ADefinitionThatCannotBeEvaluatedLeavesTheImportStanding) {
+    struct Case {
+        const char* name;
+        const char* definition;
+        const char* logged;
+        bool written;  // FD.asc with the lines before the bad one
+    };
+    const Case cases[] = {
+        {"a field of no kind",
+         "[SummaryData]\nNumberOfLine=2\n[Line0]\nFieldCount=1\n[Line0_Field0]\nFieldType=3\nFieldName=Before\n"
+         "[Line1]\nFieldCount=1\n[Line1_Field0]\nFieldType=8\n",
+         "Error reading the Summary Report file ", true},
+        {"a filter of no kind", "[SummaryData]\nNumFilters=1\n[SDFilter0]\nDimensionType=Nonsense\nDimension=X\n",
+         "The session summary was not written: ", false},
+        {"a missing graph template",
+         "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=1\n[Line0_Field0]\nFieldType=0\nTemplateName=NoSuchGraph\n",
+         "The session summary was not written: Missing graph definition file ", false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.file("run.sba"));
+        std::filesystem::remove_all(dir.file("run.mdb"));
+        std::filesystem::remove_all(dir.file("FD.asc"));
+        std::filesystem::remove_all(log);
+        dir.write("FD1.asc", c.definition);
+        const RunResult r = Shell(Bin("sba") + " import run", dir.str());
+        EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
+        EXPECT_NE(ReadFile(dir.file("run.sba")).find("NumResults=1"), std::string::npos) << c.name;
+        EXPECT_NE(ReadFile(log).find(c.logged), std::string::npos) << c.name << "\n" << ReadFile(log);
+        EXPECT_EQ(std::filesystem::exists(dir.file("FD.asc")), c.written) << c.name;
+        if (c.written) {
+            EXPECT_EQ(Captions(TMemIniFile(dir.file("FD.asc"))), "Before|") << c.name;
+        }
+    }
+}
+
+TEST_F(ImportSummaryTest, AnImportIntoAServerDatabaseWritesTheSummaryToo) {
+    SBA_REQUIRE_PG_SERVER();
+    const RunResult r = Shell(Bin("sba") + " import run --session pg.sba --server '" + test::PgServerSource() + "'", dir.str());
+    struct TDropDatabase {
+        std::string name;
+        ~TDropDatabase() {
+            if (name.empty()) return;
+            try {
+                TAdoConnection server;
+                server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+                server.Open();
+                server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "cannot drop " << name << ": " << e.what();
+            }
+        }
+    } drop{TMemIniFile(dir.file("pg.sba")).ReadString("Workspace", "DataBaseName", "")};
+    ASSERT_EQ(r.status, 0) << r.out;
+    TMemIniFile fd(dir.file("FD.asc"));
+    EXPECT_EQ(Captions(fd).find("Analysis Summary|"), 0u) << ReadFile(dir.file("FD.asc")) << ReadFile(log);
+}
+
+}  // namespace
+}  // namespace sba
