@@ -20,6 +20,7 @@
 #include "ImportErrorLog.h"
 #include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
+#include "SbaChartDataInit.h"
 #include "SbaDbLoader7.h"
 #include "SbaImportMarker.h"
 #include "SbaImportSummary.h"
@@ -324,6 +325,8 @@ int RunImport(const std::vector<std::string>& args) {
     SetMainThread();
     HideMessages = true;
     InstallDbLoader7();
+    // The summary an import ends with builds graphs of the registered chart-data classes.
+    ChartDataInitialize();
     InstallImportSummary();
     // Every import keeps its error log: the command tells what the import could not read.
     SetImportErrorLogAlwaysOn(true);

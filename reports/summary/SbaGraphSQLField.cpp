@@ -34,7 +34,7 @@ TSba_GraphSQLField::TSba_GraphSQLField(TSba_SummaryLine* owner) : TSba_SummaryFi
 TSba_GraphSQLField::~TSba_GraphSQLField() {
     if (!ChartData) return;
     try {
-        if (ChartResultTable() != TableNum) ChartData->DropResultTable();
+        if (ChartResultTable() != keptTable_) ChartData->DropResultTable();
     } catch (const std::exception& e) {
         WriteLogLine("The summary graph table of " + TemplateName + " was not dropped: " + e.what(), llWarning);
     }
@@ -53,6 +53,7 @@ void TSba_GraphSQLField::LoadFromIni(const TCustomIniFile& ini, const std::strin
     MultByGran = ini.ReadBool(s, "MultByGran", false);
     DivByDuration = ini.ReadBool(s, "DivByDuration", false);
     TableNum = ini.ReadString(s, "TableNum", "");
+    keptTable_ = TableNum;
 }
 
 void TSba_GraphSQLField::SaveToIni(TCustomIniFile& ini, const std::string& s) {
@@ -69,6 +70,7 @@ void TSba_GraphSQLField::SaveToIni(TCustomIniFile& ini, const std::string& s) {
     if (ChartData) {
         ChartData->CommitResultTable();
         TableNum = ChartResultTable();
+        keptTable_ = TableNum;
     }
     ini.WriteFloat(s, "FValue", FValue);
     ini.WriteString(s, "TableNum", TableNum);
@@ -120,7 +122,7 @@ bool TSba_GraphSQLField::Calculate() {
     return false;
 }
 
-void TSba_GraphSQLField::PrepareValue(TSba_Result*, TSba_SummaryChartFactory*) {
+void TSba_GraphSQLField::PrepareValue(TSba_Result*, TSba_ChartFactory*) {
     if (ForcGran.empty() || !TableNum.empty() || !ChartData) return;
     TSba_GranularityData* list = ChartData->GetGranularityList();
     if (!list) return;

@@ -17,6 +17,7 @@ class TSba_GranularityData;
 class TSba_GraphSQLField : public TSba_SummaryField {
 public:
     explicit TSba_GraphSQLField(TSba_SummaryLine* owner);
+    // Drops the graph's table unless a saved summary keeps it.
     ~TSba_GraphSQLField() override;
 
     void LoadFromIni(const TCustomIniFile& ini, const std::string& section) override;
@@ -34,7 +35,7 @@ public:
     void SetChartData(std::unique_ptr<TSba_ChartData> chartData) override;
     void RebindDatabase() override;
     // Forces ForcGran on a graph not restored from its kept table.
-    void PrepareValue(TSba_Result* result, TSba_SummaryChartFactory* chartFactory) override;
+    void PrepareValue(TSba_Result* result, TSba_ChartFactory* chartFactory) override;
     // Frees the chart data; its table stays in the database.
     void ReleaseData() override;
     void SetGlobalFilter(TSba_FilterData* filter) override;
@@ -59,6 +60,11 @@ public:
     bool DivByDuration = false;
     TSba_FilterData* GlobalFilter = nullptr;  // not owned
     std::string TableNum;
+
+private:
+    // The table a saved summary keeps for the field: the TableNum loaded, or the one made kept by
+    // the last save with values. Freeing the field drops the graph's table unless it is this one.
+    std::string keptTable_;
 };
 
 }  // namespace sba

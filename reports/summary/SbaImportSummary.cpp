@@ -16,7 +16,7 @@ std::string ImportSummaryDefinition(const std::string& sessionFile) {
     return FileExists(own) ? own : GetDataPath() + kShippedSummaryDefinition;
 }
 
-void WriteSessionSummary(TSba_ResultMgr& session, TSba_SummaryChartFactory* chartFactory) {
+void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactory) {
     if (session.GetCount() == 0 || session.SessionFile.empty()) return;
     const std::string definition = ImportSummaryDefinition(session.SessionFile);
     TSba_SummaryData summary(session.GetFirstResult(), definition);

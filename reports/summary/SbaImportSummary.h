@@ -8,7 +8,7 @@
 namespace sba {
 
 class TSba_ResultMgr;
-class TSba_SummaryChartFactory;
+class TSba_ChartFactory;
 
 inline constexpr char kUserSummaryDefinition[] = "FD1.asc";
 inline constexpr char kShippedSummaryDefinition[] = "AnalysisSummary.asc";
@@ -22,7 +22,7 @@ std::string ImportSummaryDefinition(const std::string& sessionFile);
 // that fails to load in a line is logged and its lines before that one are still evaluated; a
 // cancelled evaluation is neither calculated nor saved. Nothing without a result or session file.
 // Errors of the evaluation and of the files pass on.
-void WriteSessionSummary(TSba_ResultMgr& session, TSba_SummaryChartFactory* chartFactory = nullptr);
+void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactory = nullptr);
 // Puts WriteSessionSummary into the result manager's import-summary seam.
 void InstallImportSummary();
 // Empties the seam again (the server's unloading).

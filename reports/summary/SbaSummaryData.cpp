@@ -1,5 +1,6 @@
 #include "SbaSummaryData.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Apartment.h"
@@ -7,7 +8,11 @@
 #include "IniFiles.h"
 #include "PathNames.h"
 #include "Rounding.h"
+#include "SbaChartData.h"
+#include "SbaChartFactory.h"
+#include "SbaData.h"
 #include "SbaFilter.h"
+#include "SbaGraphSQLField.h"
 #include "SbaGlobalMetaDataInfo.h"
 #include "SbaMetadataInfo.h"
 #include "SbaResult.h"
@@ -41,8 +46,31 @@ TSba_SummaryData::TSba_SummaryData(TSba_Result* result, const std::string& fileN
 }
 
 TSba_SummaryData::~TSba_SummaryData() {
+    if (ownFactory_) DropOwnCacheTables();
     Lines.clear();
     SDFilter.reset();
+}
+
+void TSba_SummaryData::DropOwnCacheTables() {
+    std::vector<std::string> kept;
+    for (auto& line : Lines)
+        for (auto& field : line->Fields)
+            if (auto* graph = dynamic_cast<TSba_GraphSQLField*>(field.get())) {
+                kept.push_back(graph->TableNum);
+                kept.push_back(graph->ChartResultTable());
+            }
+    for (int32_t i = 0; i < ownFactory_->CacheCount(); ++i) {
+        TSba_ChartData& cached = ownFactory_->CachedGraph(i);
+        TSba_Data* data = cached.GetData();
+        const std::string table = data ? data->GetResultTableName() : "";
+        if (table.empty() || std::find(kept.begin(), kept.end(), table) != kept.end()) continue;
+        try {
+            cached.DropResultTable();
+        } catch (const std::exception& e) {
+            WriteLogLine("The summary's cached graph table " + table + " was not dropped: " + e.what(), llWarning);
+        }
+    }
+    ownFactory_->ClearCache();
 }
 
 void TSba_SummaryData::Load(const std::string& fileName) {
@@ -140,6 +168,10 @@ void TSba_SummaryData::ApplyFilters() {
 }
 
 void TSba_SummaryData::BuildData() {
+    if (!ChartFactory) {
+        if (!ownFactory_) ownFactory_ = std::make_unique<TSba_ChartFactory>();
+        ChartFactory = ownFactory_.get();
+    }
     const int32_t count = LineCount();
     for (int32_t i = 0; i < count; ++i) {
         Lines[static_cast<size_t>(i)]->BuildData(Result, ChartFactory);

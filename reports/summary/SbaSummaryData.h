@@ -16,7 +16,7 @@ namespace sba {
 
 class TSba_FilterData;
 class TSba_Result;
-class TSba_SummaryChartFactory;
+class TSba_ChartFactory;
 
 // ErrorCode values.
 constexpr int32_t kSummaryNoError = 0;
@@ -33,7 +33,8 @@ public:
     ~TSba_SummaryData() override;
 
     // Prepares the graph data of every line's fields; a cancel of the progress form stops it with
-    // ErrorCode 1.
+    // ErrorCode 1. Without a ChartFactory the document makes its own, whose cached graphs' tables go
+    // with the document unless a field keeps them.
     void BuildData();
     // Every line's Calculate; 0.
     int32_t Build() override { return Calculate(); }
@@ -59,7 +60,7 @@ public:
 
     std::vector<std::unique_ptr<TSba_SummaryLine>> Lines;
     TSba_Result* Result;                             // not owned
-    TSba_SummaryChartFactory* ChartFactory = nullptr;  // not owned; nil: built through the class registry
+    TSba_ChartFactory* ChartFactory = nullptr;  // not owned; nil: the document's own
     int32_t VerNo = 0;
     std::unique_ptr<TSba_FilterData> SDFilter;
     std::string ErrorText;
@@ -69,6 +70,8 @@ public:
     bool UseIds = false;
 
 private:
+    // Drops the result tables of the own factory's cached graphs that no field keeps.
+    void DropOwnCacheTables();
     void Load(const std::string& fileName);
     void LoadFilter(const TCustomIniFile& ini);
     void LoadLines(const TCustomIniFile& ini, const std::string& fileName);
@@ -76,6 +79,8 @@ private:
     // The line's FileResExt and EventType tests against the session.
     bool SessionHasLineData(const std::string& eventType, const std::string& fileResExt) const;
     void WriteLinesAndFilter(TCustomIniFile& ini, bool useIds);
+
+    std::unique_ptr<TSba_ChartFactory> ownFactory_;
 };
 
 }  // namespace sba

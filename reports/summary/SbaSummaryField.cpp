@@ -84,7 +84,7 @@ int32_t TSba_SummaryField::GetRequestId() const { return -1; }
 void TSba_SummaryField::RebindDatabase() {}
 int32_t TSba_SummaryField::ReservedInteger() const { return 1; }
 bool TSba_SummaryField::IsNumeric() const { return false; }
-void TSba_SummaryField::PrepareValue(TSba_Result*, TSba_SummaryChartFactory*) {}
+void TSba_SummaryField::PrepareValue(TSba_Result*, TSba_ChartFactory*) {}
 void TSba_SummaryField::ReleaseData() {}
 void TSba_SummaryField::ClearList(TStringList& list) { list.Clear(); }
 void TSba_SummaryField::SetGlobalFilter(TSba_FilterData*) {}

@@ -15,9 +15,9 @@ namespace sba {
 
 class TCustomIniFile;
 class TSba_ChartData;
+class TSba_ChartFactory;
 class TSba_FilterData;
 class TSba_Result;
-class TSba_SummaryChartFactory;
 class TSba_SummaryLine;
 
 // Field kinds by their FieldType code.
@@ -76,7 +76,7 @@ public:
     virtual int32_t ReservedInteger() const;
     virtual bool IsNumeric() const;
     // What the kind needs of the session, after the line has prepared the graph data.
-    virtual void PrepareValue(TSba_Result* result, TSba_SummaryChartFactory* chartFactory);
+    virtual void PrepareValue(TSba_Result* result, TSba_ChartFactory* chartFactory);
     virtual void ReleaseData();
     // The base keys, then the kind's; computed values are left out while DefinitionOnly.
     virtual void SaveToIni(TCustomIniFile& ini, const std::string& section);

@@ -4,6 +4,7 @@
 #include "IniFiles.h"
 #include "PathNames.h"
 #include "SbaChartData.h"
+#include "SbaChartFactory.h"
 #include "SbaChartTemplate.h"
 #include "SbaData.h"
 #include "SbaGraphSQLField.h"
@@ -13,7 +14,7 @@
 #include "SbaLinkField.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
-#include "SbaSummaryChartFactory.h"
+#include "SbaSingleChartData.h"
 #include "SettingsLog.h"
 #include "UIProgress.h"
 
@@ -189,18 +190,16 @@ void TSba_SummaryLine::Calculate() {
     for (auto& field : Fields) field->Calculate();
 }
 
-void TSba_SummaryLine::BuildData(TSba_Result* result, TSba_SummaryChartFactory* chartFactory) {
+void TSba_SummaryLine::BuildData(TSba_Result* result, TSba_ChartFactory* chartFactory) {
     for (int32_t j = 0; j < FieldCount(); ++j) {
         if (GetUIProgress()) ProcessMessages();
         PrepareFieldData(j, result, chartFactory);
     }
 }
 
-void TSba_SummaryLine::PrepareFieldData(int32_t index, TSba_Result* result, TSba_SummaryChartFactory* chartFactory) {
+void TSba_SummaryLine::PrepareFieldData(int32_t index, TSba_Result* result, TSba_ChartFactory* chartFactory) {
     TSba_SummaryField* field = GetField(index);
     if (!field) return;
-    TSba_SummaryChartFactory ownFactory;
-    TSba_SummaryChartFactory* factory = chartFactory ? chartFactory : &ownFactory;
     auto* graphField = dynamic_cast<TSba_GraphSQLField*>(field);
     const std::string templateName = field->GetTemplateName();
     if (graphField && !templateName.empty()) {
@@ -208,21 +207,19 @@ void TSba_SummaryLine::PrepareFieldData(int32_t index, TSba_Result* result, TSba
             WriteLogLine("The summary field " + field->FieldName + " names no plain graph template: " + templateName,
                          llWarning);
         } else {
-            const std::string defFile = GetDataPath() + templateName + ".def";
+            const std::string defFile = TSba_ChartFactory::TemplateDefFile(templateName);
             std::unique_ptr<TSba_ChartTemplate> tmpl = TSba_ChartTemplate::CreateFromFile(defFile);
-            const bool simple = tmpl->GetChartType() == 0;
-            const bool restore = !graphField->TableNum.empty() && simple;
+            const bool restore = !graphField->TableNum.empty() && tmpl->GetChartType() == ctSimple;
             if (restore) {
-                if (auto data = factory->CreateSingleChartData(result, defFile, true)) {
-                    TSba_ChartData* kept = data.get();
-                    graphField->SetChartData(std::move(data));
-                    kept->SetResultTable(graphField->TableNum, false);
-                    kept->Build();
-                }
+                std::unique_ptr<TSba_ChartData> data = TSba_SingleChartData::CreateFromFile(result, defFile, true);
+                TSba_ChartData* kept = data.get();
+                graphField->SetChartData(std::move(data));
+                kept->SetResultTable(graphField->TableNum, false);
+                kept->Build();
             }
             const bool filtered = field->UsesGlobalFilter(result);
-            if (!restore) {
-                graphField->SetChartData(factory->CreateChartDataFromTemplate(*tmpl, defFile, {result}, !filtered, true));
+            if (!restore && chartFactory) {
+                graphField->SetChartData(chartFactory->CreateChartDataFromTemplate(*tmpl, {result}, !filtered, true));
                 graphField->TableNum = graphField->ChartResultTable();
             }
             if (filtered) {

@@ -15,10 +15,10 @@
 namespace sba {
 
 class TCustomIniFile;
+class TSba_ChartFactory;
 class TSba_FilterData;
 class TSba_Result;
 class TSba_ResultMgr;
-class TSba_SummaryChartFactory;
 class TSba_SummaryData;
 
 class TSba_SummaryLine : public TPersistent {
@@ -49,11 +49,12 @@ public:
     void SaveToIni(TCustomIniFile& ini, const std::string& section);
     void Calculate();
     // Each field's PrepareFieldData, processing pending messages first while progress is shown.
-    void BuildData(TSba_Result* result, TSba_SummaryChartFactory* chartFactory);
+    void BuildData(TSba_Result* result, TSba_ChartFactory* chartFactory);
     // Gives a graph-template field with a template name its chart data (rebuilt over its kept table
-    // when it has one and the template is simple, else from the factory), then PrepareValue of the
-    // field. Fields of other kinds keep their template name and get no chart data.
-    void PrepareFieldData(int32_t index, TSba_Result* result, TSba_SummaryChartFactory* chartFactory);
+    // when it has one and the template is simple, else from the factory; none without a factory),
+    // then PrepareValue of the field. Fields of other kinds keep their template name and get no
+    // chart data.
+    void PrepareFieldData(int32_t index, TSba_Result* result, TSba_ChartFactory* chartFactory);
     void SetGlobalFilter(TSba_FilterData* filter);
     void SetDefinitionOnly(bool flag);
     int32_t FieldCount() const { return static_cast<int32_t>(Fields.size()); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "IniFiles.h"
+#include "SbaChartFactory.h"
 #include "SbaContinuousDimension.h"
 #include "SbaDiscreteDimension.h"
 #include "SbaFilter.h"
@@ -150,7 +151,8 @@ TEST_F(SummaryDataTest, AFieldWhoseGraphsTheSessionLacksIsLeftOutAndTheNextOneIs
 TEST_F(SummaryDataTest, AGridFieldWithATemplateNameGetsNoChartData) {
     auto line = Line("[L0]\nFieldCount=1\n[L0_Field0]\nFieldType=6\nTemplateName=Hits per Second\n");
     ASSERT_EQ(line->FieldCount(), 1);
-    line->BuildData(result.get(), nullptr);
+    TSba_ChartFactory factory;
+    line->BuildData(result.get(), &factory);
     line->Calculate();
     auto* grid = dynamic_cast<TSba_GridField*>(line->GetField(0));
     ASSERT_TRUE(grid);

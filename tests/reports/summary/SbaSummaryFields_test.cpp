@@ -15,7 +15,9 @@
 #include "SbaLinkField.h"
 #include "SbaSettings.h"
 #include "SbaSummaryLine.h"
+#include "SbaGranularity.h"
 #include "StringList.h"
+#include "TestChartData.h"
 
 namespace sba {
 namespace {
@@ -300,6 +302,79 @@ TEST_F(SummaryFieldsTest, ValuesOfTheKinds) {
     graph.FieldName = "Hits";
     graph.GetValues(values);
     EXPECT_EQ(values.Text(), "Hits\n1,234\n");
+}
+
+// A chart data with a granularity list that counts the drops of its table.
+class TGranularityChartData : public test::TTestChartData {
+public:
+    TSba_GranularityData* GetGranularityList() override { return &List; }
+    void DropResultTable() override { ++Drops; }
+    TSba_GranularityData List;
+    int Drops = 0;
+};
+
+TEST_F(SummaryFieldsTest, TheGranularityFactor) {
+    struct Case {
+        int type;
+        const char* text;
+        double factor;
+    };
+    const Case cases[] = {{1, "5000", 5},  {1, "2500", 2}, {1, "3500", 4}, {3, "5", 300}, {4, "2", 7200},
+                          {2, "60", 60},   {0, "7", 7},    {5, "9", 1},    {2, "1.5", 1}, {2, "", 1},
+                          {3, "abc", 1},   {2, " 10 ", 10}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TSba_GraphSQLField::GranularityFactor(c.type, c.text), c.factor) << c.type << " " << c.text;
+}
+
+TEST_F(SummaryFieldsTest, AForcedGranularityRebuildsOnlyAGraphOfAnotherOne) {
+    struct Case {
+        const char* name;
+        const char* granularity;
+        uint8_t type;
+        const char* tableNum;
+        int rebuilds;
+    };
+    const Case cases[] = {
+        {"the same seconds", "60", 2, "", 0},
+        {"other seconds", "5", 2, "", 1},
+        {"the same text in minutes", "60", 3, "", 1},
+        {"restored from its kept table", "5", 2, "T1T", 0},
+    };
+    for (const Case& c : cases) {
+        TSba_GraphSQLField field(nullptr);
+        auto data = std::make_unique<TGranularityChartData>();
+        TGranularityChartData* graph = data.get();
+        graph->List.AddEntry("Scenario Elapsed Time", c.granularity, c.type);
+        field.SetChartData(std::move(data));
+        field.ForcGran = "60";
+        field.TableNum = c.tableNum;
+        field.PrepareValue(nullptr, nullptr);
+        EXPECT_EQ(graph->Builds, c.rebuilds) << c.name;
+        EXPECT_EQ(graph->Drops, c.rebuilds) << c.name;
+        std::string dimension, text;
+        uint8_t type = 0;
+        graph->List.GetEntry(0, dimension, type, text);
+        EXPECT_EQ(dimension, "Scenario Elapsed Time") << c.name;
+        if (c.rebuilds) {
+            EXPECT_EQ(text, "60") << c.name;
+            EXPECT_EQ(type, 2) << c.name;
+            EXPECT_EQ(graph->List.Count(), 1) << c.name;
+        }
+        field.TableNum.clear();  // the destructor compares the table with it
+    }
+}
+
+TEST_F(SummaryFieldsTest, AGraphTemplateFieldWithoutChartDataKeepsItsValue) {
+    TSba_GraphSQLField field(nullptr);
+    field.LoadFromIni(*Ini("[S]\nFValue=7.5\nTableNum=T3T\nMultByGran=1\nDivByDuration=1\nForcGran=60\n"), "S");
+    EXPECT_FALSE(field.Calculate());
+    field.PrepareValue(nullptr, nullptr);
+    EXPECT_EQ(field.FValue, 7.5);
+    EXPECT_EQ(field.TableNum, "T3T");
+    EXPECT_FALSE(field.UsesGlobalFilter(nullptr));
+    TMemIniFile ini;
+    field.SaveToIni(ini, "S");
+    EXPECT_EQ(ini.ReadString("S", "TableNum", ""), "T3T");
 }
 
 TEST_F(SummaryFieldsTest, TypesWithoutAKindMakeNoField) {

@@ -1,0 +1,234 @@
+// Graph-template values over a generated run imported into a session of either database kind: the
+// shipped summary's values against plain queries over the tables the fields keep, a saved summary
+// shown again over its kept tables without a new query, the tables a freed document leaves, the
+// granularity factor, the duration and the forced granularity.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "Apartment.h"
+#include "FileSystem.h"
+#include "GenRun.h"
+#include "IniFiles.h"
+#include "PgTestServer.h"
+#include "Registry.h"
+#include "SbaChartDataInit.h"
+#include "SbaChartFactory.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaDbLoader7.h"
+#include "SbaFilteredDuration.h"
+#include "SbaGraphSQLField.h"
+#include "SbaImportSummary.h"
+#include "SbaResult.h"
+#include "SbaResultMgr.h"
+#include "SbaSettings.h"
+#include "SbaSummaryData.h"
+#include "SysUtils.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SummaryGraphs : public ::testing::TestWithParam<int> {
+protected:
+    bool Server() const { return GetParam() == 2; }
+    void SetUp() override {
+        if (Server()) SBA_REQUIRE_PG_SERVER();
+        SetMainThread();
+        ChartDataInitialize();
+        InstallDbLoader7();
+        HideMessages = true;
+        // A private data directory: the installed files and general settings that name the server's
+        // default database.
+        fs::create_directories(dir_.file("data"));
+        fs::create_directories(dir_.file("win"));
+        fs::create_directories(dir_.file("tmp"));
+        for (const auto& e : fs::directory_iterator(test::BinaryDir() + "/data"))
+            if (e.is_regular_file()) fs::copy_file(e.path(), dir_.file("data/" + e.path().filename().string()));
+        dir_.write("data/GeneralSettings.txt", "[General]\n[DataBase]\nSqlSrvDefDb=" + test::PgDefaultDatabase() + "\n");
+        dir_.write("win/RORudozaro80.ini", "[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        reg.OpenKey(SbaRegKey, true);
+        reg.WriteString("DataPath", dir_.file("data") + "/");
+        GetGeneralSettingsIni(true);
+        GetChartGroupsIni(true);
+        ListDelimiter = ',';
+
+        mgr_ = std::make_unique<TSba_ResultMgr>();
+        mgr_->IsSummaryData = false;
+        mgr_->DataConfig.CollectionMode = 2;
+        mgr_->DataConfig.FEndTime = 84600;
+        DBConfigRec& c = mgr_->DBConfig;
+        if (Server()) {
+            c.DBType = 2;
+            c.CurrServer = test::PgServerSource();
+            c.WinIntSec = true;
+            c.StorageLoc = c.PhStorageLoc = dir_.file("tmp") + "/";
+            c.DataBaseName = test::PgTestDbName("summary");
+            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+            server_.Open();
+            server_.Execute("DROP DATABASE IF EXISTS [" + c.DataBaseName + "]");
+        } else {
+            c.DBType = 0;
+        }
+        mgr_->SessionFile = mgr_->WorkingPath = dir_.file("s/s.sba");
+        fs::create_directories(dir_.file("s"));
+        const std::string run = dir_.file("run");
+        gen::GenerateRun(gen::KnobsFromArgs({"generation=7", "seed=9", "groups=1", "vusers=4", "hosts=1",
+                                             "duration=300", "eve_web=3", "eve_transactions=4"}),
+                         run);
+        test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
+        ASSERT_NE(mgr_->AddResult(run + "/" + gen::ResultFileName(run)), nullptr) << mgr_->LastImportError;
+    }
+    void TearDown() override {
+        const std::string name = mgr_ ? mgr_->DBConfig.DataBaseName : "";
+        mgr_.reset();
+        if (Server() && server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+        HideMessages = false;
+        GetGeneralSettingsIni(true);
+        GetChartGroupsIni(true);
+        ChartDataFinalize();
+    }
+
+    TAdoConnection& Db() { return mgr_->GetDatabase()->Connection(); }
+    double Value(const std::string& sql) { return Db().ExecuteQuery(sql)->Fields(0).AsFloat(); }
+    // The first column's name of a table.
+    std::string FirstColumn(const std::string& table) {
+        auto rows = Db().ExecuteQuery("SELECT * FROM [" + table + "] WHERE 1 = 0");
+        return rows->Fields(0).FieldName();
+    }
+    // The graph result tables ("T" + digits + "T") the database holds.
+    std::set<std::string> ResultTables() {
+        std::set<std::string> names;
+        for (const std::string& t : Db().GetTableNames()) {
+            const std::string u = UpperCase(t);
+            if (u.size() > 2 && u.front() == 'T' && u.back() == 'T' &&
+                u.find_first_not_of("0123456789", 1) == u.size() - 1)
+                names.insert(u);
+        }
+        return names;
+    }
+    // The graph-template field of the document whose template and aggregate are these.
+    static TSba_GraphSQLField* Field(TSba_SummaryData& doc, const std::string& tmpl, uint8_t agg) {
+        for (auto& line : doc.Lines)
+            for (auto& f : line->Fields)
+                if (auto* g = dynamic_cast<TSba_GraphSQLField*>(f.get()); g && g->TemplateName == tmpl && g->AggFunc == agg)
+                    return g;
+        return nullptr;
+    }
+    std::string SessionFolder() const { return dir_.file("s") + "/"; }
+
+    test::TempDir dir_;
+    test::ScopedEnv registry_{"SBA_REGISTRY_FILE", dir_.file("registry.ini")};
+    test::ScopedEnv windows_{"SBA_WINDOWS_DIR", dir_.file("win")};
+    test::ScopedEnv temp_{"TMPDIR", dir_.file("tmp")};
+    TAdoConnection server_;
+    std::unique_ptr<TSba_ResultMgr> mgr_;
+};
+
+TEST_P(SummaryGraphs, TheShippedSummaryTakesItsValuesFromTheTablesItKeeps) {
+    WriteSessionSummary(*mgr_);
+    ASSERT_TRUE(FileExists(SessionFolder() + "FD.asc"));
+    TSba_SummaryData saved(mgr_->GetFirstResult(), SessionFolder() + "FD.asc");
+    ASSERT_EQ(saved.ErrorCode, kSummaryNoError) << saved.ErrorText;
+    TSba_GraphSQLField* vusers = Field(saved, "VuserStateGraph", agMax);
+    TSba_GraphSQLField* hits = Field(saved, "Hits per Second", agSum);
+    TSba_GraphSQLField* average = Field(saved, "Hits per Second", agAvg);
+    TSba_GraphSQLField* throughput = Field(saved, "Throughput", agSum);
+    for (TSba_GraphSQLField* f : {vusers, hits, average, throughput}) {
+        ASSERT_TRUE(f);
+        EXPECT_FALSE(f->TableNum.empty()) << f->TemplateName;
+        EXPECT_GT(f->FValue, 0) << f->TemplateName;
+    }
+    // The maximum of running vusers is a plain maximum over the first column of the kept table.
+    EXPECT_DOUBLE_EQ(vusers->FValue, Value("SELECT Max([" + FirstColumn(vusers->TableNum) + "]) FROM [" +
+                                           vusers->TableNum + "]"));
+    // Totals are the rates times the granularity (the graphs' own, in seconds); the average is not.
+    const std::string rate = "[" + FirstColumn(hits->TableNum) + "]";
+    const double sum = Value("SELECT Sum(" + rate + ") FROM [" + hits->TableNum + "]");
+    const double avg = Value("SELECT Avg(" + rate + ") FROM [" + hits->TableNum + "]");
+    EXPECT_NEAR(average->FValue, avg, 1e-9 * std::max(1.0, avg));
+    const double factor = hits->FValue / sum;
+    EXPECT_GE(factor, 1);
+    EXPECT_DOUBLE_EQ(factor, std::round(factor));
+    // The import's hits: the web rows of the hits measurement.
+    EXPECT_NEAR(hits->FValue,
+                Value("SELECT Sum(w.[Value]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m ON "
+                      "w.[Event ID] = m.[Event ID] WHERE m.[Event Name] = 'Hits'"),
+                1e-6 * hits->FValue);
+    // The page's number text of a value.
+    EXPECT_NE(vusers->GetHTML(false, "").find(vusers->FormatValueText(vusers->FValue)), std::string::npos);
+}
+
+TEST_P(SummaryGraphs, ASavedSummaryIsShownAgainOverItsKeptTablesWithoutANewQuery) {
+    WriteSessionSummary(*mgr_);
+    const std::set<std::string> before = ResultTables();
+    TMemIniFile first(SessionFolder() + "FD.asc");
+    TSba_ChartFactory factory;
+    {
+        TSba_SummaryData doc(mgr_->GetFirstResult(), SessionFolder() + "FD.asc");
+        doc.ChartFactory = &factory;
+        doc.BuildData();
+        TSba_GraphSQLField* vusers = Field(doc, "VuserStateGraph", agMax);
+        ASSERT_TRUE(vusers && vusers->GetChartData());
+        EXPECT_EQ(UpperCase(vusers->ChartResultTable()), UpperCase(vusers->TableNum));
+        EXPECT_EQ(ResultTables(), before);
+        doc.SaveToFile(SessionFolder() + "again.html", true);
+    }
+    // The values and tables are those of the first save, and freeing the document dropped none.
+    TMemIniFile again(SessionFolder() + "again.asc");
+    for (int i = 0; i < first.ReadInteger("SummaryData", "NumberOfLine", 0); ++i)
+        for (int j = 0; j < 2; ++j) {
+            const std::string s = "Line" + std::to_string(i) + "_Field" + std::to_string(j);
+            EXPECT_EQ(again.ReadString(s, "FValue", ""), first.ReadString(s, "FValue", "")) << s;
+            EXPECT_EQ(again.ReadString(s, "TableNum", ""), first.ReadString(s, "TableNum", "")) << s;
+        }
+    EXPECT_EQ(ResultTables(), before);
+    EXPECT_EQ(factory.CacheCount(), 0);
+}
+
+TEST_P(SummaryGraphs, AFreedDocumentDropsTheTablesItDidNotKeep) {
+    const std::set<std::string> before = ResultTables();
+    {
+        TSba_SummaryData doc(mgr_->GetFirstResult(), dir_.file("data/AnalysisSummary.asc"));
+        doc.BuildData();
+        doc.Calculate();
+        ASSERT_TRUE(Field(doc, "Throughput", agSum));
+        EXPECT_GT(ResultTables().size(), before.size());
+    }
+    EXPECT_EQ(ResultTables(), before);
+}
+
+TEST_P(SummaryGraphs, TheValueDividedByTheDurationAndAGraphWithoutData) {
+    dir_.write("def.asc",
+               "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=3\n"
+               "[Line0_Field0]\nFieldType=0\nTemplateName=Hits per Second\nAggFunc=Sum\nMultByGran=1\n"
+               "[Line0_Field1]\nFieldType=0\nTemplateName=Hits per Second\nAggFunc=Sum\nMultByGran=1\nDivByDuration=1\n"
+               "[Line0_Field2]\nFieldType=0\nTemplateName=SiebleTransactionLine\nAggFunc=Sum\nFValue=5\nTableNum=\n");
+    TSba_SummaryData doc(mgr_->GetFirstResult(), dir_.file("def.asc"));
+    doc.BuildData();
+    doc.Calculate();
+    auto* total = dynamic_cast<TSba_GraphSQLField*>(doc.GetLine(0)->GetField(0));
+    auto* perSecond = dynamic_cast<TSba_GraphSQLField*>(doc.GetLine(0)->GetField(1));
+    auto* errors = dynamic_cast<TSba_GraphSQLField*>(doc.GetLine(0)->GetField(2));
+    const int32_t duration = GetFilteredDuration(mgr_->GetFirstResult(), doc.SDFilter.get());
+    ASSERT_GT(duration, 0);
+    EXPECT_DOUBLE_EQ(perSecond->FValue, total->FValue / duration);
+    // The run has no Siebel transactions: the graph has no data, its value is 0 and it keeps no table.
+    EXPECT_EQ(errors->FValue, 0);
+    EXPECT_EQ(errors->TableNum, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SummaryGraphs, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& p) { return p.param == 2 ? "Server" : "Jet"; });
+
+}  // namespace
+}  // namespace sba
