@@ -64,15 +64,23 @@ int Fail(int code, const std::string& text) {
     return code;
 }
 
+// A graph's result table ("T" + a unique number + "T"), such as those the session's summary keeps.
+bool IsGraphResultTable(const std::string& name) {
+    return name.size() > 2 && (name.front() == 'T' || name.front() == 't') && (name.back() == 'T' || name.back() == 't') &&
+           name.find_first_not_of("0123456789", 1) == name.size() - 1;
+}
+
 // "<table>=<rows>" for every table of the session database that holds rows, in the order of the
-// database's table names. A server database knows its names in lower case: a table the catalogue
-// lists goes by the catalogue's name, so that both kinds print the same lines.
+// database's table names, but the graphs' result tables. A server database knows its names in
+// lower case: a table the catalogue lists goes by the catalogue's name, so that both kinds print
+// the same lines.
 void PrintRowsPerTable(TSba_DatabaseDataModule& db) {
     TAdoConnection& connection = db.Connection();
     std::map<std::string, std::string> catalogued;
     for (auto names = connection.ExecuteQuery("SELECT DISTINCT [Table Name] FROM [MetaData]"); !names->Eof(); names->Next())
         catalogued.emplace(LowerCase(names->Fields(0).AsString()), names->Fields(0).AsString());
     for (const std::string& table : connection.GetTableNames()) {
+        if (IsGraphResultTable(table)) continue;
         const int32_t rows = connection.ExecuteQuery("SELECT Count(*) FROM " + QuoteName(table))->Fields(0).AsInteger();
         const auto name = catalogued.find(LowerCase(table));
         if (rows > 0) std::printf("%s=%d\n", (name == catalogued.end() ? table : name->second).c_str(), rows);

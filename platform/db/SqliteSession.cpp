@@ -298,7 +298,10 @@ TSqliteSession::TSqliteSession(const std::string& path) {
 
 TSqliteSession::~TSqliteSession() {
     if (db_) {
-        // Fold the write-ahead log back so that a copy of the file alone is complete.
+        // Fold the write-ahead log back so that a copy of the file alone is complete. A reader on
+        // another connection (an open graph table) holds the log: the checkpoint then gives way at
+        // once instead of waiting out the busy timeout, and the last connection to close folds it.
+        sqlite3_busy_timeout(db_, 0);
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
         sqlite3_close_v2(db_);
     }
