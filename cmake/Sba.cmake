@@ -20,6 +20,14 @@ elseif(NOT SBA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "SBA_SANITIZE must be empty, address or thread")
 endif()
 
+# Every test program links the libraries statically; compressed debug sections keep a build folder
+# to about a third of its size.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SBA_LINKER_COMPRESSES_DEBUG)
+if(SBA_LINKER_COMPRESSES_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 # The files of a library folder matching <pattern> in the folder and its subfolders; a subfolder with
 # a CMakeLists.txt of its own is another build and is left out.
 function(sba_folder_files out root pattern)
