@@ -246,6 +246,7 @@ std::unique_ptr<TSba_ChartData> TSba_ChartFactory::MergeChartData(uint8_t chartT
             graphs.push_back(CopyForMerge(*chart));
         }
     }
+    if (graphs.empty()) return nullptr;  // two combined graphs without base graphs
 
     float granularity = static_cast<float>(graphs.front()->GetGranularityValue());
     if (chartType == ctCorrelate && std::any_of(graphs.begin(), graphs.end(), [](auto& g) { return DisplaysAsStairs(*g); }))

@@ -2,9 +2,13 @@
 // averaging per X value, the common time grid, axis titles, the per-result form and the errors.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CombinedFixture.h"
 #include "SbaCorrelateData.h"
 #include "SbaData.h"
+#include "SbaGroupBy.h"
+#include "SbaSingleChartData.h"
 
 namespace sba {
 namespace {
@@ -229,6 +233,44 @@ TEST_F(CorrelateData, PerResultCorrelation) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Base graph has more than one series per Result");
     }
+}
+
+// A single graph whose series info the test gives.
+class TGivenSingle : public TSba_SingleChartData {
+public:
+    TSba_SeriesInfo* BuildSeriesInfo() override {
+        auto info = std::make_unique<TSba_SeriesInfo>();
+        Fill(*info);
+        return info.release();
+    }
+    std::function<void(TSba_SeriesInfo&)> Fill;
+};
+
+TEST_F(CorrelateData, PerResultStairsGraphsDropTheirZeroPoints) {
+    TSba_Result* r1 = AddResult("C:\\runs\\run1");
+    AddResult("C:\\runs\\run2");
+    auto graph = [&](const std::string& name, std::vector<double> values) {
+        auto g = std::make_unique<TGivenSingle>();
+        g->SetResult(r1);
+        g->DisplayAsStairs = true;
+        g->Data->GroupBy.Basic.Add(kResultNameDimension);
+        g->Fill = [name, values](TSba_SeriesInfo& info) {
+            info.AddDimensionName(kResultNameDimension);
+            info.AddSeries(MakeSeries(name, {0, 1, 2}, values).release());
+            info.MinX = 0, info.MaxX = 2;
+        };
+        return g;
+    };
+    TChartDataList graphs;
+    graphs.push_back(graph("run1", {0, 10, 20}));
+    graphs.push_back(graph("run1", {0, 0, 5}));
+    TSba_CorrelateData stairs(std::move(graphs));
+    std::unique_ptr<TSba_SeriesInfo> info(stairs.BuildSeriesInfo());
+    ASSERT_EQ(info->SeriesCount(), 1);
+    // Pairs (0, 0), (10, 0), (20, 5): the X value 0 goes, then the first Y value 0.
+    const TPoints p = PointsOf(*info->GetSeries(0));
+    EXPECT_EQ(p.x, (std::vector<double>{20}));
+    EXPECT_EQ(p.y, (std::vector<double>{5}));
 }
 
 TEST_F(CorrelateData, PointsArrayGrowsAndSortsStably) {

@@ -279,6 +279,8 @@ TEST_F(ChartMerge, KindsWithoutMergeAndUncopyableGraphs) {
     EXPECT_EQ(factory.MergeChartData(ctSimple, a.get(), b.get(), ""), nullptr);
     EXPECT_EQ(factory.MergeChartData(ctSchema, a.get(), b.get(), ""), nullptr);
     EXPECT_EQ(factory.MergeChartData(ctOverlay, a.get(), nullptr, ""), nullptr);  // a chart without chart data
+    TSba_OverlayData none, noneEither;
+    EXPECT_EQ(factory.MergeChartData(ctOverlay, &none, &noneEither, ""), nullptr);
     auto plain = Fake("P", result, "TTestChartData");
     try {
         factory.MergeChartData(ctOverlay, a.get(), plain.get(), "");
