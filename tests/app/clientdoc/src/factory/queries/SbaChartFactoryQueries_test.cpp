@@ -208,6 +208,19 @@ TEST_P(ChartFactoryQueries, TemplateGraphsOfAMultiGraphAreSingleGraphs) {
     EXPECT_EQ(overlay->GetGranularityValue(), resp.GetGranularityValue());
 }
 
+TEST_P(ChartFactoryQueries, AnOverlayBuildsEachBaseGraphIntoATableOfItsOwn) {
+    const std::string file = dir_.write("Twice.def", "[BasicInfo]\nTitle=Twice\nTemplateGraphs=Resp,Resp\n");
+    auto overlay = TSba_OverlayData::CreateFromFile(result_, file, false);
+    ASSERT_EQ(overlay->Build(), 0);
+    EXPECT_FALSE(overlay->NotReady);
+    for (auto& g : overlay->BaseGraphs) Single(*g).Data->Driver().GraphTable.Close();
+    const std::string first = overlay->BaseGraphs[0]->ResultTable;
+    const std::string second = overlay->BaseGraphs[1]->ResultTable;
+    EXPECT_NE(first, second);
+    EXPECT_GT(Rows(first), 0);
+    EXPECT_EQ(Rows(first), Rows(second));
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ChartFactoryQueries, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Server" : "Jet"; });
 
