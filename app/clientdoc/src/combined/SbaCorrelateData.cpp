@@ -306,6 +306,17 @@ TSba_SeriesInfo* TSba_CorrelateData::UpdateSeriesInfo(const TDisplayOptions&) {
     return info;
 }
 
+void TSba_CorrelateData::ApplyCorrelationValues() {
+    if (CorrelationMatrix.empty()) return;
+    if (SmartCorrBase < 0 || static_cast<size_t>(SmartCorrBase) >= CorrelationMatrix.size()) return;
+    TSba_SeriesInfo* info = GetSeriesInfo(0);
+    if (!info) return;
+    const TSba_CorrVec& row = CorrelationMatrix[static_cast<size_t>(SmartCorrBase)];
+    info->CorrelationValues.clear();
+    for (int32_t j = 0; j < info->SeriesCount() && static_cast<size_t>(j) < row.size(); ++j)
+        info->CorrelationValues.push_back(row[static_cast<size_t>(j)].R);
+}
+
 void TSba_CorrelateData::SaveToIni(TCustomIniFile& ini, bool flag) {
     for (size_t i = 0; i < BaseGraphs.size() && i < 2; ++i) WriteBaseGraphFile(ini.FileName(), i, GetSeriesInfo(0), flag);
     ini.WriteInteger("BasicInfo", "NumGraphs", static_cast<int64_t>(BaseGraphs.size()));

@@ -50,6 +50,8 @@ public:
     bool AddResultNameGroupBy() override;
     bool HasDistinctResults() override;
     bool CanFindCorrelation() override { return false; }
+    // The one series info takes the base row's values from its first cell on.
+    void ApplyCorrelationValues() override;
 
     // The points of Series put on the grid Start, Start + G, ... End (G the granularity), when
     // Force is set or the series is drawn as stairs; its Stairs flag is false afterwards.

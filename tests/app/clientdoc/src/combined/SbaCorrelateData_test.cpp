@@ -300,5 +300,37 @@ TEST_F(CorrelateData, ResultNameGroupByOnBothGraphs) {
     EXPECT_FALSE(TSba_CorrelateData().AddResultNameGroupBy());
 }
 
+TEST_F(CorrelateData, CorrelationValuesFromTheBaseRowsFirstCell) {
+    SetSeries(X(), {{{0, 1}, {1, 2}}});
+    SetSeries(Y(), {{{0, 1}, {1, 3}}, {{0, 1}, {2, 2}}, {{0, 1}, {4, 1}}});
+    correlate->UpdateSeriesInfo(TDisplayOptions{});
+    TSba_SeriesInfo* info = correlate->GetSeriesInfo(0);
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->SeriesCount(), 3);
+    TSba_CorrMat matrix(3, TSba_CorrVec(4));
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) matrix[r][c].R = r + c / 10.0;
+    struct Case {
+        int32_t base, rowLength;
+        std::vector<double> values;
+    } cases[] = {
+        {1, 4, {1.0, 1.1, 1.2}},
+        {2, 4, {2.0, 2.1, 2.2}},
+        {2, 2, {2.0, 2.1}},  // a short row stops at its end
+    };
+    for (const Case& c : cases) {
+        TSba_CorrMat m = matrix;
+        m[static_cast<size_t>(c.base)].resize(static_cast<size_t>(c.rowLength));
+        correlate->CorrelationMatrix = m;
+        correlate->SmartCorrBase = c.base;
+        correlate->ApplyCorrelationValues();
+        EXPECT_EQ(info->CorrelationValues, c.values) << c.base << " " << c.rowLength;
+    }
+    // A base outside the matrix applies nothing.
+    correlate->SmartCorrBase = 3;
+    correlate->ApplyCorrelationValues();
+    EXPECT_EQ(info->CorrelationValues, (std::vector<double>{2.0, 2.1}));
+}
+
 }  // namespace
 }  // namespace sba
