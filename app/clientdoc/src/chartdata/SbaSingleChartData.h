@@ -100,6 +100,9 @@ public:
     std::unique_ptr<TStringList> GetAvailableGroupBy() override;
     // The basic group-by then, with BasicToo, the additional one; else only the additional one.
     std::unique_ptr<TStringList> GetGroupByList(bool basicToo);
+    // With the bridge path set: a time-based graph grouped by "Transaction Name".
+    bool HasAppSightLink() override;
+    bool HasAppSightLinkForSeries(const std::string& seriesName) override;
     // Index advances past the value column at Index and the statistics and description columns
     // after it. ESba_InvalidSelectOrder when Index is no value column.
     void NextValueColumn(int32_t& index);

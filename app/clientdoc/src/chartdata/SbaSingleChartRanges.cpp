@@ -1,5 +1,6 @@
 // A single graph zoomed to a time window, the span of its data, the commands it offers, and its
 // measurement names taken apart into the values of the dimensions it groups by.
+#include "AppSightBridge.h"
 #include "SbaContinuousDimension.h"
 #include "SbaData.h"
 #include "SbaDriverTypes.h"
@@ -146,6 +147,14 @@ void TSba_SingleChartData::GetDimensionValue(const std::string& name, const std:
             value = pairs.ValueFromIndex(i);
             return;
         }
+}
+
+bool TSba_SingleChartData::HasAppSightLinkForSeries(const std::string&) {
+    return GetGroupByList(true)->IndexOf("Transaction Name") >= 0;
+}
+
+bool TSba_SingleChartData::HasAppSightLink() {
+    return !GetAppSightBridgePath().empty() && TimeBasedXAxis && HasAppSightLinkForSeries("");
 }
 
 }  // namespace sba

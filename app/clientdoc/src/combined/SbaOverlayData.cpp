@@ -1,5 +1,8 @@
 #include "SbaOverlayData.h"
 
+#include "AppSightBridge.h"
+#include "SbaSeriesInfo.h"
+
 namespace sba {
 
 namespace {
@@ -85,6 +88,27 @@ void TSba_OverlayData::Unstandardize() {
     TSba_MultiChartData::Unstandardize();
     if (SeriesInfoCount() == 2)
         if (TSba_SeriesInfo* second = GetSeriesInfo(1)) SetAxisOfEverySeries(*second, kRightAxis);
+}
+
+bool TSba_OverlayData::HasAppSightLink() {
+    if (GetAppSightBridgePath().empty()) return false;
+    if (BaseGraphs.empty()) return true;
+    for (const auto& graph : BaseGraphs)
+        if (graph && graph->HasAppSightLink()) return true;
+    return false;
+}
+
+bool TSba_OverlayData::HasAppSightLinkForSeries(const std::string& seriesName) {
+    const TSba_SeriesInfoArray& infos = GetSeriesInfos();
+    for (size_t i = 0; i < infos.size(); ++i) {
+        if (!infos[i]) continue;
+        for (int32_t j = 0; j < infos[i]->SeriesCount(); ++j) {
+            const TSba_Series* series = infos[i]->GetSeries(j);
+            if (!series || series->Name != seriesName) continue;
+            return i < BaseGraphs.size() && BaseGraphs[i] && BaseGraphs[i]->HasAppSightLinkForSeries(seriesName);
+        }
+    }
+    return false;
 }
 
 }  // namespace sba

@@ -39,6 +39,10 @@ public:
     // standardized and back to the right axis after Unstandardize.
     void Standardize() override;
     void Unstandardize() override;
+    // With the bridge path set: true without base graphs, else whether a base graph offers it.
+    bool HasAppSightLink() override;
+    // The base graph of the series info holding a series named SeriesName answers.
+    bool HasAppSightLinkForSeries(const std::string& seriesName) override;
 
     std::string TypeName;
 };

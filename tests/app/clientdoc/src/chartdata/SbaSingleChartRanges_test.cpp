@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "AppSightBridge.h"
 #include "IniFiles.h"
 #include "SbaContinuousDimension.h"
 #include "SbaData.h"
@@ -234,6 +235,24 @@ TEST_F(SingleChartRanges, SeriesTextWithTheBreakingMeasurementFilterAndGroupBy) 
     EXPECT_EQ(text[0], "Title:\t\tHits");
     EXPECT_EQ(text[1], "");
     EXPECT_EQ(text[2], lines->Strings(0));
+}
+
+TEST_F(SingleChartRanges, BridgeLinkNeedsThePathATimeAxisAndTransactionNames) {
+    struct Restore {
+        ~Restore() { SetAppSightBridgePath(""); }
+    } restore;
+    chart_.TimeBasedXAxis = true;
+    GroupBy({"Host"}, {"Transaction Name"});
+    EXPECT_FALSE(chart_.HasAppSightLink());  // no path: never offered
+    EXPECT_TRUE(chart_.HasAppSightLinkForSeries("login"));
+    SetAppSightBridgePath("/opt/bridge.so");
+    EXPECT_TRUE(chart_.HasAppSightLink());
+    chart_.TimeBasedXAxis = false;
+    EXPECT_FALSE(chart_.HasAppSightLink());
+    chart_.TimeBasedXAxis = true;
+    Data().GroupBy.Additional.Clear();
+    EXPECT_FALSE(chart_.HasAppSightLink());
+    EXPECT_FALSE(chart_.HasAppSightLinkForSeries("login"));
 }
 
 }  // namespace

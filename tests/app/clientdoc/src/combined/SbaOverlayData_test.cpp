@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CombinedFixture.h"
+#include "AppSightBridge.h"
 #include "SbaOverlayData.h"
 
 namespace sba {
@@ -145,6 +146,45 @@ TEST(OverlayData, AFailingBaseGraphLeavesNoInfos) {
     FakeAt(*overlay, 1).Fill = [](TSba_SeriesInfo&) { throw Exception("no rows"); };
     EXPECT_THROW(overlay->BuildOverlay(options, infos), Exception);
     EXPECT_EQ(overlay->SeriesInfoCount(), 0);
+}
+
+// A base graph that answers the bridge-link questions as told.
+class TLinkGraph : public TFakeGraph {
+public:
+    TLinkGraph(const std::string& title, bool link) : TFakeGraph(title), Link(link) {
+        Fill = [title](TSba_SeriesInfo& info) {
+            info.GraphName = title;
+            info.AddSeries(test::MakeSeries(title, {0, 1}, {1, 2}).release());
+        };
+    }
+    bool HasAppSightLink() override { return Link; }
+    bool HasAppSightLinkForSeries(const std::string&) override { return Link; }
+    bool Link;
+};
+
+TEST(OverlayData, BridgeLinkAsksTheBaseGraphs) {
+    struct Restore {
+        ~Restore() { SetAppSightBridgePath(""); }
+    } restore;
+    std::vector<std::unique_ptr<TSba_ChartData>> v;
+    v.push_back(std::make_unique<TLinkGraph>("off", false));
+    v.push_back(std::make_unique<TLinkGraph>("on", true));
+    auto overlay = OverlayOf(std::move(v));
+    TDisplayOptions options;
+    TSba_SeriesInfoArray infos;
+    overlay->BuildOverlay(options, infos);
+    TSba_OverlayData empty;
+
+    EXPECT_FALSE(overlay->HasAppSightLink());  // no path: never offered
+    EXPECT_FALSE(empty.HasAppSightLink());
+    SetAppSightBridgePath("/opt/bridge.so");
+    EXPECT_TRUE(overlay->HasAppSightLink());
+    EXPECT_TRUE(empty.HasAppSightLink());
+    EXPECT_FALSE(overlay->HasAppSightLinkForSeries("off"));
+    EXPECT_TRUE(overlay->HasAppSightLinkForSeries("on"));
+    EXPECT_FALSE(overlay->HasAppSightLinkForSeries("none"));
+    dynamic_cast<TLinkGraph&>(*overlay->BaseGraphs[1]).Link = false;
+    EXPECT_FALSE(overlay->HasAppSightLink());
 }
 
 }  // namespace
