@@ -1,5 +1,6 @@
 // A single chart data without a database: granularity, the select list with its statistics
 // columns, the select order, group-by and filter values, and the series-info pair.
+#include "SbaColumnsInfo.h"
 #include "SbaSingleChartData.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,38 @@ TEST_F(SingleChartData, StatisticsTitlesAndFile) {
                                                    "Amax|Max||Max Value|Maximum - Response Time|1",
                                                    "Acount|Sum||Count Value|Count of - Response Time|1",
                                                    "AsumSq|Sum|Acount|Sum Squares Value|SSqr - Response Time|1"}));
+}
+
+TEST_F(SingleChartData, ColumnsInfoEntries) {
+    dir_.write("data/RealStatData.ini",
+               "[General]\nEvent_meter=Events\n[Events]\nNumVals=2\nValue_0=[Other]\nValue_1=[Value]\n"
+               "Min_1=Amin\nMax_1=Amax,Max,Acount\n[Web_meter]\nNumVals=1\nValue_0=[Value]\n");
+    TSba_ColumnsInfo none("Event_meter");
+    EXPECT_FALSE(none.SelectForAggregate(agMax));  // before a value was found
+    EXPECT_FALSE(none.FindValue("[Missing]"));
+    EXPECT_EQ(none.Index, -1);
+    EXPECT_FALSE(none.SelectForAggregate(agMin));
+
+    TSba_ColumnsInfo columns("Event_meter");
+    EXPECT_EQ(columns.Section, "Events");
+    ASSERT_TRUE(columns.FindValue("[Value]"));
+    EXPECT_EQ(columns.Index, 1);
+    ASSERT_TRUE(columns.SelectForAggregate(agMin));  // a single item
+    EXPECT_EQ(columns.Expression, "Amin");
+    EXPECT_EQ(columns.Aggregate, 0);
+    EXPECT_EQ(columns.CountField, "");
+    EXPECT_EQ(columns.Parts.Count(), 3);
+    ASSERT_TRUE(columns.SelectForAggregate(agMax));
+    EXPECT_EQ(columns.Expression, "Amax");
+    EXPECT_EQ(columns.Aggregate, agMax);
+    EXPECT_EQ(columns.CountField, "Acount");
+    EXPECT_FALSE(columns.SelectForAggregate(agAvg));
+
+    // A name without its [General] key is its own section.
+    TSba_ColumnsInfo web("Web_meter");
+    EXPECT_EQ(web.Section, "Web_meter");
+    EXPECT_TRUE(web.FindValue("[Value]"));
+    EXPECT_EQ(web.Index, 0);
 }
 
 TEST_F(SingleChartData, DescribeIdColumn) {
