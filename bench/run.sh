@@ -37,6 +37,8 @@ run sba_bench_graph_query "Time-series graph through the query driver (PG* envir
     "$build_dir/bin/sba_bench_graph_query" "$work/graph" "$build_dir/data" "$rows" "$sqlite_bin" "$psql_bin"
 run sba_bench_raw_data "Raw data of a graph: 100000 Event_meter rows loaded with names for ids, against the sqlite3 C API" \
     "$build_dir/bin/sba_bench_raw_data" "$work/rawdata" "$build_dir/data" 100000 "$rounds"
+run sba_bench_single_chart_build "Response-time graph: Build of a single chart data over $rows Event_meter rows, against the query driver's Execute of the same statement" \
+    "$build_dir/bin/sba_bench_single_chart_build" "$work/single_chart" "$build_dir/data" "$rows" "$rounds"
 run sba_bench_percentiles "Counting percentiles of 20 groups through the query driver" \
     "$build_dir/bin/sba_bench_percentiles" "$work/percentiles" "$build_dir/data" "$rows"
 run sba_bench_aggregation "Older complete-mode imports of $rows transaction samples: aggregation on against off; peak memory of a 4-hour against a 2-hour run" \
