@@ -3,15 +3,20 @@
 // time) over N generated Event_meter rows of a session opened through the result manager, against
 // the graph query driver's Execute of the same statement on the same database, in paired rounds.
 // Both sides start without their table and without the query-result cache; the side that runs
-// first alternates from round to round. Goal: Build takes at
+// first alternates from round to round. The figure is processor time of the process (the query
+// thread included), which leaves out the waits for a processor on a busy machine; the wall times
+// are printed beside it. Goal: Build takes at
 // most 1.1 x Execute (ratio Execute / Build >= 0.91).
 //   sba_bench_single_chart_build <work folder> <data folder> [rows] [rounds]
 // The data folder's "ResponseTime.def" is used when it exists, else a definition of the same keys.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Apartment.h"
 #include "GraphBenchData.h"
@@ -37,6 +42,25 @@ const char* const ResponseTime =
     "NumSelectStrings=1\nBasicGroupBy=Transaction Name\nHasGranularity=1\nTimeBasedXAxis=1\n"
     "YAxisTitle=Response Time (sec)\n[SelectString0]\nDimension=Value\nAggregateFunction=Avg\nCountField=Acount\n"
     "ResultSetAggregateFunction=Y Value\nTitle=Average Response Time\n[Granularity]\nDimension=Scenario Elapsed Time\n";
+
+// The process's processor seconds (every thread, user and system): the work of a side without the
+// time it waits for a processor on a busy machine.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall and processor seconds of one run of Body.
+template <class F>
+void Measure(F&& body, double& wall, double& cpu) {
+    const double c0 = CpuSeconds();
+    const auto t0 = sba::bench::Clock::now();
+    body();
+    wall = sba::bench::Seconds(t0, sba::bench::Clock::now());
+    cpu = CpuSeconds() - c0;
+}
 
 int64_t Rows(sba::TSba_DatabaseDataModule& database, const std::string& table) {
     return database.Connection().ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsLargeInt();
@@ -117,29 +141,31 @@ int main(int argc, char** argv) {
         if (!reference->Execute(0, 0, true)) throw sba::Exception("the reference statement failed");
         sba::TSba_DriverDataModule& driver = reference->Driver();
 
-        sba::bench::TComparison cmp("TSba_SingleChartData.Build (ResponseTime)", "TSba_DriverDataModule.Execute", Goal);
+        sba::bench::TComparison cmp("TSba_SingleChartData.Build (ResponseTime), CPU", "TSba_DriverDataModule.Execute, CPU", Goal);
         int64_t chartRows = 0, referenceRows = 0;
+        sba::bench::TComparison wall("Build, wall time", "Execute, wall time", 0);
         auto buildChart = [&] {
             chart->DropResultTable();
             chart->SetModified(true);
-            const auto t0 = sba::bench::Clock::now();
-            const int32_t code = chart->Build();
-            const double sec = sba::bench::Seconds(t0, sba::bench::Clock::now());
+            double w = 0, c = 0;
+            int32_t code = 0;
+            Measure([&] { code = chart->Build(); }, w, c);
             if (code != 0) throw sba::Exception("Build answered " + sba::IntToStr(code) + ": " + chart->Data->Driver().Sql());
             chart->Data->Driver().GraphTable.Close();
-            return sec;
+            return std::make_pair(w, c);
         };
         auto executeReference = [&] {
             driver.DropGraphTable();
-            const auto t0 = sba::bench::Clock::now();
-            if (!driver.Execute()) throw sba::Exception("the reference statement failed");
-            const double sec = sba::bench::Seconds(t0, sba::bench::Clock::now());
+            double w = 0, c = 0;
+            bool ok = false;
+            Measure([&] { ok = driver.Execute(); }, w, c);
+            if (!ok) throw sba::Exception("the reference statement failed");
             driver.GraphTable.Close();
-            return sec;
+            return std::make_pair(w, c);
         };
         for (long long r = 0; r < rounds; ++r) {
             // The side that runs first alternates, so that neither always finds the pages warm.
-            double road = 0, ref = 0;
+            std::pair<double, double> road, ref;
             if (r % 2 == 0) {
                 road = buildChart();
                 ref = executeReference();
@@ -147,7 +173,8 @@ int main(int argc, char** argv) {
                 ref = executeReference();
                 road = buildChart();
             }
-            cmp.Add(road, ref);
+            cmp.Add(road.second, ref.second);
+            wall.Add(road.first, ref.first);
             chartRows = Rows(database, chart->ResultTable);
             referenceRows = Rows(database, "BenchReference");
         }
@@ -157,9 +184,12 @@ int main(int argc, char** argv) {
                     static_cast<long long>(chartRows), statement.c_str());
         sba::bench::TComparison::PrintHeader();
         cmp.Print(static_cast<double>(rows));
-        std::printf("Build median %.3f s wall, Execute median %.3f s wall, time ratio %.2f (goal <= 1.10 %s)\n",
-                    cmp.MedianRoadSeconds(), cmp.MedianReferenceSeconds(), 1 / cmp.MedianRatio(),
-                    cmp.Met() ? "met" : "MISSED");
+        wall.Print(static_cast<double>(rows));
+        std::printf("Build median %.3f s processor (%.3f s wall), Execute median %.3f s processor (%.3f s wall), "
+                    "time ratio %.2f (goal <= 1.10 %s); wall-time ratio %.2f\n",
+                    cmp.MedianRoadSeconds(), wall.MedianRoadSeconds(), cmp.MedianReferenceSeconds(),
+                    wall.MedianReferenceSeconds(), 1 / cmp.MedianRatio(), cmp.Met() ? "met" : "MISSED",
+                    1 / wall.MedianRatio());
         chart->DropResultTable();
         driver.DropGraphTable();
         return 0;

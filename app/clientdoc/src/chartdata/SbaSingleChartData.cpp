@@ -107,7 +107,7 @@ void TSba_SingleChartData::Assign(const TPersistent& source) {
     Data.reset();
     if (src->Data) {
         Data = TSba_Data::CreateCopy(*src->Data);
-        if (const_cast<TSba_SingleChartData*>(src)->IsAggregated()) Data->AddAggregateColumns();
+        if (src->Result && src->Result->IsAggregatedGroup(src->ChartGroup)) Data->AddAggregateColumns();
         RawData = std::make_unique<TSba_RawData>(Data.get());
         if (src->RawData) RawData->Assign(*src->RawData);
         if (src->Data->RawDataDimension)
