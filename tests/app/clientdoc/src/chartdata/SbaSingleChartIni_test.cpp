@@ -234,6 +234,34 @@ TEST_F(ChartDefinition, Template) {
     EXPECT_NE(test::ReadWholeFile(log).find("../Outside"), std::string::npos);
 }
 
+TEST_F(ChartDefinition, ResetFilterToTemplate) {
+    const std::string filter =
+        "NumAdditionalFilters=1\nAdditionalGroupBy=Host Name\n[AdditionalFilter0]\nDimension=Transaction Name\n"
+        "DimensionType=Discrete\nDimensionTableName=Event_map\nInternalDimName=Event Name\nValues=login\n";
+    Write("data/Mine.def", Definition(filter, "ChartGroup=Transactions\nTemplateName=Mine\n"));
+    auto chart = Load(Definition("HiddenDimensions=Event Type\n", "ChartGroup=Transactions\nTemplateName=Mine\n"));
+    TSba_FilterData& additional = chart->Data->Filter.Additional;
+    EXPECT_FALSE(chart->IsFilterAsTemplate());
+    additional.AddNewDimension(0, "Event Type", "Event Type", "Event_map", "")->AddValue("Transaction");
+    additional.AddNewDimension(0, "Host Name", "Host Name", "Host", "")->AddValue("h1");
+    chart->AddGroupBy("Script Name", false);
+
+    chart->SetModified(false);
+    chart->ResetFilterToTemplate(true);  // the hidden dimension stays
+    EXPECT_TRUE(chart->Modified);
+    EXPECT_NE(additional.FindDimension("Event Type"), nullptr);
+    EXPECT_EQ(additional.FindDimension("Host Name"), nullptr);
+    ASSERT_NE(additional.FindDimension("Transaction Name"), nullptr);
+    EXPECT_EQ(chart->GetGroupByList(false)->Text(), "Host Name\n");
+    EXPECT_FALSE(chart->IsFilterAsTemplate());  // plus the hidden one
+
+    chart->ResetFilterToTemplate(false);
+    EXPECT_EQ(additional.GetDimensionCount(), 1);
+    EXPECT_TRUE(chart->IsFilterAsTemplate());
+    additional.FindDimension("Transaction Name")->AddValue("logout");
+    EXPECT_FALSE(chart->IsFilterAsTemplate());
+}
+
 TEST_F(ChartDefinition, AxisTitles) {
     auto elapsed = Load(Definition("TimeBasedXAxis=1\nXAxisTitle=ignored\n"));
     EXPECT_EQ(elapsed->XAxisTitle, "Elapsed scenario time mm:ss");
