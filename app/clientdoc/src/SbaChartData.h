@@ -37,11 +37,10 @@ class ESba_SingleChartDataException : public Exception { using Exception::Except
 // Missing or bad graph-definition entries.
 class EIniDataMissingException : public Exception { using Exception::Exception; };
 class EBadIniData : public Exception { using Exception::Exception; };
-// A graph with nothing to show ("No Data to display"); the chart-view factory turns it into the
-// window's no-data display.
-class ESba_NoDataException : public Exception { using Exception::Exception; };
 // A series that does not start with a value column.
 class ESba_InvalidSelectOrder : public Exception { using Exception::Exception; };
+// A graph whose query gave no rows: "No Data to be displayed".
+class ESba_NoDataException : public Exception { using Exception::Exception; };
 
 inline constexpr char kNotImplementedInChild[] = "Function not implemented in child class";
 inline constexpr char kNotImplementedForChild[] = "Function not Implemented for this child class";

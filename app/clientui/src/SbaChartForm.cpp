@@ -130,9 +130,10 @@ void TSba_ChartForm::CreateMenus() {
     NewItem("ClearFilter1", v, ActionClearFilter);
     NewItem("UndoZoom1", v, ActionUndoZoom, "Clear &Display Options ");
     NewItem("N4", v, nullptr, "-");
-    TMenuItem* comments = NewItem("Comments1", v, nullptr, "Comments");
-    NewItem("AddComment1", comments, nullptr, "Add...")->ShortCut = scCtrl | 'D';
-    NewItem("EditComment1", comments, nullptr, "Edit... ")->ShortCut = scCtrl | 'T';
+    mnuMainNotes = NewItem("mnuMainNotes", v, nullptr, "Comments");
+    NewItem("mnuAddNote2", mnuMainNotes, nullptr, "Add...")->ShortCut = scCtrl | 'D';
+    mnuNotesEdit = NewItem("mnuNotesEdit", mnuMainNotes, nullptr, "Edit... ");
+    mnuNotesEdit->ShortCut = scCtrl | 'T';
     NewItem("N5", v, nullptr, "-");
     NewItem("GraphOptions1", v, ActionGraphOptions, "Display &Options...");
 
@@ -143,8 +144,8 @@ void TSba_ChartForm::CreateMenus() {
     NewItem("PopShowCursor", &p, ActionShowCursor);
     NewItem("PopRawData", &p, ActionRawData);
     NewItem("PopAppSight", &p, ActionAppSight);
-    MenuItemBeginBD = NewItem("MenuItemBeginBD", &p, nullptr, "-");
-    MenuItemEndBD = NewItem("MenuItemEndBD", &p, nullptr, "-");
+    MenuItemBeginBD1 = NewItem("MenuItemBeginBD1", &p, nullptr, "-");
+    MenuItemEndBD1 = NewItem("MenuItemEndBD1", &p, nullptr, "-");
     NewItem("PopMergeGraphs", &p, actionOverlay);
     NewItem("PopWANOverlay", &p, ActionWANOverlay);
     NewItem("PopFindCorr", &p, ActionFindCorr);
@@ -158,9 +159,10 @@ void TSba_ChartForm::CreateMenus() {
     mnuReDoAction->HelpContext = 1025;
     NewItem("PopUndoZoom", &p, ActionUndoZoom, "Clear &Display Options ");
     NewItem("PopN2", &p, nullptr, "-");
-    TMenuItem* popComments = NewItem("PopComments", &p, nullptr, "Comments");
-    NewItem("PopAddComment", popComments, nullptr, "Add...")->ShortCut = scCtrl | 'D';
-    NewItem("PopEditComment", popComments, nullptr, "Edit... ")->ShortCut = scCtrl | 'T';
+    pmMainNotes = NewItem("pmMainNotes", &p, nullptr, "Comments");
+    NewItem("AddNote1", pmMainNotes, nullptr, "Add...")->ShortCut = scCtrl | 'D';
+    pmnuNotesEdit = NewItem("pmnuNotesEdit", pmMainNotes, nullptr, "Edit... ");
+    pmnuNotesEdit->ShortCut = scCtrl | 'T';
     NewItem("PopShowMsrDescription", &p, ActionShowMsrDescription);
     NewItem("PopN3", &p, nullptr, "-");
     NewItem("PopGraphOptions", &p, ActionGraphOptions, "Display &Options...");
@@ -353,7 +355,7 @@ void TSba_ChartForm::FormCreate(TObject*) {
     HistoryPosition = 0;
     DataGeneration = 0;
     ColorTable = std::make_unique<TColorTable>();
-    DefaultAxes = std::make_unique<TChart>();
+    DefaultAxes = MakeComponent<TChart>(nullptr);
     MainChart->LeftAxis.Grid.Style = psSolid;
     MainChart->BottomAxis.Grid.Style = psSolid;
     DefaultAxes->BottomAxis.Assign(MainChart->BottomAxis);

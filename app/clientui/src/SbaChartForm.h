@@ -206,8 +206,12 @@ public:
     TMenuItem* Graph1 = nullptr;  // "&View"
     TMenuItem* MenuItemBeginBD2 = nullptr;
     TMenuItem* MenuItemEndBD2 = nullptr;
-    TMenuItem* MenuItemBeginBD = nullptr;  // the popup menu's breakdown separators
-    TMenuItem* MenuItemEndBD = nullptr;
+    TMenuItem* MenuItemBeginBD1 = nullptr;  // the popup menu's breakdown separators
+    TMenuItem* MenuItemEndBD1 = nullptr;
+    TMenuItem* mnuMainNotes = nullptr;  // the View menu's "Comments" and its "Edit... "
+    TMenuItem* mnuNotesEdit = nullptr;
+    TMenuItem* pmMainNotes = nullptr;  // the popup menu's
+    TMenuItem* pmnuNotesEdit = nullptr;
     TMenuItem* mnuUnDoAction = nullptr;
     TMenuItem* mnuReDoAction = nullptr;
     // Items the commands enable and disable that sit in neither menu.
@@ -239,7 +243,7 @@ public:
     TMultiUIInfos UIInfos;
     std::unique_ptr<TColorTable> ColorTable;
     int32_t HistoryPosition = 0;
-    std::unique_ptr<TChart> DefaultAxes;  // the form file's bottom and left axes
+    TComponentPtr<TChart> DefaultAxes;  // the form file's bottom and left axes, no owner
     bool LegendRight = false;
     bool LegendNarrow = false;
     // The enabled states of ActionRawData, actionOverlay, ActionUndoZoom, ActionClearFilter,

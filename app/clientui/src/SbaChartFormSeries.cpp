@@ -36,6 +36,9 @@ void SetSkip(TChartFormUIRules* rules, uint8_t skip) {
     if (rules) rules->SkipSet = skip;
 }
 
+// Automatic with both ends automatic, as switching an axis to automatic does.
+void SetAutomatic(TChartAxis& axis) { axis.Automatic = axis.AutomaticMinimum = axis.AutomaticMaximum = true; }
+
 bool IsLineKind(const TChartSeries& s) { return s.Kind() == TSeriesKind::Line || s.Kind() == TSeriesKind::FastLine; }
 
 }  // namespace
@@ -62,8 +65,8 @@ void TSba_ChartForm::PrepareRebuild() {
     ClearChart();
     ActionUndoZoom->Enabled = true;
     if (TSba_Chart* chart = GetChart()) MainChart->Title.Text = {chart->Title};
-    MainChart->LeftAxis.Automatic = true;
-    MainChart->BottomAxis.Automatic = true;
+    SetAutomatic(MainChart->LeftAxis);
+    SetAutomatic(MainChart->BottomAxis);
     MainChart->MarginTop = 0;
     MainChart->Align = alClient;
 }
@@ -102,10 +105,11 @@ void TSba_ChartForm::AddSeriesToChart(int32_t sourceIndex, TSba_SeriesInfo& seri
                 TSba_FilterData* filter = single ? single->GetFilter() : nullptr;
                 const TSba_Dimension* dimension = filter ? filter->FindDimension(data->GetGranularityName()) : nullptr;
                 HorizAxisAutomatic = true;
-                h.Automatic = true;
-                h.AutomaticMinimum = true;
+                SetAutomatic(h);
                 if (!dimension && single) {
+                    // A fixed end makes the axis no longer wholly automatic.
                     h.AutomaticMinimum = false;
+                    h.Automatic = false;
                     if (start > 0) h.Maximum = UnixToDateTime(end);
                     h.Minimum = start > 0 ? UnixToDateTime(start) : 0;
                 }

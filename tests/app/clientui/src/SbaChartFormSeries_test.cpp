@@ -12,6 +12,7 @@
 #include "FakeChartData.h"
 #include "FakeMainWindow.h"
 #include "SbaChartForm.h"
+#include "SbaContinuousDimension.h"
 #include "SbaSettings.h"
 #include "SbaTimeConv.h"
 #include "SysUtils.h"
@@ -246,6 +247,20 @@ TEST(ChartFormSeries, AreaAndGanttSeries) {
     EXPECT_EQ(g->Pointer.Style, TSeriesPointerStyle::psRectangle);
 }
 
+TEST(ChartFormSeries, SeriesOfAKindWithoutChartingSeriesAddNothing) {
+    TWindow<> w;
+    auto info = test::MakeSeriesInfo(TFakeInfoSpec{.SeriesCount = 3});
+    info->GetSeries(1)->DisplayKind = sbGrid;
+    w.Data->AddInfo(std::move(info));
+    w.Attach();
+    ASSERT_EQ(w.MainChart().SeriesCount(), 2);
+    EXPECT_EQ(w.Form->SeriesTags.size(), 2u);
+    const TChartSeriesTag* last = GetChartSeriesTag(*w.MainChart().Series(1));
+    EXPECT_EQ(last->SeriesIndex, 2);
+    EXPECT_EQ(last->ChartIndex, 1);
+    EXPECT_EQ(last->ListIndex, 1);
+}
+
 TEST(ChartFormSeries, LineWithoutPointsGetsAVisiblePointerHere) {
     TWindow<> w;
     w.Data->AddInfo(TFakeInfoSpec{.DisplayType = sbNoPoints});
@@ -266,6 +281,8 @@ TEST(ChartFormSeries, AbsoluteTimeFixesTheMinimumOfASingleGraph) {
         w.Attach();
         const TChartAxis& bottom = w.MainChart().BottomAxis;
         EXPECT_FALSE(bottom.AutomaticMinimum);
+        EXPECT_FALSE(bottom.Automatic);
+        EXPECT_TRUE(bottom.AutomaticMaximum);
         EXPECT_DOUBLE_EQ(bottom.Minimum, UnixToDateTime(start));
         EXPECT_DOUBLE_EQ(bottom.Maximum, UnixToDateTime(end));
     }
@@ -277,6 +294,10 @@ TEST(ChartFormSeries, AbsoluteTimeFixesTheMinimumOfASingleGraph) {
         w.Attach();
         EXPECT_FALSE(w.MainChart().BottomAxis.AutomaticMinimum);
         EXPECT_EQ(w.MainChart().BottomAxis.Minimum, 0);
+        // The next rebuild makes the axis automatic again before it fixes the minimum.
+        w.Form->PrepareRebuild();
+        EXPECT_TRUE(w.MainChart().BottomAxis.Automatic);
+        EXPECT_TRUE(w.MainChart().BottomAxis.AutomaticMinimum);
     }
     {
         // A graph that is no single graph keeps the automatic minimum.
@@ -285,6 +306,18 @@ TEST(ChartFormSeries, AbsoluteTimeFixesTheMinimumOfASingleGraph) {
         w.Data->AbsoluteTime = true;
         w.Data->AddInfo(TFakeInfoSpec{.AbsoluteTime = true});
         w.Attach();
+        EXPECT_TRUE(w.MainChart().BottomAxis.AutomaticMinimum);
+    }
+    {
+        // The granularity dimension in the filter keeps it automatic too.
+        TWindow<TFakeSingleChartData> w;
+        w.Data->Result = result.Get();
+        w.Data->SetAbsoluteTime(true);
+        TSba_ContinuousDimension time(w.Data->GranularityName, "Event_meter", nullptr);
+        w.Data->FakeFilter.AddDimension(time, false);
+        w.Data->AddInfo(TFakeInfoSpec{.AbsoluteTime = true});
+        w.Attach();
+        EXPECT_TRUE(w.MainChart().BottomAxis.Automatic);
         EXPECT_TRUE(w.MainChart().BottomAxis.AutomaticMinimum);
     }
 }

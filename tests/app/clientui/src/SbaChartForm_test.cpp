@@ -189,10 +189,16 @@ TEST_F(ChartFormTest, ViewMenuAndPopupMenuInOrder) {
     EXPECT_EQ(form->Graph1->Items(7).Name(), "MenuItemEndBD2");
     EXPECT_EQ(form->Graph1->Items(18).Action(), form->ActionUndoZoom);
     EXPECT_EQ(form->Graph1->Items(22).Action(), form->ActionGraphOptions);
-    const TMenuItem& comments = form->Graph1->Items(20);
+    EXPECT_EQ(&form->Graph1->Items(20), form->mnuMainNotes);
+    EXPECT_EQ(&form->ChartPopupMenu->Items.Items(17), form->pmMainNotes);
+    EXPECT_EQ(form->ChartPopupMenu->Items.Items(6).Name(), "MenuItemBeginBD1");
+    EXPECT_EQ(form->ChartPopupMenu->Items.Items(7).Name(), "MenuItemEndBD1");
+    EXPECT_EQ(&form->pmMainNotes->Items(1), form->pmnuNotesEdit);
+    const TMenuItem& comments = *form->mnuMainNotes;
     ASSERT_EQ(comments.Count(), 2);
     EXPECT_EQ(comments.Items(0).Caption, "Add...");
     EXPECT_EQ(ShortCutToText(comments.Items(0).ShortCut), "Ctrl+D");
+    EXPECT_EQ(&comments.Items(1), form->mnuNotesEdit);
     EXPECT_EQ(comments.Items(1).Caption, "Edit... ");
     // The same short cut as the filter command, as the form gives it.
     EXPECT_EQ(ShortCutToText(comments.Items(1).ShortCut), "Ctrl+T");
