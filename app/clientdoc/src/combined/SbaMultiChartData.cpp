@@ -284,6 +284,16 @@ void TSba_MultiChartData::SetResult(TSba_Result* result) { Result = result; }
 
 TSba_Result* TSba_MultiChartData::GetResult() const { return GetResultByIndex(0); }
 
+void TSba_MultiChartData::SplitMeasurementName(const std::string& name, TStringList& strings, bool append,
+                                               bool stripValueSuffix) {
+    auto* single = BaseGraphs.size() > 1 ? dynamic_cast<TSba_SingleChartData*>(BaseGraphs[1].get()) : nullptr;
+    if (!single) {
+        strings.Clear();
+        return;
+    }
+    single->SplitMeasurementName(name, strings, append, stripValueSuffix);
+}
+
 TSba_Result* TSba_MultiChartData::GetResultByIndex(int32_t index) const {
     if (index < 0 || static_cast<size_t>(index) >= BaseGraphs.size())
         throw EAssertionFailed("Result Index out of bounds", __FILE__, __LINE__);

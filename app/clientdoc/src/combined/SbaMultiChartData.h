@@ -126,6 +126,9 @@ public:
     void SaveToIni(TCustomIniFile& ini, bool flag) override;
     void SaveAsBaseGraph(const std::string& name, TStringList& names) override;
 
+    // The name=value pairs of a measurement name by base graph 1's group-by; Strings is emptied
+    // when base graph 1 is no single graph.
+    void SplitMeasurementName(const std::string& name, TStringList& strings, bool append, bool stripValueSuffix);
     // The result of base graph Index; EAssertionFailed "Result Index out of bounds" outside them.
     TSba_Result* GetResultByIndex(int32_t index) const;
     // Whether the base graphs (nested ones too) read different results.

@@ -8,7 +8,10 @@
 #include "SbaConstants.h"
 #include "SbaCorrelateData.h"
 #include "SbaOverlayData.h"
+#include "SbaData.h"
+#include "SbaGroupBy.h"
 #include "SbaResult.h"
+#include "SbaSingleChartData.h"
 
 namespace sba {
 namespace {
@@ -295,6 +298,24 @@ TEST_F(MultiChartData, AssignCopiesTheBaseGraphsByFamily) {
     EXPECT_THROW(target.Assign(uncopyable), EAssertionFailed);
     ASSERT_EQ(target.GetGraphCount(), 1);
     EXPECT_EQ(target.BaseGraphs[0]->Title, "kept");
+}
+
+TEST_F(MultiChartData, MeasurementNamesSplitByTheSecondBaseGraph) {
+    auto single = std::make_unique<TSba_SingleChartData>();
+    single->SetResult(nullptr);
+    single->Data->GroupBy.Basic.Add("Transaction Name");
+    single->Data->GroupBy.Additional.Add(kResultNameDimension);
+    TChartDataList graphs;
+    graphs.push_back(Fake("first"));
+    graphs.push_back(std::move(single));
+    TSba_OverlayData overlay(std::move(graphs));
+    TStringList pairs;
+    overlay.SplitMeasurementName("login:run1", pairs, false, false);
+    EXPECT_EQ(pairs.Text(), "Transaction Name=login\nResult Name=run1\n");
+
+    auto one = Overlay({"only"});
+    one->SplitMeasurementName("login:run1", pairs, false, false);
+    EXPECT_EQ(pairs.Count(), 0);
 }
 
 }  // namespace
