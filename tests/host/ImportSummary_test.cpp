@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AdoConnection.h"
+#include "AdoDataSet.h"
 #include "CommandRuns.h"
 #include "IniFiles.h"
 #include "PgTestServer.h"
@@ -56,6 +57,25 @@ TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
     EXPECT_EQ(captions.find("Analysis Summary|Statistics Summary|"), 0u) << captions;
     EXPECT_NE(captions.find("Back to top|"), std::string::npos) << captions;
     EXPECT_EQ(fd.ReadInteger("SummaryData", "VerNo", 0), 7);
+    // The maximum of running vusers is a plain maximum over the first column of the table it keeps.
+    std::string table;
+    double value = -1;
+    for (int i = 0; i < fd.ReadInteger("SummaryData", "NumberOfLine", 0); ++i)
+        for (int j = 0; j < 2; ++j) {
+            const std::string s = "Line" + std::to_string(i) + "_Field" + std::to_string(j);
+            if (fd.ReadString(s, "TemplateName", "") != "VuserStateGraph") continue;
+            EXPECT_EQ(fd.ReadString(s, "AggFunc", ""), "Max");
+            table = fd.ReadString(s, "TableNum", "");
+            value = fd.ReadFloat(s, "FValue", -1);
+        }
+    ASSERT_FALSE(table.empty()) << ReadFile(dir.file("FD.asc"));
+    TAdoConnection db;
+    db.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.file("run.mdb"));
+    db.Open();
+    const std::string column = db.ExecuteQuery("SELECT * FROM [" + table + "] WHERE 1 = 0")->Fields(0).FieldName();
+    EXPECT_GT(value, 0);
+    EXPECT_DOUBLE_EQ(value, db.ExecuteQuery("SELECT Max([" + column + "]) FROM [" + table + "]")->Fields(0).AsFloat());
+    db.Close();
     // The table the statistics open is closed by the last line.
     const std::string last = "Line" + std::to_string(fd.ReadInteger("SummaryData", "NumberOfLine", 0) - 1);
     EXPECT_TRUE(fd.ReadBool(last, "CloseHTMLTable", false)) << ReadFile(dir.file("FD.asc"));
