@@ -4,8 +4,12 @@
 #include <string>
 
 #include "Graphics.h"
+#include "SysUtils.h"
 
 namespace sba {
+
+// An image object that cannot take a bitmap or cannot be encoded.
+class EInvalidGraphic : public Exception { using Exception::Exception; };
 
 class TGraphic {
 public:

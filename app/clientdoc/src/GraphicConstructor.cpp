@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <sys/stat.h>
 
+#include "JpegImage.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -17,6 +18,16 @@ bool EntryExists(const std::string& path) {
 }
 
 }  // namespace
+
+std::unique_ptr<TGraphic> TJpegGraphicConstructor::CreateGraphic() const {
+    auto jpeg = std::make_unique<TJpegImage>();
+    jpeg->Grayscale = false;
+    jpeg->ProgressiveEncoding = true;
+    jpeg->CompressionQuality = 100;
+    return jpeg;
+}
+
+void TJpegGraphicConstructor::GetExtension(std::string& ext) const { ext = "jpeg"; }
 
 void GetColorImageFile(const TGraphicConstructor& constructor, const std::string& folder, std::string& fileName,
                        int width, int height, TColor colour) {

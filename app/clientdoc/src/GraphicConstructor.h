@@ -18,6 +18,13 @@ public:
     virtual void GetExtension(std::string& ext) const = 0;
 };
 
+// JPEG images at quality 100, progressive, in colour; extension "jpeg".
+class TJpegGraphicConstructor : public TGraphicConstructor {
+public:
+    std::unique_ptr<TGraphic> CreateGraphic() const override;
+    void GetExtension(std::string& ext) const override;
+};
+
 // FileName := "Color" + Colour in decimal + "." + the constructor's extension. When Folder (empty:
 // the current folder) holds no entry of that name, writes a Width x Height swatch filled with
 // Colour there; an existing entry (also one of another size, or a link) is reused untouched. A width or height below 1, or more than 2^26

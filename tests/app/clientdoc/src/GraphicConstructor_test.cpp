@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ImageDecoding.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -118,6 +119,25 @@ TEST_F(ColorImageFileTest, SizesOutsideTheLimitsRaiseBeforeAnythingIsWritten) {
         EXPECT_EQ(name, "unchanged");
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST_F(ColorImageFileTest, TheJpegConstructorWritesAProgressiveColourJpeg) {
+    TJpegGraphicConstructor jpeg;
+    std::string ext;
+    jpeg.GetExtension(ext);
+    EXPECT_EQ(ext, "jpeg");
+    GetColorImageFile(jpeg, dir.str(), name, 16, 8, 0x0000FF);
+    EXPECT_EQ(name, "Color255.jpeg");
+    const test::DecodedJpeg d = test::DecodeJpeg(test::ReadFileBytes(dir.file(name)));
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.width, 16);
+    EXPECT_EQ(d.height, 8);
+    EXPECT_TRUE(d.progressive);
+    EXPECT_EQ(d.components, 3);
+    EXPECT_TRUE(d.allQuantOne);
+    EXPECT_GT(d.R(8, 4), 240);
+    EXPECT_LT(d.G(8, 4), 16);
+    EXPECT_LT(d.B(8, 4), 16);
 }
 
 TEST_F(ColorImageFileTest, AnUnwritableFolderRaises) {

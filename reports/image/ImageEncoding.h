@@ -1,0 +1,25 @@
+#pragma once
+// The chart-image encoders: a bitmap drawn of a chart becomes a JPEG or PNG image object, owned
+// by the caller, or a PNG file.
+#include <memory>
+#include <string>
+
+#include "Graphics.h"
+#include "JpegImage.h"
+#include "PngImage.h"
+
+namespace sba {
+
+// A colour, progressive JPEG at quality 100 of Bitmap. Errors propagate.
+std::unique_ptr<TJpegImage> BitmapToJpeg(const TBitmap& bitmap);
+
+// A PNG image of Bitmap, or nil when it cannot be made (an empty bitmap, an encoder error).
+std::unique_ptr<TPngImage> BitmapToPng(const TBitmap& bitmap);
+
+// Writes Bitmap as an 8-bit RGB PNG without interlace, top row first, with one "Software" text
+// chunk. The system passes clNone as TransparentColor only; the file never carries transparency.
+// Raises EInOutError "Error Opening File " + FileName + "!" when the file cannot be created (nothing
+// is created then) and "Error Writing PNG File!" when encoding or writing fails.
+void WriteBitmapToPngFile(const std::string& fileName, const TBitmap& bitmap, TColor transparentColor = clNone);
+
+}  // namespace sba

@@ -1,0 +1,118 @@
+#include "PngImage.h"
+
+#include <csetjmp>
+#include <cstring>
+#include <png.h>
+#include <unistd.h>
+#include <cerrno>
+
+#include "ImageEncoding.h"
+#include "ImageRows.h"
+
+namespace sba {
+namespace {
+
+struct PngSink {
+    std::vector<uint8_t>* bytes;
+    char message[200];
+};
+
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    try {
+        sink->bytes->insert(sink->bytes->end(), data, data + length);
+    } catch (...) {
+        png_error(png, "out of memory");
+    }
+}
+
+void OnPngFlush(png_structp) {}
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
+    std::strncpy(sink->message, message ? message : "", sizeof sink->message - 1);
+    sink->message[sizeof sink->message - 1] = 0;
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Encodes the RGB rows (top row first) as an 8-bit RGB PNG with one "Software" text chunk. libpng's
+// error handler jumps back here, so this frame holds no C++ objects with destructors.
+bool EncodePng(const uint8_t* rgb, int width, int height, PngSink* sink) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnPngError, OnPngWarning);
+    if (!png) {
+        std::strcpy(sink->message, "cannot create the PNG writer");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::strcpy(sink->message, "cannot create the PNG writer");
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, sink, OnPngWrite, OnPngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_text text;
+    std::memset(&text, 0, sizeof text);
+    char key[] = "Software";
+    char value[] = "sba chart image writer";
+    text.compression = PNG_TEXT_COMPRESSION_NONE;
+    text.key = key;
+    text.text = value;
+    text.text_length = std::strlen(value);
+    png_set_text(png, info, &text, 1);
+    png_write_info(png, info);
+    const size_t stride = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * stride));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+std::vector<uint8_t> PngBytes(const TBitmap& bitmap) {
+    if (bitmap.Empty()) throw EInvalidGraphic("Cannot encode an empty bitmap as PNG");
+    const std::vector<uint8_t> rgb = BitmapRgbRows(bitmap);
+    std::vector<uint8_t> bytes;
+    PngSink sink{&bytes, {}};
+    if (!EncodePng(rgb.data(), bitmap.Width(), bitmap.Height(), &sink))
+        throw EInvalidGraphic(std::string("PNG error: ") + sink.message);
+    return bytes;
+}
+
+}  // namespace
+
+void TPngImage::Assign(const TBitmap& bitmap) {
+    data_ = PngBytes(bitmap);
+    width_ = bitmap.Width();
+    height_ = bitmap.Height();
+}
+
+void TPngImage::SaveToFile(const std::string& fileName) const { WriteImageFile(fileName, data_); }
+
+void WriteBitmapToPngFile(const std::string& fileName, const TBitmap& bitmap, TColor) {
+    const int fd = OpenImageFileForWrite(fileName);
+    if (fd < 0) throw EInOutError("Error Opening File " + fileName + "!");
+    bool written = false;
+    try {
+        const std::vector<uint8_t> bytes = PngBytes(bitmap);
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        written = done == bytes.size();
+    } catch (const EInvalidGraphic&) {
+    }
+    if (::close(fd) != 0) written = false;
+    if (!written) throw EInOutError("Error Writing PNG File!");
+}
+
+}  // namespace sba

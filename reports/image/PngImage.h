@@ -1,0 +1,26 @@
+#pragma once
+// TPngImage: a bitmap encoded as PNG (libpng), in the format of WriteBitmapToPngFile.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GraphicImage.h"
+
+namespace sba {
+
+class TPngImage : public TGraphic {
+public:
+    // Encodes Bitmap; an empty bitmap or an encoder error raises EInvalidGraphic.
+    void Assign(const TBitmap& bitmap) override;
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    // Writes the encoded bytes; EInOutError when the file cannot be written.
+    void SaveToFile(const std::string& fileName) const override;
+    const std::vector<uint8_t>& Data() const { return data_; }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> data_;
+};
+
+}  // namespace sba
