@@ -1,6 +1,16 @@
 #include "ImageEncoding.h"
 
+#include <cstdint>
+
 namespace sba {
+
+void CheckImageSize(int width, int height) {
+    constexpr int MaxSide = 16384;
+    constexpr int64_t MaxPixels = int64_t{1} << 26;
+    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide || int64_t{width} * height > MaxPixels)
+        throw EInvalidGraphic("Invalid image size " + std::to_string(width) + " x " + std::to_string(height) +
+                              ": each side must be 1 to 16384 pixels, at most 67108864 pixels in all");
+}
 
 std::unique_ptr<TJpegImage> BitmapToJpeg(const TBitmap& bitmap) {
     auto jpeg = std::make_unique<TJpegImage>();

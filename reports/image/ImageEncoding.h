@@ -10,6 +10,10 @@
 
 namespace sba {
 
+// The limits of an image asked for from outside: each side 1..16384, at most 2^26 pixels.
+// EInvalidGraphic otherwise.
+void CheckImageSize(int width, int height);
+
 // A colour, progressive JPEG at quality 100 of Bitmap. Errors propagate.
 std::unique_ptr<TJpegImage> BitmapToJpeg(const TBitmap& bitmap);
 

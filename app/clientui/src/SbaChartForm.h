@@ -68,6 +68,17 @@ public:
     // MainChart at its own size, as a bitmap on the clipboard.
     void CopyToClipboard() override;
 
+    // ---- Images (owned by the caller). Width or Height -1: both are MainChart's. Sizes outside
+    // 1..16384 or above 2^26 pixels raise EInvalidGraphic before anything is drawn.
+    // Chart (nil: MainChart) drawn into a new bitmap of exactly Width by Height.
+    std::unique_ptr<TBitmap> GetGraphBitmap(TChart* chart, int width, int height) override;
+    std::unique_ptr<TGraphic> GetGraphJpeg(int width, int height) override;
+    // A bar graph is never made lower than MainChart; MainChart is laid out at its own size again.
+    virtual std::unique_ptr<TGraphic> MakeGraphJpeg(int width, int height);
+    // In the standard colours the chart is drawn from a copy on the window colour; the chart
+    // document then takes View3D, 3D percent and legend visibility (not for a tile graph).
+    std::unique_ptr<TGraphic> GetGraphPng(int width, int height) override;
+
     // ---- What the subclasses supply.
     // The display options each display type offers (nine entries).
     virtual void GetAvailableDisplayOptions(TDisplayOptionsByType& options) = 0;
@@ -121,6 +132,10 @@ public:
     // The left (and right) axis of a flat series, and a bottom range below its increment, get an
     // increment; true when something changed.
     static bool FixAxisIncrements(TChart& chart);
+
+    // The chart document (not a tile graph) takes MainChart's View3D, 3D percent and legend
+    // visibility.
+    void TakeChartSettingsIntoDocument();
 
     // ---- Display options, 3D, subtitle, saved settings
     void GetDisplayOptions(TDisplayOptions& options);
