@@ -133,6 +133,23 @@ public:
     // increment; true when something changed.
     static bool FixAxisIncrements(TChart& chart);
 
+    // ---- Chart settings file (".cfg" beside the graph definition)
+    // FileName with ".cfg" for its extension gets MainChart with its series, points and tools, each
+    // series' Tag written as its tag-record index (-1 without one); the Tags, events and children
+    // stay as they were. Unless Snapshot the document takes View3D, 3D percent and legend
+    // visibility. A tile graph writes nothing. Never raises: a failed write is logged and answers false.
+    bool SaveDisplaySettings(const std::string& fileName, bool snapshot);
+    // An existing FileName (not for a tile graph) loaded into MainChart; the document's 3D and
+    // legend settings applied, then the series' appearance synced (from the chart when FromOpen).
+    void LoadDisplaySettings(const std::string& fileName, bool fromOpen);
+    // Reads FileName whole, then replaces Chart's settings, series and tools: stored Tags become
+    // tag records (by index when the title matches, else by title; a series of no record is
+    // dropped, one stored without a record keeps Tag 0) and XSelectLineColor is the first tool.
+    // A file that cannot be read raises EChartStoreError and leaves Chart unchanged.
+    void LoadChartSettingsFile(TChart& chart, const std::string& fileName);
+    // Whether the window offers a breakdown command now; the selection line is active only then.
+    virtual bool BreakdownCommandAvailable() { return false; }
+
     // The chart document (not a tile graph) takes MainChart's View3D, 3D percent and legend
     // visibility.
     void TakeChartSettingsIntoDocument();
