@@ -1,0 +1,114 @@
+#include "SbaChartViewFactory.h"
+
+#include <array>
+
+#include "PathNames.h"
+#include "SbaChart.h"
+#include "SbaChartData.h"
+#include "SbaChartForm.h"
+#include "SbaChartTemplate.h"
+#include "SbaConstants.h"
+#include "SbaMetadataInfo.h"
+#include "SbaResult.h"
+#include "SbaSettings.h"
+#include "TraceLogger.h"
+
+namespace sba {
+
+namespace {
+
+std::array<TChartWindowCreator, 4>& Creators() {
+    static std::array<TChartWindowCreator, 4> creators;
+    return creators;
+}
+
+// Owned by the window: frees the chart the window was given after the window's own teardown.
+class TOwnedChartHolder : public TComponent {
+public:
+    explicit TOwnedChartHolder(TComponent* owner) : TComponent(owner) {}
+    std::string ClassName() const override { return "TOwnedChartHolder"; }
+    std::unique_ptr<TSba_Chart> Chart;
+};
+
+}  // namespace
+
+TChartWindowCreator RegisterChartWindowCreator(TChartWindowKind kind, TChartWindowCreator creator) {
+    TChartWindowCreator& slot = Creators()[static_cast<size_t>(kind)];
+    TChartWindowCreator previous = std::move(slot);
+    slot = std::move(creator);
+    return previous;
+}
+
+TChartWindowKind ChartWindowKindOf(uint8_t chartType) {
+    switch (chartType) {
+    case 2:
+    case 3:
+        return TChartWindowKind::Overlay;
+    case 5:
+        return TChartWindowKind::Breakdown;
+    case 6:
+        return TChartWindowKind::MultiDisplay;
+    default:
+        return TChartWindowKind::Single;
+    }
+}
+
+TSba_ChartViewFactory::TSba_ChartViewFactory() : chartFactory_(std::make_unique<TSba_ChartFactory>()) {}
+
+TSba_ChartViewFactory::~TSba_ChartViewFactory() = default;
+
+TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewForTemplate(const TSba_ChartTemplate& tmpl,
+                                                                          const TSba_ResultArray& results) {
+    return CreateViewForChart(chartFactory_->CreateChartFromTemplate(tmpl, results));
+}
+
+TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewFromFile(const std::string& defFile,
+                                                                       const TSba_ResultArray& results) {
+    try {
+        return CreateViewForChart(chartFactory_->CreateChartFromFile(defFile, results));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateMergedView(uint8_t kind, TSba_Chart* first,
+                                                                     TSba_Chart* second, const std::string& title) {
+    return CreateViewForChart(chartFactory_->MergeCharts(kind, first, second, title));
+}
+
+TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewFromTemplateName(const std::string& name,
+                                                                               const TSba_ResultArray& results) {
+    const std::string fileName = GetDataPath() + name + ".def";
+    if (!IsPlainFileName(name)) {
+        LogTraceError("Missing graph definition file " + fileName);
+        throw EIniFileException("Missing graph definition file " + fileName);
+    }
+    const std::unique_ptr<TSba_ChartTemplate> tmpl = TSba_ChartTemplate::CreateFromFile(fileName);
+    if (!results.empty() && results[0])
+        if (const TSba_MetadataInfo* info = results[0]->GetMetadataInfo())
+            if (!info->HasTemplateData(tmpl->EventType, tmpl->EventName)) return nullptr;
+    return CreateViewForChart(chartFactory_->CreateChartFromTemplate(*tmpl, results));
+}
+
+TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewForChart(std::unique_ptr<TSba_Chart> chart) {
+    if (!chart) return nullptr;
+    chart->Build();  // a raise frees the chart on its way out
+    const uint8_t chartType = chart->GetChartType();
+    const TChartWindowCreator& creator = Creators()[static_cast<size_t>(ChartWindowKindOf(chartType))];
+    if (!creator) throw Exception("No window class for chart type " + std::to_string(chartType));
+    TComponentPtr<TSba_ChartView> window(creator(WindowOwner));
+    if (!window) throw Exception("No window class for chart type " + std::to_string(chartType));
+    try {
+        window->AttachChart(chart.get());
+    } catch (const ESba_NoDataException&) {
+        if (auto* form = dynamic_cast<TSba_ChartForm*>(window.get())) form->ShowNoData();
+    } catch (...) {
+        window.reset();  // never left holding the chart freed below
+        throw;
+    }
+    auto* holder = Create<TOwnedChartHolder>(window.get());
+    holder->Chart = std::move(chart);
+    return window;
+}
+
+}  // namespace sba
