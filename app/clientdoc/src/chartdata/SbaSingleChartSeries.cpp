@@ -1,0 +1,526 @@
+// A single graph's rows become its series info: one forward pass over the graph table (two for a
+// cross table) gives the series of the time layout (one per measurement key and value column), of
+// the one-series and value-column category layouts, or of the cross table.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "AdoDataSet.h"
+#include "Graphics.h"
+#include "MsrsTree.h"
+#include "Rounding.h"
+#include "SbaChartData.h"
+#include "SbaDriverTypes.h"
+#include "SbaResult.h"
+#include "SbaSingleChartData.h"
+#include "SbaTexts.h"
+#include "SbaTimeConv.h"
+
+namespace sba {
+
+namespace {
+
+constexpr uint16_t kNoDataTextId = 65314;
+constexpr uint16_t kInvalidSelectOrderTextId = 65307;
+constexpr uint16_t kNoSqlTextId = 65302;
+constexpr uint16_t kElapsedTimeTextId = 65462;
+inline constexpr char kNoMoreValuesText[] = "Bug!! No more values are available";
+inline constexpr char kTreePathIdColumn[] = "[Tree Path ID]";
+// The empty mark of a cross-table cell.
+constexpr double kEmptyCell = -2147483647.0;
+
+bool IsValueRole(uint8_t role) { return role < rsMinValue; }
+
+uint8_t RoleOf(const TSba_Data& data, int32_t position) { return data.SelectString.Data.GetResultSetCode(position); }
+
+uint8_t AggModeOf(uint8_t aggregate) {
+    switch (aggregate) {
+    case agNone: return aggNone;
+    case agSum: return aggSum;
+    case agAvg: return aggAverage;
+    case agCountG: return aggCountPerGranularity;
+    case agSumG: return aggSumPerGranularity;
+    default: return aggOther;
+    }
+}
+
+// Whatever happens while the rows are read, the record set is released and the graph table closed
+// at the end.
+class TGraphTableScope {
+public:
+    TGraphTableScope(TSba_SingleChartData& chart, TAdoDataSet& table) : chart_(chart), table_(table) {
+        chart_.Recordset = &table_;
+    }
+    ~TGraphTableScope() {
+        chart_.Recordset = nullptr;
+        try {
+            table_.Close();
+        } catch (...) {
+            // A table that cannot be closed is left to the next open.
+        }
+    }
+    TGraphTableScope(const TGraphTableScope&) = delete;
+    TGraphTableScope& operator=(const TGraphTableScope&) = delete;
+
+private:
+    TSba_SingleChartData& chart_;
+    TAdoDataSet& table_;
+};
+
+// The texts joined with ":".
+std::string JoinTexts(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) joined += ':';
+        joined += texts[i];
+    }
+    return joined;
+}
+
+}  // namespace
+
+// ---- The builder
+
+TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
+    if (NotReady) throw ESba_NoDataException(LoadSbaText(kNoDataTextId));
+    TAdoDataSet& table = Data->Driver().GraphTable;
+    if (Modified || !table.Active()) Build();
+    if (!ResultTableMatches()) {
+        DropData();
+        Build();
+    }
+    if (NotReady) throw ESba_NoDataException(LoadSbaText(kNoDataTextId));
+
+    const TGraphTableScope scope(*this, table);
+    InitTimeZoneCache();
+    const int32_t startTime = AbsoluteTime && Result ? Result->ScenarioStartTime : 0;
+    const int32_t s = Data->GetSelectCount();
+    const int32_t g = Data->Granularity.Data.Count();
+    const std::unique_ptr<TStringList> groupBy = GetGroupByList(true);
+    const int32_t b = groupBy->Count();
+    const int32_t fieldCount = table.FieldCount();
+
+    auto info = std::make_unique<TSba_SeriesInfo>();
+    info->TimeBasedX = TimeBasedXAxis;
+    info->StdMonitor = StdMonitor;
+    info->GraphName = Title;
+    info->MonitorType = TemplateTitle;
+    if (StdMonitor) info->NamePartCount = b;
+
+    const int32_t firstGroupColumn = s + g;
+    int32_t valueColumns = 0;
+    for (int32_t i = 0; i < s; ++i)
+        if (IsValueRole(RoleOf(*Data, i))) ++valueColumns;
+    const bool multiValue = valueColumns > 1;
+    TreePathIdColumn = -1;
+    SqlIdColumn = -1;
+    ColumnDimensions.assign(static_cast<size_t>(std::max(fieldCount, 0)), nullptr);
+    int32_t id = kNoMeasurementId;
+    int32_t descriptionId = kNoDescriptionId;
+    info->SingleValueDimensions.Clear();
+    for (int32_t i = 0; i < b; ++i) {
+        const std::string& name = (*groupBy)[i];
+        info->AddDimensionName(name);
+        if (Data->ExpandMacros("@" + name + "@") == kTreePathIdColumn) {
+            TreePathIdColumn = firstGroupColumn + i;
+            info->TreePathIdIndex = i;
+        }
+        TSba_Dimension* d = Data->Metadata.FindAnyDimension(name);
+        auto* ids = dynamic_cast<TSba_IdsDimension*>(d);
+        const int32_t column = firstGroupColumn + i;
+        if (ids && !ids->IsTree() && column < fieldCount) {
+            ColumnDimensions[static_cast<size_t>(column)] = ids;
+            ids->CheckVals();
+            if (ids->Dimension == "SQL ID" || ids->Dimension == "Extend ID") {
+                SqlIdColumn = column;
+                info->DescriptionIndex = i;
+            }
+        }
+        if (!d) continue;
+        if (d->GetCount() == 1) {
+            info->SingleValueDimensions.Add(name);
+            continue;
+        }
+        const TSba_Dimension* f = Data->Filter.Basic.FindDimension(name);
+        if (!f) f = Data->Filter.Additional.FindDimension(name);
+        if (f && f->GetCount() == 1 && !f->Negated) info->SingleValueDimensions.Add(name);
+    }
+
+    info->SetAxisTitle(1, YAxisTitle.empty() ? Title : YAxisTitle);
+    if (TimeBasedXAxis) {
+        std::string format = GetTimeAxisFormat();
+        if (const size_t p = format.find("nn"); p != std::string::npos) format.replace(p, 2, "mm");
+        XAxisTitle = LoadSbaText(kElapsedTimeTextId) + format;
+    }
+
+    const TDisplayType displayType = DefaultDisplayOptions.DisplayType;
+    if (g < 1) {
+        BuildCategorySeries(*info);
+    } else {
+        // The time layout: one series per measurement key and value column, in order of first
+        // appearance. A row of the previous row's key costs one comparison; another key is looked up.
+        TSba_SeriesList list(false);
+        std::vector<std::string> keys;
+        std::unordered_map<std::string, int32_t> keyIndex;
+        TArrayOfVars parts(static_cast<size_t>(b));
+        std::vector<std::string> texts(static_cast<size_t>(b));
+        std::string key;
+        int32_t previous = -1;
+        table.First();
+        if (!table.Eof()) MinX = MaxX = static_cast<float>(table.Fields(s).Value().AsDouble());
+        for (; !table.Eof(); table.Next()) {
+            double x = table.Fields(s).Value().AsDouble();
+            MinX = std::min(MinX, static_cast<float>(x));
+            MaxX = std::max(MaxX, static_cast<float>(x));
+            if (TimeBasedXAxis) x = ScenarioSecondsToDateTimeCached(startTime, false, static_cast<float>(x));
+            key.clear();
+            for (int32_t c = 0; c < b; ++c) {
+                parts[static_cast<size_t>(c)] = table.Fields(firstGroupColumn + c).Value();
+                texts[static_cast<size_t>(c)] = parts[static_cast<size_t>(c)].AsString();
+                if (c > 0) key += ':';
+                key += texts[static_cast<size_t>(c)];
+            }
+            int32_t k = -1;
+            if (previous >= 0 && keys[static_cast<size_t>(previous)] == key) {
+                k = previous;
+            } else if (const auto it = keyIndex.find(key); it != keyIndex.end()) {
+                k = it->second;
+            }
+            int32_t column = 0;
+            const Variant xValue(x);
+            if (k < 0) {
+                k = static_cast<int32_t>(keys.size());
+                keys.push_back(key);
+                keyIndex.emplace(key, k);
+                std::string baseName, text;
+                for (int32_t c = 0; c < b; ++c) {
+                    ValueText(parts[static_cast<size_t>(c)], firstGroupColumn + c, text);
+                    if (c > 0) baseName += ':';
+                    baseName += text;
+                }
+                if (TreePathIdColumn >= 0) id = table.Fields(TreePathIdColumn).Value().AsInt();
+                if (SqlIdColumn >= 0) descriptionId = table.Fields(SqlIdColumn).Value().AsInt();
+                if (baseName.empty()) baseName = "All";
+                for (int32_t v = 0; v < valueColumns; ++v) {
+                    std::unique_ptr<TSba_Series> series = CreateSeries(displayType);
+                    TSba_Series& added = *series;
+                    list.Add(series.release());
+                    std::string name = baseName;
+                    std::string columnName;
+                    if (multiValue) {
+                        if (column >= s) throw Exception(kNoMoreValuesText);
+                        Data->GetSelectColumnName(column, columnName);
+                        name = JoinName(columnName, name);
+                    }
+                    InitSeries(added, descriptionId, id, s, column, columnName, parts, name);
+                    AddRowValues(xValue, {}, kNoDescriptionId, kNoMeasurementId, added, s, column, true, clDefault, "");
+                }
+            } else {
+                for (int32_t v = 0; v < valueColumns; ++v)
+                    AddRowValues(xValue, {}, kNoDescriptionId, kNoMeasurementId, *list.GetItem(k * valueColumns + v), s,
+                                 column, true, clDefault, "");
+            }
+            previous = k;
+        }
+        info->MinX = MinX;
+        info->MaxX = MaxX;
+        info->SetAxisTitle(0, XAxisTitle);
+        FinishTimeSeries(*info, list, displayType);
+        info->Layout = kTimeLayout;
+    }
+    info->HasTimeAxis = g >= 1;
+    info->DisplayOptions = DefaultDisplayOptions;
+    info->AbsoluteTime = AbsoluteTime;
+    return info.release();
+}
+
+bool TSba_SingleChartData::ResultTableMatches() {
+    if (NotReady) return true;
+    TAdoDataSet& table = Data->Driver().GraphTable;
+    if (!table.Active()) table.Open();
+    const int32_t expected = Data->GetSelectCount() + Data->Granularity.Data.Count() +
+                             Data->GroupBy.Basic.Count() + Data->GroupBy.Additional.Count();
+    return table.FieldCount() == expected;
+}
+
+void TSba_SingleChartData::FinishTimeSeries(TSba_SeriesInfo& info, TSba_SeriesList& list, TDisplayType displayType) {
+    if (displayType == sbArea && Stacked && ForceCompleteValsOnArea) CompleteMissingValues = true;
+    double from = 0, to = 0;
+    ClipToResultsRange(from, to);
+    const bool severalResults = Result && Result->SessionHasSeveralResults();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        TSba_Series& series = *list.GetItem(i);
+        if (CompleteMissingValuesWithZeroes) {
+            double seriesFrom = from, seriesTo = to;
+            if (severalResults) {
+                if (TSba_Result* r = GetSeriesResult(info, series)) {
+                    int32_t resultFrom = 0, resultTo = 0;
+                    r->GetTimeRange(resultFrom, resultTo);
+                    AlignToGranularity(resultFrom);
+                    seriesFrom = std::max<double>(resultFrom, from);
+                    seriesTo = std::min<double>(resultTo, to);
+                }
+            }
+            if (!AbsoluteTime) {
+                info.MinX = static_cast<float>(seriesFrom);
+                info.MaxX = static_cast<float>(seriesTo);
+            }
+            CompleteWithZeroes(series, AbsoluteTime, seriesFrom, seriesTo, from, to);
+        } else if (CompleteMissingValues) {
+            CompleteByInterpolation(series, AbsoluteTime, from, to);
+        }
+        series.SortByX();
+        info.AddSeries(&series);
+    }
+}
+
+// ---- Category layouts
+
+void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
+    TAdoDataSet& table = *Recordset;
+    TSba_SeriesList list(false);
+    const int32_t s = Data->GetSelectCount();
+    const int32_t f = table.FieldCount();
+    const std::unique_ptr<TStringList> groupBy = GetGroupByList(true);
+    const int32_t b = groupBy->Count();
+    int32_t id = kNoMeasurementId;
+    int32_t descriptionId = kNoDescriptionId;
+    info.SingleValueDimensions.Clear();
+    for (int32_t i = 0; i < b; ++i) {
+        const std::string& name = (*groupBy)[i];
+        const int32_t column = s + i;
+        if (Data->ExpandMacros("@" + name + "@") == kTreePathIdColumn) {
+            TreePathIdColumn = column;
+            info.TreePathIdIndex = i;
+        }
+        if (column < static_cast<int32_t>(ColumnDimensions.size())) ColumnDimensions[static_cast<size_t>(column)] = nullptr;
+        auto* ids = dynamic_cast<TSba_IdsDimension*>(Data->Metadata.FindAnyDimension(name));
+        if (ids && !ids->IsTree() && column < static_cast<int32_t>(ColumnDimensions.size())) {
+            ColumnDimensions[static_cast<size_t>(column)] = ids;
+            ids->CheckVals();
+            if (ids->Dimension == "SQL ID" || ids->Dimension == "Extend ID") {
+                SqlIdColumn = column;
+                info.DescriptionIndex = i;
+            }
+        }
+        const TSba_Dimension* filter = Data->Filter.Basic.FindDimension(name);
+        if (!filter) filter = Data->Filter.Additional.FindDimension(name);
+        if (filter && filter->GetCount() == 1 && !filter->Negated) info.SingleValueDimensions.Add(name);
+    }
+    int32_t valueColumns = 0;
+    for (int32_t i = 0; i < s; ++i)
+        if (IsValueRole(RoleOf(*Data, i))) ++valueColumns;
+    const TDisplayType displayType = DefaultDisplayOptions.DisplayType;
+
+    // The label, name parts and ids of the current row.
+    std::vector<std::string> texts;
+    TArrayOfVars parts;
+    auto readRow = [&](std::string& label) {
+        texts.assign(static_cast<size_t>(std::max(f - s, 0)), std::string());
+        parts.assign(texts.size(), Variant());
+        for (int32_t c = s; c < f; ++c) {
+            parts[static_cast<size_t>(c - s)] = table.Fields(c).Value();
+            ValueText(parts[static_cast<size_t>(c - s)], c, texts[static_cast<size_t>(c - s)]);
+        }
+        label = JoinTexts(texts);
+        if (TreePathIdColumn >= 0) id = table.Fields(TreePathIdColumn).Value().AsInt();
+        if (SqlIdColumn >= 0) descriptionId = table.Fields(SqlIdColumn).Value().AsInt();
+    };
+
+    if ((b == 1 && valueColumns == 1) || displayType == sbPie) {
+        std::unique_ptr<TSba_Series> owned = CreateSeries(displayType);
+        TSba_Series& series = *owned;
+        list.Add(owned.release());
+        std::string first;
+        if (Data->GroupBy.Basic.Count() > 0) Data->GroupBy.Basic.GetItem(0, first);
+        InitSeries(series, kNoDescriptionId, kNoMeasurementId, s, 0, "", {}, first);
+        info.SeriesDimensions.Assign(*groupBy);
+        info.PointDimensions.Assign(*groupBy);
+        std::string label;
+        for (table.First(); !table.Eof(); table.Next()) {
+            readRow(label);
+            int32_t column = 0;
+            AddRowValues(Variant(label), parts, descriptionId, id, series, s, column, false, clDefault, "");
+        }
+        series.HasValueFlags = true;
+        info.Layout = kCategoryLayout;
+    } else if (valueColumns > 1) {
+        info.PointDimensions.Clear();
+        info.SeriesDimensions.Assign(*groupBy);
+        int32_t column = 0;
+        for (int32_t v = 0; v < valueColumns; ++v) {
+            while (column < s && !IsValueRole(RoleOf(*Data, column))) ++column;
+            if (column >= s) throw Exception(kNoMoreValuesText);
+            std::unique_ptr<TSba_Series> owned = CreateSeries(displayType);
+            InitSeries(*owned, kNoDescriptionId, kNoMeasurementId, s, column, "", {},
+                       Data->SelectString.Data.GetAlias(column));
+            list.Add(owned.release());
+            ++column;
+        }
+        std::string label;
+        for (table.First(); !table.Eof(); table.Next()) {
+            readRow(label);
+            column = 0;
+            for (int32_t i = 0; i < list.Count(); ++i)
+                AddRowValues(Variant(label), parts, descriptionId, id, *list.GetItem(i), s, column, false, clDefault, "");
+        }
+        info.Layout = kCategoryLayout;
+    } else {
+        // The cross table: the first group-by gives the categories, the others the series.
+        info.PointDimensions.Clear();
+        info.SeriesDimensions.Clear();
+        if (b > 0) info.PointDimensions.Add((*groupBy)[0]);
+        for (int32_t i = 1; i < b; ++i) info.SeriesDimensions.Add((*groupBy)[i]);
+        // The series names are made of the other group-bys' values, so the category dimension
+        // leaves the names' dimensions.
+        if (info.DimensionCount() > 0) info.DeleteDimensionName(0);
+
+        std::unordered_map<std::string, int32_t> seriesOf;
+        std::vector<std::string> keyTexts;
+        std::string key, text;
+        for (table.First(); !table.Eof(); table.Next()) {
+            keyTexts.clear();
+            for (int32_t c = s + 1; c < f; ++c) {
+                ColumnText(c, text);
+                keyTexts.push_back(text);
+            }
+            key = JoinTexts(keyTexts);
+            id = TreePathIdColumn >= s + 1 ? table.Fields(TreePathIdColumn).Value().AsInt() : kNoMeasurementId;
+            if (SqlIdColumn >= s + 1) descriptionId = table.Fields(SqlIdColumn).Value().AsInt();
+            if (seriesOf.count(key)) continue;
+            std::unique_ptr<TSba_Series> owned = CreateSeries(displayType);
+            InitSeries(*owned, descriptionId, id, s, 0, "", {}, key);
+            seriesOf.emplace(key, list.Count());
+            list.Add(owned.release());
+        }
+
+        // Second pass: a forward-only cursor goes back to its first row only by opening again.
+        table.Close();
+        table.Open();
+        struct TCategory {
+            std::string Text;
+            Variant Value;  // the category column's own value, for its ids
+            std::vector<double> Cells;
+        };
+        std::vector<TCategory> categories;
+        std::unordered_map<std::string, size_t> categoryOf;
+        for (table.First(); !table.Eof(); table.Next()) {
+            std::string category;
+            ColumnText(s, category);
+            auto found = categoryOf.find(category);
+            if (found == categoryOf.end()) {
+                found = categoryOf.emplace(category, categories.size()).first;
+                categories.push_back({category, table.Fields(s).Value(),
+                                      std::vector<double>(static_cast<size_t>(list.Count()), kEmptyCell)});
+            }
+            keyTexts.clear();
+            for (int32_t c = s + 1; c < f; ++c) {
+                ColumnText(c, text);
+                keyTexts.push_back(text);
+            }
+            const auto series = seriesOf.find(JoinTexts(keyTexts));
+            if (series == seriesOf.end()) continue;  // a row that appeared after the first pass
+            double cell = table.Fields(0).Value().AsDouble();
+            if (RoundBarValues) cell = static_cast<double>(RoundHalfEven(cell));
+            categories[found->second].Cells[static_cast<size_t>(series->second)] = cell;
+        }
+        for (int32_t i = 0; i < list.Count(); ++i) {
+            TSba_Series& series = *list.GetItem(i);
+            for (const TCategory& category : categories) {
+                // The ids of a category come from its column's value (its text may be a path or a name).
+                const int32_t pointId = TreePathIdColumn == s ? category.Value.AsInt() : kNoMeasurementId;
+                const int32_t pointDescriptionId = SqlIdColumn == s ? category.Value.AsInt() : kNoMeasurementId;
+                const double cell = category.Cells[static_cast<size_t>(i)];
+                if (cell == kEmptyCell) series.AddLabel(category.Text, pointId, pointDescriptionId);
+                else series.AddLabeledPoint(category.Text, clDefault, cell, pointId, pointDescriptionId);
+            }
+        }
+        info.Layout = kCrossTableLayout;
+    }
+    for (int32_t i = 0; i < list.Count(); ++i) info.AddSeries(list.GetItem(i));
+}
+
+// ---- One series, one point
+
+void TSba_SingleChartData::InitSeries(TSba_Series& series, int32_t descriptionId, int32_t id, int32_t selectCount,
+                                      int32_t column, const std::string& columnName, const TArrayOfVars& nameParts,
+                                      const std::string& name) {
+    series.Name = name;
+    series.NameParts = nameParts;
+    series.ValueColumnName = columnName;
+    series.Id = id;
+    series.DescriptionId = descriptionId;
+    series.DateTimeX = TimeBasedXAxis;
+    series.Stairs = DisplayAsStairs;
+    if (Data->Granularity.Data.Count() > 0) series.GranularityValue = GetGranularityValue();
+    series.AggMode = AggModeOf(Data->SelectString.Data.GetAggregateCode(column));
+    for (int32_t c = column + 1; c < selectCount; ++c) {
+        const uint8_t role = RoleOf(*Data, c);
+        if (role == rsMinValue) {
+            if (KeepStatistics) series.SetHasYMin(true);
+        } else if (role == rsMaxValue) {
+            if (KeepStatistics) series.SetHasYMax(true);
+        } else if (role == rsSumSquaresValue) {
+            if (KeepStatistics) series.SetHasYSqr(true);
+        } else if (role == rsCountValue) {
+            if (KeepStatistics || KeepCounts) series.SetHasYCont(true);
+        } else {
+            break;
+        }
+    }
+}
+
+void TSba_SingleChartData::AddRowValues(const Variant& x, const TArrayOfVars& nameParts, int32_t descriptionId,
+                                        int32_t id, TSba_Series& series, int32_t selectCount, int32_t& column,
+                                        bool numericX, TColor colour, const std::string& text) {
+    if (column >= selectCount) throw Exception(kNoMoreValuesText);
+    if (!IsValueRole(RoleOf(*Data, column)))
+        throw ESba_InvalidSelectOrder(LoadSbaText(kInvalidSelectOrderTextId));
+    TAdoDataSet& table = *Recordset;
+    const double y = table.Fields(column).Value().AsDouble();
+    if (numericX) {
+        series.AddValue(x.AsDouble(), y);
+    } else {
+        series.AddLabeledPoint(x.AsString(), colour, y, id, descriptionId);
+        const int32_t p = series.Count() - 1;
+        if (!nameParts.empty()) series.SetPointNameParts(p, nameParts);
+        if (!text.empty()) series.SetPointText(p, text);
+    }
+    for (++column; column < selectCount; ++column) {
+        const uint8_t role = RoleOf(*Data, column);
+        if (role < rsMinValue || role > rsDescribeId) break;
+        const double v = table.Fields(column).Value().AsDouble();
+        switch (role) {
+        case rsMinValue: series.SetLastMin(v); break;
+        case rsMaxValue: series.SetLastMax(v); break;
+        case rsSumSquaresValue: series.AddLastSumSq(v); break;
+        case rsCountValue: series.AddLastCount(v); break;
+        default: series.DescriptionId = static_cast<int32_t>(v); break;
+        }
+    }
+}
+
+void TSba_SingleChartData::ValueText(const Variant& value, int32_t column, std::string& text) const {
+    if (!IdsToStrs) {
+        text = value.AsString();
+    } else if (column == FatherIdColumn) {
+        text = ParentIds.Values(value.AsString());
+    } else if (column == TreePathIdColumn) {
+        const int32_t id = value.AsInt();
+        const TMsrTreeItem* item = id >= 0 && GlobalMsrsTree ? GlobalMsrsTree->FindById(id) : nullptr;
+        text = item ? item->GetPathText(true) : std::string();
+    } else if (column >= 0 && column < static_cast<int32_t>(ColumnDimensions.size()) &&
+               ColumnDimensions[static_cast<size_t>(column)]) {
+        if (!ColumnDimensions[static_cast<size_t>(column)]->IdToValueText(value.AsInt(), text))
+            text = LoadSbaText(kNoSqlTextId);
+    } else {
+        text = value.AsString();
+    }
+}
+
+void TSba_SingleChartData::ColumnText(int32_t column, std::string& text) const {
+    ValueText(Recordset->Fields(column).Value(), column, text);
+}
+
+}  // namespace sba
