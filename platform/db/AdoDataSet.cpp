@@ -34,8 +34,12 @@ Variant TAdoField::Value() const {
 bool TAdoField::IsNull() const { return Value().IsEmptyOrNull(); }
 int32_t TAdoField::AsInteger() const { return Value().AsInt(); }
 int64_t TAdoField::AsLargeInt() const { return Value().AsInt64(); }
-double TAdoField::AsFloat() const { return Value().AsDouble(); }
+double TAdoField::AsFloat() const {
+    if (const TDbCursor* cursor = owner_->DirectCursor()) return cursor->FloatValue(index_);
+    return Value().AsDouble();
+}
 std::string TAdoField::AsString() const {
+    if (const TDbCursor* cursor = owner_->DirectCursor()) return cursor->TextValue(index_);
     Variant v = Value();
     return v.IsEmptyOrNull() ? std::string() : v.AsString();
 }
@@ -101,6 +105,8 @@ void TAdoDataSet::Open() {
             cursor_ = std::move(cursor);
             rows_.resize(1);
             FetchForward();
+            // The column kinds are decided from the first row.
+            if (!eof_) LoadForwardRow();
         } else {
             while (cursor->Next()) {
                 TRow row;
@@ -125,15 +131,20 @@ void TAdoDataSet::Open() {
 }
 
 void TAdoDataSet::FetchForward() {
-    if (cursor_->Next()) {
-        TRow& row = rows_[0];
-        row.Key = cursor_->RowKey();
-        row.Values.clear();
-        for (int i = 0; i < static_cast<int>(columns_.size()); ++i) row.Values.push_back(cursor_->Value(i));
-        eof_ = false;
-    } else {
-        eof_ = true;
-    }
+    eof_ = !cursor_->Next();
+    forwardLoaded_ = false;
+}
+
+void TAdoDataSet::LoadForwardRow() const {
+    TRow& row = rows_[0];
+    row.Key = cursor_->RowKey();
+    row.Values.clear();
+    for (int i = 0; i < static_cast<int>(columns_.size()); ++i) row.Values.push_back(cursor_->Value(i));
+    forwardLoaded_ = true;
+}
+
+const TDbCursor* TAdoDataSet::DirectCursor() const {
+    return state_ == TDataSetState::dsBrowse && ForwardOnly() && !eof_ && cursor_ ? cursor_.get() : nullptr;
 }
 
 void TAdoDataSet::DecideUnknownKinds() {
@@ -286,6 +297,7 @@ const std::vector<Variant>& TAdoDataSet::CurrentValues() const {
     if (state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) return editRow_.Values;
     if (rows_.empty() || current_ < 0 || current_ >= static_cast<int>(rows_.size())) return none;
     if (ForwardOnly() && eof_) return none;
+    if (ForwardOnly() && !forwardLoaded_) LoadForwardRow();
     return rows_[static_cast<size_t>(current_)].Values;
 }
 

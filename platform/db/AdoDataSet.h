@@ -33,6 +33,7 @@ public:
     bool IsNull() const;
     int32_t AsInteger() const;
     int64_t AsLargeInt() const;
+    // A forward-only data set answers these two straight from its cursor.
     double AsFloat() const;
     std::string AsString() const;  // "" for a null
     bool AsBoolean() const;
@@ -130,7 +131,11 @@ private:
     void CheckBrowse() const;
     void BuildFields();
     void DecideUnknownKinds();
+    // Forward-only: moves the cursor; the row's values are made when first asked for.
     void FetchForward();
+    void LoadForwardRow() const;
+    // The cursor of the current row of a browsed forward-only data set; nil otherwise.
+    const TDbCursor* DirectCursor() const;
     std::vector<Variant>& CurrentValues();
     const std::vector<Variant>& CurrentValues() const;
     void RaiseReadOnly() const;
@@ -143,7 +148,8 @@ private:
     std::unique_ptr<TDbCursor> cursor_;      // forward-only: the live cursor
     std::vector<TDbColumnInfo> columns_;
     std::vector<std::unique_ptr<TAdoField>> fields_;
-    std::vector<TRow> rows_;                 // static: every row; forward-only: the current row
+    mutable std::vector<TRow> rows_;         // static: every row; forward-only: the current row
+    mutable bool forwardLoaded_ = false;     // forward-only: rows_ holds the cursor's current row
     int current_ = 0;                        // index into rows_
     bool eof_ = true;
     bool bof_ = true;

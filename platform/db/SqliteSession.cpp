@@ -133,6 +133,22 @@ public:
         return true;
     }
     Variant Value(int index) const override { return ColumnValue(stmt_.get(), index + (withKey_ ? 1 : 0)); }
+    double FloatValue(int index) const override {
+        const int i = index + (withKey_ ? 1 : 0);
+        switch (sqlite3_column_type(stmt_.get(), i)) {
+        case SQLITE_FLOAT:
+        case SQLITE_INTEGER: return sqlite3_column_double(stmt_.get(), i);
+        case SQLITE_NULL: return 0;
+        default: return TDbCursor::FloatValue(index);
+        }
+    }
+    std::string TextValue(int index) const override {
+        const int i = index + (withKey_ ? 1 : 0);
+        if (sqlite3_column_type(stmt_.get(), i) != SQLITE_TEXT) return TDbCursor::TextValue(index);
+        const unsigned char* t = sqlite3_column_text(stmt_.get(), i);
+        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_.get(), i)))
+                 : std::string();
+    }
     Variant RowKey() const override {
         return withKey_ ? Variant(static_cast<int64_t>(sqlite3_column_int64(stmt_.get(), 0))) : Variant();
     }

@@ -122,6 +122,8 @@ void TSba_Values::SetCapacity(int32_t n) {
             auto own = std::make_shared<TDoubleArray>(a->begin(), a->begin() + static_cast<std::ptrdiff_t>(keep));
             a = std::move(own);
         }
+        // Growing arrays keep room ahead, so that most growth steps need no new block.
+        if (static_cast<size_t>(n) > a->capacity()) a->reserve(std::max(static_cast<size_t>(n), 2 * a->capacity()));
         a->resize(static_cast<size_t>(n), 0.0);
     }
     capacity_ = n;
@@ -175,7 +177,12 @@ void TSba_Values::SortBy(TSba_ValuesTypes kind) {
     if (sortedBy_ == kind) return;
     int32_t k = IndexOfKind(kind);
     if (k < 0) return;
-    if (count_ > 0) {
+    const TDoubleArray& values = *arrays_[static_cast<size_t>(k)];
+    // Values already strictly ascending keep their places (ties would not: the sort moves them).
+    bool ascending = true;
+    for (int32_t i = startIndex_ + 1; i < startIndex_ + count_ && ascending; ++i)
+        ascending = values[static_cast<size_t>(i) - 1] < values[static_cast<size_t>(i)];
+    if (count_ > 0 && !ascending) {
         const int32_t lo = startIndex_, hi = startIndex_ + count_ - 1;
         TIntegerArray index(static_cast<size_t>(hi) + 1);
         for (int32_t i = lo; i <= hi; ++i) index[static_cast<size_t>(i)] = i;

@@ -164,22 +164,22 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
         std::vector<std::string> keys;
         std::unordered_map<std::string, int32_t> keyIndex;
         TArrayOfVars parts(static_cast<size_t>(b));
-        std::vector<std::string> texts(static_cast<size_t>(b));
         std::string key;
         int32_t previous = -1;
         table.First();
-        if (!table.Eof()) MinX = MaxX = static_cast<float>(table.Fields(s).Value().AsDouble());
+        const TAdoField& xField = table.Fields(s);
+        std::vector<const TAdoField*> groupFields;
+        for (int32_t c = 0; c < b; ++c) groupFields.push_back(&table.Fields(firstGroupColumn + c));
+        if (!table.Eof()) MinX = MaxX = static_cast<float>(xField.AsFloat());
         for (; !table.Eof(); table.Next()) {
-            double x = table.Fields(s).Value().AsDouble();
+            double x = xField.AsFloat();
             MinX = std::min(MinX, static_cast<float>(x));
             MaxX = std::max(MaxX, static_cast<float>(x));
             if (TimeBasedXAxis) x = ScenarioSecondsToDateTimeCached(startTime, false, static_cast<float>(x));
             key.clear();
             for (int32_t c = 0; c < b; ++c) {
-                parts[static_cast<size_t>(c)] = table.Fields(firstGroupColumn + c).Value();
-                texts[static_cast<size_t>(c)] = parts[static_cast<size_t>(c)].AsString();
                 if (c > 0) key += ':';
-                key += texts[static_cast<size_t>(c)];
+                key += groupFields[static_cast<size_t>(c)]->AsString();
             }
             int32_t k = -1;
             if (previous >= 0 && keys[static_cast<size_t>(previous)] == key) {
@@ -193,6 +193,7 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
                 k = static_cast<int32_t>(keys.size());
                 keys.push_back(key);
                 keyIndex.emplace(key, k);
+                for (int32_t c = 0; c < b; ++c) parts[static_cast<size_t>(c)] = groupFields[static_cast<size_t>(c)]->Value();
                 std::string baseName, text;
                 for (int32_t c = 0; c < b; ++c) {
                     ValueText(parts[static_cast<size_t>(c)], firstGroupColumn + c, text);
@@ -478,7 +479,7 @@ void TSba_SingleChartData::AddRowValues(const Variant& x, const TArrayOfVars& na
     if (!IsValueRole(RoleOf(*Data, column)))
         throw ESba_InvalidSelectOrder(LoadSbaText(kInvalidSelectOrderTextId));
     TAdoDataSet& table = *Recordset;
-    const double y = table.Fields(column).Value().AsDouble();
+    const double y = table.Fields(column).AsFloat();
     if (numericX) {
         series.AddValue(x.AsDouble(), y);
     } else {
@@ -490,7 +491,7 @@ void TSba_SingleChartData::AddRowValues(const Variant& x, const TArrayOfVars& na
     for (++column; column < selectCount; ++column) {
         const uint8_t role = RoleOf(*Data, column);
         if (role < rsMinValue || role > rsDescribeId) break;
-        const double v = table.Fields(column).Value().AsDouble();
+        const double v = table.Fields(column).AsFloat();
         switch (role) {
         case rsMinValue: series.SetLastMin(v); break;
         case rsMaxValue: series.SetLastMax(v); break;
