@@ -6,6 +6,7 @@
 
 #include "Graphics.h"
 #include "SbaLegendColumns.h"
+#include "SbaSeriesInfo.h"
 #include "SbaSingleChartData.h"
 #include "SbaResult.h"
 #include "SbaTexts.h"
@@ -149,7 +150,7 @@ void TSba_SingleChartData::CompleteByInterpolation(TSba_Series& series, bool abs
     TakeOver(series, *completed);
 }
 
-bool TSba_SingleChartData::CanConvertSeriesInfo(const TDisplayOptions& current, const TDisplayOptions& options) const {
+bool TSba_SingleChartData::CanConvertSeriesInfo(const TDisplayOptions& current, const TDisplayOptions& options) {
     if (!IsLineLike(current.DisplayType)) return false;
     if (IsLineLike(options.DisplayType)) return current.AbsoluteTime == options.AbsoluteTime;
     return IsBarOrPie(options.DisplayType);

@@ -272,12 +272,6 @@ std::string TSba_SingleChartData::GetTimeAxisFormat() {
 
 // ---- Series infos
 
-bool TSba_SingleChartData::CanConvertSeriesInfo(const TSba_SeriesInfo& info, const TDisplayOptions& options) {
-    return SameDisplayOptions(info.DisplayOptions, options);
-}
-
-TSba_SeriesInfo* TSba_SingleChartData::ConvertSeriesInfo(TSba_SeriesInfo&, const TDisplayOptions&) { return nullptr; }
-
 TSba_SeriesInfo* TSba_SingleChartData::UpdateSeriesInfo(const TDisplayOptions& options) {
     if (SeriesInfosStale) SeriesInfos.Clear();
     SeriesInfos.SetCount(1);
@@ -315,7 +309,7 @@ void TSba_SingleChartData::UpdateSeriesInfoPair(TSba_SeriesInfo*& current, TSba_
         saved = nullptr;
         if (same(current)) return;
     }
-    if (current && !CanConvertSeriesInfo(*current, wanted)) current = nullptr;
+    if (current && !CanConvertSeriesInfo(current->DisplayOptions, wanted)) current = nullptr;
     if (!current) current = BuildSeriesInfo();
     if (!current) return;
     if (TSba_SeriesInfo* converted = ConvertSeriesInfo(*current, wanted)) {

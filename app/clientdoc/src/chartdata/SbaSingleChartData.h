@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Graphics.h"
 #include "SbaChartData.h"
 #include "StringList.h"
 
@@ -69,11 +70,47 @@ public:
     TSba_SeriesInfo* UpdateSeriesInfo(const TDisplayOptions& options) override;
     void UpdateSeriesInfoPair(TSba_SeriesInfo*& current, TSba_SeriesInfo*& saved,
                               const TDisplayOptions& options) override;
-    // Whether Info can be shown with Options, and the info converted to Options (nil when Info
-    // serves as it is). Until the display-type conversions exist an info converts only to its
-    // own options.
-    virtual bool CanConvertSeriesInfo(const TSba_SeriesInfo& info, const TDisplayOptions& options);
+
+    // ---- Series of the graph table (SbaSingleChartSeries.cpp)
+    // The rows of the graph table become a new series info (the caller's): one series per key and
+    // value column on a time axis, or the category layouts. ESba_NoDataException "No Data to be
+    // displayed" without rows; the graph table is closed and the record set released in every case.
+    TSba_SeriesInfo* BuildSeriesInfo() override;
+    // The layouts without a time axis: one series, one series per value column, or a cross table.
+    void BuildCategorySeries(TSba_SeriesInfo& info);
+    // A new series for the value column Column: names, ids, x kind, granularity, aggregation mode
+    // and the aggregate arrays the columns after it call for.
+    void InitSeries(TSba_Series& series, int32_t descriptionId, int32_t id, int32_t selectCount, int32_t column,
+                    const std::string& columnName, const TArrayOfVars& nameParts, const std::string& name);
+    // The current row's point of Series (at x, or labelled X when not NumericX) with its aggregate
+    // columns; Column advances past them. ESba_InvalidSelectOrder when Column is no value column.
+    void AddRowValues(const Variant& x, const TArrayOfVars& nameParts, int32_t descriptionId, int32_t id,
+                      TSba_Series& series, int32_t selectCount, int32_t& column, bool numericX, TColor colour,
+                      const std::string& text);
+    // The display text of a value of column Column: parent names, tree paths and table ids become
+    // their texts ("No SQL" for an id without a row) while IdsToStrs is set.
+    void ValueText(const Variant& value, int32_t column, std::string& text) const;
+    void ColumnText(int32_t column, std::string& text) const;
+    // Whether the graph table has the columns of the select list, granularity and group-by.
+    bool ResultTableMatches();
+    // Completes, sorts and adds the series of the time layout.
+    void FinishTimeSeries(TSba_SeriesInfo& info, TSba_SeriesList& list, TDisplayType displayType);
+
+    // ---- Completion and conversion (SbaSeriesCompletion.cpp)
+    // One point per granularity step from From to To: the series' points where they are, zeroes
+    // elsewhere, the counts of the steps (cut at To and RangeTo).
+    void CompleteWithZeroes(TSba_Series& series, bool absoluteTime, double from, double to, double rangeFrom,
+                            double rangeTo);
+    // The same grid, missing points interpolated between their neighbours (0 outside the points).
+    void CompleteByInterpolation(TSba_Series& series, bool absoluteTime, double from, double to);
+    // Whether an info shown with Current can be shown with Options without a new query.
+    virtual bool CanConvertSeriesInfo(const TDisplayOptions& current, const TDisplayOptions& options);
+    // Line kinds change in place (nil); bars and pies of the statistics are a new info.
     virtual TSba_SeriesInfo* ConvertSeriesInfo(TSba_SeriesInfo& info, const TDisplayOptions& options);
+    // The points with the largest x below T and the smallest x above it; -1 when none.
+    static void FindNeighbours(const TSba_Series& series, double t, int32_t& before, int32_t& after);
+    // The first point at T (within 1e-6) from 0, or from Index when Continue (stopping beyond T).
+    static bool FindTimeIndex(const TSba_Series& series, bool continueFrom, int32_t& index, double t);
 
     // ---- Filters and group-by (SbaSingleChartFilters.cpp)
     TSba_SelectString* GetSelectString() override;

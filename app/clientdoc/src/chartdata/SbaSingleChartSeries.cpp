@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "AdoDataSet.h"
+#include "DataSource.h"
 #include "Graphics.h"
 #include "MsrsTree.h"
 #include "Rounding.h"
 #include "SbaChartData.h"
+#include "SbaData.h"
+#include "SbaIdsDimension.h"
 #include "SbaDriverTypes.h"
 #include "SbaResult.h"
 #include "SbaSingleChartData.h"
@@ -49,8 +52,10 @@ uint8_t AggModeOf(uint8_t aggregate) {
 // at the end.
 class TGraphTableScope {
 public:
-    TGraphTableScope(TSba_SingleChartData& chart, TAdoDataSet& table) : chart_(chart), table_(table) {
-        chart_.Recordset = &table_;
+    TGraphTableScope(TSba_SingleChartData& chart, TAdoDataSet& table, TDataSource& recordset)
+        : chart_(chart), table_(table) {
+        recordset.SetDataSet(&table_);
+        chart_.Recordset = &recordset;
     }
     ~TGraphTableScope() {
         chart_.Recordset = nullptr;
@@ -84,7 +89,7 @@ std::string JoinTexts(const std::vector<std::string>& texts) {
 
 TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
     if (NotReady) throw ESba_NoDataException(LoadSbaText(kNoDataTextId));
-    TAdoDataSet& table = Data->Driver().GraphTable;
+    TAdoDataSet& table = DataSource().Driver().GraphTable;
     if (Modified || !table.Active()) Build();
     if (!ResultTableMatches()) {
         DropData();
@@ -92,11 +97,11 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
     }
     if (NotReady) throw ESba_NoDataException(LoadSbaText(kNoDataTextId));
 
-    const TGraphTableScope scope(*this, table);
+    const TGraphTableScope scope(*this, table, DataSource().Driver().MainResultSetDataSource);
     InitTimeZoneCache();
     const int32_t startTime = AbsoluteTime && Result ? Result->ScenarioStartTime : 0;
-    const int32_t s = Data->GetSelectCount();
-    const int32_t g = Data->Granularity.Data.Count();
+    const int32_t s = DataSource().GetSelectCount();
+    const int32_t g = DataSource().Granularity.Data.Count();
     const std::unique_ptr<TStringList> groupBy = GetGroupByList(true);
     const int32_t b = groupBy->Count();
     const int32_t fieldCount = table.FieldCount();
@@ -111,7 +116,7 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
     const int32_t firstGroupColumn = s + g;
     int32_t valueColumns = 0;
     for (int32_t i = 0; i < s; ++i)
-        if (IsValueRole(RoleOf(*Data, i))) ++valueColumns;
+        if (IsValueRole(RoleOf(DataSource(), i))) ++valueColumns;
     const bool multiValue = valueColumns > 1;
     TreePathIdColumn = -1;
     SqlIdColumn = -1;
@@ -122,11 +127,11 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
     for (int32_t i = 0; i < b; ++i) {
         const std::string& name = (*groupBy)[i];
         info->AddDimensionName(name);
-        if (Data->ExpandMacros("@" + name + "@") == kTreePathIdColumn) {
+        if (DataSource().ExpandMacros("@" + name + "@") == kTreePathIdColumn) {
             TreePathIdColumn = firstGroupColumn + i;
             info->TreePathIdIndex = i;
         }
-        TSba_Dimension* d = Data->Metadata.FindAnyDimension(name);
+        TSba_Dimension* d = DataSource().Metadata.FindAnyDimension(name);
         auto* ids = dynamic_cast<TSba_IdsDimension*>(d);
         const int32_t column = firstGroupColumn + i;
         if (ids && !ids->IsTree() && column < fieldCount) {
@@ -142,8 +147,8 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
             info->SingleValueDimensions.Add(name);
             continue;
         }
-        const TSba_Dimension* f = Data->Filter.Basic.FindDimension(name);
-        if (!f) f = Data->Filter.Additional.FindDimension(name);
+        const TSba_Dimension* f = DataSource().Filter.Basic.FindDimension(name);
+        if (!f) f = DataSource().Filter.Additional.FindDimension(name);
         if (f && f->GetCount() == 1 && !f->Negated) info->SingleValueDimensions.Add(name);
     }
 
@@ -211,7 +216,7 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
                     std::string columnName;
                     if (multiValue) {
                         if (column >= s) throw Exception(kNoMoreValuesText);
-                        Data->GetSelectColumnName(column, columnName);
+                        DataSource().GetSelectColumnName(column, columnName);
                         name = JoinName(columnName, name);
                     }
                     InitSeries(added, descriptionId, id, s, column, columnName, parts, name);
@@ -238,10 +243,10 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
 
 bool TSba_SingleChartData::ResultTableMatches() {
     if (NotReady) return true;
-    TAdoDataSet& table = Data->Driver().GraphTable;
+    TAdoDataSet& table = DataSource().Driver().GraphTable;
     if (!table.Active()) table.Open();
-    const int32_t expected = Data->GetSelectCount() + Data->Granularity.Data.Count() +
-                             Data->GroupBy.Basic.Count() + Data->GroupBy.Additional.Count();
+    const int32_t expected = DataSource().GetSelectCount() + DataSource().Granularity.Data.Count() +
+                             DataSource().GroupBy.Basic.Count() + DataSource().GroupBy.Additional.Count();
     return table.FieldCount() == expected;
 }
 
@@ -279,9 +284,9 @@ void TSba_SingleChartData::FinishTimeSeries(TSba_SeriesInfo& info, TSba_SeriesLi
 // ---- Category layouts
 
 void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
-    TAdoDataSet& table = *Recordset;
+    TAdoDataSet& table = *Recordset->DataSet();
     TSba_SeriesList list(false);
-    const int32_t s = Data->GetSelectCount();
+    const int32_t s = DataSource().GetSelectCount();
     const int32_t f = table.FieldCount();
     const std::unique_ptr<TStringList> groupBy = GetGroupByList(true);
     const int32_t b = groupBy->Count();
@@ -291,12 +296,12 @@ void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
     for (int32_t i = 0; i < b; ++i) {
         const std::string& name = (*groupBy)[i];
         const int32_t column = s + i;
-        if (Data->ExpandMacros("@" + name + "@") == kTreePathIdColumn) {
+        if (DataSource().ExpandMacros("@" + name + "@") == kTreePathIdColumn) {
             TreePathIdColumn = column;
             info.TreePathIdIndex = i;
         }
         if (column < static_cast<int32_t>(ColumnDimensions.size())) ColumnDimensions[static_cast<size_t>(column)] = nullptr;
-        auto* ids = dynamic_cast<TSba_IdsDimension*>(Data->Metadata.FindAnyDimension(name));
+        auto* ids = dynamic_cast<TSba_IdsDimension*>(DataSource().Metadata.FindAnyDimension(name));
         if (ids && !ids->IsTree() && column < static_cast<int32_t>(ColumnDimensions.size())) {
             ColumnDimensions[static_cast<size_t>(column)] = ids;
             ids->CheckVals();
@@ -305,13 +310,13 @@ void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
                 info.DescriptionIndex = i;
             }
         }
-        const TSba_Dimension* filter = Data->Filter.Basic.FindDimension(name);
-        if (!filter) filter = Data->Filter.Additional.FindDimension(name);
+        const TSba_Dimension* filter = DataSource().Filter.Basic.FindDimension(name);
+        if (!filter) filter = DataSource().Filter.Additional.FindDimension(name);
         if (filter && filter->GetCount() == 1 && !filter->Negated) info.SingleValueDimensions.Add(name);
     }
     int32_t valueColumns = 0;
     for (int32_t i = 0; i < s; ++i)
-        if (IsValueRole(RoleOf(*Data, i))) ++valueColumns;
+        if (IsValueRole(RoleOf(DataSource(), i))) ++valueColumns;
     const TDisplayType displayType = DefaultDisplayOptions.DisplayType;
 
     // The label, name parts and ids of the current row.
@@ -334,7 +339,7 @@ void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
         TSba_Series& series = *owned;
         list.Add(owned.release());
         std::string first;
-        if (Data->GroupBy.Basic.Count() > 0) Data->GroupBy.Basic.GetItem(0, first);
+        if (DataSource().GroupBy.Basic.Count() > 0) DataSource().GroupBy.Basic.GetItem(0, first);
         InitSeries(series, kNoDescriptionId, kNoMeasurementId, s, 0, "", {}, first);
         info.SeriesDimensions.Assign(*groupBy);
         info.PointDimensions.Assign(*groupBy);
@@ -351,11 +356,11 @@ void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
         info.SeriesDimensions.Assign(*groupBy);
         int32_t column = 0;
         for (int32_t v = 0; v < valueColumns; ++v) {
-            while (column < s && !IsValueRole(RoleOf(*Data, column))) ++column;
+            while (column < s && !IsValueRole(RoleOf(DataSource(), column))) ++column;
             if (column >= s) throw Exception(kNoMoreValuesText);
             std::unique_ptr<TSba_Series> owned = CreateSeries(displayType);
             InitSeries(*owned, kNoDescriptionId, kNoMeasurementId, s, column, "", {},
-                       Data->SelectString.Data.GetAlias(column));
+                       DataSource().SelectString.Data.GetAlias(column));
             list.Add(owned.release());
             ++column;
         }
@@ -454,10 +459,10 @@ void TSba_SingleChartData::InitSeries(TSba_Series& series, int32_t descriptionId
     series.DescriptionId = descriptionId;
     series.DateTimeX = TimeBasedXAxis;
     series.Stairs = DisplayAsStairs;
-    if (Data->Granularity.Data.Count() > 0) series.GranularityValue = GetGranularityValue();
-    series.AggMode = AggModeOf(Data->SelectString.Data.GetAggregateCode(column));
+    if (DataSource().Granularity.Data.Count() > 0) series.GranularityValue = GetGranularityValue();
+    series.AggMode = AggModeOf(DataSource().SelectString.Data.GetAggregateCode(column));
     for (int32_t c = column + 1; c < selectCount; ++c) {
-        const uint8_t role = RoleOf(*Data, c);
+        const uint8_t role = RoleOf(DataSource(), c);
         if (role == rsMinValue) {
             if (KeepStatistics) series.SetHasYMin(true);
         } else if (role == rsMaxValue) {
@@ -476,9 +481,9 @@ void TSba_SingleChartData::AddRowValues(const Variant& x, const TArrayOfVars& na
                                         int32_t id, TSba_Series& series, int32_t selectCount, int32_t& column,
                                         bool numericX, TColor colour, const std::string& text) {
     if (column >= selectCount) throw Exception(kNoMoreValuesText);
-    if (!IsValueRole(RoleOf(*Data, column)))
+    if (!IsValueRole(RoleOf(DataSource(), column)))
         throw ESba_InvalidSelectOrder(LoadSbaText(kInvalidSelectOrderTextId));
-    TAdoDataSet& table = *Recordset;
+    TAdoDataSet& table = *Recordset->DataSet();
     const double y = table.Fields(column).AsFloat();
     if (numericX) {
         series.AddValue(x.AsDouble(), y);
@@ -489,7 +494,7 @@ void TSba_SingleChartData::AddRowValues(const Variant& x, const TArrayOfVars& na
         if (!text.empty()) series.SetPointText(p, text);
     }
     for (++column; column < selectCount; ++column) {
-        const uint8_t role = RoleOf(*Data, column);
+        const uint8_t role = RoleOf(DataSource(), column);
         if (role < rsMinValue || role > rsDescribeId) break;
         const double v = table.Fields(column).AsFloat();
         switch (role) {
@@ -521,7 +526,7 @@ void TSba_SingleChartData::ValueText(const Variant& value, int32_t column, std::
 }
 
 void TSba_SingleChartData::ColumnText(int32_t column, std::string& text) const {
-    ValueText(Recordset->Fields(column).Value(), column, text);
+    ValueText(Recordset->DataSet()->Fields(column).Value(), column, text);
 }
 
 }  // namespace sba

@@ -327,9 +327,19 @@ TEST(SingleChartSeriesInfo, UpdateSeriesInfo) {
     TDisplayOptions bar = line;
     bar.DisplayType = sbBar;
     chart.Made = bar;
-    TSba_SeriesInfo* second = chart.UpdateSeriesInfo(bar);  // no conversion yet: built again
-    EXPECT_EQ(chart.Builds, 2);
+    TSba_SeriesInfo* second = chart.UpdateSeriesInfo(bar);  // the line info converted, not built again
+    EXPECT_EQ(chart.Builds, 1);
     EXPECT_EQ(second->DisplayOptions.DisplayType, sbBar);
+    EXPECT_EQ(chart.UpdateSeriesInfo(line), first);  // the saved line info serves again
+    EXPECT_EQ(chart.Builds, 1);
+    // A bar info built from the rows cannot be shown as a line: built again.
+    chart.SetModified(true);
+    chart.Made = bar;
+    EXPECT_EQ(chart.UpdateSeriesInfo(bar)->DisplayOptions.DisplayType, sbBar);
+    EXPECT_EQ(chart.Builds, 2);
+    chart.Made = line;
+    EXPECT_EQ(chart.UpdateSeriesInfo(line)->DisplayOptions.DisplayType, sbLine);
+    EXPECT_EQ(chart.Builds, 3);
 
     chart.SetModified(true);
     chart.Fail = true;

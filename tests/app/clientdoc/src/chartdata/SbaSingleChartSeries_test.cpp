@@ -348,6 +348,28 @@ TEST_F(SingleChartSeries, IdsOfATableShowTheirTexts) {
     EXPECT_EQ(Build()->GetSeries(0)->Labels[1], "2");
 }
 
+TEST_F(SingleChartSeries, AStoredTableOfOtherColumnsIsBuiltAgain) {
+    Exec("INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (0, 'Transaction', 'A', -1);");
+    int instance = 0;
+    for (const auto& [time, value] : {std::pair{1.0, 2.0}, {3.0, 4.0}, {12.0, 8.0}})
+        Exec("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value]) VALUES (" +
+             IntToStr(instance++) + ", 0, " + FloatToDotText(time) + ", " + FloatToDotText(value) + ");");
+    Data().Metadata.MainFactTableName = "Event_meter";
+    Select(rsYValue);
+    std::string used;
+    Data().SetResultTableName("T1T", false, used);
+    // A table kept from another selection: one column where the graph has two.
+    Exec("CREATE TABLE [T1T] ([v] DOUBLE);");
+    Exec("INSERT INTO [T1T] VALUES (99);");
+    chart_.NotReady = false;
+    chart_.Modified = false;
+    auto info = Build();
+    ASSERT_EQ(info->SeriesCount(), 1);
+    EXPECT_EQ(Xs(*info->GetSeries(0)), (std::vector<double>{0, 10}));
+    EXPECT_EQ(Ys(*info->GetSeries(0)), (std::vector<double>{3, 8}));
+    EXPECT_FALSE(TableOpen());
+}
+
 TEST_F(SingleChartSeries, ErrorsLeaveTheTableClosed) {
     {
         SCOPED_TRACE("a series that starts with a minimum");
