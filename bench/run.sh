@@ -59,6 +59,8 @@ run sba_bench_chart_draw "Chart of 10 line series of 720 points, 780 by 480, dra
     "$build_dir/bin/sba_bench_chart_draw" "$rounds"
 run sba_bench_breakdown_tree "Breakdown manager: SetData over a session of 100000 MsrsTreePath rows (J2EE methods with their name tables, URL requests, SARM areas), against reading the same tables as text through TAdoDataSet" \
     "$build_dir/bin/sba_bench_breakdown_tree" "$work/breakdown_tree" "$build_dir/data" 100000 "$rounds"
+run sba_bench_series_build "Series info of a single graph built from a kept graph table of $rows rows (1000 keys of two group-by columns), rows grouped by key and ordered by time, against a plain SELECT * of the same table through the sqlite3 C API" \
+    "$build_dir/bin/sba_bench_series_build" "$work/series_build" "$build_dir/data" "$rows" "$rounds"
 cp "$work/import_matrix.csv" "${SBA_BENCH_CSV:-$build_dir/import_matrix.csv}" 2>/dev/null || true
 
 echo
