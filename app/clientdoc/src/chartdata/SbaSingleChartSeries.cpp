@@ -1,6 +1,7 @@
 // A single graph's rows become its series info: one forward pass over the graph table (two for a
 // cross table) gives the series of the time layout (one per measurement key and value column), of
 // the one-series and value-column category layouts, or of the cross table.
+#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -71,6 +72,24 @@ public:
 private:
     TSba_SingleChartData& chart_;
     TAdoDataSet& table_;
+};
+
+// A build that fails frees the series of its working list that the info has not taken yet.
+class TUnownedSeriesGuard {
+public:
+    TUnownedSeriesGuard(const TSba_SeriesList& list, const TSba_SeriesInfo& info) : list_(list), info_(info) {}
+    ~TUnownedSeriesGuard() {
+        if (std::uncaught_exceptions() == exceptions_) return;
+        for (int32_t i = 0; i < list_.Count(); ++i)
+            if (TSba_Series* series = list_.GetItem(i); series && info_.IndexOfSeries(series) < 0) delete series;
+    }
+    TUnownedSeriesGuard(const TUnownedSeriesGuard&) = delete;
+    TUnownedSeriesGuard& operator=(const TUnownedSeriesGuard&) = delete;
+
+private:
+    const TSba_SeriesList& list_;
+    const TSba_SeriesInfo& info_;
+    const int exceptions_ = std::uncaught_exceptions();
 };
 
 // The texts joined with ":".
@@ -166,6 +185,7 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
         // The time layout: one series per measurement key and value column, in order of first
         // appearance. A row of the previous row's key costs one comparison; another key is looked up.
         TSba_SeriesList list(false);
+        const TUnownedSeriesGuard unowned(list, *info);
         std::vector<std::string> keys;
         std::unordered_map<std::string, int32_t> keyIndex;
         TArrayOfVars parts(static_cast<size_t>(b));
@@ -286,6 +306,7 @@ void TSba_SingleChartData::FinishTimeSeries(TSba_SeriesInfo& info, TSba_SeriesLi
 void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
     TAdoDataSet& table = *Recordset->DataSet();
     TSba_SeriesList list(false);
+    const TUnownedSeriesGuard unowned(list, info);
     const int32_t s = DataSource().GetSelectCount();
     const int32_t f = table.FieldCount();
     const std::unique_ptr<TStringList> groupBy = GetGroupByList(true);
