@@ -1,5 +1,5 @@
 #pragma once
-// The setting of the diagnostics tests: a private registry whose DataPath is an empty data folder,
+// The setting of the diagnostics tests: a private installation with an empty data folder,
 // a small analysis database made from the schema source with rows the test writes, and the active
 // session's metadata module and SQL logical-name map installed for the time of a test.
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "OrderedMaps.h"
 #include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
-#include "Registry.h"
+#include "PrivateInstallation.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaSettings.h"
@@ -27,26 +27,16 @@
 
 namespace sba::test {
 
-// A registry of its own with DataPath set to an empty folder.
+// A private installation whose general settings name the test server's default database.
 class DiagnosticsEnv {
 public:
-    DiagnosticsEnv() : registry_("SBA_REGISTRY_FILE", dir_.file("registry.ini")), temp_("TMPDIR", dir_.file("tmp")) {
-        std::filesystem::create_directories(DataDir());
-        std::filesystem::create_directories(dir_.file("tmp"));
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        reg.OpenKey(SbaRegKey, true);
-        reg.WriteString("DataPath", DataDir());
-        dir_.write("data/GeneralSettings.txt", "[General]\n[DataBase]\nSqlSrvDefDb=" + PgDefaultDatabase() + "\n");
-        GetGeneralSettingsIni(true);
-    }
+    DiagnosticsEnv() { install_.WriteGeneralSettings("[General]\n[DataBase]\nSqlSrvDefDb=" + PgDefaultDatabase() + "\n"); }
     ~DiagnosticsEnv() { GetGeneralSettingsIni(true); }
-    std::string DataDir() const { return dir_.file("data") + "/"; }
-    const TempDir& Dir() const { return dir_; }
+    std::string DataDir() const { return install_.DataDir(); }
+    const TempDir& Dir() const { return install_.Dir; }
 
 private:
-    TempDir dir_;
-    ScopedEnv registry_;
-    ScopedEnv temp_;
+    TPrivateInstallation install_;
 };
 
 // An analysis database made from the schema source, open through its module: an SQLite file at

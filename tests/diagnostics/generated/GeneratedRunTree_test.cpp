@@ -33,18 +33,11 @@ class GeneratedRunTree : public ::testing::Test {
 protected:
     void SetUp() override {
         SetMainThread();
-        fs::create_directories(dir_.file("data"));
-        fs::create_directories(dir_.file("win"));
-        fs::create_directories(dir_.file("tmp"));
         fs::create_directories(dir_.file("work"));
-        fs::copy_file(test::BinaryDir() + "/data/loader.mdb", dir_.file("data/loader.mdb"));
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        reg.OpenKey(SbaRegKey, true);
-        reg.WriteString("DataPath", dir_.file("data") + "/");
-        dir_.write("data/GeneralSettings.txt", "[General]\n");
-        GetGeneralSettingsIni(true);
+        install_.CopyShippedData({"loader.mdb"});
+        install_.WriteGeneralSettings("[General]\n");
         ListDelimiter = ',';
-        dir_.write("win/RORudozaro80.ini", "[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
+        dir_.write("windows/RORudozaro80.ini", "[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
         fs::copy_file(dir_.file("data/loader.mdb"), dir_.file("run.mdb"));
         DBConfigRec config;
         config.DBPath = dir_.file("run.mdb");
@@ -87,10 +80,8 @@ protected:
     }
     int Count(const std::string& sql) { return db_->Connection().ExecuteQuery(sql)->Fields(0).AsInteger(); }
 
-    test::TempDir dir_;
-    test::ScopedEnv registry_{"SBA_REGISTRY_FILE", dir_.file("registry.ini")};
-    test::ScopedEnv windows_{"SBA_WINDOWS_DIR", dir_.file("win")};
-    test::ScopedEnv temp_{"TMPDIR", dir_.file("tmp")};
+    test::TPrivateInstallation install_;
+    const test::TempDir& dir_ = install_.Dir;
     TScaledClock fast_{1000};
     TScopedClock clock_{fast_};
     TScopedModalAnswer answers_{[](const TDialogRequest& r) { return DefaultAnswer(r); }};

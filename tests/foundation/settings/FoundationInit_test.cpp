@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "PrivateInstallation.h"
 #include "Profile.h"
 #include "RegionalSettings.h"
-#include "Registry.h"
 #include "SbaConstants.h"
 #include "SbaSettings.h"
 #include "TestSupport.h"
@@ -21,9 +21,6 @@ protected:
         FoundationFinalize();
         RegionalSettings().Reset();
         std::filesystem::create_directories(dir_.file("data"));
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dir_.file("data"));
         SetFoundationStepObserver([this](const std::string& step) { steps.push_back(step); });
     }
     void TearDown() override {
@@ -39,9 +36,8 @@ protected:
     }
     void WriteGeneralSettings(const std::string& text) { dir_.write("data/GeneralSettings.txt", text); }
 
-    test::TempDir dir_;
-    test::ScopedEnv registry_{"SBA_REGISTRY_FILE", dir_.file("registry.ini")};
-    test::ScopedEnv windows_{"SBA_WINDOWS_DIR", dir_.file("windows")};
+    test::TPrivateInstallation install_;
+    const test::TempDir& dir_ = install_.Dir;
     test::ScopedEnv trace_{"ANALYSIS_LOG_FILE", std::nullopt};
     std::vector<std::string> steps;
 };

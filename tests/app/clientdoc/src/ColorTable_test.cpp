@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "Registry.h"
+#include "PrivateInstallation.h"
 #include "SbaSettings.h"
 #include "TestSupport.h"
 
@@ -16,15 +16,11 @@ protected:
     void TearDown() override { FreeSettingsIniFiles(); }
 
     void UseSettings(const std::string& text) {
-        dir.write("data/GeneralSettings.txt", text);
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dir.file("data"));
-        GetGeneralSettingsIni(true);
+        install.WriteGeneralSettings(text);
     }
 
-    test::TempDir dir;
-    test::ScopedEnv registry{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::TPrivateInstallation install;
+    const test::TempDir& dir = install.Dir;
 };
 
 TEST_F(ColorTableTest, WhiteBackgroundsKeepTheWholePalette) {

@@ -1,12 +1,12 @@
 // The chart document: creation, attaching chart data, building, copying, display options and the
 // legend columns.
+#include "PrivateInstallation.h"
 #include "SbaChart.h"
 
 #include <gtest/gtest.h>
 
 #include "ChartFixture.h"
 #include "IniFiles.h"
-#include "Registry.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
@@ -330,23 +330,19 @@ TEST(Chart, AssignOfAnUnregisteredChartDataClassRaises) {
 class ChartLegendSources : public ::testing::Test {
 protected:
     void SetUp() override {
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dir.file("data"));
         WriteGeneral("");
     }
     void TearDown() override { FreeSettingsIniFiles(); }
     void WriteGeneral(const std::string& text) {
-        dir.write("data/GeneralSettings.txt", text);
-        GetGeneralSettingsIni(true);
+        install.WriteGeneralSettings(text);
     }
     static std::string Legend(const std::string& type) {
         return "[Legend]\nNumColumns=2\nColumn0Name=Colour\nColumn0Type=Color\nColumn0Width=20\n"
                "Column1Name=Mine\nColumn1Type=" + type + "\nColumn1Width=50\n";
     }
 
-    test::TempDir dir;
-    test::ScopedEnv registry{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::TPrivateInstallation install;
+    const test::TempDir& dir = install.Dir;
 };
 
 TEST_F(ChartLegendSources, FromTheTemplateFileElseTheGeneralSettingsElseTheDefaults) {

@@ -19,8 +19,8 @@
 #include "Dialogs.h"
 #include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
+#include "PrivateInstallation.h"
 #include "RegionalSettings.h"
-#include "Registry.h"
 #include "SbaContinuousDimension.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaRawData.h"
@@ -50,11 +50,6 @@ bool IsUniqueTableName(const std::string& name, char end) {
 
 class DataSourceTest : public ::testing::TestWithParam<TBackend> {
 protected:
-    DataSourceTest()
-        : registry_("SBA_REGISTRY_FILE", dir_.file("registry.ini")),
-          windows_("SBA_WINDOWS_DIR", dir_.file("windows")),
-          tmp_("TMPDIR", dir_.str()) {}
-
     void SetUp() override {
         SetMainThread();
         HideMessages = false;
@@ -88,13 +83,7 @@ protected:
         RegionalSettings().Reset();
     }
 
-    void UseSettings(const std::string& text) {
-        dir_.write("data/GeneralSettings.txt", text);
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dir_.file("data"));
-        GetGeneralSettingsIni(true);
-    }
+    void UseSettings(const std::string& text) { install_.WriteGeneralSettings(text); }
 
     void Exec(const std::string& sql) { database_->Connection().Execute(sql); }
     void AddFact(int event, double time, double value, int treePath) {
@@ -126,8 +115,8 @@ protected:
         data_->RawDataDimension = &endTime_;
     }
 
-    test::TempDir dir_;
-    test::ScopedEnv registry_, windows_, tmp_;
+    test::TPrivateInstallation install_;
+    const test::TempDir& dir_ = install_.Dir;
     TScaledClock fast_{100};
     TScopedClock clock_{fast_};
     std::vector<std::string> dialogs_;

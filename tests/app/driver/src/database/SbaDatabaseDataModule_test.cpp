@@ -12,6 +12,7 @@
 #include "Dialogs.h"
 #include "JetText.h"
 #include "SbaOS.h"
+#include "PrivateInstallation.h"
 #include "Registry.h"
 #include "SbaSettings.h"
 #include "SystemDirs.h"
@@ -31,24 +32,15 @@ int Count(TAdoConnection& c, const std::string& sql) { return c.ExecuteQuery(sql
 // A data directory of its own (templates from the build, settings per test) and a session folder.
 class DatabaseModuleTest : public ::testing::Test {
 protected:
-    DatabaseModuleTest() : registry_("SBA_REGISTRY_FILE", dir_.file("registry.ini")) {}
     void SetUp() override {
         SetMainThread();
         HideMessages = false;
-        fs::create_directories(dataDir());
-        for (const char* name : {"loader.mdb", "loader2.mdb"})
-            fs::copy_file(test::BinaryDir() + "/data/" + name, dataDir() + name);
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dataDir());
+        install_.CopyShippedData({"loader.mdb", "loader2.mdb"});
         WriteSettings("");
     }
     void TearDown() override { GetGeneralSettingsIni(true); }
-    std::string dataDir() const { return dir_.file("data") + "/"; }
-    void WriteSettings(const std::string& text) {
-        dir_.write("data/GeneralSettings.txt", text);
-        GetGeneralSettingsIni(true);
-    }
+    std::string dataDir() const { return install_.DataDir(); }
+    void WriteSettings(const std::string& text) { install_.WriteGeneralSettings(text); }
     DBConfigRec FileConfig(int kind, const std::string& file) {
         DBConfigRec c;
         c.DBType = kind;
@@ -61,8 +53,8 @@ protected:
         messages_.push_back(r.Text);
         return DefaultAnswer(r);
     }};
-    TempDir dir_;
-    ScopedEnv registry_;
+    test::TPrivateInstallation install_;
+    const TempDir& dir_ = install_.Dir;
     TScaledClock fast_{100};
     TScopedClock clock_{fast_};
 };

@@ -11,7 +11,7 @@
 #include "Clock.h"
 #include "Dialogs.h"
 #include "PgTestServer.h"
-#include "Registry.h"
+#include "PrivateInstallation.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDriverDataModule.h"
 #include "SbaLoaderMetadataDataModule.h"
@@ -53,19 +53,12 @@ TEST(ServerDatabase, ServersOfThisComputerAndAttachErrors) {
 // A data directory with the built templates and a session whose database lives on the test server.
 class ServerModuleTest : public ::testing::Test {
 protected:
-    ServerModuleTest() : registry_("SBA_REGISTRY_FILE", dir_.file("registry.ini")) {}
     void SetUp() override {
         SBA_REQUIRE_PG_SERVER();
         SetMainThread();
         HideMessages = false;
-        fs::create_directories(dataDir());
-        for (const char* name : {"loader.mdb", "loader.sql"})
-            fs::copy_file(test::BinaryDir() + "/data/" + name, dataDir() + name);
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dataDir());
-        dir_.write("data/GeneralSettings.txt", "[DataBase]\nSqlSrvDefDb=" + test::PgDefaultDatabase() + "\n");
-        GetGeneralSettingsIni(true);
+        install_.CopyShippedData({"loader.mdb", "loader.sql"});
+        install_.WriteGeneralSettings("[DataBase]\nSqlSrvDefDb=" + test::PgDefaultDatabase() + "\n");
         server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
         server_.Open();
     }
@@ -74,7 +67,7 @@ protected:
             if (server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + name + "]");
         GetGeneralSettingsIni(true);
     }
-    std::string dataDir() const { return dir_.file("data") + "/"; }
+    std::string dataDir() const { return install_.DataDir(); }
     // track: dropped at the end (plain names only).
     DBConfigRec Config(const std::string& name, bool track = true) {
         DBConfigRec c;
@@ -97,8 +90,8 @@ protected:
         messages_.push_back(r.Text);
         return DefaultAnswer(r);
     }};
-    test::TempDir dir_;
-    test::ScopedEnv registry_;
+    test::TPrivateInstallation install_;
+    const test::TempDir& dir_ = install_.Dir;
     TScaledClock fast_{100};
     TScopedClock clock_{fast_};
     TAdoConnection server_;

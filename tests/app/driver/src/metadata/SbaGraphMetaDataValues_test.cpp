@@ -10,7 +10,7 @@
 #include "AnalysisDatabaseConfig.h"
 #include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
-#include "Registry.h"
+#include "PrivateInstallation.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaFilter.h"
 #include "SbaGlobalMetaDataInfo.h"
@@ -81,9 +81,6 @@ protected:
                    "[Rendezvous]\nDimension=Event Type\nDimensionTableName=Event_map\nDimensionValue=Rendezvous\n"
                    "MainFactTableName=Event_meter\n"
                    "[Rendezvous_NamesMap]\nRendezvous=Event Name\n");
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dir_.file("data"));
         GetChartGroupsIni(true);
     }
     void TearDown() override {
@@ -95,8 +92,8 @@ protected:
     }
     void Exec(const std::string& sql) { db_->Connection().Execute(sql); }
 
-    test::TempDir dir_;
-    test::ScopedEnv registry_{"SBA_REGISTRY_FILE", dir_.file("registry.ini")};
+    test::TPrivateInstallation install_;
+    const test::TempDir& dir_ = install_.Dir;
     TAdoConnection server_;
     std::string name_;
     std::unique_ptr<TSba_DatabaseDataModule> db_;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "Registry.h"
+#include "PrivateInstallation.h"
 #include "SbaConstants.h"
 #include "SbaFilter.h"
 #include "SbaGlobalMetaDataInfo.h"
@@ -106,9 +106,6 @@ protected:
     }
     void UseChartGroups(const std::string& text) {
         dir.write("data/ChartGroups.ini", text);
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dir.file("data"));
         GetChartGroupsIni(true);
     }
     std::unique_ptr<TSba_GlobalMetaDataInfo> Global(int32_t collectionMode = 0) {
@@ -117,8 +114,8 @@ protected:
         return TSba_GlobalMetaDataInfo::Create(*metadata, config);
     }
 
-    test::TempDir dir;
-    test::ScopedEnv registry{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::TPrivateInstallation install;
+    const test::TempDir& dir = install.Dir;
     std::unique_ptr<TSba_MetadataInfo> metadata;
 };
 

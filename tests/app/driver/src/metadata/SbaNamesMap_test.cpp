@@ -1,12 +1,12 @@
 // The names map of a metadata group: pairs, hidden names, macro expansion and its capacity; the
 // group lists that the filter dialogs read from the global metadata file.
+#include "PrivateInstallation.h"
 #include "SbaNamesMap.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "Registry.h"
 #include "SbaMetaDataIni.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
@@ -76,13 +76,10 @@ protected:
     void TearDown() override { FreeSettingsIniFiles(); }
     void UseChartGroups(const std::string& text) {
         dir.write("data/ChartGroups.ini", text);
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dir.file("data"));
         GetChartGroupsIni(true);
     }
-    test::TempDir dir;
-    test::ScopedEnv registry{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::TPrivateInstallation install;
+    const test::TempDir& dir = install.Dir;
 };
 
 TEST_F(MetaDataGroupLists, TwoListsPerGroup) {

@@ -20,7 +20,7 @@
 #include "Dialogs.h"
 #include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
-#include "Registry.h"
+#include "PrivateInstallation.h"
 #include "SbaDriverDataModule.h"
 #include "SbaSettings.h"
 #include "SysUtils.h"
@@ -94,19 +94,12 @@ void PrintTo(const TBackend& b, std::ostream* os) { *os << b.Name; }
 
 class WiseQueryTest : public ::testing::TestWithParam<TBackend> {
 protected:
-    WiseQueryTest() : registry_("SBA_REGISTRY_FILE", dir_.file("registry.ini")), tmp_("TMPDIR", dir_.str()) {}
-
     void SetUp() override {
         SetMainThread();
         HideMessages = false;
         // The data directory's settings: the cache on, with the default limits.
-        fs::create_directories(dir_.file("data"));
-        dir_.write("data/GeneralSettings.txt", "[WiseQuery]\nUseWiseQuery=1\n[DataBase]\nSqlSrvDefDb=" +
-                                                   test::PgDefaultDatabase() + "\n");
-        TRegistry reg(HKEY_LOCAL_MACHINE);
-        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-        reg.WriteString("DataPath", dir_.file("data") + "/");
-        GetGeneralSettingsIni(true);
+        install_.WriteGeneralSettings("[WiseQuery]\nUseWiseQuery=1\n[DataBase]\nSqlSrvDefDb=" +
+                                      test::PgDefaultDatabase() + "\n");
         Open();
         Exec("CREATE TABLE [Src] ([x] Integer, [y] Float);");
         for (int i = 1; i <= 3; ++i)
@@ -154,8 +147,8 @@ protected:
     }
     static std::string Copy(const std::string& target) { return "SELECT * INTO [" + target + "] FROM [Src];"; }
 
-    test::TempDir dir_;
-    test::ScopedEnv registry_, tmp_;
+    test::TPrivateInstallation install_;
+    const test::TempDir& dir_ = install_.Dir;
     TAdoConnection server_;
     std::string pgName_;
     std::unique_ptr<TSba_DatabaseDataModule> database_;
