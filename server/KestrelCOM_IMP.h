@@ -58,12 +58,6 @@ public:
     SBA_ISBA_KESTRELCOMINTERFACE_METHODS(SBA_KESTREL_STUB)
 };
 
-class TSbaCOM_Result : public TKestrelAutoObject<ISba_Result> {
-public:
-    TSbaCOM_Result() : TKestrelAutoObject("TSbaCOM_Result") {}
-    SBA_ISBA_RESULT_METHODS(SBA_KESTREL_STUB)
-};
-
 class TSbaCOM_Report : public TKestrelAutoObject<ISba_Report> {
 public:
     TSbaCOM_Report() : TKestrelAutoObject("TSbaCOM_Report") {}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "HandleRegistry.h"
 #include "Persistent.h"
 #include "SBTypes.h"
 #include "StringList.h"
@@ -92,6 +93,9 @@ public:
     std::unique_ptr<TSba_RCDimensionData> TakeRangeHolder();
     TSba_RCDimensionData* RangeHolder() const { return rangeHolder_.get(); }
 
+    // The number that names this result to automation clients while it lives.
+    int32_t GetHandle() const { return handle_.Value(); }
+
     std::string ResultPath;
     std::string DbPath;
     float DefaultGranularity = 0;
@@ -133,6 +137,7 @@ private:
     explicit TSba_Result(TSba_ResultMgr* owner);
 
     TSba_ResultMgr* owner_;
+    TObjectHandle handle_{THandleKind::Result, this};
     std::unique_ptr<TSba_FilterData> globalFilter_;
     std::unique_ptr<TSba_RCDimensionData> rangeHolder_;
 };
