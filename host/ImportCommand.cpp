@@ -144,15 +144,16 @@ void SaveSessionFile(TSba_ResultMgr& mgr) {
 }
 
 // What a first import makes beside a new session's file: the database file (of a server session, a
-// copy of the metadata cache), the metadata cache, the notes copies, the session's summary, the list
+// copy of the metadata cache), the metadata cache, the notes copies, the session's summary and its page, the list
 // of work folders and the first result's work folder.
 // Those that were not there before the import are removed when it does not end in a written session.
 class TNewSessionFiles {
 public:
     TNewSessionFiles(const std::string& stem, const std::string& dirsDef, const std::string& workFolder) {
         const std::string summary = ExtractFilePath(stem) + kImportSummaryFile;
+        const std::string page = ExtractFilePath(stem) + kImportSummaryPage;
         for (const std::string& path :
-             {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", summary, dirsDef, workFolder}) {
+             {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", summary, page, dirsDef, workFolder}) {
             std::error_code ec;
             if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) absent_.push_back(path);
         }

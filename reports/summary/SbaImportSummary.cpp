@@ -28,7 +28,9 @@ void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactor
         return;
     }
     summary.Calculate();
-    summary.SaveToFile(ExtractFilePath(session.SessionFile) + kImportSummaryPage, true);
+    const std::string page = ExtractFilePath(session.SessionFile) + kImportSummaryPage;
+    summary.WriteHTML(page, nullptr, "IE");
+    summary.SaveToFile(page, true);
 }
 
 void InstallImportSummary() {

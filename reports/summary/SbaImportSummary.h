@@ -1,8 +1,8 @@
 #pragma once
 // The summary every import ends with: the session folder's "FD1.asc" (the definition the user
 // saved) or else the data directory's "AnalysisSummary.asc", evaluated for the session's first
-// result and saved with its values as "FD.asc" in the session folder. Installed into the result
-// manager's seam by the server's start-up.
+// result, written as the page "FD.html" and saved with its values as "FD.asc" in the session
+// folder. Installed into the result manager's seam by the server's start-up.
 #include <string>
 
 namespace sba {
@@ -18,7 +18,7 @@ inline constexpr char kImportSummaryFile[] = "FD.asc";
 
 // The definition an import reads for the session file SessionFile.
 std::string ImportSummaryDefinition(const std::string& sessionFile);
-// Loads, prepares, calculates and saves the summary of the session's first result. A definition
+// Loads, prepares, calculates, writes the page of and saves the summary of the session's first result. A definition
 // that fails to load in a line is logged and its lines before that one are still evaluated; a
 // cancelled evaluation is neither calculated nor saved. Nothing without a result or session file.
 // Errors of the evaluation and of the files pass on.

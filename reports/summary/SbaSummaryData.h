@@ -25,6 +25,11 @@ constexpr int32_t kSummaryLoadFailed = 2;
 
 inline constexpr char kSummaryLoadError[] = "Error reading the Summary Report file ";
 
+// The character-set line of the page head for a language identifier; empty for a language without one.
+std::string SummaryCharsetLine(uint16_t languageId);
+// The folder of the page's support files: the parent of the data directory + "html/".
+std::string SummarySupportSourceDir(const std::string& dataDir);
+
 class TSba_SummaryData : public TSba_Document {
 public:
     // Loads the definition FileName with its extension replaced by "asc" (a missing file is an
@@ -53,6 +58,21 @@ public:
     int32_t LineCount() const { return static_cast<int32_t>(Lines.size()); }
     // "Filters:", two tabs and the summary filter in words.
     void GetDescription(std::string& text) const override;
+
+    // ---- The page
+    // Writes the page into FileName (replaced when it exists) in the system's ANSI code page: the
+    // session page without GraphNames, the report page with the template names of the report's
+    // graphs in the order of their pages. BrowserKind ("IE" or "NC") changes nothing. Raises
+    // EInOutError when the file cannot be written, and for a path that is a link or no plain file.
+    void WriteHTML(const std::string& fileName, const TStringList* graphNames, const std::string& browserKind);
+    // The page's text (UTF-8); Dir is handed to the fields.
+    std::string GetPageHTML(const TStringList* graphNames, const std::string& dir, const std::string& browserKind);
+    // The image file of every image field, lines and fields in order, then "adv_properties.css",
+    // "Properties.css" and "dot_trans.gif".
+    std::unique_ptr<TStringList> GetHtmlSupportFiles() const;
+    // Copies GetHtmlSupportFiles from SummarySupportSourceDir(GetDataPath()) into TargetDir,
+    // replacing files; failing copies are passed over.
+    void CopyHtmlSupportFiles(const std::string& targetDir);
 
     // The text up to and including the last "." of FileName (the whole name and "." without one),
     // followed by "asc".
