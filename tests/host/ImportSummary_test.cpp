@@ -10,6 +10,7 @@
 #include "AdoDataSet.h"
 #include "CommandRuns.h"
 #include "IniFiles.h"
+#include "OutputCheck.h"
 #include "PgTestServer.h"
 #include "TestSupport.h"
 
@@ -57,6 +58,15 @@ TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
     EXPECT_EQ(captions.find("Analysis Summary|Statistics Summary|"), 0u) << captions;
     EXPECT_NE(captions.find("Back to top|"), std::string::npos) << captions;
     EXPECT_EQ(fd.ReadInteger("SummaryData", "VerNo", 0), 7);
+    // The page beside it reads as a browser reads it, once its support files are copied beside it.
+    for (const char* name : {"Properties.css", "adv_properties.css", "dot_trans.gif"})
+        std::filesystem::copy_file(test::BinaryDir() + "/html/" + name, dir.file(name));
+    const TOutputCheck page = CheckOutputs(dir.file("FD.html"));
+    for (const std::string& e : page.Errors) ADD_FAILURE() << e;
+    EXPECT_EQ(page.Checked.size(), 3u);
+    const std::string text = PageText(dir.file("FD.html"));
+    EXPECT_EQ(text.find("Analysis Summary Report Analysis Summary Statistics Summary Maximum Running Vusers:"), 0u)
+        << text;
     // The maximum of running vusers is a plain maximum over the first column of the table it keeps.
     std::string table;
     double value = -1;

@@ -229,6 +229,8 @@ std::string PageText(const std::string& file, const std::string& encoding) {
     Page page(file, encoding);
     std::string raw;
     CollectText(page.Root(), raw);
+    // A no-break space (&nbsp;) shows as a blank too.
+    for (size_t at = raw.find("\xC2\xA0"); at != std::string::npos; at = raw.find("\xC2\xA0", at)) raw.replace(at, 2, " ");
     std::string text;
     for (char c : raw) {
         const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';

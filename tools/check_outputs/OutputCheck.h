@@ -22,7 +22,8 @@ struct TOutputCheck {
 TOutputCheck CheckOutputs(const std::string& file, const std::string& root = std::string(),
                           const std::string& encoding = std::string());
 
-// The text of a page as a browser shows it (UTF-8, whitespace runs as one blank); Exception when
+// The text of a page as a browser shows it (UTF-8, runs of whitespace and no-break spaces as one
+// blank); Exception when
 // the file cannot be parsed at all.
 std::string PageText(const std::string& file, const std::string& encoding = std::string());
 // The values of every attribute Name of the page's elements, in document order.
