@@ -7,6 +7,7 @@ namespace sba {
 
 TChartSeries::TChartSeries(const TChartSeries& o)
     : Title(o.Title), Tag(o.Tag), Active(o.Active), SeriesColor(o.SeriesColor), ColorEachPoint(o.ColorEachPoint),
+      Cursor(o.Cursor),
       VertAxis(o.VertAxis), HorizAxis(o.HorizAxis), CustomVertAxis(o.CustomVertAxis), Marks(o.Marks),
       XValues(o.XValues), YValues(o.YValues), Labels(o.Labels), Colors(o.Colors) {}
 

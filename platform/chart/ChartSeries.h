@@ -71,6 +71,7 @@ public:
     bool Active = true;
     TColor SeriesColor = clAutoColor;
     bool ColorEachPoint = false;
+    int Cursor = 0;  // the mouse cursor over the series (the platform's cursor numbers; 0 the default)
     TVertAxis VertAxis = TVertAxis::aLeftAxis;
     THorizAxis HorizAxis = THorizAxis::aBottomAxis;
     int CustomVertAxis = -1;  // index into the chart's custom axes with aCustomVertAxis

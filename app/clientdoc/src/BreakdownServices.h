@@ -2,14 +2,28 @@
 // The process-wide road to the breakdown manager for code that the diagnostics library sits above
 // (chart data, graph windows, frames): the manager installs itself here when it is made and clears
 // the entry when it is freed. Nil while no manager lives.
+#include <cstdint>
+#include <string>
+
 namespace sba {
 
+class TSba_ChartData;
 class TSba_DatabaseDataModule;
 
 class IBreakdownServices {
 public:
     // The analysis database the manager is attached to; nil while detached.
     virtual TSba_DatabaseDataModule* GetDatabase() const = 0;
+    // Whether the page component Name of Data's breakdown tree is active (false by default).
+    virtual bool IsComponentActive(TSba_ChartData& data, const std::string& name) {
+        return (void)data, (void)name, false;
+    }
+    // The path id of the first component named Name that has a breakdown, the tree of Data built
+    // when it has none (under a "Transaction Breakdown" root Name is cut before its first ":");
+    // false when there is none (by default).
+    virtual bool FindWebPageBreakdown(TSba_ChartData& data, const std::string& name, int32_t& pathId) {
+        return (void)data, (void)name, (void)pathId, false;
+    }
 
 protected:
     ~IBreakdownServices() = default;

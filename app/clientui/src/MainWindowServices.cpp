@@ -53,4 +53,26 @@ void AddGraphTab(TSba_TabView* view, bool show, bool select, int32_t position) {
     if (mainWindow) mainWindow->AddGraphTab(view, show, select, position);
 }
 
+void ShowRawDataTab() {
+    if (mainWindow) mainWindow->ShowRawDataTab();
+}
+
+bool ShowBreakdownGraph(int32_t pathId) { return mainWindow ? mainWindow->ShowBreakdownGraph(pathId) : true; }
+
+void AddGraphFromTemplate(const TSba_ChartTemplate& tmpl, const std::vector<TSba_Result*>& results) {
+    if (mainWindow) mainWindow->AddGraphFromTemplate(tmpl, results);
+}
+
+std::vector<TSba_Result*> GetCurrentResults() {
+    return mainWindow ? mainWindow->GetCurrentResults() : std::vector<TSba_Result*>{};
+}
+
+void ShowSeriesDescription() {
+    if (mainWindow) mainWindow->ShowSeriesDescription();
+}
+
+bool ShowEjbPathDialog(TComponent* owner) { return mainWindow && mainWindow->ShowEjbPathDialog(owner); }
+
+TSba_TabView* ActiveGraphView() { return mainWindow ? mainWindow->ActiveGraphView() : nullptr; }
+
 }  // namespace sba

@@ -5,9 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sba {
 
+class TComponent;
+class TSba_ChartTemplate;
+class TSba_Result;
 class TSba_TabView;
 
 class TMainWindowServices {
@@ -29,6 +33,22 @@ public:
     virtual void UpdateBreakdownPanel(bool reload) = 0;
     // Position -1: at the end.
     virtual void AddGraphTab(TSba_TabView* view, bool show, bool select, int32_t position) = 0;
+    // The raw-data view refreshed and its bottom tab made the active one.
+    virtual void ShowRawDataTab() {}
+    // The breakdown window switched to the breakdown of PathId; always true.
+    virtual bool ShowBreakdownGraph(int32_t pathId) { return (void)pathId, true; }
+    // A new graph tab from Template over Results.
+    virtual void AddGraphFromTemplate(const TSba_ChartTemplate& tmpl, const std::vector<TSba_Result*>& results) {
+        (void)tmpl, (void)results;
+    }
+    // The session's first result as a one-element array.
+    virtual std::vector<TSba_Result*> GetCurrentResults() { return {}; }
+    // The series description window of the active graph.
+    virtual void ShowSeriesDescription() {}
+    // The EJB path dialog run modally (its paths saved on OK); true on OK.
+    virtual bool ShowEjbPathDialog(TComponent* owner) { return (void)owner, false; }
+    // The view of the active graph tab; nil for none or the summary.
+    virtual TSba_TabView* ActiveGraphView() { return nullptr; }
 };
 
 // The installed main window (not owned), nil when there is none.
@@ -50,5 +70,15 @@ void SelectLegendMeasurement(const std::string& name, bool focus);
 void SortLegendByColumn(int32_t kind, int32_t direction, bool flag);
 void UpdateBreakdownPanel(bool reload);
 void AddGraphTab(TSba_TabView* view, bool show, bool select, int32_t position);
+void ShowRawDataTab();
+// True without a main window too.
+bool ShowBreakdownGraph(int32_t pathId);
+void AddGraphFromTemplate(const TSba_ChartTemplate& tmpl, const std::vector<TSba_Result*>& results);
+// Empty without a main window.
+std::vector<TSba_Result*> GetCurrentResults();
+void ShowSeriesDescription();
+// False without a main window.
+bool ShowEjbPathDialog(TComponent* owner);
+TSba_TabView* ActiveGraphView();
 
 }  // namespace sba

@@ -11,14 +11,17 @@
 #include "SbaMetadataInfo.h"
 #include "SbaResult.h"
 #include "SbaSettings.h"
+#include "SbaSingleChartFrm.h"
 #include "TraceLogger.h"
 
 namespace sba {
 
 namespace {
 
+// The single window is this library's own; the other kinds register theirs.
 std::array<TChartWindowCreator, 4>& Creators() {
-    static std::array<TChartWindowCreator, 4> creators;
+    static std::array<TChartWindowCreator, 4> creators{
+        [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_SingleChartForm>(owner); }};
     return creators;
 }
 
