@@ -12,10 +12,21 @@ namespace {
 constexpr int32_t MaxPieRows = 1000;
 constexpr char FatherIdField[] = "Father ID";
 
-// Releases the record set the rows were inspected through.
+// Releases the record set the rows were inspected through and closes their table: an open cursor
+// would hold the session connection's tables, so that another graph's DROP TABLE (a percentile's
+// bucket table, a running sum's work table) on the file kind failed with "database table is
+// locked". The series build opens the kept table again.
 struct TRecordsetRelease {
     TDataSource*& recordset;
-    ~TRecordsetRelease() { recordset = nullptr; }
+    TAdoTable& table;
+    ~TRecordsetRelease() {
+        recordset = nullptr;
+        try {
+            table.Close();
+        } catch (...) {
+            // A table that cannot be closed is left to the next open.
+        }
+    }
 };
 
 }  // namespace
@@ -49,13 +60,13 @@ int32_t TSba_SingleChartData::BuildRows() {
         return 1;
     }
     TAdoTable& table = data.Driver().GraphTable;
+    Recordset = &data.Driver().MainResultSetDataSource;
+    TRecordsetRelease release{Recordset, table};
     if (pie)
         if (const int32_t code = CheckPieRows(); code != 0) {
             DropResultTable();
             return code;
         }
-    Recordset = &data.Driver().MainResultSetDataSource;
-    TRecordsetRelease release{Recordset};
     if (table.Bof() && table.Eof()) {
         DropResultTable();
         return 1;

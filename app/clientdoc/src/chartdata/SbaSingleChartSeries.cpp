@@ -115,6 +115,7 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
         Build();
     }
     if (NotReady) throw ESba_NoDataException(LoadSbaText(kNoDataTextId));
+    if (!table.Active()) table.Open();  // Build leaves its rows in the kept table, closed
 
     const TGraphTableScope scope(*this, table, DataSource().Driver().MainResultSetDataSource);
     InitTimeZoneCache();

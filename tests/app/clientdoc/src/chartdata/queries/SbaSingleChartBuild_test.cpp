@@ -286,6 +286,7 @@ TEST_P(SingleChartBuild, FatherIdColumn) {
     auto chart = Load(text);
     ASSERT_EQ(chart->Build(), 0) << chart->Data->Driver().Sql();
     ASSERT_GE(chart->FatherIdColumn, 0) << chart->Data->Driver().Sql();
+    chart->Data->Driver().GraphTable.Open();
     EXPECT_TRUE(SameText(chart->Data->Driver().GraphTable.Fields(chart->FatherIdColumn).FieldName(), "Father ID"));
     EXPECT_EQ(chart->ParentIds.Text(), "0=login\n1=logout\n");
 

@@ -42,6 +42,14 @@ std::string Definition(const std::string& name, const std::string& extra = "") {
            "[Granularity]\nDimension=Scenario Elapsed Time\n";
 }
 
+// The response times of the transactions by percent; options "Divide" counts them by buckets.
+std::string Percentile(const std::string& name, const std::string& options = "") {
+    return "[BasicInfo]\nChartGroup=Transactions\nTemplateName=" + name + "\nTitle=" + name +
+           "\n[Graph Definitions]\nMainFactTableName=Event_meter\nDefaultDisplayType=Line\nNumSelectStrings=0\n"
+           "Percentile=1\nBasicGroupBy=Transaction Name\nHasGranularity=0\nTimeBasedXAxis=0\n"
+           "[Percentile]\nValueField=Value\nResultSetColumnName=Value\nDivideInQuery=" + options + "\n";
+}
+
 class ChartFactoryQueries : public ::testing::TestWithParam<bool> {
 protected:
     ChartFactoryQueries()
@@ -82,9 +90,7 @@ protected:
             Fill(db);
         }
         dir_.write("data/Resp.def", Definition("Resp"));
-        std::string percentile = Definition("Pct", "Percentile=1\n");
-        percentile.replace(percentile.find("NumSelectStrings=1"), 18, "NumSelectStrings=0");
-        dir_.write("data/Pct.def", percentile + "[Percentile]\nValueField=[Value]\nResultSetColumnName=Percent\n");
+        dir_.write("data/Pct.def", Percentile("Pct"));
         mgr_.OpenDatabase();
         ASSERT_NE(mgr_.GetDatabase(), nullptr);
         result_ = AddResult(dir_.file("run/run1.lrr"));
@@ -150,7 +156,6 @@ TEST_P(ChartFactoryQueries, TheSecondChartIsACopyWithRowsOfItsOwn) {
     ASSERT_EQ(factory_.CacheCount(), 1);
     ASSERT_FALSE(first->NotReady) << Single(*first).Data->Driver().Sql();
     const std::string cachedTable = factory_.CachedGraph(0).ResultTable;
-    Single(*first).Data->Driver().GraphTable.Close();  // as the series layouts leave it
     const int rows = Rows(cachedTable);
     EXPECT_GT(rows, 0);
 
@@ -160,7 +165,6 @@ TEST_P(ChartFactoryQueries, TheSecondChartIsACopyWithRowsOfItsOwn) {
     EXPECT_NE(second->ResultTable, cachedTable);
     EXPECT_EQ(Rows(second->ResultTable), rows);
     EXPECT_EQ(second->Build(), 0);  // opens its own table: no statement reads the emptied fact table
-    Single(*second).Data->Driver().GraphTable.Close();
     EXPECT_EQ(Rows(second->ResultTable), rows);
 
     second->DropResultTable();
@@ -189,7 +193,6 @@ TEST_P(ChartFactoryQueries, CacheOfTheImport) {
     EXPECT_EQ(ini.ReadString("Graph_0", "TemplateName", ""), "Resp");
     const std::string table = ini.ReadString("Graph_0", "TableNum", "");
     EXPECT_EQ(table, factory_.CachedGraph(0).ResultTable);
-    Single(factory_.CachedGraph(0)).Data->Driver().GraphTable.Close();
     EXPECT_TRUE(TableExists(table));
     factory_.ClearCache();
     EXPECT_TRUE(TableExists(table));  // the cache's tables stay
@@ -213,12 +216,33 @@ TEST_P(ChartFactoryQueries, AnOverlayBuildsEachBaseGraphIntoATableOfItsOwn) {
     auto overlay = TSba_OverlayData::CreateFromFile(result_, file, false);
     ASSERT_EQ(overlay->Build(), 0);
     EXPECT_FALSE(overlay->NotReady);
-    for (auto& g : overlay->BaseGraphs) Single(*g).Data->Driver().GraphTable.Close();
     const std::string first = overlay->BaseGraphs[0]->ResultTable;
     const std::string second = overlay->BaseGraphs[1]->ResultTable;
     EXPECT_NE(first, second);
     EXPECT_GT(Rows(first), 0);
     EXPECT_EQ(Rows(first), Rows(second));
+}
+
+// A built base graph keeps no cursor open: on the file kind an open one made every later DROP TABLE
+// on the session connection fail with "database table is locked".
+TEST_P(ChartFactoryQueries, BaseGraphsThatDropTablesBuildAfterOthers) {
+    dir_.write("data/Buckets.def", Percentile("Buckets", "Divide"));  // counted in a bucket table, then dropped
+    std::string sum = Definition("Sum");
+    sum.replace(sum.find("AggregateFunction=Avg"), 21, "AggregateFunction=Sum\nResultSetAggregateFunction=AggSum");
+    dir_.write("data/Sum.def", sum);  // a running sum through a dropped work table
+    for (const std::string mix : {"Resp,Buckets", "Pct,Buckets", "Resp,Sum", "Sum,Buckets,Resp"}) {
+        SCOPED_TRACE(mix);
+        const std::string file = dir_.write("Mix.def", "[BasicInfo]\nTitle=Mix\nTemplateGraphs=" + mix + "\n");
+        auto overlay = TSba_OverlayData::CreateFromFile(result_, file, false);
+        for (int round = 0; round < 2; ++round) {  // the second round rebuilds over the kept tables
+            ASSERT_EQ(overlay->Build(), 0);
+            for (auto& g : overlay->BaseGraphs) {
+                EXPECT_FALSE(Single(*g).Data->Driver().GraphTable.Active());
+                const std::unique_ptr<TSba_SeriesInfo> info(g->BuildSeriesInfo());
+                EXPECT_GT(info->SeriesCount(), 0) << g->Title;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChartFactoryQueries, ::testing::Values(false, true),
