@@ -14,6 +14,7 @@
 #include "SbaChartDataInit.h"
 #include "SbaChartFactory.h"
 #include "SbaChartTemplate.h"
+#include "SbaCorrelateData.h"
 #include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaGroupBy.h"
@@ -242,6 +243,66 @@ TEST_P(ChartFactoryQueries, BaseGraphsThatDropTablesBuildAfterOthers) {
                 EXPECT_GT(info->SeriesCount(), 0) << g->Title;
             }
         }
+    }
+}
+
+// Response times 1 + t % 4 at t = 0..49, one row a second: paired with the load of the same seconds
+// (their sum, and one row each), every response time meets itself and a count of 1.
+TEST_P(ChartFactoryQueries, CorrelationOfTwoSingleGraphs) {
+    std::string load = Definition("Load");
+    load.replace(load.find("NumSelectStrings=1"), 18, "NumSelectStrings=2");
+    load.replace(load.find("AggregateFunction=Avg\nTitle=RT"), 30,
+                 "AggregateFunction=Sum\nTitle=Load\n[SelectString1]\nDimension=Value\nAggregateFunction=Count\nTitle=Hits");
+    dir_.write("data/Load.def", load);
+    auto x = TSba_SingleChartData::CreateFromFile(result_, dir_.file("data/Resp.def"), false);
+    auto y = TSba_SingleChartData::CreateFromFile(result_, dir_.file("data/Load.def"), false);
+    auto merged = factory_.MergeChartData(ctCorrelate, x.get(), y.get(), "RT by load");
+    ASSERT_EQ(merged->ClassName(), kCorrelateDataClass);
+    ASSERT_EQ(merged->Build(), 0);
+    const std::unique_ptr<TSba_SeriesInfo> info(merged->BuildSeriesInfo());
+    ASSERT_EQ(info->SeriesCount(), 2);
+    const std::vector<double> times{1, 2, 3, 4};
+    const std::vector<std::vector<double>> expected{times, {1, 1, 1, 1}};
+    for (int32_t i = 0; i < 2; ++i) {
+        const TSba_Series& s = *info->GetSeries(i);
+        SCOPED_TRACE(s.Name);
+        EXPECT_EQ(std::vector<double>(s.XValues(), s.XValues() + s.Count()), times);
+        EXPECT_EQ(std::vector<double>(s.YValues(), s.YValues() + s.Count()), expected[static_cast<size_t>(i)]);
+    }
+    EXPECT_NE(info->GetAxisTitle(1).find("Average"), std::string::npos) << info->GetAxisTitle(1);
+}
+
+// In a session of two results a graph opened for one of them from a template compares the results
+// (grouped by "Result Name"); a graph saved with a session (Result<i>_Graph<j>) keeps to its own.
+TEST_P(ChartFactoryQueries, ResultNameGroupByOfTemplatesOnly) {
+    TAdoConnection& c = mgr_.GetDatabase()->Connection();
+    c.Execute("INSERT INTO [Result] ([Result ID], [Scenario Name], [Result Name], [Time Zone], [Start Time], [Stop Time]) "
+              "VALUES (1, 'scenario', 'run2.lrr', 0, 0, 100)");
+    for (int t = 0; t < 10; ++t)
+        c.Execute("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], [Tree Path ID], "
+                  "[Result ID]) VALUES (" + IntToStr(100 + t) + ", 0, " + IntToStr(t) + ", 7, 1, 1)");
+    mgr_.CloseDatabase();
+    mgr_.OpenDatabase();  // the metadata now sees two result names
+    fs::copy_file(dir_.file("data/Resp.def"), dir_.file("Result2_Graph5.def"));
+    const struct {
+        std::string file, groupBy;
+        std::vector<std::pair<std::string, int32_t>> series;
+    } cases[] = {
+        {dir_.file("data/Resp.def"), "Result Name", {{"login:run1.lrr", 50}, {"login:run2.lrr", 10}}},
+        {dir_.file("Result2_Graph5.def"), "", {{"login", 50}}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.file);
+        auto graph = factory_.CreateChartDataForFile(k.file, {result_});
+        std::string groupBy;
+        Single(*graph).Data->GroupBy.Additional.GetText(groupBy);
+        EXPECT_EQ(groupBy, k.groupBy);
+        ASSERT_EQ(graph->Build(), 0);
+        const std::unique_ptr<TSba_SeriesInfo> info(graph->BuildSeriesInfo());
+        std::vector<std::pair<std::string, int32_t>> series;
+        for (int32_t i = 0; i < info->SeriesCount(); ++i)
+            series.emplace_back(info->GetSeries(i)->Name, info->GetSeries(i)->Count());
+        EXPECT_EQ(series, k.series);
     }
 }
 
