@@ -1,0 +1,158 @@
+// The chart-view factory over real graphs of a session database of either kind: definition files of
+// the chart types through CreateViewFromFile, and template names with and without data in the
+// session through CreateViewFromTemplateName.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ChartSessionTest.h"
+#include "SbaChartViewFactory.h"
+#include "SbaCorrelateData.h"
+#include "SbaOverlayData.h"
+#include "TestChartForm.h"
+
+namespace sba {
+namespace {
+
+using test::Definition;
+
+[[maybe_unused]] ::testing::Environment* const kCleanup =
+    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
+
+int liveWindows = 0;
+
+// A test window of one kind that builds its chart data's series infos as the graph windows do.
+template <TChartWindowKind K>
+class TKindForm : public test::TTestChartForm {
+public:
+    explicit TKindForm(TComponent* owner) : TTestChartForm(owner) { ++liveWindows; }
+    ~TKindForm() override { --liveWindows; }
+    uint8_t Rebuild() override {
+        TSba_ChartData* data = GetChart()->GetChartData();
+        TDisplayOptions options;
+        data->GetDefaultDisplayOptions(options);
+        if (auto* overlay = dynamic_cast<TSba_OverlayData*>(data)) {
+            TSba_SeriesInfoArray infos;
+            overlay->BuildOverlay(options, infos);
+        } else {
+            data->SetSeriesInfo(data->UpdateSeriesInfo(options));
+        }
+        return TTestChartForm::Rebuild();
+    }
+};
+using TSingleForm = TKindForm<TChartWindowKind::Single>;
+using TOverlayForm = TKindForm<TChartWindowKind::Overlay>;
+
+template <class T>
+TChartWindowCreator CreatorOf() {
+    return [](TComponent* owner) -> TSba_ChartView* { return Create<T>(owner); };
+}
+
+// A response-time graph that names the session's data it draws: EventType and EventName.
+std::string NamedDefinition(const std::string& name, const std::string& eventType, const std::string& eventName) {
+    std::string text = Definition(name);
+    text.insert(text.find('\n') + 1, "EventType=" + eventType + "\nEventName=" + eventName + "\n");
+    return text;
+}
+
+class ChartViewFactoryQueries : public test::TChartSessionTest {
+protected:
+    void SetUp() override {
+        TChartSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        GetGeneralSettingsIni()->DeleteKey("Display", "DefBackColor");
+        saved_[0] = RegisterChartWindowCreator(TChartWindowKind::Single, CreatorOf<TSingleForm>());
+        saved_[1] = RegisterChartWindowCreator(TChartWindowKind::Overlay, CreatorOf<TOverlayForm>());
+        registered_ = true;
+    }
+    void TearDown() override {
+        if (registered_)
+            for (int k = 0; k < 2; ++k) RegisterChartWindowCreator(static_cast<TChartWindowKind>(k), saved_[k]);
+        factory_.ClearCache();
+        TChartSessionTest::TearDown();
+    }
+
+    TSba_ChartViewFactory factory_;
+    TChartWindowCreator saved_[2];
+    bool registered_ = false;
+};
+
+TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows) {
+    dir_.write("data/None.def", Definition("None", "NumBasicFilters=1\n") +
+                                    "[BasicFilter0]\nDimensionType=Discrete\nDimension=Event Type\n"
+                                    "DimensionTableName=Event_map\nValues=Nothing\n");
+    const struct {
+        std::string file, text;
+        uint8_t type;
+        const char* window;  // "single", "overlay", "no data", or nil for no window
+        const char* dataClass;
+        int graphs;
+    } cases[] = {
+        {"Resp.def", "", 0, "single", kSingleChartDataClass, 1},
+        {"None.def", "", 0, "no data", kSingleChartDataClass, 1},
+        {"Corr.def", "[BasicInfo]\nChartType=Correlate\nTitle=C\nTemplateGraphs=Resp,Resp\n", 1, "single",
+         kCorrelateDataClass, 2},
+        {"Over.def", "[BasicInfo]\nChartType=Overlay\nTitle=O\nTemplateGraphs=Resp,Pct\n", 2, "overlay",
+         kOverlayDataClass, 2},
+        {"Tile.def", "[BasicInfo]\nChartType=Tile\nTitle=T\nTemplateGraphs=Resp,Resp\n", 3, "overlay",
+         kOverlayDataClass, 2},
+        {"Schema.def", "[BasicInfo]\nChartType=Schema\nTitle=S\n", 4, nullptr, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = c.text.empty() ? dir_.file("data/" + c.file) : dir_.write(c.file, c.text);
+        auto window = factory_.CreateViewFromFile(file, {result_});
+        if (!c.window) {
+            EXPECT_EQ(window, nullptr);
+            continue;
+        }
+        ASSERT_NE(window, nullptr);
+        const std::string kind = c.window;
+        auto* single = dynamic_cast<TSingleForm*>(window.get());
+        auto* overlay = dynamic_cast<TOverlayForm*>(window.get());
+        EXPECT_NE(kind == "overlay" ? static_cast<void*>(overlay) : static_cast<void*>(single), nullptr);
+        TSba_ChartForm* form = single ? static_cast<TSba_ChartForm*>(single) : overlay;
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->IsNoData(), kind == "no data");
+        if (kind != "no data") {
+            EXPECT_GT(form->MainChart->SeriesCount(), 0);
+        }
+        TSba_ChartData* data = window->GetChart()->GetChartData();
+        EXPECT_EQ(window->GetChart()->GetChartType(), c.type);
+        EXPECT_EQ(data->ClassName(), c.dataClass);
+        EXPECT_EQ(data->GetGraphCount(), c.graphs);
+    }
+    EXPECT_EQ(liveWindows, 0);
+}
+
+TEST_P(ChartViewFactoryQueries, TemplateNamesWithoutDataInTheSessionGiveNil) {
+    const struct {
+        std::string eventType, eventName;
+        bool window;
+    } cases[] = {
+        {"Transaction", "login", true},
+        {"Transaction", "log*", true},
+        {"Transaction", "logout", false},
+        {"WANEmulation", "*DimName=Event_meter;\"End Time\"", false},
+        {"Transaction", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.eventType + " " + c.eventName);
+        dir_.write("data/Named.def", NamedDefinition("Named", c.eventType, c.eventName));
+        auto window = factory_.CreateViewFromTemplateName("Named", {result_});
+        EXPECT_EQ(window != nullptr, c.window);
+        if (window) {
+            ASSERT_NE(dynamic_cast<TSingleForm*>(window.get()), nullptr);
+            EXPECT_GT(dynamic_cast<TSingleForm*>(window.get())->MainChart->SeriesCount(), 0);
+        }
+        factory_.ClearCache();
+    }
+    EXPECT_EQ(liveWindows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChartViewFactoryQueries, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Server" : "Jet"; });
+
+}  // namespace
+}  // namespace sba
