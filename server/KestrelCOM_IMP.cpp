@@ -4,6 +4,7 @@
 #include "FoundationInit.h"
 #include "SbaCOM_Result.h"
 #include "SbaChartDataInit.h"
+#include "SbaDbLoader7.h"
 #include "SbaImportSummary.h"
 #include "SettingsLog.h"
 
@@ -23,10 +24,6 @@ struct TUnloadGuard {
     }
 };
 }  // namespace
-
-TSba_KestrelCOMInterface::TSba_KestrelCOMInterface() : TKestrelAutoObject("TSba_KestrelCOMInterface") {
-    SetMainThread();
-}
 
 TSba_SilentObjectFactory::TSba_SilentObjectFactory(TComServer& server, const TClassInfo& classInfo, TCreator creator,
                                                    TClassInstancing instancing, TThreadingModel threadingModel)
@@ -52,7 +49,9 @@ void KestrelCOMInitialize() {
     add(ClassInfo_SbaCOM_ResultManager(), TAutoObjectFactory::CreatorOf<TSbaCOM_ResultManager>());
     add(ClassInfo_SbaCOM_Statistics(), TAutoObjectFactory::CreatorOf<TSba_Statistics>());
     server.SetUIInteractive(false);
-    // Every import ends with the session's summary.
+    // Results of the current generation import through their own loader; every import ends with
+    // the session's summary.
+    InstallDbLoader7();
     InstallImportSummary();
     WriteLogLine("KestrelCOM_IMP initialization - end", 3);
     initialized = true;

@@ -7,6 +7,9 @@
 #include "AutoObject.h"
 #include "ClassFactory.h"
 #include "KestrelCOM_TLB.h"
+#include "SbaCOM_Result.h"
+#include "SbaCOM_ResultManager.h"
+#include "Sba_KestrelCOMInterface.h"
 
 namespace sba {
 
@@ -51,13 +54,6 @@ private:
         return this->NotImplemented(#cpp __VA_OPT__(, ) SBA_PP_MAP(SBA_KESTREL_ARG_NAME, __VA_ARGS__)); \
     }
 
-// The session object; its creating thread becomes the apartment thread.
-class TSba_KestrelCOMInterface : public TKestrelAutoObject<ISba_KestrelCOMInterface> {
-public:
-    TSba_KestrelCOMInterface();
-    SBA_ISBA_KESTRELCOMINTERFACE_METHODS(SBA_KESTREL_STUB)
-};
-
 class TSbaCOM_Report : public TKestrelAutoObject<ISba_Report> {
 public:
     TSbaCOM_Report() : TKestrelAutoObject("TSbaCOM_Report") {}
@@ -68,12 +64,6 @@ class TSbaCOM_ReportManager : public TKestrelAutoObject<ISba_ReportManager> {
 public:
     TSbaCOM_ReportManager() : TKestrelAutoObject("TSbaCOM_ReportManager") {}
     SBA_ISBA_REPORTMANAGER_METHODS(SBA_KESTREL_STUB)
-};
-
-class TSbaCOM_ResultManager : public TKestrelAutoObject<ISba_ResultManager> {
-public:
-    TSbaCOM_ResultManager() : TKestrelAutoObject("TSbaCOM_ResultManager") {}
-    SBA_ISBA_RESULTMANAGER_METHODS(SBA_KESTREL_STUB)
 };
 
 class TSba_Statistics : public TKestrelAutoObject<ISba_Statistics> {

@@ -1,0 +1,208 @@
+#include "Sba_KestrelCOMInterface.h"
+
+#include "Apartment.h"
+#include "GeneralSettings.h"
+#include "InprocServer.h"
+#include "InstructionProcessors.h"
+#include "KestrelCOM_IMP.h"
+#include "RegionalSettings.h"
+#include "ReportProcessorRefs.h"
+#include "SbaChartFactory.h"
+#include "SbaCOM_ResultManager.h"
+#include "SbaOS.h"
+#include "SbaResultMgr.h"
+#include "SbaSettings.h"
+#include "SbaSummaryData.h"
+#include "SessionMgr.h"
+#include "SettingsLog.h"
+#include "UIProgress.h"
+#include "WideString.h"
+
+namespace sba {
+
+namespace {
+constexpr const char* JetMessage =
+    "Analysis cannot synchronize Microsoft Jet delimiter with the regional setting list-separator.";
+
+template <class I>
+void HandOut(I* object, IDispatch** out) {
+    if (!out) return;
+    *out = nullptr;
+    if (!object) return;
+    IDispatch* dispatch = object;
+    dispatch->AddRef();
+    *out = dispatch;
+}
+}  // namespace
+
+TSba_KestrelCOMInterface::TSba_KestrelCOMInterface() { SetMainThread(); }
+
+TSba_KestrelCOMInterface::~TSba_KestrelCOMInterface() {
+    WriteLogLine("TSba_KestrelCOMInterface.Destroy - begin", 3);
+    if (!initialized_) {
+        WriteLogLine("TSba_KestrelCOMInterface.Destroy - The object was not fully inited so - exiting.", 3);
+        return;
+    }
+    try {
+        CloseAll();
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("TSba_KestrelCOMInterface.Destroy ") + e.what(), 3);
+    }
+    FreeSummaryData();
+    TearDown();
+    WriteLogLine("TSba_KestrelCOMInterface.Destroy - end", 3);
+}
+
+TSba_ResultMgr* TSba_KestrelCOMInterface::SessionData() const {
+    return resultManager_ ? resultManager_->GetResultMgr() : nullptr;
+}
+
+void TSba_KestrelCOMInterface::Initialize() {
+    initialized_ = false;
+    WriteLogLine("TSba_KestrelCOMInterface.Initialize - begin", 3);
+    try {
+        if (!SetJetTextFormat(JetTextFormatFor(std::string(1, RegionalSettings().ListSeparator())))) {
+            WriteLogLine(std::string("***** Warning ***** TSba_KestrelCOMInterface.Initialize - ") + JetMessage, 3);
+            throw Exception(JetMessage);
+        }
+        reportManager_ = NewComObject<TSbaCOM_ReportManager>();
+        resultManager_ = NewComObject<TSbaCOM_ResultManager>();
+        resultManager_->SessionObject = this;
+
+        reportGenerator_ = nullptr;
+        const HRESULT hr = CreateComObject(CLASS_RG_Facade, IRG_Facade::InterfaceID, reportGenerator_.PutOutVoid());
+        if (FAILED(hr)) {
+            reportGenerator_ = nullptr;
+            WriteLogLine("TSba_KestrelCOMInterface.Initialize - no report generator: " + OleErrorText(hr), 3);
+        }
+
+        sessionFolder_.clear();
+        workingDatabasePath_.clear();
+        SessionData()->WorkingPath.clear();
+        SessionMgr()->SetActiveResult(SessionData());
+        newSession_ = false;
+        SetSummaryData(nullptr);
+
+        const TGeneralSettings settings = ReadGeneralSettings();
+        MonBaseGranularity = settings.MonBaseGran;
+        HideMessages = settings.HideMessagesInCOMServerMode;
+
+        ResultManagerRef = publishedSession_ = SessionData();
+        ReportGeneratorRef = reportGenerator_;
+        publishedGenerator_ = reportGenerator_.Get();
+
+        DoRegisterInstProcessors(nullptr);
+    } catch (...) {
+        TearDown();
+        throw;
+    }
+    initialized_ = true;
+    WriteLogLine("TSba_KestrelCOMInterface.Initialize - end", 3);
+}
+
+void TSba_KestrelCOMInterface::TearDown() {
+    if (SummaryDataRef == summary_.get()) SummaryDataRef = nullptr;
+    if (publishedSession_ && ResultManagerRef == publishedSession_) ResultManagerRef = nullptr;
+    if (publishedFactory_ && ChartViewFactoryRef == publishedFactory_) ChartViewFactoryRef = nullptr;
+    if (publishedGenerator_ && ReportGeneratorRef.Get() == publishedGenerator_) ReportGeneratorRef = nullptr;
+    publishedSession_ = nullptr;
+    publishedFactory_ = nullptr;
+    publishedGenerator_ = nullptr;
+    reportGenerator_ = nullptr;
+    if (resultManager_) resultManager_->SessionObject = nullptr;
+    reportManager_ = nullptr;
+    resultManager_ = nullptr;
+}
+
+void TSba_KestrelCOMInterface::CloseAll() {
+    const TSessionUpdate update(SessionMgr());
+    if (resultManager_) resultManager_->ReleaseResultObjects();
+    if (TSba_ResultMgr* data = SessionData())
+        for (int32_t n = data->GetCount(); n > 0; --n) data->DeleteResult(0, false);
+}
+
+void TSba_KestrelCOMInterface::SetSummaryData(std::unique_ptr<TSba_SummaryData> summary) {
+    if (SummaryDataRef == summary_.get()) SummaryDataRef = nullptr;
+    summary_ = std::move(summary);
+    SummaryDataRef = summary_.get();
+}
+
+void TSba_KestrelCOMInterface::FreeSummaryData() {
+    if (!summary_) return;
+    if (summary_->ChartFactory) summary_->ChartFactory->ClearCache();
+    SetSummaryData(nullptr);
+}
+
+HRESULT TSba_KestrelCOMInterface::GetSba_ResultManager(IDispatch** Value) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        HandOut(static_cast<ISba_ResultManager*>(resultManager_.Get()), Value);
+    }, Value);
+}
+
+HRESULT TSba_KestrelCOMInterface::GetSba_ReportManager(IDispatch** Value) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        HandOut(static_cast<ISba_ReportManager*>(reportManager_.Get()), Value);
+    }, Value);
+}
+
+HRESULT TSba_KestrelCOMInterface::CreateHtmlReport(BSTR ReportPath, int32_t) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - begin", 3);
+        WriteLogLine("Path: " + BstrToUtf8(ReportPath), 4);
+        if (SessionData()->GetCount() == 0) return;
+        // The HTML report writer is not part of this server yet.
+        const std::string text = "The HTML report writer is not available";
+        WriteLogLine("CreateHtmlReport " + text, 3);
+        throw EOleSysError(text, E_NOTIMPL);
+    });
+}
+
+HRESULT TSba_KestrelCOMInterface::CreateSummaryData() {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        try {
+            WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - begin", 3);
+            SetScaledProgress(80);
+            TSba_ResultMgr* data = SessionData();
+            if (data->GetCount() == 0) return;
+            if (!summary_)
+                SetSummaryData(std::make_unique<TSba_SummaryData>(data->GetFirstResult(),
+                                                                  GetDataPath() + "AnalysisSummary.asc"));
+            summary_->ChartFactory = nullptr;
+            summary_->BuildData();
+            summary_->Calculate();
+            WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - end", 3);
+        } catch (const std::exception& e) {
+            WriteLogLine(std::string("CreateSummaryData ") + e.what(), 3);
+        }
+    });
+}
+
+HRESULT TSba_KestrelCOMInterface::Get_ReportGenerator(IRG_Facade** Value) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        if (!Value) return;
+        *Value = reportGenerator_.Get();
+        if (*Value) (*Value)->AddRef();
+    }, Value);
+}
+
+HRESULT TSba_KestrelCOMInterface::Set_ReportGenerator(IRG_Facade* Value) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] { reportGenerator_ = TComPtr<IRG_Facade>(Value); });
+}
+
+HRESULT TSba_KestrelCOMInterface::RegisterInstProcessors(IRG_Facade* ReportGenerator) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] { DoRegisterInstProcessors(ReportGenerator); });
+}
+
+void TSba_KestrelCOMInterface::DoRegisterInstProcessors(IRG_Facade* generator) {
+    IRG_Facade* target = generator ? generator : reportGenerator_.Get();
+    if (!target) return;
+    // The generator may be replaced by a call it makes back: keep it for the loop.
+    const TComPtr<IRG_Facade> keep(target);
+    for (const TInstructionProcessorEntry& entry : InstructionProcessorTable()) {
+        TComPtr<IRG_InstructionProcessor> processor = entry.Make();
+        const WideString name(entry.Name);
+        SafeCallCheck(keep->RegisterInstructionProcessor(name.Get(), processor.Get()));
+    }
+}
+
+}  // namespace sba

@@ -1,0 +1,228 @@
+// The session methods of the session object: a new session in a folder with a working database,
+// opening a saved session, saving in place or into a folder, and the version check.
+#include <climits>
+
+#include "FileSystem.h"
+#include "FileUtils.h"
+#include "IniFiles.h"
+#include "Sba_KestrelCOMInterface.h"
+#include "SbaCOM_ResultManager.h"
+#include "SbaResult.h"
+#include "SbaResultMgr.h"
+#include "SbaSummaryData.h"
+#include "SessionMgr.h"
+#include "SettingsLog.h"
+#include "SysUtils.h"
+#include "UIProgress.h"
+#include "WideString.h"
+
+namespace sba {
+
+namespace {
+
+constexpr const char* Workspace = "Workspace";
+constexpr int32_t CurrentVersion = 7;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Deletes a database file with the write-ahead files SQLite keeps beside it.
+void DeleteDatabaseFile(const std::string& path) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (FileExists(path + suffix)) DeleteFile(path + suffix);
+}
+
+// Runs Body; an exception is logged as Name + its message and passed on.
+template <class F>
+auto Logged(const char* name, F&& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string(name) + " " + e.what(), 3);
+        throw;
+    }
+}
+
+}  // namespace
+
+std::string SessionFolderOf(const std::string& path) {
+    if (!path.empty() && IsSeparator(path.back())) return path.substr(0, path.size() - 1);
+    return path;
+}
+
+std::string SessionNameOf(const std::string& folder) {
+    const size_t p = folder.find_last_of("/\\");
+    return p == std::string::npos ? folder : folder.substr(p + 1);
+}
+
+HRESULT TSba_KestrelCOMInterface::NewSession(BSTR WorkSpacePath, BSTR* Value) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        const std::string text = Logged("NewSession", [&] { return DoNewSession(BstrToUtf8(WorkSpacePath)); });
+        if (Value) *Value = BstrFromUtf8(text);
+    }, Value);
+}
+
+std::string TSba_KestrelCOMInterface::DoNewSession(const std::string& path) {
+    WriteLogLine("TSba_KestrelCOMInterface.NewSession - begin", 3);
+    WriteLogLine("Path: " + path, 4);
+    CloseProgress();
+    if (path.empty()) return "Session path is null";
+    const std::string folder = SessionFolderOf(path);
+    if (!DirectoryExists(folder) && !CreateDirPath(folder)) throw EInOutError("Cannot create the folder " + folder);
+    if (SessionData()->GetCount() > 0) CloseAll();
+    sessionFolder_ = folder;
+    workingDatabasePath_ = folder + "/" + GetUniqueName() + "ATWS.mdb";
+    DeleteDatabaseFile(workingDatabasePath_);
+    SessionData()->WorkingPath = workingDatabasePath_;
+    PrepareDatabase();
+    newSession_ = true;
+    WriteLogLine("TSba_KestrelCOMInterface.NewSession - end", 3);
+    return "";
+}
+
+bool TSba_KestrelCOMInterface::PrepareDatabase() {
+    const TSessionUpdate update(SessionMgr());
+    SessionData()->SessionFile = workingDatabasePath_;
+    return true;
+}
+
+HRESULT TSba_KestrelCOMInterface::OpenSession(BSTR WorkSpacePath, BSTR* Value) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        const std::string text = Logged("OpenSession", [&] { return DoOpenSession(BstrToUtf8(WorkSpacePath)); });
+        if (Value) *Value = BstrFromUtf8(text);
+    }, Value);
+}
+
+std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
+    WriteLogLine("TSba_KestrelCOMInterface.OpenSession - begin", 3);
+    WriteLogLine("Path: " + path, 4);
+    if (path.empty()) return "Session path is null";
+    const std::string folder = SessionFolderOf(path);
+    const std::string sessionFile = folder + "/" + SessionNameOf(folder) + ".sba";
+    if (!FileExists(sessionFile)) return "No sba file";
+    {
+        const TSessionUpdate update(SessionMgr());
+        if (SessionData()->GetCount() > 0) CloseAll();
+    }
+    sessionFolder_ = folder;
+    SessionData()->SessionFile = sessionFile;
+    if (OpenWorkspace(sessionFile) == -1) return "Failed to convert session";
+    newSession_ = false;
+    WriteLogLine("TSba_KestrelCOMInterface.OpenSession - end", 3);
+    return "";
+}
+
+int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
+    WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - begin", 3);
+    TSba_ResultMgr& data = *SessionData();
+    TMemIniFile ini(fileName);
+    {
+        const TSessionUpdate update(SessionMgr());
+        data.LoadFromIni(ini);
+        // Older sessions need the version converter, which is not part of this server: nothing
+        // below the current version opens.
+        if (data.VerNo < CurrentVersion) return -1;
+    }
+    const int32_t count = ini.ReadInteger(Workspace, "NumResults", 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string section = "Result" + IntToStr(i);
+        const TSessionUpdate update(SessionMgr());
+        TSba_Result* result = data.LoadResult(ini, section);
+        if (!result) throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
+        resultManager_->AppendResult(result);
+    }
+    // A session without results has no first result to make a summary of.
+    if (data.GetCount() > 0) {
+        SetSummaryData(std::make_unique<TSba_SummaryData>(data.GetFirstResult(), fileName));
+        summary_->BuildData();
+    }
+    MarkChartsSaved();
+    WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - end", 3);
+    return 0;
+}
+
+HRESULT TSba_KestrelCOMInterface::SaveSession(BSTR WorkSpacePath, BSTR* Value) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        const std::string text = Logged("SaveSession", [&] { return DoSaveSession(BstrToUtf8(WorkSpacePath)); });
+        if (Value) *Value = BstrFromUtf8(text);
+    }, Value);
+}
+
+std::string TSba_KestrelCOMInterface::DoSaveSession(const std::string& path) {
+    WriteLogLine("TSba_KestrelCOMInterface.SaveSession - begin", 3);
+    WriteLogLine("Path: " + path, 4);
+    if (path.empty()) return "Saving path is null";
+    if (sessionFolder_.empty()) return "No current session to save";
+    TSba_ResultMgr& data = *SessionData();
+    // Saving needs a first result: its section and the graph folder come from it.
+    if (data.GetCount() == 0) throw Exception("The session holds no result to save");
+    const std::string folder = SessionFolderOf(path);
+    if (!newSession_ && folder == sessionFolder_) {
+        SaveWorkspace();
+    } else {
+        if (!DirectoryExists(folder) && !CreateDirPath(folder)) throw EInOutError("Cannot create the folder " + folder);
+        const std::string name = SessionNameOf(folder);
+        const std::string oldDatabase = TSba_ResultMgr::SessionStem(data.SessionFile) + "mdb";
+        const bool fromWorkingDatabase = !workingDatabasePath_.empty() && oldDatabase == workingDatabasePath_;
+        const std::string newDatabase = folder + "/" + name + ".mdb";
+        if (!data.SaveDatabaseAs(newDatabase)) return "Can't copy mdb File.";
+        const std::string newSessionFile = folder + "/" + name + ".sba";
+        data.SaveDirsDefAs(newSessionFile, false);
+        // The notes files go along; a saved session keeps its own.
+        for (const char* ending : {"unt", "unc"}) {
+            const std::string oldNotes = TSba_ResultMgr::SessionStem(oldDatabase) + ending;
+            if (!FileExists(oldNotes)) continue;
+            const std::string newNotes = TSba_ResultMgr::SessionStem(newDatabase) + ending;
+            if (!CopyFileClearAttr(oldNotes, newNotes, false))
+                throw EInOutError("Cannot copy " + oldNotes + " to " + newNotes);
+            if (fromWorkingDatabase) DeleteFile(oldNotes);
+        }
+        data.SessionFile = newSessionFile;
+        data.SaveMetadataCache();
+        sessionFolder_ = folder;
+        SaveWorkspace();
+        data.ReconnectDatabase();
+        if (!workingDatabasePath_.empty() && FileExists(workingDatabasePath_)) DeleteDatabaseFile(workingDatabasePath_);
+    }
+    WriteLogLine("TSba_KestrelCOMInterface.SaveSession - end", 3);
+    return "";
+}
+
+void TSba_KestrelCOMInterface::SaveWorkspace() {
+    TSba_ResultMgr& data = *SessionData();
+    const std::string dir = data.GetFirstResult()->GetSessionDir() + "/";
+    const std::string name = SessionNameOf(sessionFolder_);
+    const std::string sessionFile = sessionFolder_ + "/" + name + ".sba";
+    TMemIniFile ini(sessionFile);
+    data.SaveToIni(ini);
+    const int32_t reports = 0;
+    DeleteResultGraphFiles(dir, reports, INT_MAX);
+    for (int32_t i = 0; i < data.GetCount(); ++i) {
+        const std::string section = "Result" + IntToStr(i);
+        data.GetResult(i)->SaveToIni(ini, section);
+        ini.WriteInteger(section, "NumGraphs", i == 0 ? reports : 0);
+    }
+    ini.WriteInteger(Workspace, "NumResults", data.GetCount());
+    ini.UpdateFile();
+    if (summary_) summary_->SaveToFile(sessionFile, true);
+    MarkChartsSaved();
+    newSession_ = false;
+}
+
+void TSba_KestrelCOMInterface::MarkChartsSaved() {}
+
+HRESULT TSba_KestrelCOMInterface::CheckVersion(BSTR SessionPath, int32_t* iIsOK) {
+    return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
+        int32_t answer = -2;
+        const std::string path = BstrToUtf8(SessionPath);
+        if (!path.empty()) {
+            const std::string sessionFile = TSba_ResultMgr::SessionStem(path) + "sba";
+            if (FileExists(sessionFile)) {
+                const TMemIniFile ini(sessionFile);
+                answer = ini.ReadInteger(Workspace, "VerNo", 0) < CurrentVersion ? -1 : 0;
+            }
+        }
+        if (iIsOK) *iIsOK = answer;
+    });
+}
+
+}  // namespace sba
