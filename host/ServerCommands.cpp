@@ -6,7 +6,9 @@
 #include "ComPtr.h"
 #include "InprocServer.h"
 #include "KestrelCOM_TLB.h"
+#include "Registry.h"
 #include "SafeCall.h"
+#include "SbaOS.h"
 #include "SystemDirs.h"
 #include "WideString.h"
 
@@ -31,6 +33,16 @@ void Report(const std::string& what, HRESULT hr, bool withErrorInfo = true) {
     std::printf("%s\n", line.c_str());
 }
 
+// The key the session object writes the text engine's format into; nothing else makes it here.
+bool MakeTextEngineKey() {
+    try {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        return reg.KeyExists(JetTextEngineKey) || reg.OpenKey(JetTextEngineKey, true);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 int RegisterCommand(const std::string& libraryArg, bool unregister) {
@@ -44,7 +56,12 @@ int RegisterCommand(const std::string& libraryArg, bool unregister) {
     }
     hr = unregister ? lib->UnregisterServer() : lib->RegisterServer();
     Report(what, hr);
-    return hr == S_OK ? 0 : 1;
+    if (hr != S_OK) return 1;
+    if (!unregister && !MakeTextEngineKey()) {
+        std::printf("the key HKLM%s cannot be created\n", JetTextEngineKey);
+        return 1;
+    }
+    return 0;
 }
 
 int ClientCommand(const std::string& targetArg) {

@@ -44,14 +44,16 @@ struct CachedIni {
     std::unique_ptr<TMemIniFile> ini;
 };
 
+// Never destroyed: the server's unload, at the end of the process, frees them after statics made
+// later than its start-up are gone.
 CachedIni& GeneralSettingsCache() {
-    static CachedIni c;
-    return c;
+    static CachedIni* c = new CachedIni;
+    return *c;
 }
 
 CachedIni& ChartGroupsCache() {
-    static CachedIni c;
-    return c;
+    static CachedIni* c = new CachedIni;
+    return *c;
 }
 
 TMemIniFile* Cached(CachedIni& cache, bool reload, const std::string& fileName) {

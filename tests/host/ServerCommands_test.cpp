@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Registry.h"
+#include "SbaOS.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -109,13 +110,18 @@ TEST_F(ServerCommandsTest, ClientCreatesTheSessionObjectAndCallsIt) {
     EXPECT_EQ(unregistered.status, 1);
     EXPECT_NE(unregistered.out.find("0x80040154"), std::string::npos) << unregistered.out;
 
+    EXPECT_FALSE(TRegistry(HKEY_LOCAL_MACHINE).KeyExists(JetTextEngineKey));
     ASSERT_EQ(RunSba("register").status, 0);
+    EXPECT_TRUE(TRegistry(HKEY_LOCAL_MACHINE).KeyExists(JetTextEngineKey));
     RunResult r = RunSba("client");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("CreateComObject KestrelCOM.Sba_KestrelCOMInterface: 0x00000000"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Invoke GetSba_ResultManager: 0x80020009 scode 0x80004001"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("ISba_KestrelCOMInterface.GetSba_ResultManager: 0x80004001"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("GetSba_ResultManager is not implemented"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Invoke GetSba_ResultManager: 0x00000000"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ISba_KestrelCOMInterface.GetSba_ResultManager: 0x00000000"), std::string::npos) << r.out;
+    // Register made the text engine's key, and the session object wrote its format there.
+    TRegistry engine(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(engine.OpenKeyReadOnly(JetTextEngineKey));
+    EXPECT_EQ(engine.ReadString("Format"), "CSVDelimited");
     EXPECT_NE(r.out.find("DllCanUnloadNow: 0x00000000"), std::string::npos) << r.out;
 
     RunResult byClsid = RunSba(std::string("client ") + kClasses[0]);

@@ -8,6 +8,9 @@
 #include "ComPtr.h"
 #include "InprocServer.h"
 #include "KestrelCOM_TLB.h"
+#include "Registry.h"
+#include "SafeCall.h"
+#include "SbaOS.h"
 #include "SettingsLog.h"
 #include "TestSupport.h"
 
@@ -49,6 +52,8 @@ TEST(KestrelLibrary, ExportsExactlyTheFourServerFunctions) {
 TEST(KestrelLibrary, FactoriesMakeDistinctObjectsAndUnloadFollowsThem) {
     test::TempDir windows;
     test::ScopedEnv windowsEnv("SBA_WINDOWS_DIR", windows.str());
+    test::ScopedEnv registryEnv("SBA_REGISTRY_FILE", windows.file("registry.ini"));
+    TRegistry(HKEY_LOCAL_MACHINE).OpenKey(JetTextEngineKey, true);
     TInprocLibrary lib;
     ASSERT_EQ(lib.Load(LibraryPath()), S_OK) << lib.Error();
     for (size_t i = 0; i < 6; ++i) {
@@ -80,6 +85,23 @@ TEST(KestrelLibrary, FactoriesMakeDistinctObjectsAndUnloadFollowsThem) {
     EXPECT_EQ(lib.GetClassObject(MakeGUID("{00000000-1111-2222-3333-444444444444}"), IID_IClassFactory, &none),
               MakeHResult(0x80040111u));
     EXPECT_EQ(none, nullptr);
+}
+
+TEST(KestrelLibrary, WithoutTheTextEnginesKeyTheSessionObjectIsNotMadeAndNothingHoldsTheLibrary) {
+    test::TempDir windows;
+    test::ScopedEnv windowsEnv("SBA_WINDOWS_DIR", windows.str());
+    test::ScopedEnv registryEnv("SBA_REGISTRY_FILE", windows.file("registry.ini"));
+    TInprocLibrary lib;
+    ASSERT_EQ(lib.Load(LibraryPath()), S_OK) << lib.Error();
+    TComPtr<IClassFactory> factory;
+    ASSERT_EQ(lib.GetClassObject(CLASS_Sba_KestrelCOMInterface, IID_IClassFactory, factory.PutOutVoid()), S_OK);
+    void* session = reinterpret_cast<void*>(0x1);
+    EXPECT_TRUE(FAILED(factory->CreateInstance(nullptr, IID_IDispatch, &session)));
+    EXPECT_EQ(session, nullptr);
+    EXPECT_EQ(TakeErrorInfoTexts().description,
+              "Analysis cannot synchronize Microsoft Jet delimiter with the regional setting list-separator.");
+    factory = nullptr;
+    EXPECT_EQ(lib.CanUnloadNow(), S_OK);
 }
 
 TEST(KestrelLibrary, StartupRunsOncePerLoad) {
