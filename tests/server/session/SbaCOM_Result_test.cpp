@@ -30,7 +30,7 @@ TEST(SbaCOMResult, NamesItsResultByPathAndByAHandleThatFindsIt) {
     EXPECT_EQ(handle, 0);
     ASSERT_EQ(empty->GetResultName(name.PutOut()), S_OK);
     EXPECT_EQ(name.ToUtf8(), "");
-    EXPECT_EQ(empty->GetScenarioTime(nullptr, nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(empty->GetScenarioTime(nullptr, nullptr, nullptr), S_OK);
 }
 
 }  // namespace

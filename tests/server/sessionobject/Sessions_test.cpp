@@ -140,8 +140,8 @@ TEST(Sessions, ResultsAreDeletedByIndexAndASecondImportAddsTheSecondResult) {
     TComPtr<IDispatch> left;
     ASSERT_EQ(manager.GetSba_Result(0, left.PutOut()), S_OK);
     EXPECT_EQ(left.Get(), static_cast<IDispatch*>(second.Get()));
-    // A deleted result's object that the client still holds answers an error, nothing freed is reached.
-    EXPECT_TRUE(FAILED(firstHeld.As<ISba_Result>()->GetResultName(nullptr)));
+    // A deleted result's object that the client still holds no longer reaches the freed result.
+    EXPECT_EQ(NameOf(*firstHeld.As<ISba_Result>()), "");
 
     EXPECT_TRUE(FAILED(manager.DeleteSba_Result(2)));
     EXPECT_EQ(TakeErrorInfoTexts().description, "Index out of bounds");
