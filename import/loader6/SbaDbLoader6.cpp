@@ -124,6 +124,11 @@ LoadInfoRec TSba_DbLoader6::Outcome() const {
     info.WorkDirKeysMade = FWorkDirKeysMade;
     info.FileProblems = ErrorLog.FFileProblems;
     info.FileProblemLines = ErrorLog.FFileProblemLines;
+    for (const auto& table : FactTables)
+        if (table->FileFailed()) {
+            info.FailureReason = table->FileFailureText();
+            break;
+        }
     return info;
 }
 
@@ -291,7 +296,7 @@ bool TSba_DbLoader6::TransferLocal() {
     for (size_t j = 0; j < order.size(); ++j) {
         if (j < std::size(progress)) SetScaledProgress(progress[j]);
         TSba_DbFactTable* table = Fact(order[j]);
-        table->ImportTextFile(table->TempDir, false);
+        ImportTextFileOf(*table);
         table->Close(true);
         if (CheckCancel(0, nullptr)) return false;
     }
@@ -324,7 +329,7 @@ bool TSba_DbLoader6::TransferRemote(const std::function<int32_t(size_t, size_t)>
             if (CheckCancel(3, &copier)) return false;
         }
         TSba_DbFactTable* table = Fact(order[j]);
-        table->ImportTextFile(table->TempDir, false);
+        ImportTextFileOf(*table);
         table->Close(true);
         const int32_t progress = tableProgress(j, order.size());
         if (progress >= 0) SetScaledProgress(progress);
@@ -374,7 +379,16 @@ int64_t TSba_DbLoader6::FactTableRows(int32_t index) const {
 
 void TSba_DbLoader6::ImportFactTable(int32_t index) {
     if (TSba_DbFactTable* table = dynamic_cast<TSba_DbFactTable*>(FindTable(FactTableName(index))))
-        table->ImportTextFile(table->TempDir, false);
+        ImportTextFileOf(*table);
+}
+
+void TSba_DbLoader6::ImportTextFileOf(TSba_DbTable& table) {
+    try {
+        table.ImportTextFile(table.TempDir, false);
+    } catch (const std::exception&) {
+        if (table.FileFailed()) CloseFactTables();
+        throw;
+    }
 }
 
 void TSba_DbLoader6::ImportFactTableFrom(int32_t index, const std::string&) { ImportFactTable(index); }

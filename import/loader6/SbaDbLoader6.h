@@ -249,6 +249,9 @@ protected:
     // point map and the descriptions; false when the load stops there (fatal error or cancel).
     bool ReadRun();
     void CloseTable(const std::string& name, bool deleteFile);
+    // Bulk-loads a fact table's text file. A file that lost rows raises Exception (FileFailureText)
+    // after every fact table's text file is deleted: none is loaded, and their room is given back.
+    void ImportTextFileOf(TSba_DbTable& table);
 
     // Whether a row of a kind whose switch is Flag goes to the aggregator for that user.
     bool AggregateFor(bool flag, const TSba_VuserInfo& vuser) const;

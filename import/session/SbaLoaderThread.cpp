@@ -255,6 +255,7 @@ void TLoaderThread::RunImport() {
                 if (loader.Status() != 0) {
                     success_ = false;
                     loadInfo_.ErrorText = CloseErrorLog();
+                    if (loadInfo_.FailureReason.empty()) loadInfo_.FailureReason = outcome.FailureReason;
                 }
             }
         }

@@ -167,7 +167,7 @@ bool TSba_DbLoader6::TransferSummaryLocal() {
     for (const std::string& name : order) {
         TSba_DbFactTable* table = Fact(name);
         const int64_t rows = table->RowCount;
-        table->ImportTextFile(table->TempDir, false);
+        ImportTextFileOf(*table);
         if (CheckCancel(0, nullptr)) return false;
         done += rows;
         SetScaledProgress(49 + (total > 0 ? Round(static_cast<long double>(done) / total * 31) : 0));

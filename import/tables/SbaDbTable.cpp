@@ -114,8 +114,10 @@ void TSba_DbTable::ResetTextFile() {
 }
 
 void TSba_DbTable::ImportTextFile(const std::string& dir, bool useThread) {
-    if (!FileStarted || !LoaderMetadata) return;
-    CloseTextFile();
+    if (!LoaderMetadata) return;
+    CloseTextFile();  // its last write may be the one that fails
+    if (fileFailed_) throw Exception(FileFailureText());
+    if (!FileStarted) return;
     if (useThread) LoaderMetadata->ImportDataFromFile(DataSet.get(), TableName, dir, FileName);
     else LoaderMetadata->ImportDataFromFileNoThread(DataSet.get(), TableName, dir, FileName);
 }
@@ -182,14 +184,21 @@ std::vector<std::string> TSba_DbTable::ColumnNamesOfTable() const {
     }
 }
 
+std::string TSba_DbTable::FileFailureText() const {
+    if (!fileFailed_) return std::string();
+    return "Rows of table " + TableName + " were lost: its text file failed: " + fileFailure_;
+}
+
 void TSba_DbTable::RecordFileFailure(const std::string& reason) {
     if (fileFailed_) return;
     fileFailed_ = true;
+    fileFailure_ = reason;
     if (LoaderMetadata) LoaderMetadata->AddSqlError("Text file of table " + TableName + " failed: " + reason, nullptr);
 }
 
 bool TSba_DbTable::StartTextFile() {
     if (FileStarted) return true;
+    if (fileFailed_) return false;  // the rows are lost already: no file is tried again
     FileName = GetUniqueName() + TableName + ".txt";
     FileClosed = false;
     if (!writer_.Create(TempDir + FileName)) {

@@ -69,6 +69,8 @@ public:
     void Close(bool deleteFile);
     void CloseTextFile();
     void ResetTextFile();
+    // Bulk-loads the text file; raises Exception (FileFailureText) when the file lost rows, so that
+    // no part of the rows is ever loaded as if it were all of them.
     void ImportTextFile(const std::string& dir, bool useThread);
     void StopImport();
     std::string GetServerFileName() const;
@@ -95,6 +97,8 @@ public:
 
     // The text file could not be created or written (recorded once among the module's SQL errors).
     bool FileFailed() const { return fileFailed_; }
+    // Why, naming the table and the file; "" when it did not fail.
+    std::string FileFailureText() const;
     // Rows dropped because no text file could be created.
     int64_t DroppedRows() const { return droppedRows_; }
 
@@ -106,7 +110,7 @@ protected:
     const TSba_DbCell& Cell(int column) const { return const_cast<TSba_DbTable*>(this)->Cell(column); }
     [[noreturn]] void ThrowColumnOutOfRange(int column) const;
     bool ServerKind() const;
-    // Starts the text file when none is started; false when it cannot be created.
+    // Starts the text file when none is started; false when it cannot be created or an earlier one failed.
     bool StartTextFile();
     void EndFileRow();
     void RecordFileFailure(const std::string& reason);
@@ -117,6 +121,7 @@ private:
     TSba_ImportTextWriter writer_;
     std::vector<std::string> columnNames_;
     bool fileFailed_ = false;
+    std::string fileFailure_;
     int64_t droppedRows_ = 0;
 };
 

@@ -22,6 +22,7 @@
 #include "SbaMetadataInfo.h"
 #include "SbaRelatedContinuousDimension.h"
 #include "SbaResult.h"
+#include "SbaResultError.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -372,6 +373,38 @@ TEST_P(ResultMgrKinds, TenCurrentGenerationResultsGiveTheCatalogueOfAFullLoad) {
             "'sarm_meter_result_id')");
         EXPECT_EQ(indexes->Fields(0).AsInteger(), 3);
     }
+}
+
+// A temporary folder that takes no text file fails the import of either generation by the table
+// and the file: nothing is reported as imported, the session keeps what it had and imports again.
+TEST_P(ResultMgrKinds, AnImportWhoseTextFilesLostRowsFailsByName) {
+    test::ScopedEnv home("SBA_HOME", fs::absolute(test::BinaryDir() + "/bin").string());
+    InstallDbLoader7();
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    ASSERT_NE(Import(), nullptr) << mgr_->LastImportError;
+    const int events = Rows(*mgr_->GetDatabase(), "Event_meter");
+    const std::string missing = session_.Dir().file("no-such-folder");
+    for (const char* generation : {"generation=6", "generation=7"}) {
+        SCOPED_TRACE(generation);
+        const std::string further = GenerateFurther(std::string("lost-") + generation, {generation, "seed=9"});
+        {
+            test::ScopedEnv temp("TMPDIR", missing);
+            try {
+                Import(further);
+                ADD_FAILURE() << "reported as imported";
+            } catch (const ESba_ResultError& e) {
+                const std::string what = e.what();
+                EXPECT_NE(what.find("Rows of table "), std::string::npos) << what;
+                EXPECT_NE(what.find(missing + "/"), std::string::npos) << what;
+            }
+        }
+        EXPECT_EQ(mgr_->GetCount(), 1);
+        EXPECT_EQ(Rows(*mgr_->GetDatabase(), "Result"), 1);
+        EXPECT_EQ(Rows(*mgr_->GetDatabase(), "Event_meter"), events);
+    }
+    EXPECT_NE(Import(GenerateFurther("after", {"seed=10"})), nullptr) << mgr_->LastImportError;
+    EXPECT_EQ(mgr_->GetCount(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ResultMgrKinds, ::testing::Values(0, 2), test::KindName);

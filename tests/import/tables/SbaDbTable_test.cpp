@@ -1,7 +1,10 @@
 #include "SbaDbTable.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <memory>
@@ -262,6 +265,61 @@ TEST_P(DbTableTest, FileBytesInBothNumberForms) {
         table.Close(true);
     }
     HideMessages = false;
+}
+
+// While it lives, writes past `bytes` of a file fail (EFBIG) as writes into a full folder do.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, old_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+// A text file that lost rows (never created, or a write that failed during the load) is never
+// bulk-loaded: the import raises with the table and the file named, and no row reaches the table.
+TEST_P(DbTableTest, AFileThatLostRowsIsNeverLoaded) {
+    for (const bool created : {false, true}) {
+        SCOPED_TRACE(created ? "a write fails" : "the file cannot be created");
+        TSba_DbFactTable table(md_.get(), "Event_meter");
+        table.Open();
+        if (!created) table.TempDir = session_.Dir().file("missing") + "/";
+        {
+            // Beyond the writer's buffer, so the failing write falls amid the rows.
+            ScopedFileSizeLimit limit(created ? 64 * 1024 : RLIM_INFINITY);
+            for (int row = 0; row < 20000; ++row) {
+                for (int c = 0; c < table.ColumnCount; ++c) table.SetInt(c, row);
+                table.WriteRow(true);
+            }
+        }
+        EXPECT_TRUE(table.FileFailed());
+        EXPECT_EQ(table.FileStarted, created);
+        const std::string path = table.TempDir + table.FileName;
+        try {
+            table.ImportTextFile(table.TempDir, false);
+            ADD_FAILURE() << "a file that lost rows was loaded";
+        } catch (const Exception& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(what, table.FileFailureText());
+            EXPECT_NE(what.find("table Event_meter"), std::string::npos) << what;
+            EXPECT_NE(what.find(path), std::string::npos) << what;
+        }
+        EXPECT_EQ(session_.Count("SELECT Count(*) FROM [Event_meter]"), 0);
+        table.Close(true);
+        EXPECT_FALSE(fs::exists(path));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DbTableTest, ::testing::Values(0, 2), test::KindName);
