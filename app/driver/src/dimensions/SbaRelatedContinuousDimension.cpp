@@ -129,11 +129,13 @@ void TSba_RelatedContinuousDimension::LoadValuesFromDB(const std::string& mainTa
     LoadRecordsFromDB(mainTable, condition);
 }
 
-bool TSba_RelatedContinuousDimension::LoadRecordsFromDB(const std::string& mainTable, const std::string& condition) {
+bool TSba_RelatedContinuousDimension::LoadRecordsFromDB(const std::string& mainTable, const std::string& condition,
+                                                        bool mainRowsOnly) {
     TSba_MetadataDataModule* md = MetadataModule();
     if (!md) return false;
     // Read also while SQL errors are hidden: hiding them only hides the dialog.
-    const bool opened = md->OpenDimensionValues(mainTable, DimensionTableName, Dimension, 6, condition, BaseDimension);
+    const bool opened =
+        md->OpenDimensionValues(mainTable, DimensionTableName, Dimension, 6, condition, BaseDimension, mainRowsOnly);
     if (opened) {
         TAdoDataSet& rs = md->MetaDataQuery();
         for (; rs.Active() && !rs.Eof(); rs.Next())

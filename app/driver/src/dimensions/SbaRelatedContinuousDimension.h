@@ -41,7 +41,9 @@ public:
     void SetRecord(int32_t index, const TRelatedContinuousDimensionValue& value) override;
     void LoadValuesFromDB(const std::string& mainTable, const std::string& condition, bool useCache) override;
     // The same; false when the statement could not be run (the records are then unchanged).
-    bool LoadRecordsFromDB(const std::string& mainTable, const std::string& condition);
+    // MainRowsOnly: the condition names columns of the main table only (the rows are then reduced
+    // by their join column before the join).
+    bool LoadRecordsFromDB(const std::string& mainTable, const std::string& condition, bool mainRowsOnly = false);
     bool IsDiscrete() const override { return false; }
     // Rows whose base value has no record pass unfiltered.
     TFilterStructure GetCondition(bool asText, bool parenthesized) override;

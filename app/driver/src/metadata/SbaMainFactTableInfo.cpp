@@ -295,7 +295,7 @@ bool TSba_MainFactTableInfo::MergeValueDimension(const TSba_MainFactTableInfo& p
     added.BaseDimension = value->BaseDimension;
     bool newNames = false;
     try {
-        if (!added.LoadRecordsFromDB(value->DimensionTableName, addedRows)) return false;
+        if (!added.LoadRecordsFromDB(value->DimensionTableName, addedRows, true)) return false;
     } catch (const std::exception&) {
         return false;
     }

@@ -291,8 +291,11 @@ TAdoDataSet* TSba_MetadataDataModule::OpenDescription() {
 
 bool TSba_MetadataDataModule::OpenDimensionValues(const std::string& mainTable, const std::string& dimTable,
                                                   const std::string& field, int kind, const std::string& condition,
-                                                  const std::string& groupByField) {
+                                                  const std::string& groupByField, bool mainRowsOnly) {
     std::string sql;
+    // Kind 6 reduces the main table's rows by their join column first, when the condition allows it:
+    // the join and the grouping by the base value then see one row per id, not one per fact row.
+    const bool reduced = kind == 6 && (condition.empty() || mainRowsOnly);
     switch (kind) {
         case 0:
         case 3:
@@ -309,15 +312,25 @@ bool TSba_MetadataDataModule::OpenDimensionValues(const std::string& mainTable, 
             const std::string joined = QuoteName(metaDataQuery_.Fields(0).AsString());
             const std::string column = QuoteName(metaDataQuery_.Fields(1).AsString());
             const std::string main = QuoteName(mainTable);
-            sql = "select min(" + BracketField(field) + ") as Minimum, " + "max(" + BracketField(field) +
-                  ") as Maximun, " + BracketField(groupByField) + " as Group_By " + "from (" + main + " inner join " +
-                  joined + " on (" + main + "." + column + " = " + joined + "." + column + "))";
+            const std::string minMax = "min(" + BracketField(field) + ") as Minimum, max(" + BracketField(field) +
+                                       ") as Maximun, ";
+            if (!reduced) {
+                sql = "select " + minMax + BracketField(groupByField) + " as Group_By from (" + main +
+                      " inner join " + joined + " on (" + main + "." + column + " = " + joined + "." + column + "))";
+                break;
+            }
+            const std::string byId = "select " + column + ", min(" + BracketField(field) + ") as Lo, max(" +
+                                     BracketField(field) + ") as Hi from " + main +
+                                     (condition.empty() ? "" : " where " + condition) + " group by " + column;
+            sql = "select min(A.Lo) as Minimum, max(A.Hi) as Maximun, " + BracketField(groupByField) +
+                  " as Group_By from (" + byId + ") as A inner join " + joined + " on (A." + column + " = " + joined +
+                  "." + column + ")";
             break;
         }
         default:
             return false;
     }
-    if (!condition.empty()) sql += " where " + condition;
+    if (!condition.empty() && !reduced) sql += " where " + condition;
     if (!groupByField.empty())
         sql += " group by " + BracketField(groupByField) + " order by " + BracketField(groupByField);
     sql += ";";

@@ -80,8 +80,10 @@ public:
 
     // ---- Values of columns
     // Kind is the dimension kind code (0 and 3 distinct values, 4 the range, 6 the ranges per group).
+    // MainRowsOnly: the condition names columns of the main table only.
     bool OpenDimensionValues(const std::string& mainTable, const std::string& dimTable, const std::string& field,
-                             int kind, const std::string& condition, const std::string& groupByField);
+                             int kind, const std::string& condition, const std::string& groupByField,
+                             bool mainRowsOnly = false);
     // Kinds 0 and 3: the cached record set of (dimTable, field) filtered by condition; else nullptr.
     TAdoDataSet* GetCachedDimensionValues(const std::string& mainTable, const std::string& dimTable,
                                           const std::string& field, int kind, const std::string& condition,

@@ -250,6 +250,38 @@ TEST_F(Catalogue, DimensionValueQueries) {
     EXPECT_EQ(StrToFloat(rows[1][1]), 4.0);
     db_->SetHideSqlErrors(false);
 
+    // The ranges by base value: ids of one name join, ids without a map row and null values count
+    // nowhere, and the condition selects the main table's rows.
+    Exec("INSERT INTO [Event_map] VALUES (3, 'Transaction', 'a', -1)");
+    Exec("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value]) VALUES (3, 4.0, -2.0)");
+    Exec("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value]) VALUES (3, 5.0, NULL)");
+    Exec("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value]) VALUES (9, 6.0, 100.0)");
+    Exec("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value]) VALUES (NULL, 7.0, -50.0)");
+    Exec("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value]) VALUES (2, 8.0, 3.0)");
+    struct RangeCase {
+        std::string condition;
+        bool mainRowsOnly;
+        TMatrix want;  // min, max, base value
+    };
+    const RangeCase ranges[] = {
+        {"", false, {{"-2", "1.5", "a"}, {"3", "4", "b"}}},
+        {"[Event_meter].rowid > 3", true, {{"-2", "-2", "a"}, {"3", "3", "b"}}},
+        {"[Event_meter].rowid > 4 AND [Event_meter].[End Time] < 8", true, {{"", "", "a"}}},
+        {"[Event_meter].rowid > 100", true, {}},
+        // A condition on the joined table.
+        {"[Event Name] = 'b'", false, {{"3", "4", "b"}}},
+        {"[Event_map].[Event ID] = 3 AND [Event_meter].[Value] IS NOT NULL", false, {{"-2", "-2", "a"}}},
+    };
+    for (const RangeCase& c : ranges) {
+        ASSERT_TRUE(md_.OpenDimensionValues("Event_meter", "", "Value", 6, c.condition, "Event Name", c.mainRowsOnly))
+            << c.condition;
+        md_.RecordsetToArray(&md_.MetaDataQuery(), rows);
+        for (auto& row : rows)
+            for (size_t i = 0; i < 2 && i < row.size(); ++i)
+                if (!row[i].empty()) row[i] = FloatToStr(StrToFloat(row[i]));
+        EXPECT_EQ(rows, c.want) << c.condition;
+    }
+
     md_.MetaDataQuery().Close();
     EXPECT_FALSE(md_.OpenDimensionValues("Event_meter", "", "Value", 6, "", ""));
     EXPECT_FALSE(md_.MetaDataQuery().Active());  // nothing ran
