@@ -27,6 +27,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "ChildProcess.h"
 #include "DbBackend.h"
 #include "JetText.h"
 #include "PairedRounds.h"
@@ -194,28 +195,14 @@ double SqliteInsertLimit(const fs::path& dir, int64_t rows) {
     return sec;
 }
 
-// Peak memory of the road alone, in a child process: kB of the child's peak resident set.
+constexpr const char* RoadFlag = "--sba-bench-road";
+
+// Peak memory of the road alone: kB of the peak resident set of a freshly started process of this
+// benchmark that runs the road (a forked copy would count this process's pages into its peak).
 long RoadPeakKb(const fs::path& dir, int64_t rows) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) throw sba::Exception("fork failed");
-    if (child == 0) {
-        int rc = 0;
-        try {
-            double w = 0;
-            SqliteLoaderRoad(dir, rows, w);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "failed: %s\n", e.what());
-            rc = 1;
-        }
-        std::fflush(nullptr);
-        ::_exit(rc);
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw sba::Exception("the road of " + std::to_string(rows) + " rows failed");
-    return usage.ru_maxrss;
+    const TProcessResult r = RunProcess({"/proc/self/exe", RoadFlag, dir.string(), std::to_string(rows)});
+    if (r.Status != 0) throw sba::Exception("the road of " + std::to_string(rows) + " rows failed: " + r.Output);
+    return r.PeakKb;
 }
 
 // ---- Key resolution through secondary tables
@@ -458,6 +445,26 @@ double ClientCopyLoop(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (int rc = 0; ServeSpawnRequest(argc, argv, rc)) return rc;
+    const auto prepare = [](const fs::path& work) {
+        setenv("TMPDIR", work.c_str(), 1);  // the loader tables write their files into the work folder
+        sba::SetMainThread();
+        sba::ListDelimiter = ',';
+        sba::SetJetTextDelimiter(',');
+    };
+    // The road alone, in the process whose peak memory is measured: <flag> <work folder> <rows>.
+    if (argc == 4 && std::string(argv[1]) == RoadFlag) {
+        prepare(argv[2]);
+        sba::HideMessages = true;
+        try {
+            double w = 0;
+            SqliteLoaderRoad(argv[2], CountArgument(argc, argv, 3, 0, Usage), w);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "failed: %s\n", e.what());
+            return 1;
+        }
+    }
     if (argc < 2 || argc > 7) {
         std::cerr << Usage;
         return 2;
@@ -468,15 +475,12 @@ int main(int argc, char** argv) {
     const int rounds = static_cast<int>(CountArgument(argc, argv, 4, 5, Usage));
     const int64_t smallRows = CountArgument(argc, argv, 5, 100000, Usage);
     const int64_t largeRows = CountArgument(argc, argv, 6, 3000000, Usage);
-    setenv("TMPDIR", dir.c_str(), 1);  // the loader tables write their files into the work folder
-    sba::SetMainThread();
-    sba::ListDelimiter = ',';
-    sba::SetJetTextDelimiter(',');
+    prepare(dir);
 
     try {
         fs::create_directories(dir);
         const double n = static_cast<double>(rows);
-        // Memory first, in child processes, before this one starts any thread.
+        // Memory first, each in a fresh process.
         sba::HideMessages = true;
         const long smallKb = RoadPeakKb(dir, smallRows);
         const long largeKb = RoadPeakKb(dir, largeRows);
