@@ -160,6 +160,20 @@ public:
     virtual bool HasAppSightLinkForSeries(const std::string&) { return false; }
     virtual void SaveAsBaseGraph(const std::string& name, TStringList& names) = 0;
     virtual bool IsStackedCompleted() { return false; }
+    // The breakdown item a breakdown graph's filter holds; -2 and true for other graphs.
+    virtual void GetBreakdownSelection(int32_t& itemId, bool& flag) {
+        itemId = -2;
+        flag = true;
+    }
+    // Shows breakdown item ItemId on the base graphs and answers the build status; a graph of
+    // its own is marked modified and built.
+    virtual int32_t SetBreakdownPage(int32_t, bool) {
+        SetModified(true);
+        return Build();
+    }
+    // The breakdown graphs' own steps around their filter page; nothing for other graphs.
+    virtual void ResetBreakdownFilter() {}
+    virtual void ApplyGroupByDialog() {}
 
     // ---- Series infos
     void ClearSeriesInfos() { SeriesInfos.Clear(); }
@@ -266,6 +280,8 @@ public:
     int32_t ViewState = 0;
     // Set by a window's no-data display, cleared by its rebuild.
     bool NoData = false;
+    // The window shows the automatic-correlation view (not stored).
+    bool CorrelationView = false;
 };
 
 // ---- The naming routines the series infos call through their hooks.

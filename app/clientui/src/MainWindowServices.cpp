@@ -75,4 +75,8 @@ bool ShowEjbPathDialog(TComponent* owner) { return mainWindow && mainWindow->Sho
 
 TSba_TabView* ActiveGraphView() { return mainWindow ? mainWindow->ActiveGraphView() : nullptr; }
 
+bool CanDescribeMeasurement(TSba_TabView* window) {
+    return mainWindow && mainWindow->CanDescribeMeasurement(window);
+}
+
 }  // namespace sba

@@ -49,6 +49,8 @@ public:
     virtual bool ShowEjbPathDialog(TComponent* owner) { return (void)owner, false; }
     // The view of the active graph tab; nil for none or the summary.
     virtual TSba_TabView* ActiveGraphView() { return nullptr; }
+    // Window is the active graph and the legend can describe its selected measurement.
+    virtual bool CanDescribeMeasurement(TSba_TabView*) { return false; }
 };
 
 // The installed main window (not owned), nil when there is none.
@@ -80,5 +82,7 @@ void ShowSeriesDescription();
 // False without a main window.
 bool ShowEjbPathDialog(TComponent* owner);
 TSba_TabView* ActiveGraphView();
+// False without a main window.
+bool CanDescribeMeasurement(TSba_TabView* window);
 
 }  // namespace sba

@@ -6,6 +6,7 @@
 
 #include "ChartFormUIRules.h"
 #include "MainWindowServices.h"
+#include "SbaActionData.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaSettings.h"
@@ -43,6 +44,8 @@ TSba_ChartForm::TSba_ChartForm(TComponent* owner) : TSba_TabChartView(owner) {
     PopupMenu = ChartPopupMenu;
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    ConnectCommands();
 }
 
 TSba_ChartForm::~TSba_ChartForm() = default;
@@ -525,12 +528,28 @@ void TSba_ChartForm::ShowNoData() {
 }
 
 void TSba_ChartForm::RemoveDrawings() {
-    for (int i = MainChart->ToolCount() - 1; i >= 0; --i) {
-        const TToolKind kind = MainChart->Tool(i)->Kind();
-        if (kind == TToolKind::Annotation || kind == TToolKind::DrawLine || kind == TToolKind::Cursor)
-            MainChart->RemoveTool(MainChart->Tool(i));
-    }
+    RemoveArrows();
+    RemoveComments();
+    RemoveCursor();
     SmartCorrPanel->Visible = false;
+}
+
+bool TSba_ChartForm::CommandEnabled(TAction* action) const {
+    if (!busy_) return action->Enabled;
+    if (action == ActionClearFilter) return SavedCommands[scClearFilter];
+    if (action == ActionUndoZoom) return SavedCommands[scUndoZoom];
+    return action->Enabled;
+}
+
+void TSba_ChartForm::SetCommandEnabled(TAction* action, bool enabled) {
+    action->Enabled = enabled;
+    if (!busy_) return;
+    if (action == ActionClearFilter) SavedCommands[scClearFilter] = enabled;
+    if (action == ActionUndoZoom) SavedCommands[scUndoZoom] = enabled;
+    if (action == ActionRawData) SavedCommands[scRawData] = enabled;
+    if (action == actionOverlay) SavedCommands[scOverlay] = enabled;
+    if (action == ActionStandardize) SavedCommands[scStandardize] = enabled;
+    if (action == ActionFindCorr) SavedCommands[scFindCorr] = enabled;
 }
 
 // ---- Selection

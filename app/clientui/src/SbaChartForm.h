@@ -31,6 +31,7 @@
 namespace sba {
 
 class TMemIniFile;
+class TSba_ActionData;
 class TSba_ChartData;
 class TSba_Series;
 class TSba_SeriesInfo;
@@ -188,6 +189,80 @@ public:
     // The selection line was dragged; the selection commands react.
     virtual void XSelectLineColorEndDragLine(TColorLineTool& tool);
 
+    // ---- Undo and redo history. Only simple and external-dependency graphs (chart types 0 and 7)
+    // record; each entry after the first has a snapshot file, the file base + its index + ".cfg".
+    // The first of FormShow and RecordAction makes the file base and the first entry.
+    void FormShow(TObject* sender);
+    // Records the state after an action of that kind (TSba_ActionKind).
+    virtual void RecordAction(int32_t kind);
+    void Undo();
+    void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // Frees the entries from Index to the end (their snapshot files are deleted).
+    void TruncateHistory(int32_t index);
+    int32_t HistoryCount() const { return static_cast<int32_t>(History.size()); }
+    TSba_ActionData* HistoryEntry(int32_t index) const;
+    const std::string& HistoryFileBase() const { return historyFileBase_; }
+
+    // ---- Filter, group-by, granularity and display-option commands
+    void ActionFilterGroupByExecute(TObject* sender);
+    void ActionClearFilterExecute(TObject* sender);
+    void ActionGranularityExecute(TObject* sender);
+    void ActionGraphOptionsExecute(TObject* sender);
+    void MenuGraphOptionsClick(TObject* sender);
+    // The chart editor of the window; nothing here (the chart editor command fills it).
+    virtual void ShowChartEditor() {}
+    // The breakdown window's filter: true when the item gave no data and the filters were reset.
+    virtual bool ApplyBreakdownFilter(int32_t itemId, bool flag);
+
+    // ---- Zoom, point hints and series clicks
+    void MainChartZoom(TObject* sender);
+    void MainChartUndoZoom(TObject* sender);
+    // "Clear &Display Options ".
+    void UndoZoomClick(TObject* sender);
+    void MainChartMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void MainChartMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void MainChartMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void ShowHintAfterDelay(TObject* sender);
+    void HintTimerTimer(TObject* sender);
+    void MainChartClickSeries(TChart* sender, TChartSeries* series, int valueIndex, TMouseButton button,
+                              TShiftState shift, int x, int y);
+    virtual void SeriesClicked(TChartSeries* series, int valueIndex, TMouseButton button, TShiftState shift, int x,
+                               int y);
+    // The values of point PointIndex of charting series SeriesIndex.
+    std::string BuildPointHint(int32_t seriesIndex, int32_t pointIndex);
+    // PointIndex or the next point, whichever is nearer to MousePos (a tie keeps PointIndex), when
+    // at most 5 pixels away; else -1. The last point is taken as it is.
+    int32_t NearestPointIndex(const TChartSeries& series, TPoint mousePos, int32_t pointIndex);
+    void PlaceHintLabel(TLabel& label, int x, int y);
+
+    // ---- Comments, arrows and cursor
+    void btnCrNoteClick(TObject* sender);
+    void btnArrowClick(TObject* sender);
+    void MainChartClick(TObject* sender);
+    void AddNote1Click(TObject* sender);
+    void mnuAddNote2Click(TObject* sender);
+    void pmnuNotesEditClick(TObject* sender);
+    void ChartPopupMenuPopup(TObject* sender);
+    void Graph1Click(TObject* sender);
+    void ActionShowCursorExecute(TObject* sender);
+    void ActionShowMsrDescriptionExecute(TObject* sender);
+    void ActionShowMsrDescriptionUpdate(TObject* sender);
+    void ActionWANOverlayExecute(TObject* sender);
+    // A new comment at Position, edited at once; with Blink it flashes twice first.
+    void AddComment(TPoint position, bool blink);
+    void SetArrowMode(bool enable);
+    void CancelDrawingModes();
+    void RemoveArrows();
+    void RemoveComments();
+    void RemoveCursor();
+    bool CanOverlayWithWAN();
+    void ArrowDrawn(TDrawLineTool& tool);
+    void ArrowMoved(TDrawLineTool& tool);
+    bool CommentPlacementMode() const { return commentPlacement_; }
+    TPoint PopupPosition;
+
     // ---- Components (form file order)
     TdxBarDockControl* dxBarDockControl = nullptr;
     TToolBar* GraphToolBar = nullptr;
@@ -288,22 +363,45 @@ public:
     // The selected time of the selection line in scenario seconds; -1 until it was dragged.
     int32_t XSelectScnTimeOrig = -1;
 
+    std::vector<std::unique_ptr<TSba_ActionData>> History;
+
 protected:
     // Removes the arrows, comments and cursor of the chart and hides the correlation panel.
     virtual void RemoveDrawings();
+    // Sets an action's enabled state, also in the copy the busy bracket keeps.
+    void SetCommandEnabled(TAction* action, bool enabled);
+    // An action's enabled state as the end of the busy bracket leaves it.
+    bool CommandEnabled(TAction* action) const;
+    // The session's data holds events of that type (through the chart data's result).
+    virtual bool HasEventType(const std::string& eventType);
 
 private:
     void CreateComponents();
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
+    // The handlers of the commands, menus, chart events and timers.
+    void ConnectCommands();
     TAction* NewAction(const char* name, const char* caption, const char* hint, TShortCut shortCut, int helpContext);
     TMenuItem* NewItem(const char* name, TMenuItem* parent, TAction* action = nullptr, const char* caption = nullptr);
     TSba_ChartData* ChartData();
     TSba_Series* SeriesOfTag(const TChartSeriesTag& tag);
 
+    void SeedHistory();
+    void RestoreDisplayState(const TSba_ActionData& entry);
+    void RestoreEnables(const TSba_ActionData& entry);
+    void BeginDataChange(const std::string& text);
+    void TakeFilters(const TSba_ActionData& entry);
+    void OpenCommentEditor(int32_t commentIndex);
+    void SelectCorrelatedMeasurement();
+    void UpdateMenuStates(TMenuItem* notes, TMenuItem* notesEdit, bool popup);
+    // The arrow handlers on every draw-line tool of MainChart.
+    void ConnectArrowTools();
+
     bool busy_ = false;
     TChartSelection selection_;
+    std::string historyFileBase_;
+    bool commentPlacement_ = false;
 };
 
 }  // namespace sba

@@ -118,6 +118,7 @@ void TSba_ChartForm::LoadChartSettingsFile(TChart& chart, const std::string& fil
         XSelectLineColor->OnEndDragLine = SavedSelectionLine->OnEndDragLine.Handler();
     }
     chart.Visible = true;
+    if (&chart == MainChart) ConnectArrowTools();
 }
 
 }  // namespace sba

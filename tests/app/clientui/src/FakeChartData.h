@@ -2,6 +2,8 @@
 // A chart data made in memory for the graph-window tests: series infos built from a few numbers,
 // and the granularity, time axis, result, build status and flags the windows read. Over the
 // plain test chart data or over a single chart data (for what windows do only for single graphs).
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "IniFiles.h"
 #include "SbaChartData.h"
 #include "SbaFilter.h"
+#include "SbaGranularity.h"
+#include "SbaGroupBy.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaSeriesInfo.h"
@@ -68,9 +72,25 @@ private:
 template <class Base>
 class TFakeChartDataOf : public Base {
 public:
-    std::string ClassName() const override { return "TFakeChartData"; }
+    std::string ClassName() const override { return ClassNameText; }
     void GetDefaultDisplayOptions(TDisplayOptions& options) const override { options = Defaults; }
-    int32_t Build() override { return ++Builds, BuildStatus; }
+    // The next scripted status, else BuildStatus.
+    int32_t Build() override {
+        ++Builds;
+        if (Statuses.empty()) return BuildStatus;
+        const int32_t status = Statuses.front();
+        Statuses.pop_front();
+        return status;
+    }
+    TSba_GroupByData* GetAdditionalGroupBy() override { return &FakeGroupBy; }
+    TSba_GranularityData* GetGranularityList() override { return &FakeGranularity; }
+    void ClearAdditionalFilter(bool keepHidden) override {
+        ++FilterClears;
+        ClearedKeepingHidden = keepHidden;
+        FakeFilter.Clear();
+        FakeGroupBy.Clear();
+        this->SetModified(true);
+    }
     void GetGranularity(double& value, int32_t& unit) override { value = GranularityValue, unit = GranularityUnit; }
     double GetGranularityValue() override { return GranularitySeconds; }
     std::string GetGranularityName() override { return GranularityName; }
@@ -89,8 +109,14 @@ public:
     }
     void AddInfo(const TFakeInfoSpec& spec) { AddInfo(MakeSeriesInfo(spec)); }
 
+    std::string ClassNameText = "TFakeChartData";
     TDisplayOptions Defaults;
     int32_t BuildStatus = 0;
+    std::deque<int32_t> Statuses;
+    int FilterClears = 0;
+    bool ClearedKeepingHidden = false;
+    TSba_GroupByData FakeGroupBy;
+    TSba_GranularityData FakeGranularity;
     int Builds = 0;
     double GranularityValue = 60;
     int32_t GranularityUnit = 2;  // 1 ms, 3 minutes, 4 hours, other seconds
@@ -104,5 +130,32 @@ public:
 
 using TFakeChartData = TFakeChartDataOf<TTestChartData>;
 using TFakeSingleChartData = TFakeChartDataOf<TSba_SingleChartData>;
+
+// A chart data of several graphs: the view state picks the current graph, which answers the
+// filter, group-by and granularity; the series infos are the merged data's own.
+class TFakeMergedChartData : public TFakeChartData {
+public:
+    explicit TFakeMergedChartData(int graphs) {
+        for (int i = 0; i < graphs; ++i) {
+            Graphs.push_back(std::make_unique<TFakeChartData>());
+            Graphs.back()->Title = "Graph " + std::to_string(i + 1);
+        }
+    }
+    int32_t GetGraphCount() const override { return static_cast<int32_t>(Graphs.size()); }
+    TSba_ChartData* GetGraph(int32_t i) override { return Graphs.at(static_cast<size_t>(i)).get(); }
+    TSba_ChartData* GetCurrentGraph() override { return Current(); }
+    TSba_FilterData* GetFilter() override { return Current()->GetFilter(); }
+    TSba_GroupByData* GetAdditionalGroupBy() override { return Current()->GetAdditionalGroupBy(); }
+    TSba_GranularityData* GetGranularityList() override { return Current()->GetGranularityList(); }
+    TFakeChartData* Graph(int i) const { return Graphs.at(static_cast<size_t>(i)).get(); }
+
+    std::vector<std::unique_ptr<TFakeChartData>> Graphs;
+
+private:
+    TFakeChartData* Current() const {
+        const size_t i = std::min<size_t>(static_cast<size_t>(std::max(ViewState, 0)), Graphs.size() - 1);
+        return Graphs[i].get();
+    }
+};
 
 }  // namespace sba::test

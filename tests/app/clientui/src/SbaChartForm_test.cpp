@@ -370,8 +370,9 @@ TEST_F(ChartFormTest, ShowNoData) {
     ASSERT_EQ(form->MainChart->SeriesCount(), 1);
     form->MainChart->Legend.Visible = true;
     form->MainChart->AddTool<TAnnotationTool>()->Text = "a comment";
-    form->MainChart->AddTool<TDrawLineTool>()->Lines.push_back({{1, 1}, {2, 2}});
-    form->MainChart->AddTool<TCursorTool>();
+    auto* arrows = form->MainChart->AddTool<TDrawLineTool>();
+    arrows->Lines.push_back({{1, 1}, {2, 2}});
+    form->ActionShowCursor->Execute();  // the window's cursor
     form->SmartCorrPanel->Visible = true;
     EXPECT_TRUE(form->HasNotes());
 
@@ -404,9 +405,12 @@ TEST_F(ChartFormTest, ShowNoData) {
     EXPECT_EQ(data.SeriesInfoCount(), 0);
     EXPECT_FALSE(form->HasNotes());
     EXPECT_FALSE(form->SmartCorrPanel->Visible);
-    // The selection line stays.
-    EXPECT_EQ(form->MainChart->ToolCount(), 1);
+    // The selection line stays, and the arrow tool without its arrows.
+    EXPECT_EQ(form->MainChart->ToolCount(), 2);
     EXPECT_EQ(form->MainChart->ToolIndex(form->XSelectLineColor), 0);
+    EXPECT_EQ(form->MainChart->ToolIndex(arrows), 1);
+    EXPECT_TRUE(arrows->Lines.empty());
+    EXPECT_FALSE(form->ActionShowCursor->Checked());
     // The layout of the no-data display at the chart's size.
     EXPECT_FALSE(form->MainChart->OwnLayout().LegendShown);
 }
