@@ -29,7 +29,7 @@ class TCommandsForm : public TTestChartForm {
 public:
     using TTestChartForm::TTestChartForm;
     uint8_t Rebuild() override {
-        if (TWaitDlg* wait = WaitDialog()) WaitTexts.push_back(wait->TextLabel.Caption);
+        if (TWaitDlg* wait = WaitDialog(); wait && wait->Visible) WaitTexts.push_back(wait->TextLabel.Caption);
         if (ThrowInRebuild) throw std::runtime_error("rebuild failed");
         return TTestChartForm::Rebuild();
     }
