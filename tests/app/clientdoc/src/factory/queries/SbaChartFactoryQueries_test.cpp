@@ -29,6 +29,22 @@ protected:
         factory_.ClearCache();
         TChartSessionTest::TearDown();
     }
+    // A second result "run2.lrr" in the session: login at t = 0..9 with Value 7.
+    void AddSecondResult() {
+        TAdoConnection& c = mgr_.GetDatabase()->Connection();
+        c.Execute("INSERT INTO [Result] ([Result ID], [Scenario Name], [Result Name], [Time Zone], [Start Time], "
+                  "[Stop Time]) VALUES (1, 'scenario', 'run2.lrr', 0, 0, 100)");
+        for (int t = 0; t < 10; ++t)
+            c.Execute("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], [Tree Path ID], "
+                      "[Result ID]) VALUES (" + IntToStr(100 + t) + ", 0, " + IntToStr(t) + ", 7, 1, 1)");
+        mgr_.CloseDatabase();
+        mgr_.OpenDatabase();  // the metadata now sees two result names
+        mgr_.ResultPaths.Add(result_->ResultPath);
+        mgr_.ResultPaths.Add(dir_.file("run/run2.lrr"));
+    }
+    static std::vector<double> Xs(const TSba_Series& s) { return {s.XValues(), s.XValues() + s.Count()}; }
+    static std::vector<double> Ys(const TSba_Series& s) { return {s.YValues(), s.YValues() + s.Count()}; }
+
     TSba_ChartFactory factory_;
 };
 
@@ -147,23 +163,16 @@ TEST_P(ChartFactoryQueries, CorrelationOfTwoSingleGraphs) {
     for (int32_t i = 0; i < 2; ++i) {
         const TSba_Series& s = *info->GetSeries(i);
         SCOPED_TRACE(s.Name);
-        EXPECT_EQ(std::vector<double>(s.XValues(), s.XValues() + s.Count()), times);
-        EXPECT_EQ(std::vector<double>(s.YValues(), s.YValues() + s.Count()), expected[static_cast<size_t>(i)]);
+        EXPECT_EQ(Xs(s), times);
+        EXPECT_EQ(Ys(s), expected[static_cast<size_t>(i)]);
     }
-    EXPECT_NE(info->GetAxisTitle(1).find("Average"), std::string::npos) << info->GetAxisTitle(1);
+    EXPECT_EQ(info->GetAxisTitle(1), "Load (Average)");  // the Y graph's title, its y-axis title being empty
 }
 
 // In a session of two results a graph opened for one of them from a template compares the results
 // (grouped by "Result Name"); a graph saved with a session (Result<i>_Graph<j>) keeps to its own.
 TEST_P(ChartFactoryQueries, ResultNameGroupByOfTemplatesOnly) {
-    TAdoConnection& c = mgr_.GetDatabase()->Connection();
-    c.Execute("INSERT INTO [Result] ([Result ID], [Scenario Name], [Result Name], [Time Zone], [Start Time], [Stop Time]) "
-              "VALUES (1, 'scenario', 'run2.lrr', 0, 0, 100)");
-    for (int t = 0; t < 10; ++t)
-        c.Execute("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], [Tree Path ID], "
-                  "[Result ID]) VALUES (" + IntToStr(100 + t) + ", 0, " + IntToStr(t) + ", 7, 1, 1)");
-    mgr_.CloseDatabase();
-    mgr_.OpenDatabase();  // the metadata now sees two result names
+    AddSecondResult();
     fs::copy_file(dir_.file("data/Resp.def"), dir_.file("Result2_Graph5.def"));
     const struct {
         std::string file, groupBy;
@@ -185,6 +194,27 @@ TEST_P(ChartFactoryQueries, ResultNameGroupByOfTemplatesOnly) {
             series.emplace_back(info->GetSeries(i)->Name, info->GetSeries(i)->Count());
         EXPECT_EQ(series, k.series);
     }
+}
+
+// In a session of two results the template graphs group by result name, and the correlation pairs
+// each result's values with its own: run1's response times 1..4 with themselves, run2's 7 with 7.
+TEST_P(ChartFactoryQueries, CorrelationPerResult) {
+    AddSecondResult();
+    auto x = factory_.CreateChartDataForFile(dir_.file("data/Resp.def"), {result_});
+    auto y = factory_.CreateChartDataForFile(dir_.file("data/Resp.def"), {result_});
+    auto merged = factory_.MergeChartData(ctCorrelate, x.get(), y.get(), "RT by RT");
+    ASSERT_EQ(merged->Build(), 0);
+    const std::unique_ptr<TSba_SeriesInfo> info(merged->BuildSeriesInfo());
+    ASSERT_EQ(info->SeriesCount(), 2);
+    const std::vector<std::vector<double>> expected{{1, 2, 3, 4}, {7}};
+    for (int32_t i = 0; i < 2; ++i) {
+        const TSba_Series& s = *info->GetSeries(i);
+        SCOPED_TRACE(s.Name);
+        EXPECT_NE(s.Name.find(i == 0 ? "run1.lrr" : "run2.lrr"), std::string::npos);
+        EXPECT_EQ(Xs(s), expected[static_cast<size_t>(i)]);
+        EXPECT_EQ(Ys(s), expected[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(info->GetAxisTitle(1), "Resp (Average)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChartFactoryQueries, ::testing::Values(false, true),
