@@ -1,6 +1,6 @@
 // The chart-view factory over real graphs of a session database of either kind: definition files of
-// the chart types through CreateViewFromFile, and template names with and without data in the
-// session through CreateViewFromTemplateName.
+// the chart types through CreateViewFromFile into the real single window and a test overlay window,
+// and template names with and without data in the session through CreateViewFromTemplateName.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +10,7 @@
 #include "SbaChartViewFactory.h"
 #include "SbaCorrelateData.h"
 #include "SbaOverlayData.h"
+#include "SbaSingleChartFrm.h"
 #include "TestChartForm.h"
 
 namespace sba {
@@ -22,27 +23,20 @@ using test::Definition;
 
 int liveWindows = 0;
 
-// A test window of one kind that builds its chart data's series infos as the graph windows do.
-template <TChartWindowKind K>
-class TKindForm : public test::TTestChartForm {
+// Until the overlay window lands: a test window that builds the overlay's series infos.
+class TOverlayForm : public test::TTestChartForm {
 public:
-    explicit TKindForm(TComponent* owner) : TTestChartForm(owner) { ++liveWindows; }
-    ~TKindForm() override { --liveWindows; }
+    explicit TOverlayForm(TComponent* owner) : TTestChartForm(owner) { ++liveWindows; }
+    ~TOverlayForm() override { --liveWindows; }
     uint8_t Rebuild() override {
-        TSba_ChartData* data = GetChart()->GetChartData();
+        auto& overlay = dynamic_cast<TSba_OverlayData&>(*GetChart()->GetChartData());
         TDisplayOptions options;
-        data->GetDefaultDisplayOptions(options);
-        if (auto* overlay = dynamic_cast<TSba_OverlayData*>(data)) {
-            TSba_SeriesInfoArray infos;
-            overlay->BuildOverlay(options, infos);
-        } else {
-            data->SetSeriesInfo(data->UpdateSeriesInfo(options));
-        }
+        overlay.GetDefaultDisplayOptions(options);
+        TSba_SeriesInfoArray infos;
+        overlay.BuildOverlay(options, infos);
         return TTestChartForm::Rebuild();
     }
 };
-using TSingleForm = TKindForm<TChartWindowKind::Single>;
-using TOverlayForm = TKindForm<TChartWindowKind::Overlay>;
 
 template <class T>
 TChartWindowCreator CreatorOf() {
@@ -62,19 +56,17 @@ protected:
         TChartSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         GetGeneralSettingsIni()->DeleteKey("Display", "DefBackColor");
-        saved_[0] = RegisterChartWindowCreator(TChartWindowKind::Single, CreatorOf<TSingleForm>());
-        saved_[1] = RegisterChartWindowCreator(TChartWindowKind::Overlay, CreatorOf<TOverlayForm>());
+        saved_ = RegisterChartWindowCreator(TChartWindowKind::Overlay, CreatorOf<TOverlayForm>());
         registered_ = true;
     }
     void TearDown() override {
-        if (registered_)
-            for (int k = 0; k < 2; ++k) RegisterChartWindowCreator(static_cast<TChartWindowKind>(k), saved_[k]);
+        if (registered_) RegisterChartWindowCreator(TChartWindowKind::Overlay, saved_);
         factory_.ClearCache();
         TChartSessionTest::TearDown();
     }
 
     TSba_ChartViewFactory factory_;
-    TChartWindowCreator saved_[2];
+    TChartWindowCreator saved_;
     bool registered_ = false;
 };
 
@@ -109,7 +101,7 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
         }
         ASSERT_NE(window, nullptr);
         const std::string kind = c.window;
-        auto* single = dynamic_cast<TSingleForm*>(window.get());
+        auto* single = dynamic_cast<TSba_SingleChartForm*>(window.get());
         auto* overlay = dynamic_cast<TOverlayForm*>(window.get());
         EXPECT_NE(kind == "overlay" ? static_cast<void*>(overlay) : static_cast<void*>(single), nullptr);
         TSba_ChartForm* form = single ? static_cast<TSba_ChartForm*>(single) : overlay;
@@ -143,8 +135,8 @@ TEST_P(ChartViewFactoryQueries, TemplateNamesWithoutDataInTheSessionGiveNil) {
         auto window = factory_.CreateViewFromTemplateName("Named", {result_});
         EXPECT_EQ(window != nullptr, c.window);
         if (window) {
-            ASSERT_NE(dynamic_cast<TSingleForm*>(window.get()), nullptr);
-            EXPECT_GT(dynamic_cast<TSingleForm*>(window.get())->MainChart->SeriesCount(), 0);
+            ASSERT_NE(dynamic_cast<TSba_SingleChartForm*>(window.get()), nullptr);
+            EXPECT_GT(dynamic_cast<TSba_SingleChartForm*>(window.get())->MainChart->SeriesCount(), 0);
         }
         factory_.ClearCache();
     }
