@@ -2,10 +2,12 @@
 // in the standard colours (a copy of the chart on the window colour, drawn into a bitmap, encoded
 // by BitmapToPng), against bare Cairo stroking the same ten polylines into a bitmap of that size
 // and the same PNG writer encoding it. Goals: under 50 ms per image, and at most twice the bare
-// road's time (ratio >= 0.5).
+// road's time (ratio >= 0.5). The figures are processor time of the process, which leaves out the
+// waits for a processor on a busy machine; the wall times are printed beside them.
 //   sba_bench_chart_png [rounds] [images per round]
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "ChartBenchData.h"
 #include "ImageEncoding.h"
@@ -53,24 +55,44 @@ int main(int argc, char** argv) {
 
         TBitmap reference(kChartWidth, kChartHeight);
         TComparison cmp("chart PNG 780x480, 10 x 720 points", "bare Cairo polylines + same PNG writer", 0.5);
+        TComparison wall("  the same, wall time", "bare Cairo polylines + same PNG writer", 0);
         size_t bytes = 0, bareBytes = 0;
+        // Processor and wall seconds of one side's images.
+        auto side = [&](bool road) {
+            const double c0 = CpuSeconds();
+            const auto t0 = Clock::now();
+            for (long long i = 0; i < images; ++i)
+                if (road) bytes = ChartPng(chart);
+                else bareBytes = BarePng(reference, lines);
+            return std::make_pair(CpuSeconds() - c0, Seconds(t0, Clock::now()));
+        };
         for (long long r = 0; r < rounds; ++r) {
-            const auto a = Clock::now();
-            for (long long i = 0; i < images; ++i) bytes = ChartPng(chart);
-            const auto b = Clock::now();
-            for (long long i = 0; i < images; ++i) bareBytes = BarePng(reference, lines);
-            const auto e = Clock::now();
-            cmp.Add(Seconds(a, b), Seconds(b, e));
+            // The side that runs first alternates.
+            std::pair<double, double> road, bare;
+            if (r % 2 == 0) {
+                road = side(true);
+                bare = side(false);
+            } else {
+                bare = side(false);
+                road = side(true);
+            }
+            cmp.Add(road.first, bare.first);
+            wall.Add(road.second, bare.second);
         }
-        const double ms = cmp.MedianRoadSeconds() / static_cast<double>(images) * 1000;
-        std::printf("figure: wall milliseconds per image; ratio: bare time / chart time (goal: chart at most 2x bare)\n");
-        std::printf("chart PNG %.3f ms (%zu bytes), bare Cairo + PNG %.3f ms (%zu bytes) per image (median of %lld rounds of %lld)\n",
-                    ms, bytes, cmp.MedianReferenceSeconds() / static_cast<double>(images) * 1000, bareBytes, rounds,
-                    images);
+        const double perImage = 1000 / static_cast<double>(images);
+        const double ms = cmp.MedianRoadSeconds() * perImage;
+        std::printf("figure: processor milliseconds per image (wall beside); ratio: bare time / chart time "
+                    "(goal: chart at most 2x bare)\n");
+        std::printf("chart PNG %.3f ms processor (%.3f ms wall, %zu bytes), bare Cairo + PNG %.3f ms processor "
+                    "(%.3f ms wall, %zu bytes) per image (median of %lld rounds of %lld)\n",
+                    ms, wall.MedianRoadSeconds() * perImage, bytes, cmp.MedianReferenceSeconds() * perImage,
+                    wall.MedianReferenceSeconds() * perImage, bareBytes, rounds, images);
         TComparison::PrintHeader();
         cmp.Print(static_cast<double>(images));
+        wall.Print(static_cast<double>(images));
         const bool fast = ms < kGoalMs;
-        std::printf("chart PNG per image %.3f ms, goal < %.0f ms %s\n", ms, kGoalMs, fast ? "met" : "MISSED");
+        std::printf("chart PNG per image %.3f ms processor (%.3f ms wall), goal < %.0f ms %s\n", ms,
+                    wall.MedianRoadSeconds() * perImage, kGoalMs, fast ? "met" : "MISSED");
         return cmp.Met() && fast ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sba_bench_chart_png: %s\n", e.what());

@@ -3,6 +3,8 @@
 // compares the two rates of that round (reference seconds / road seconds). A comparison reports
 // the median of the per-round ratios with their minimum and maximum, the median figures, and its
 // goal.
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,15 @@ namespace sba::bench {
 using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The process's processor seconds (every thread, user and system): the work of a side without the
+// time it waits for a processor on a busy machine.
+inline double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 inline double Median(std::vector<double> v) {
     if (v.empty()) return 0;

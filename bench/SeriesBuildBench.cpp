@@ -3,9 +3,10 @@
 // Count Value companion) kept in a copy of the template database, so that only the table is opened,
 // against a plain SELECT * of the same table through the sqlite3 C API that steps every row and
 // reads every column. Two row orders: grouped by key (the driver's order) and ordered by time
-// (every row a change of key). Goal: the build takes at most 1.5 × the reference (ratio >= 0.667).
+// (every row a change of key). Goal: the build takes at most 1.5 × the reference (ratio >= 0.667), in
+// processor time of the process (the waits for a processor on a busy machine left out; wall beside).
 // With a PostgreSQL server in the PG* environment the same table in a server database is built the
-// same way, against a plain libpq SELECT * of it that reads every column, without a goal.
+// same way, against a plain libpq SELECT * of it that reads every column, in wall time, without a goal.
 //   sba_bench_series_build <work folder> <data folder> [rows] [rounds]
 #include <libpq-fe.h>
 
@@ -208,19 +209,32 @@ std::unique_ptr<sba::TSba_SingleChartData> MakeChart(sba::TSba_DatabaseDataModul
     return chart;
 }
 
-// One build: the kept table opened, then its rows read into the series info.
-double TimeBuild(sba::TSba_SingleChartData& chart, long long rows, int32_t& seriesCount) {
+// Processor and wall seconds of one run of Body.
+struct TTimes {
+    double Cpu = 0, Wall = 0;
+};
+template <class F>
+TTimes Measure(F&& body) {
+    const double c0 = sba::bench::CpuSeconds();
     const auto t0 = sba::bench::Clock::now();
-    if (!chart.Data->Driver().Execute()) throw sba::Exception("the graph table did not open");
-    chart.NotReady = false;
-    chart.Modified = false;
-    std::unique_ptr<sba::TSba_SeriesInfo> info(chart.BuildSeriesInfo());
-    const double seconds = sba::bench::Seconds(t0, sba::bench::Clock::now());
+    body();
+    return {sba::bench::CpuSeconds() - c0, sba::bench::Seconds(t0, sba::bench::Clock::now())};
+}
+
+// One build: the kept table opened, then its rows read into the series info.
+TTimes TimeBuild(sba::TSba_SingleChartData& chart, long long rows, int32_t& seriesCount) {
+    std::unique_ptr<sba::TSba_SeriesInfo> info;
+    const TTimes times = Measure([&] {
+        if (!chart.Data->Driver().Execute()) throw sba::Exception("the graph table did not open");
+        chart.NotReady = false;
+        chart.Modified = false;
+        info.reset(chart.BuildSeriesInfo());
+    });
     seriesCount = info->SeriesCount();
     long long points = 0;
     for (int32_t i = 0; i < seriesCount; ++i) points += info->GetSeries(i)->Count();
     if (points != rows) throw sba::Exception("points missing");
-    return seconds;
+    return times;
 }
 
 // Both row orders in a server database of the PG* environment; false when no server answers.
@@ -269,7 +283,7 @@ bool ServerRoad(const std::string& data, long long rows, long long rounds) {
         int32_t series = 0;
         double checksum = 0;
         for (long long r = 0; r < rounds; ++r) {
-            const double road = TimeBuild(*chart, rows, series);
+            const double road = TimeBuild(*chart, rows, series).Wall;  // the server's work is not this process's
             const auto t0 = sba::bench::Clock::now();
             const long long read = plain.ReadReference(checksum);
             const double reference = sba::bench::Seconds(t0, sba::bench::Clock::now());
@@ -277,7 +291,7 @@ bool ServerRoad(const std::string& data, long long rows, long long rounds) {
             cmp.Add(road, reference);
         }
         cmp.Print(static_cast<double>(rows));
-        std::printf("PostgreSQL, rows ordered by %s: %d series; build median %.3f s, reference median %.3f s\n",
+        std::printf("PostgreSQL, rows ordered by %s: %d series; build median %.3f s wall, reference median %.3f s wall\n",
                     order.c_str(), series, cmp.MedianRoadSeconds(), cmp.MedianReferenceSeconds());
         chart.reset();
         database.Connection().Close();
@@ -315,19 +329,23 @@ int main(int argc, char** argv) {
 
             sba::bench::TComparison cmp(std::string("BuildSeriesInfo, rows ordered by ") + name,
                                         "sqlite3 C API SELECT * of the same table", 1 / 1.5);
+            sba::bench::TComparison wall("  the same, wall time", "sqlite3 C API SELECT * of the same table", 0);
             int32_t series = 0;
             double checksum = 0;
             for (long long r = 0; r < rounds; ++r) {
-                const double road = TimeBuild(*chart, rows, series);
-                const auto t0 = sba::bench::Clock::now();
-                const long long read = ReadReference(path, checksum);
-                const double reference = sba::bench::Seconds(t0, sba::bench::Clock::now());
+                const TTimes road = TimeBuild(*chart, rows, series);
+                long long read = 0;
+                const TTimes reference = Measure([&] { read = ReadReference(path, checksum); });
                 if (read != rows) throw sba::Exception("reference rows missing");
-                cmp.Add(road, reference);
+                cmp.Add(road.Cpu, reference.Cpu);
+                wall.Add(road.Wall, reference.Wall);
             }
             cmp.Print(static_cast<double>(rows));
-            std::printf("rows ordered by %s: %d series; build median %.3f s, reference median %.3f s\n", name.c_str(),
-                        series, cmp.MedianRoadSeconds(), cmp.MedianReferenceSeconds());
+            wall.Print(static_cast<double>(rows));
+            std::printf("rows ordered by %s: %d series; build median %.3f s processor (%.3f s wall), reference median "
+                        "%.3f s processor (%.3f s wall)\n",
+                        name.c_str(), series, cmp.MedianRoadSeconds(), wall.MedianRoadSeconds(),
+                        cmp.MedianReferenceSeconds(), wall.MedianReferenceSeconds());
         }
         ServerRoad(data, rows, rounds);
         return 0;

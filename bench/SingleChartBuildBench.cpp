@@ -43,23 +43,14 @@ const char* const ResponseTime =
     "YAxisTitle=Response Time (sec)\n[SelectString0]\nDimension=Value\nAggregateFunction=Avg\nCountField=Acount\n"
     "ResultSetAggregateFunction=Y Value\nTitle=Average Response Time\n[Granularity]\nDimension=Scenario Elapsed Time\n";
 
-// The process's processor seconds (every thread, user and system): the work of a side without the
-// time it waits for a processor on a busy machine.
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 // Wall and processor seconds of one run of Body.
 template <class F>
 void Measure(F&& body, double& wall, double& cpu) {
-    const double c0 = CpuSeconds();
+    const double c0 = sba::bench::CpuSeconds();
     const auto t0 = sba::bench::Clock::now();
     body();
     wall = sba::bench::Seconds(t0, sba::bench::Clock::now());
-    cpu = CpuSeconds() - c0;
+    cpu = sba::bench::CpuSeconds() - c0;
 }
 
 int64_t Rows(sba::TSba_DatabaseDataModule& database, const std::string& table) {
