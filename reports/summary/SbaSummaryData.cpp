@@ -13,6 +13,7 @@
 #include "SbaData.h"
 #include "SbaFilter.h"
 #include "SbaGraphSQLField.h"
+#include "SbaMultiGraphField.h"
 #include "SbaGlobalMetaDataInfo.h"
 #include "SbaMetadataInfo.h"
 #include "SbaResult.h"
@@ -58,6 +59,8 @@ void TSba_SummaryData::DropOwnCacheTables() {
             if (auto* graph = dynamic_cast<TSba_GraphSQLField*>(field.get())) {
                 kept.push_back(graph->TableNum);
                 kept.push_back(graph->ChartResultTable());
+            } else if (auto* table = dynamic_cast<TSba_MultiGraphField*>(field.get())) {
+                kept.insert(kept.end(), table->TableNums.begin(), table->TableNums.end());
             }
     for (int32_t i = 0; i < ownFactory_->CacheCount(); ++i) {
         TSba_ChartData& cached = ownFactory_->CachedGraph(i);

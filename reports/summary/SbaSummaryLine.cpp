@@ -8,6 +8,9 @@
 #include "SbaChartTemplate.h"
 #include "SbaData.h"
 #include "SbaGraphSQLField.h"
+#include "SbaMetaDataField.h"
+#include "SbaMultiGraphField.h"
+#include "SbaSQLField.h"
 #include "SbaGridField.h"
 #include "SbaHeaderField.h"
 #include "SbaImageField.h"
@@ -73,6 +76,9 @@ bool IsNotCalculated(double value) { return value > -1.00001 && value < -0.99999
 std::unique_ptr<TSba_SummaryField> CreateFieldOfType(int32_t fieldType, TSba_SummaryLine* owner) {
     switch (fieldType) {
     case sftGraphTemplate: return std::make_unique<TSba_GraphSQLField>(owner);
+    case sftSQL: return std::make_unique<TSba_SQLField>(owner);
+    case sftMetaData: return std::make_unique<TSba_MetaDataField>(owner);
+    case sftMultiGraph: return std::make_unique<TSba_MultiGraphField>(owner);
     case sftHeader: return std::make_unique<TSba_HeaderField>(owner);
     case sftImage: return std::make_unique<TSba_ImageField>(owner);
     case sftLink: return std::make_unique<TSba_LinkField>(owner);

@@ -126,7 +126,7 @@ void TSba_MetadataDataModule::CreateTableFromSql(const std::string& sql, const s
     if (!TableExists(tableName)) ExecuteStatement(ReplaceSqrt(sql));
 }
 
-void TSba_MetadataDataModule::OpenMetaDataQuery(const std::string& sql) { OpenStatement(ReplaceSqrt(sql + ";")); }
+bool TSba_MetadataDataModule::OpenMetaDataQuery(const std::string& sql) { return OpenStatement(ReplaceSqrt(sql + ";")); }
 
 TAdoDataSet* TSba_MetadataDataModule::OpenQuery(const std::string& sql, bool forwardOnly) {
     metaDataQuery_.Close();

@@ -44,8 +44,8 @@ public:
     // Runs sql (which creates tableName) unless tableName exists; "**sqrt**" becomes the dialect's
     // square root.
     void CreateTableFromSql(const std::string& sql, const std::string& tableName);
-    // Opens sql + ";" on MetaDataQuery.
-    void OpenMetaDataQuery(const std::string& sql);
+    // Opens sql + ";" on MetaDataQuery; true when it opened, with rows or without.
+    bool OpenMetaDataQuery(const std::string& sql);
     // MetaDataQuery on the rows, or nullptr when the statement failed or gave no rows. ForwardOnly
     // sets a forward-only server cursor with asynchronous fetching and a cache of 10000 rows, until
     // the query closes.
