@@ -133,8 +133,7 @@ public:
     std::string UnEvenRowClass;
 };
 
-// A new field of the class of FieldType, owned by Owner; nil for 8 and every code outside the kinds
-// this build has.
+// A new field of the class of FieldType, owned by Owner; nil for 8 and every code outside the kinds.
 std::unique_ptr<TSba_SummaryField> CreateFieldOfType(int32_t fieldType, TSba_SummaryLine* owner);
 
 }  // namespace sba

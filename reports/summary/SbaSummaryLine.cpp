@@ -10,6 +10,7 @@
 #include "SbaGraphSQLField.h"
 #include "SbaMetaDataField.h"
 #include "SbaMultiGraphField.h"
+#include "SbaMultiGraphSpanField.h"
 #include "SbaSQLField.h"
 #include "SbaGridField.h"
 #include "SbaHeaderField.h"
@@ -79,6 +80,7 @@ std::unique_ptr<TSba_SummaryField> CreateFieldOfType(int32_t fieldType, TSba_Sum
     case sftSQL: return std::make_unique<TSba_SQLField>(owner);
     case sftMetaData: return std::make_unique<TSba_MetaDataField>(owner);
     case sftMultiGraph: return std::make_unique<TSba_MultiGraphField>(owner);
+    case sftMultiGraphSpanBars: return std::make_unique<TSba_MultiGraphSpanBarsField>(owner);
     case sftHeader: return std::make_unique<TSba_HeaderField>(owner);
     case sftImage: return std::make_unique<TSba_ImageField>(owner);
     case sftLink: return std::make_unique<TSba_LinkField>(owner);

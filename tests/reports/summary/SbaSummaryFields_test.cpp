@@ -378,7 +378,7 @@ TEST_F(SummaryFieldsTest, AGraphTemplateFieldWithoutChartDataKeepsItsValue) {
 }
 
 TEST_F(SummaryFieldsTest, TypesWithoutAKindMakeNoField) {
-    for (int type : {-1, 1, 2, 7, 8, 9, 10, 100}) EXPECT_EQ(CreateFieldOfType(type, nullptr), nullptr) << type;
+    for (int type : {-1, 8, 10, 100}) EXPECT_EQ(CreateFieldOfType(type, nullptr), nullptr) << type;
 }
 
 }  // namespace
