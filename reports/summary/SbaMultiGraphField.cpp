@@ -109,7 +109,8 @@ TSba_MultiGraphField::~TSba_MultiGraphField() {
         try {
             TSba_Data* data = Charts[i]->GetData();
             const std::string table = data ? data->GetResultTableName() : "";
-            if (i < TableNums.size() && table != TableNums[i]) Charts[i]->DropResultTable();
+            const std::string kept = i < keptTables_.size() ? keptTables_[i] : std::string();
+            if (!table.empty() && !SameText(table, kept)) Charts[i]->DropResultTable();
         } catch (const std::exception& e) {
             WriteLogLine("The summary table graph " + Templates[i] + " kept its table: " + e.what(), llWarning);
         }
@@ -138,6 +139,7 @@ void TSba_MultiGraphField::LoadDefinition(const TCustomIniFile& ini, const std::
         TemporarySelects.push_back(ini.ReadString(s, "TemporarySelectString" + std::to_string(k), ""));
     TableNums.clear();
     for (int32_t i = 0; i < graphs; ++i) TableNums.push_back(ini.ReadString(s, "TableNum" + std::to_string(i), ""));
+    keptTables_ = TableNums;
     JoinedSelectString = ini.ReadString(s, "JoinedSelectString", "");
     HeadrColor = ini.ReadString(s, "HeadrColor", "330066");
     EvenColor = ini.ReadString(s, "EvenColor", "CCCC99");
@@ -200,6 +202,7 @@ void TSba_MultiGraphField::SaveToIni(TCustomIniFile& ini, const std::string& s) 
     }
     for (auto& chart : Charts)
         if (chart) chart->CommitResultTable();
+    keptTables_ = GraphTables();
 }
 
 void TSba_MultiGraphField::PrepareValue(TSba_Result* result, TSba_ChartFactory* chartFactory) {

@@ -95,6 +95,9 @@ public:
     bool FormatFloats = true;
 
 protected:
+    // The tables a saved summary keeps: those read with the definition, or those of the last save
+    // with values. The destructor drops every other table of the graphs.
+    std::vector<std::string> keptTables_;
     // Reads the keys but the rows.
     void LoadDefinition(const TCustomIniFile& ini, const std::string& section);
     // Rebuilds the graphs when NeedsBuild; false when fewer graphs than templates have data.

@@ -10,6 +10,7 @@
 #include "SbaResult.h"
 #include "SbaSummaryData.h"
 #include "SbaSummaryLine.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -38,7 +39,15 @@ void AddGroupBys(const std::string& names, TSba_GroupByData& list) {
 
 TSba_SQLField::TSba_SQLField(TSba_SummaryLine* owner) : TSba_SummaryField(owner) { FieldType = sftSQL; }
 
-TSba_SQLField::~TSba_SQLField() = default;
+// The query's result table goes with the field: only the value is kept.
+TSba_SQLField::~TSba_SQLField() {
+    if (!Data || Data->FirstRun || !Data->Database()) return;
+    try {
+        Data->DropResultTable();
+    } catch (const std::exception& e) {
+        WriteLogLine("The summary value " + FieldName + " kept its query table: " + e.what(), llWarning);
+    }
+}
 
 void TSba_SQLField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     TSba_SummaryField::LoadFromIni(ini, s);

@@ -55,7 +55,10 @@ TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
     ASSERT_TRUE(std::filesystem::exists(dir.file("FD.asc"))) << ReadFile(log);
     TMemIniFile fd(dir.file("FD.asc"));
     const std::string captions = Captions(fd);
-    EXPECT_EQ(captions.find("Analysis Summary|Statistics Summary|"), 0u) << captions;
+    EXPECT_EQ(captions.find("Analysis Summary|Period|Scenario Name:|Scenario Name|Result files:|Result files|Duration:|"
+                            "Duration|Statistics Summary|"),
+              0u)
+        << captions;
     EXPECT_NE(captions.find("Back to top|"), std::string::npos) << captions;
     EXPECT_EQ(fd.ReadInteger("SummaryData", "VerNo", 0), 7);
     // The page beside it reads as a browser reads it, once its support files are copied beside it.
@@ -65,8 +68,13 @@ TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
     for (const std::string& e : page.Errors) ADD_FAILURE() << e;
     EXPECT_EQ(page.Checked.size(), 3u);
     const std::string text = PageText(dir.file("FD.html"));
-    EXPECT_EQ(text.find("Analysis Summary Report Analysis Summary Statistics Summary Maximum Running Vusers:"), 0u)
+    EXPECT_EQ(text.find("Analysis Summary Report Analysis Summary Period: "), 0u) << text;
+    EXPECT_NE(text.find("Result files: " + dir.file("run/run.sbr") + " Duration: 5 minutes. Statistics Summary "
+                        "Maximum Running Vusers: 3"),
+              std::string::npos)
         << text;
+    EXPECT_NE(text.find("Transaction Name Minimum Average Maximum Passed trans_1 "), std::string::npos) << text;
+    EXPECT_NE(text.find("Transaction Name End Status Transactions trans_1 "), std::string::npos) << text;
     // The maximum of running vusers is a plain maximum over the first column of the table it keeps.
     std::string table;
     double value = -1;

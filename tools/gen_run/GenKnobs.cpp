@@ -143,6 +143,8 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.serverBd = static_cast<int>(num(0, 1));
         } else if (key == "outputs") {
             k.outputs = value;
+        } else if (key == "first_transaction") {
+            k.firstTransaction = value;
         } else if (key == "odd") {
             k.odd = value;
         } else {
@@ -214,6 +216,7 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"sum_monitors", std::to_string(k.sumMonitors)},
         {"server_bd", std::to_string(k.serverBd)},
         {"outputs", k.outputs},
+        {"first_transaction", k.firstTransaction},
         {"odd", k.odd},
     };
 }

@@ -17,6 +17,7 @@ struct TGenKnobs {
     int64_t scenarioStart = 0;   // absolute seconds
     int duration = 600;          // seconds
     int transactions = 3;        // transaction names per script
+    std::string firstTransaction; // the name of the first transaction; empty: "trans_1"
     int iterations = 10;         // transactions per vuser
     int rendezvous = 1;          // rendezvous points
     int monitors = 2;            // monitor definition files

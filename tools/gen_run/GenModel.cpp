@@ -69,6 +69,7 @@ TGenRunModel MakeRunModel(const TGenKnobs& knobs) {
     }
     for (int h = 1; h <= knobs.hosts; ++h) m.hosts.push_back("host" + std::to_string(h));
     for (int t = 1; t <= knobs.transactions; ++t) m.transactions.push_back("trans_" + std::to_string(t));
+    if (!knobs.firstTransaction.empty()) m.transactions[0] = knobs.firstTransaction;
 
     const int32_t d = knobs.duration;
     int32_t nextId = 1;

@@ -24,6 +24,11 @@
 #include "SbaDbLoader7.h"
 #include "SbaFilteredDuration.h"
 #include "SbaGraphSQLField.h"
+#include "SbaMetaDataField.h"
+#include "SbaMultiGraphSpanField.h"
+#include "SbaSQLField.h"
+#include "OutputCheck.h"
+#include "SbaTimeConv.h"
 #include "SbaImportSummary.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
@@ -83,7 +88,8 @@ protected:
         fs::create_directories(dir_.file("s"));
         const std::string run = dir_.file("run");
         gen::GenerateRun(gen::KnobsFromArgs({"generation=7", "seed=9", "groups=1", "vusers=4", "hosts=1",
-                                             "duration=300", "eve_web=3", "eve_transactions=4"}),
+                                             "duration=300", "eve_web=3", "eve_transactions=4",
+                                             "first_transaction=a<b&c"}),
                          run);
         test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
         ASSERT_NE(mgr_->AddResult(run + "/" + gen::ResultFileName(run)), nullptr) << mgr_->LastImportError;
@@ -225,6 +231,144 @@ TEST_P(SummaryGraphs, TheValueDividedByTheDurationAndAGraphWithoutData) {
     // The run has no Siebel transactions: the graph has no data, its value is 0 and it keeps no table.
     EXPECT_EQ(errors->FValue, 0);
     EXPECT_EQ(errors->TableNum, "");
+}
+
+// The field of kind T whose FieldName is Name.
+template <class T>
+T* FieldNamed(TSba_SummaryData& doc, const std::string& name) {
+    for (auto& line : doc.Lines)
+        for (auto& f : line->Fields)
+            if (auto* t = dynamic_cast<T*>(f.get()); t && t->FieldName == name) return t;
+    return nullptr;
+}
+
+TEST_P(SummaryGraphs, TheShippedPageShowsTheSessionAndItsTransactionTables) {
+    WriteSessionSummary(*mgr_);
+    const std::string page = SessionFolder() + "FD.html";
+    ASSERT_TRUE(FileExists(page));
+    TSba_SummaryData saved(mgr_->GetFirstResult(), SessionFolder() + "FD.asc");
+    ASSERT_EQ(saved.ErrorCode, kSummaryNoError) << saved.ErrorText;
+    // The report flavour of the same document, beside it, names the rule image of its filter block.
+    TStringList graphs;
+    saved.WriteHTML(SessionFolder() + "summary.html", &graphs, "IE");
+    // The installation's "html" folder beside the (private) data directory.
+    fs::copy(test::BinaryDir() + "/html", dir_.file("html"));
+    saved.CopyHtmlSupportFiles(SessionFolder());
+    for (const std::string& file : {page, SessionFolder() + "summary.html"}) {
+        const TOutputCheck check = CheckOutputs(file);
+        for (const std::string& e : check.Errors) ADD_FAILURE() << e;
+        std::string read;
+        for (const std::string& f : check.Checked) read += fs::path(f).filename().string() + " ";
+        EXPECT_NE(read.find("Properties.css adv_properties.css"), std::string::npos) << read;
+        if (file != page) {
+            EXPECT_NE(read.find("dot_trans.gif"), std::string::npos) << read;
+        }
+    }
+    const std::string text = PageText(page);
+    EXPECT_NE(text.find("Transaction Name Minimum Average Maximum Passed a<b&c "), std::string::npos) << text;
+    EXPECT_NE(test::ReadWholeFile(page).find(">a&lt;b&amp;c</td>"), std::string::npos);
+
+    // The session facts.
+    EXPECT_EQ(FieldNamed<TSba_MetaDataField>(saved, "Result files")->FValue, mgr_->ResultPaths[0]);
+    EXPECT_EQ(FieldNamed<TSba_MetaDataField>(saved, "Duration")->FValue, DurationToText(mgr_->SessionEndTime - 1));
+    auto* scenario = FieldNamed<TSba_SQLField>(saved, "Scenario Name");
+    ASSERT_TRUE(scenario);
+    EXPECT_EQ(scenario->TextValue, Db().ExecuteQuery("SELECT [Scenario Name] FROM [Result]")->Fields(0).AsString());
+    EXPECT_FALSE(scenario->TextValue.empty());
+
+    // The transaction table against plain queries over the tables it keeps.
+    auto* table = FieldNamed<TSba_MultiGraphField>(saved, "Transactions");
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->TableNums.size(), 2u);
+    ASSERT_GT(table->Rows.size(), 2u);
+    EXPECT_EQ(table->Rows[1][0], "a<b&c");
+    for (size_t r = 1; r < table->Rows.size(); ++r) {
+        const std::string where = " WHERE [Event Name] = '" + table->Rows[r][0] + "'";
+        auto times = Db().ExecuteQuery("SELECT [Response Time] FROM [" + table->TableNums[1] + "]" + where);
+        ASSERT_FALSE(times->Eof()) << table->Rows[r][0];
+        EXPECT_EQ(table->Rows[r][2], table->FormatValueText(times->Fields(0).AsFloat())) << table->Rows[r][0];
+        auto passed = Db().ExecuteQuery("SELECT [Transactions] FROM [" + table->TableNums[0] + "]" + where +
+                                        " AND [Transaction End Status] = 'Pass'");
+        EXPECT_EQ(table->Rows[r][4], passed->Eof() ? "0" : passed->Fields(0).AsString()) << table->Rows[r][0];
+    }
+    // The end-status bars: every transaction once, by its total from the largest.
+    auto* bars = FieldNamed<TSba_MultiGraphSpanBarsField>(saved, "Transaction end statuses");
+    ASSERT_TRUE(bars);
+    ASSERT_EQ(bars->Rows.size(), table->Rows.size());
+    double previous = 1e300;
+    for (size_t r = 1; r < bars->Rows.size(); ++r) {
+        const double total = Value("SELECT Sum([Transactions]) FROM [" + bars->TableNums[0] + "] WHERE [Event Name] = '" +
+                                   bars->Rows[r][0] + "'");
+        EXPECT_EQ(bars->Rows[r].back(), bars->FormatNumber(total)) << bars->Rows[r][0];
+        EXPECT_LE(total, previous);
+        previous = total;
+    }
+    EXPECT_GE(bars->SpanTitles.IndexOf("Pass"), 0);
+}
+
+TEST_P(SummaryGraphs, JoinedSelectsFillTheRowsOrLeaveThem) {
+    auto def = [](const std::string& keys) {
+        return "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=1\nIsTable=1\nFirstLine=1\nLastLine=1\n"
+               "[Line0_Field0]\nFieldType=7\nFieldName=T\nNumOfGraphs=1\nTemplateName0=ResponseTimeSummary\n"
+               "SeeFraction=1\nCompleteValuesTo=-\n" + keys;
+    };
+    struct Case {
+        const char* name;
+        std::string keys;
+        size_t rows;  // with the caption row; 0: every transaction plus the caption row
+        std::string cell;  // row 1, cell 1 when rows are expected
+    };
+    const std::string saved = "RowCount=2\nAllHeaders=N,V\nRowNo0=N,V\nRowNo1=old,7\n";
+    const Case cases[] = {
+        {"two values of three kept", "AllHeaders=N,V,E\nJoinedSelectString=SELECT [Event Name], [Response Time], NULL FROM [Table0]\n",
+         0, "float"},
+        {"one value of three dropped", "AllHeaders=N,V,E\nJoinedSelectString=SELECT [Event Name], NULL, NULL FROM [Table0]\n",
+         1, ""},
+        {"one column dropped", "AllHeaders=N\nJoinedSelectString=SELECT [Event Name] FROM [Table0]\n", 1, ""},
+        {"kept without the elimination",
+         "AllHeaders=N,V,E\nElimOnEmpty=0\nJoinedSelectString=SELECT [Event Name], NULL, NULL FROM [Table0]\n", 0, "-"},
+        {"no rows", "AllHeaders=N,V\nJoinedSelectString=SELECT [Event Name], [Response Time] FROM [Table0] WHERE 1 = 0\n",
+         1, ""},
+        {"a failing select keeps the rows", saved + "JoinedSelectString=SELECT [Nope] FROM [Table0]\n", 2, "7"},
+        {"no select keeps the rows", saved + "JoinedSelectString=DELETE FROM [Result]\n", 2, "7"},
+        {"two statements keep the rows", saved + "JoinedSelectString=SELECT 1 FROM [Table0]; DELETE FROM [Result]\n", 2,
+         "7"},
+        {"a temporary table that is not its own",
+         "AllHeaders=N\nNumOfTemporarySelectString=1\nTemporarySelectString0=SELECT * INTO [Result2] FROM [Result]\n"
+         "JoinedSelectString=SELECT [Event Name], [Response Time] FROM [Table0]\n",
+         0, ""},
+    };
+    const size_t transactions = Db().ExecuteQuery("SELECT Count(*) FROM [Event_map] WHERE [Event Type] = 'Transaction'")
+                                    ->Fields(0)
+                                    .AsInteger();
+    for (const Case& c : cases) {
+        dir_.write("t.asc", def(c.keys));
+        TSba_SummaryData doc(mgr_->GetFirstResult(), dir_.file("t.asc"));
+        ASSERT_EQ(doc.ErrorCode, kSummaryNoError) << c.name;
+        doc.BuildData();
+        doc.Calculate();
+        auto* field = dynamic_cast<TSba_MultiGraphField*>(doc.GetLine(0)->GetField(0));
+        ASSERT_TRUE(field) << c.name;
+        if (c.rows == 0)
+            EXPECT_GT(field->Rows.size(), 1u) << c.name;
+        else
+            EXPECT_EQ(field->Rows.size(), c.rows) << c.name;
+        if (field->Rows.size() > 1 && std::string(c.cell) == "float") {
+            auto v = Db().ExecuteQuery("SELECT [Response Time] FROM [" + field->TableNums[0] + "] WHERE [Event Name] = '" +
+                                       field->Rows[1][0] + "'");
+            EXPECT_EQ(field->Rows[1][1], field->FormatValueText(v->Fields(0).AsFloat())) << c.name;
+            EXPECT_EQ(field->Rows[1][2], "-") << c.name;
+        } else if (!std::string(c.cell).empty()) {
+            EXPECT_EQ(field->Rows[1][1], c.cell) << c.name;
+        }
+    }
+    (void)transactions;
+    EXPECT_EQ(Value("SELECT Count(*) FROM [Result]"), 1);
+    EXPECT_FALSE(Db().GetTableNames().empty());
+    for (const std::string& t : Db().GetTableNames()) {
+        EXPECT_NE(UpperCase(t), "RESULT2");
+        EXPECT_NE(UpperCase(t).rfind("TEMPFORSUMMARYREP", 0), 0u) << t;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SummaryGraphs, ::testing::Values(0, 2),
