@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "IniFiles.h"
@@ -96,7 +95,9 @@ TEST(Sessions, ANewSessionImportsSavesAndDeletesItsWorkingDatabase) {
     ASSERT_TRUE(result) << SessionObjectSetting().Log();
     EXPECT_EQ(NameOf(*result), SessionObjectSetting().ResultFile);
     const std::string working = s->WorkingDatabasePath();
-    EXPECT_TRUE(std::regex_match(fs::path(working).filename().string(), std::regex("[0-9]+ATWS\\.mdb"))) << working;
+    const std::string workingName = fs::path(working).filename().string();
+    const size_t digits = workingName.find_first_not_of("0123456789");
+    EXPECT_TRUE(digits > 0 && digits != std::string::npos && workingName.substr(digits) == "ATWS.mdb") << working;
     EXPECT_TRUE(FileExists(working));
 
     ASSERT_EQ(SaveSession(*s, folder), "");
