@@ -2,6 +2,7 @@
 
 #include "Apartment.h"
 #include "FoundationInit.h"
+#include "SbaCOM_ReportManager.h"
 #include "SbaCOM_Result.h"
 #include "SbaChartDataInit.h"
 #include "SbaDbLoader7.h"

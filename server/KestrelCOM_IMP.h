@@ -54,18 +54,6 @@ private:
         return this->NotImplemented(#cpp __VA_OPT__(, ) SBA_PP_MAP(SBA_KESTREL_ARG_NAME, __VA_ARGS__)); \
     }
 
-class TSbaCOM_Report : public TKestrelAutoObject<ISba_Report> {
-public:
-    TSbaCOM_Report() : TKestrelAutoObject("TSbaCOM_Report") {}
-    SBA_ISBA_REPORT_METHODS(SBA_KESTREL_STUB)
-};
-
-class TSbaCOM_ReportManager : public TKestrelAutoObject<ISba_ReportManager> {
-public:
-    TSbaCOM_ReportManager() : TKestrelAutoObject("TSbaCOM_ReportManager") {}
-    SBA_ISBA_REPORTMANAGER_METHODS(SBA_KESTREL_STUB)
-};
-
 class TSba_Statistics : public TKestrelAutoObject<ISba_Statistics> {
 public:
     TSba_Statistics() : TKestrelAutoObject("TSba_Statistics") {}

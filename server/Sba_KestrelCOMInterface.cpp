@@ -8,6 +8,7 @@
 #include "RegionalSettings.h"
 #include "ReportProcessorRefs.h"
 #include "SbaChartFactory.h"
+#include "SbaCOM_ReportManager.h"
 #include "SbaCOM_ResultManager.h"
 #include "SbaOS.h"
 #include "SbaResultMgr.h"
@@ -66,6 +67,7 @@ void TSba_KestrelCOMInterface::Initialize() {
             throw Exception(JetMessage);
         }
         reportManager_ = NewComObject<TSbaCOM_ReportManager>();
+        reportManager_->SetSession(this);
         resultManager_ = NewComObject<TSbaCOM_ResultManager>();
         resultManager_->SessionObject = this;
 
@@ -88,6 +90,7 @@ void TSba_KestrelCOMInterface::Initialize() {
         HideMessages = settings.HideMessagesInCOMServerMode;
 
         ResultManagerRef = publishedSession_ = SessionData();
+        ChartViewFactoryRef = publishedFactory_ = &reportManager_->ViewFactory();
         ReportGeneratorRef = reportGenerator_;
         publishedGenerator_ = reportGenerator_.Get();
 
@@ -110,6 +113,7 @@ void TSba_KestrelCOMInterface::TearDown() {
     publishedGenerator_ = nullptr;
     reportGenerator_ = nullptr;
     if (resultManager_) resultManager_->SessionObject = nullptr;
+    if (reportManager_) reportManager_->SetSession(nullptr);
     reportManager_ = nullptr;
     resultManager_ = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
+#include "SettingsLog.h"
 #include "SessionMgr.h"
 #include "TestSupport.h"
 
@@ -39,12 +40,13 @@ public:
             if (e.is_regular_file()) fs::copy_file(e.path(), dir_.file("data/" + e.path().filename().string()));
         dir_.write("data/GeneralSettings.txt", "[General]\n[DataBase]\n");
         dir_.write("win/RORudozaro80.ini", "[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n[Log]\nEnabled=1\n"
-                                           "Level=5\nFileName=" + LogFile() + "\n");
+                                           "FileName=" + LogFile() + "\n");
         TRegistry reg(HKEY_LOCAL_MACHINE);
         reg.OpenKey(SbaRegKey, true);
         reg.WriteString("DataPath", DataDir());
         GetGeneralSettingsIni(true);
         GetChartGroupsIni(true);
+        LoadLogSettings();
         ListDelimiter = ',';
 
         Data = std::make_unique<TSba_ResultMgr>();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HandleRegistry.h"
 #include "SbaTabView.h"
 
 namespace sba {
@@ -60,8 +61,13 @@ public:
     // The held document, without a class test.
     TSba_Document* GetAttachedChart() const { return chart_; }
 
+    // The number that names this window to automation clients and report processors while it
+    // lives (THandleKind::GraphWindow, found as a TSba_ChartView).
+    int32_t GetWindowHandle() const { return handle_.Value(); }
+
 private:
     TSba_Document* chart_ = nullptr;  // not owned
+    TObjectHandle handle_{THandleKind::GraphWindow, this};
 };
 
 class TSba_TabChartView : public TSba_ChartView {

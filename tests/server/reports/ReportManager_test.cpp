@@ -1,0 +1,223 @@
+// The report manager over an imported session: report IDs, merged reports, deletion, the refused
+// template names, the stub methods and the spreadsheet methods' checks.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ReportsFixture.h"
+#include "SbaChart.h"
+#include "SbaChartView.h"
+
+namespace sba {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::ReportsTest;
+using ReportManager = ReportsTest;
+
+std::string DeleteText(TSbaCOM_ReportManager& mgr, ISba_Report* report) {
+    WideString text;
+    EXPECT_EQ(mgr.DeleteGraph(report, text.PutOut()), S_OK);
+    return text.ToUtf8();
+}
+
+TEST_F(ReportManager, ReportsAreNumberedInCreationOrderAndNumbersAreNeverReused) {
+    TComPtr<ISba_Report> r1 = Create("VuserStateGraph"), r2 = Create("VuserStateGraph"), r3 = Create("ResponseTime");
+    ASSERT_TRUE(r1.Get() && r2.Get() && r3.Get());
+    EXPECT_EQ(IdOf(r1.Get()), 1);
+    EXPECT_EQ(IdOf(r2.Get()), 2);
+    EXPECT_EQ(IdOf(r3.Get()), 3);
+
+    EXPECT_EQ(DeleteText(*mgr_, r2.Get()), "");
+    int32_t count = 0;
+    ASSERT_EQ(mgr_->GetSba_ReportCount(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(DeleteText(*mgr_, r2.Get()), "The requested report can not be found in the list");
+    TComPtr<ISba_Report> r4 = Create("VuserStateGraph");
+    EXPECT_EQ(IdOf(r4.Get()), 4);
+
+    // The list in creation order; an index outside it is the list's error.
+    IDispatch* item = nullptr;
+    ASSERT_EQ(mgr_->GetSba_Report(1, &item), S_OK);
+    EXPECT_EQ(IdOf(static_cast<ISba_Report*>(item)), 3);
+    item->Release();
+    EXPECT_NE(mgr_->GetSba_Report(3, &item), S_OK);
+    EXPECT_EQ(item, nullptr);
+    EXPECT_EQ(TakeErrorInfoTexts().description, "List index out of bounds (3)");
+    EXPECT_EQ(mgr_->GetView(3), nullptr);
+}
+
+TEST_F(ReportManager, AMergedReportHasAnIdOfItsOwnAndGoesAlone) {
+    TComPtr<ISba_Report> a = Create("VuserStateGraph"), b = Create("ResponseTime");
+    ASSERT_TRUE(a.Get() && b.Get());
+    for (int32_t mergeType : {0, 7}) {
+        SCOPED_TRACE(mergeType);
+        IDispatch* dispatch = nullptr;
+        ASSERT_EQ(mgr_->CreateMergedGraph(WideString("Both").Get(), mergeType, a.Get(), b.Get(), &dispatch), S_OK)
+            << TakeErrorInfoTexts().description;
+        TComPtr<ISba_Report> merged = TComPtr<ISba_Report>::Adopt(static_cast<ISba_Report*>(dispatch));
+        ASSERT_TRUE(merged.Get());
+        EXPECT_EQ(IdOf(merged.Get()), mergeType == 0 ? 3 : 4);
+        auto* chart = dynamic_cast<TSba_Chart*>(Impl(merged.Get()).GetView()->GetAttachedChart());
+        ASSERT_NE(chart, nullptr);
+        EXPECT_EQ(chart->GetChartType(), 3) << "merged as kind 3";
+        EXPECT_EQ(DeleteText(*mgr_, merged.Get()), "");
+        int32_t count = 0;
+        mgr_->GetSba_ReportCount(&count);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(IdOf(static_cast<ISba_Report*>(a.Get())), 1);
+    }
+    // A nil report is refused with a clear text; nothing is merged.
+    IDispatch* dispatch = nullptr;
+    EXPECT_EQ(mgr_->CreateMergedGraph(WideString("x").Get(), 2, a.Get(), nullptr, &dispatch), E_INVALIDARG);
+    EXPECT_EQ(TakeErrorInfoTexts().description, "No report object given for ReportObj2");
+    EXPECT_EQ(dispatch, nullptr);
+}
+
+TEST_F(ReportManager, TemplateNamesOutsideTheDataDirectoryAndResultsNotOfTheSessionAreRefused) {
+    TComPtr<ISba_Report> report;
+    // No data for the template in this session: no report, and success.
+    EXPECT_EQ(TryCreate("SARM_ReqsAvg", report), S_OK);
+    EXPECT_FALSE(report.Get());
+
+    for (const std::string name : {"NoSuchGraph", "../x", "a/b", "..\\VuserStateGraph"}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(TryCreate(name, report), 0);
+        EXPECT_FALSE(report.Get());
+        const std::string text = "Missing graph definition file " + session_->DataDir() + name + ".def";
+        EXPECT_EQ(TakeErrorInfoTexts().description, text);
+        EXPECT_NE(session_->Log().find("CreateSba_Report " + text), std::string::npos);
+    }
+    const std::string log = session_->Log();
+    EXPECT_NE(log.find("TSbaCOM_ReportManager.CreateSba_Report - begin"), std::string::npos);
+    EXPECT_NE(log.find("File: ../x"), std::string::npos);
+
+    // A result object that names no result, and no result object at all.
+    TComPtr<TSbaCOM_Result> stranger = NewComObject<TSbaCOM_Result>();
+    EXPECT_EQ(TryCreate("VuserStateGraph", report, stranger.Get()), E_INVALIDARG);
+    EXPECT_EQ(TakeErrorInfoTexts().description, "The result object names no result of the session");
+    IDispatch* dispatch = nullptr;
+    EXPECT_EQ(mgr_->CreateSba_Report(nullptr, WideString("VuserStateGraph").Get(), &dispatch), E_INVALIDARG);
+    EXPECT_EQ(dispatch, nullptr);
+    int32_t count = -1;
+    mgr_->GetSba_ReportCount(&count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(ReportManager, TheFilterStubsSucceedAndLeaveTheirOutValues) {
+    int32_t start = 77, end = 78;
+    HRESULT value = 5;
+    BSTR shown = nullptr;
+    ASSERT_EQ(mgr_->GetGlobalFilter(&start, &end, &shown, &value), S_OK);
+    EXPECT_EQ(BstrToUtf8(shown), "");
+    EXPECT_EQ(start, 77);
+    EXPECT_EQ(end, 78);
+    EXPECT_EQ(value, 5);
+    SysFreeString(shown);
+
+    value = 5;
+    ASSERT_EQ(mgr_->SetGlobalFilter(1, 2, WideString("a,b").Get(), &value), S_OK);
+    EXPECT_EQ(value, 5);
+    BSTR list = nullptr;
+    ASSERT_EQ(mgr_->GetTransactionsList(&list, result_.Get(), &value), S_OK);
+    EXPECT_EQ(BstrToUtf8(list), "");
+    EXPECT_EQ(value, 5);
+    SysFreeString(list);
+
+    IDispatch* statistics = nullptr;
+    ASSERT_EQ(mgr_->CreateStatistics(&statistics), S_OK);
+    ASSERT_NE(statistics, nullptr);
+    statistics->Release();
+}
+
+class ReportSpreadsheets : public ReportsTest {
+protected:
+    void SetUp() override {
+        ReportsTest::SetUp();
+        previous_ = SetGraphExcelExporter([this](TSba_ChartView& window, const std::string& file) {
+            Exports.push_back({&window, file});
+            std::FILE* f = std::fopen(file.c_str(), "w");
+            if (f) std::fclose(f);
+        });
+    }
+    void TearDown() override {
+        SetGraphExcelExporter(previous_);
+        ReportsTest::TearDown();
+    }
+    std::string OneExcel(const std::string& folder, const std::string& name, ISba_Report* report) {
+        WideString text;
+        EXPECT_EQ(mgr_->CreateOneExcel(WideString(folder).Get(), WideString(name).Get(), report, text.PutOut()), S_OK)
+            << TakeErrorInfoTexts().description;
+        return text.ToUtf8();
+    }
+    std::string AllExcels(const std::string& folder) {
+        WideString text;
+        EXPECT_EQ(mgr_->CreateAllExcels(WideString(folder).Get(), text.PutOut()), S_OK);
+        return text.ToUtf8();
+    }
+
+    struct TExport {
+        TSba_ChartView* Window;
+        std::string File;
+    };
+    std::vector<TExport> Exports;
+    test::TempDir out_;
+
+private:
+    TGraphExcelExporter previous_;
+};
+
+TEST_F(ReportSpreadsheets, TheChecksComeBackAsTextsAndEachGraphGoesToItsFile) {
+    EXPECT_EQ(AllExcels(out_.file("all")), "Report list is empty");
+    TComPtr<ISba_Report> first = Create("VuserStateGraph"), second = Create("ResponseTime");
+    ASSERT_TRUE(first.Get() && second.Get());
+    EXPECT_EQ(OneExcel("", "x", second.Get()), "Saving path is null");
+    EXPECT_EQ(OneExcel(out_.file("d"), "", second.Get()), "Input Excel file name is null");
+    EXPECT_TRUE(Exports.empty());
+
+    const std::string dir = out_.file("new/folder");
+    EXPECT_EQ(OneExcel(dir + "/", "x", second.Get()), "");
+    EXPECT_EQ(OneExcel(dir, "x.xls", second.Get()), "");
+    ASSERT_EQ(Exports.size(), 2u);
+    EXPECT_EQ(Exports[0].Window, Impl(second.Get()).GetView());
+    EXPECT_EQ(Exports[0].File, dir + "/x.xls");
+    EXPECT_EQ(Exports[1].File, dir + "/x.xls.xls");
+    EXPECT_TRUE(fs::is_regular_file(dir + "/x.xls"));
+
+    EXPECT_EQ(DeleteText(*mgr_, first.Get()), "");
+    EXPECT_EQ(OneExcel(dir, "y", first.Get()), "The requested report can not be found in the list");
+}
+
+TEST_F(ReportSpreadsheets, CorrelationGraphsWriteNothing) {
+    TComPtr<ISba_Report> simple1 = Create("VuserStateGraph");
+    TComPtr<ISba_Report> correlation = Create("UnderLoad");
+    TComPtr<ISba_Report> simple2 = Create("ResponseTime");
+    ASSERT_TRUE(simple1.Get() && correlation.Get() && simple2.Get());
+    EXPECT_EQ(OneExcel(out_.file("one"), "c", correlation.Get()), "");
+    EXPECT_TRUE(Exports.empty());
+    EXPECT_FALSE(fs::exists(out_.file("one/c.xls")));
+
+    EXPECT_EQ(AllExcels(out_.file("all") + "\\"), "");
+    ASSERT_EQ(Exports.size(), 2u);
+    EXPECT_EQ(Exports[0].File, out_.file("all") + "/Report1.xls");
+    EXPECT_EQ(Exports[0].Window, Impl(simple1.Get()).GetView());
+    EXPECT_EQ(Exports[1].File, out_.file("all") + "/Report2.xls");
+    EXPECT_EQ(Exports[1].Window, Impl(simple2.Get()).GetView());
+}
+
+TEST_F(ReportManager, WithoutTheSpreadsheetExportTheExcelMethodsFail) {
+    TComPtr<ISba_Report> report = Create("VuserStateGraph");
+    test::TempDir out;
+    WideString text;
+    EXPECT_EQ(mgr_->CreateOneExcel(WideString(out.str()).Get(), WideString("x").Get(), report.Get(), text.PutOut()),
+              E_NOTIMPL);
+    EXPECT_EQ(TakeErrorInfoTexts().description, "The spreadsheet export is not available");
+    EXPECT_EQ(mgr_->CreateAllExcels(WideString(out.str()).Get(), text.PutOut()), E_NOTIMPL);
+}
+
+}  // namespace
+}  // namespace sba
