@@ -1,7 +1,7 @@
 #pragma once
 // Reports over the shared server session: a report manager, the session's result as an automation
-// result, and graph windows of the chart-window tests' kind registered for single and overlay
-// graphs while a test runs.
+// result, and, while a test runs, graph windows of the chart-window tests' kind for the merged
+// graphs, which have no window of their own yet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,7 +36,6 @@ protected:
     void SetUp() override {
         session_ = &ServerSession();
         auto creator = [](TComponent* owner) -> TSba_ChartView* { return sba::Create<TReportWindow>(owner); };
-        single_ = RegisterChartWindowCreator(TChartWindowKind::Single, creator);
         overlay_ = RegisterChartWindowCreator(TChartWindowKind::Overlay, creator);
         mgr_ = NewComObject<TSbaCOM_ReportManager>();
         result_ = NewComObject<TSbaCOM_Result>();
@@ -44,7 +43,6 @@ protected:
     }
     void TearDown() override {
         mgr_ = nullptr;
-        RegisterChartWindowCreator(TChartWindowKind::Single, single_);
         RegisterChartWindowCreator(TChartWindowKind::Overlay, overlay_);
     }
 
@@ -74,7 +72,7 @@ protected:
     TComPtr<TSbaCOM_Result> result_;
 
 private:
-    TChartWindowCreator single_, overlay_;
+    TChartWindowCreator overlay_;
 };
 
 }  // namespace sba::test
