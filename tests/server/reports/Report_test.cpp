@@ -405,5 +405,39 @@ TEST_F(Report, TheReportObjectNamesItsWindowUntilTheLastReferenceGoes) {
     EXPECT_EQ(TakeErrorInfoTexts().description, "The report object of ReportObj1 names no graph");
 }
 
+TEST_F(Report, ATimeAxisGivesTheGraphsSpanAndZoomsToARangeOfIt) {
+    VARIANT_BOOL elapsed = VARIANT_FALSE;
+    ASSERT_EQ(report_->IsXElapsedTime(&elapsed), S_OK);
+    EXPECT_EQ(elapsed, VARIANT_TRUE);
+    int32_t start = 7, end = 7;
+    HRESULT value = 5;
+    ASSERT_EQ(report_->GetStartEndTime(&start, &end, &value), S_OK);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, static_cast<int32_t>(Data().GetSeriesInfo(0)->MaxX));
+    EXPECT_EQ(value, S_OK);
+    ASSERT_GT(end, 2);
+
+    ASSERT_EQ(report_->ZoomX(0, end / 2, &value), S_OK);
+    EXPECT_TRUE(Tee().Zoomed());
+    report_->ZoomX(0, end, &value);  // the whole span: the zoom undone, no new one
+    EXPECT_FALSE(Tee().Zoomed());
+
+    // Without a window: neutral values, the retvals left unwritten.
+    TComPtr<TSbaCOM_Report> empty = NewComObject<TSbaCOM_Report>();
+    value = 5;
+    ASSERT_EQ(empty->GetStartEndTime(&start, &end, &value), S_OK);
+    EXPECT_EQ(start, -1);
+    EXPECT_EQ(end, -1);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(empty->ZoomX(0, 10, &value), S_OK);
+    EXPECT_EQ(empty->GetAsData(WideString("x").Get(), &value), S_OK);
+    EXPECT_EQ(value, 5);
+    std::vector<int32_t> g(4, 9);
+    ASSERT_EQ(empty->GetGranularity(&g[0], &g[1], &g[2], &g[3], &value), S_OK);
+    EXPECT_EQ(g, (std::vector<int32_t>{0, 0, 0, 0}));
+    EXPECT_EQ(empty->GetMeasurementCount(&start), S_OK);
+    EXPECT_EQ(start, 0);
+}
+
 }  // namespace
 }  // namespace sba
