@@ -51,7 +51,6 @@ public:
     void ReleaseData() override;
     void ConvertVersion(int16_t percentile) override;
     void GetPercentile(int16_t& percentile) const override;
-    std::string GetTemplateName() const override { return Templates.empty() ? std::string() : Templates[0]; }
 
     // The filtered duration of DivByDuration.
     static int32_t GetFilteredDuration(TSba_Result* result, TSba_FilterData* filter);
