@@ -204,7 +204,12 @@ void TWinControl::Paint() {
 
 bool TWinControl::Focused() const { return focused == this; }
 
-void TWinControl::SetFocus() { focused = this; }
+void TWinControl::SetFocus() {
+    if (focused == this) return;
+    TWinControl* left = focused;
+    focused = this;
+    if (left && left->OnExit) left->OnExit(left);
+}
 
 void TWinControl::BoundsChanged() {
     TControl::BoundsChanged();

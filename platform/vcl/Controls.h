@@ -112,6 +112,7 @@ public:
     std::string Hint;
     bool ShowHint = false;
     TCursor Cursor = crDefault;
+    int HelpContext = 0;
     TPopupMenu* PopupMenu = nullptr;
     // The caption (a label's or button's text, a form's title); CaptionChanged runs on a change.
     TProperty<std::string, TControl> Caption{this, &TControl::CaptionChanged};
@@ -226,7 +227,9 @@ public:
     void Paint() override;
     // Where the keyboard focus is within the form.
     bool Focused() const;
+    // Takes the focus; the control that held it hears OnExit.
     virtual void SetFocus();
+    TNotifyEvent OnExit;
     bool TabStop = false;
     int TabOrder = 0;
 

@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 
@@ -32,7 +33,11 @@ ScreenState& State() {
 
 // ---- TForm
 
-TForm::TForm(TComponent* AOwner) : TWinControl(AOwner) {
+namespace {
+std::atomic<uintptr_t> nextHandle{0x10000};
+}  // namespace
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner), handle_(nextHandle.fetch_add(4)) {
     Visible.SetQuietly(false);
     Font.Name = "MS Sans Serif";
     Font.Height = -11;
@@ -43,6 +48,28 @@ TForm::~TForm() {
     // The components go while the form still is a form.
     DestroyComponents();
     Screen().Remove(this);
+}
+
+void TForm::CreateParams(TCreateParams& params) {
+    params = TCreateParams{};
+    params.Caption = Caption;
+    params.Style = Parent() ? WS_CHILD : WS_POPUP;
+    if (BorderStyle != TFormBorderStyle::bsNone) params.Style |= WS_CAPTION | WS_SYSMENU;
+    if (const auto* parentForm = dynamic_cast<const TForm*>(Parent())) params.WndParent = parentForm->Handle();
+}
+
+const TCreateParams& TForm::Params() {
+    if (!made_) {
+        CreateParams(params_);
+        made_ = true;
+    }
+    return params_;
+}
+
+void TForm::RecreateWnd() {
+    ++RecreateCount;
+    CreateParams(params_);
+    made_ = true;
 }
 
 void TForm::Show() {
@@ -59,7 +86,14 @@ void TForm::Hide() {
     if (Active()) Screen().SetActiveForm(nullptr);
 }
 
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
 void TForm::Close() {
+    if (!CloseQuery()) return;
     TCloseAction action = caHide;
     if (OnClose) OnClose(this, action);
     if (action == caNone) return;

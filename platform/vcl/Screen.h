@@ -74,6 +74,10 @@ public:
     // Hints are shown for controls with ShowHint; the hint of the control under the mouse.
     bool ShowHint = true;
     std::string Hint() const;
+    // The help system asked for Command with Data (1: a help context); headless, it is recorded.
+    void HelpCommand(int command, int data) { LastHelpCommand = command, LastHelpData = data; }
+    int LastHelpCommand = 0;
+    int LastHelpData = 0;
 };
 
 TApplication& Application();

@@ -212,6 +212,8 @@ public:
     TListBoxStyle Style = lbStandard;
     int ItemHeight = 13;
     int TopIndex = 0;
+    // The width in pixels the list scrolls over horizontally (0: no horizontal scrolling).
+    int HorizontalExtent = 0;
     TDrawItemEvent OnDrawItem;
 
     bool Sorted() const { return Items.Sorted(); }

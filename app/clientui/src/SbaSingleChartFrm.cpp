@@ -57,11 +57,13 @@ void TSba_SingleChartForm::CreateOwnComponents() {
     ActionWebPagesBreakdown = action("ActionWebPagesBreakdown", "Web Pages Breakdown", -1);
     ActionWebPagesBreakdown->OnExecute = [this](TObject* sender) { ActionWebPagesBreakdownExecute(sender); };
     ActionBreakdownInformation = action("ActionBreakdownInformation", "Breakdown Information", -1);
+    ActionRawData->OnExecute = [this](TObject* sender) { ActionRawDataExecute(sender); };
 
     const auto drillDown = [this](TMenuItem* made) {
         made->HelpContext = 1114;
         made->ImageIndex = 4;
         made->ShortCut = scCtrl | 'L';
+        made->OnClick = [this](TObject* sender) { DrillDown1Click(sender); };
         return made;
     };
     TMenuItem* popup = &ChartPopupMenu->Items;

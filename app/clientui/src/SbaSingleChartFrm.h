@@ -37,6 +37,8 @@ public:
     // first series info's series, then emptied.
     void RestoreSeriesScales();
 
+    // Drills into point PointIndex (or the whole series) of charting series SeriesIndex.
+    void DrillDown(int32_t seriesIndex, int32_t pointIndex);
     // The breakdown tree is offered: a Simple chart of a transaction breakdown graph.
     bool TreeCommandAvailable();
     // The page the selection names: the selected point's label when the points are measurements,
@@ -44,6 +46,8 @@ public:
     std::string SelectedPageName();
 
     // ---- Handlers
+    void DrillDown1Click(TObject* sender);
+    void ActionRawDataExecute(TObject* sender);
     void ActionShowTreeExecute(TObject* sender);
     void ActionWebPagesBreakdownExecute(TObject* sender);
     void ChartPopupMenuPopup(TObject* sender);
