@@ -16,6 +16,7 @@
 #include "SbaGroupBy.h"
 #include "SbaIdsDimension.h"
 #include "SbaRawData.h"
+#include "SbaRelatedContinuousDimension.h"
 #include "SbaResult.h"
 #include "SbaSeries.h"
 #include "SbaSeriesInfo.h"
@@ -218,9 +219,16 @@ void TSba_SingleChartForm::ActionRawDataExecute(TObject*) {
         dialog->ShowTimes();
     } else {
         double from = 0, to = 0;
+        const bool related = dynamic_cast<TSba_RelatedContinuousDimension*>(dimension) != nullptr;
         for (int32_t i = 0; i < dimension->GetCount(); ++i) {
             TContinuousDimensionValue range;
-            dimension->GetValueRange(i, range);
+            if (related) {
+                TRelatedContinuousDimensionValue record;
+                dimension->GetValueRecord(i, record);
+                range = {record.Min, record.Max};
+            } else {
+                dimension->GetValueRange(i, range);
+            }
             from = i == 0 ? range.Min : std::min(from, range.Min);
             to = i == 0 ? range.Max : std::max(to, range.Max);
         }

@@ -63,6 +63,7 @@ public:
         result_ = std::make_unique<TSba_Result>(ini, "Result0", &manager_);
     }
     TSba_Result* Get() const { return result_.get(); }
+    TSba_ResultMgr& Manager() { return manager_; }
 
 private:
     TSba_ResultMgr manager_;

@@ -2,12 +2,15 @@
 // A single graph in memory for the single chart window's tests: its series infos stay as the test
 // made them, its group-by candidates, granularity entries, minimum granularity and builds are the
 // test's; and the window that shows it, recording its undo steps.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "FakeChartData.h"
 #include "SbaChart.h"
+#include "SbaData.h"
+#include "SbaDiscreteDimension.h"
 #include "SbaGranularity.h"
 #include "SbaSingleChartFrm.h"
 
@@ -29,6 +32,26 @@ public:
         return list;
     }
     TSba_GranularityData* GetGranularityList() override { return &Granularity; }
+    // With a data source the graph's own filter, else the fake's.
+    TSba_FilterData* GetFilter() override { return this->Data ? &this->Data->Filter.Additional : &this->FakeFilter; }
+    int32_t Build() override {
+        ++this->Builds;
+        if (OnBuild) OnBuild();
+        return this->BuildStatus;
+    }
+    // A data source of its own (no database) with Dimensions in its metadata, ValueColumns value
+    // columns in its select list and BasicGroupBy as its basic group-by.
+    void UseDataSource(const std::vector<std::string>& dimensions, int valueColumns,
+                       const std::vector<std::string>& basicGroupBy) {
+        this->Data = std::make_unique<TSba_Data>();
+        for (const std::string& name : dimensions) {
+            TSba_DiscreteDimension dimension(name, "", nullptr);
+            this->Data->Metadata.AddDimensionCopy(dimension);
+        }
+        for (int i = 0; i < valueColumns; ++i)
+            this->Data->SelectString.Data.AddSelect("Value" + std::to_string(i), 0, "", 0, "", 0);
+        for (const std::string& name : basicGroupBy) this->Data->GroupBy.Basic.Add(name);
+    }
     bool CanStandardize() override { return Standardizable; }
     bool CanFindCorrelation() override { return Correlatable; }
     int32_t GetGraphCount() const override { return Second ? 2 : 1; }
@@ -42,6 +65,7 @@ public:
     bool Standardizable = false;
     bool Correlatable = false;
     std::unique_ptr<TSba_ChartData> Second;  // a Correlate chart's second base graph
+    std::function<void()> OnBuild;
 };
 using TSingleGraphData = TSingleGraphDataOf<>;
 
