@@ -57,6 +57,8 @@ run sba_bench_import "Import matrix: generated runs through sba import against t
     "$build_dir/bin/sba_bench_import" "$work/import" "$build_dir/bin" "${SBA_IMPORT_PRESET:-quick}" "$rounds" "$sqlite_bin" "$work/import_matrix.csv" "$psql_bin"
 run sba_bench_chart_draw "Chart of 10 line series of 720 points, 780 by 480, drawn into a bitmap against bare Cairo drawing the same polylines" \
     "$build_dir/bin/sba_bench_chart_draw" "$rounds"
+run sba_bench_single_chart_rebuild "Single chart window: Rebuild of a 10-series line graph of 10^4 points each with its series info built, against the same points put on chart-layer series directly" \
+    "$build_dir/bin/sba_bench_single_chart_rebuild" "$rounds"
 run sba_bench_chart_png "PNG of a chart of 10 line series of 720 points, 780 by 480, in the standard colours, against bare Cairo drawing the same polylines and the same PNG writer" \
     "$build_dir/bin/sba_bench_chart_png" "$rounds"
 run sba_bench_breakdown_tree "Breakdown manager: SetData over a session of 100000 MsrsTreePath rows (J2EE methods with their name tables, URL requests, SARM areas), against reading the same tables as text through TAdoDataSet" \
