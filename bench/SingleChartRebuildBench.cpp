@@ -88,10 +88,12 @@ int main(int argc, char** argv) {
         cmp.Add(Seconds(a, b), Seconds(b, e));
     }
     if (form->MainChart->SeriesCount() != kSeries || direct.SeriesCount() != kSeries) {
-        std::fprintf(stderr, "unexpected series counts %d and %d\n", form->MainChart->SeriesCount(), direct.SeriesCount());
+        std::fprintf(stderr, "unexpected series counts %d and %d\n", form->MainChart->SeriesCount(),
+                     direct.SeriesCount());
         return 2;
     }
-    std::printf("figure: milliseconds per rebuild; ratio: direct time / rebuild time (goal: rebuild at most 1.5x direct)\n");
+    std::printf("figure: milliseconds per rebuild; ratio: direct time / rebuild time "
+                "(goal: rebuild at most 1.5x direct)\n");
     std::printf("rebuild %.3f ms, direct %.3f ms per run (median of %lld rounds of %lld; wall time, no waits)\n",
                 cmp.MedianRoadSeconds() / rebuilds * 1000, cmp.MedianReferenceSeconds() / rebuilds * 1000, rounds,
                 rebuilds);

@@ -142,7 +142,7 @@ void TSba_SingleChartForm::DrillDown(int32_t seriesIndex, int32_t pointIndex) {
     dialog->Fill(*graph, *info, pointIndex, seriesName);
     dialog->SetGroupByList(*groups);
     const bool single = (info->Layout == kTimeLayout && info->SeriesCount() == 1) ||
-                        (info->Layout == kCategoryLayout && info->SeriesCount() > 0 && info->GetSeries(0)->Count() == 1);
+                        (info->Layout == kCategoryLayout && info->GetSeries(0)->Count() == 1);
     if (groups->Count() == 0 && single) {
         Inform("No dimensions to drill down");
         return;

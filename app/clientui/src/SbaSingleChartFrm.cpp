@@ -175,7 +175,8 @@ void TSba_SingleChartForm::RestoreSeriesScales() {
             if (scalesOwner->IsStandardized()) {
                 info->StandardizeSeries(i);
             } else if (scalesOwner->Scaling) {
-                const bool userScale = entry && entry->ScaleState != 0 && entry->ScaleState != 2 && entry->ScaleState != 3;
+                const bool userScale =
+                    entry && entry->ScaleState != 0 && entry->ScaleState != 2 && entry->ScaleState != 3;
                 if (type != sbBar && type != sbPie && !userScale)
                     info->AutoScaleSeries(i);
                 else if (entry)
