@@ -187,7 +187,7 @@ void TSba_SingleChartForm::DrillDown(int32_t seriesIndex, int32_t pointIndex) {
         if (!HideMessages) RefreshAllViews();
         ActionClearFilter->Enabled = true;
         GetChart()->SetSaved(false);
-        RecordUndoAction(2);
+        RecordAction(2);
     }
     if (!HideMessages) UpdateBreakdownPanel(true);
 }

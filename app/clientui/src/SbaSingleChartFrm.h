@@ -67,10 +67,6 @@ public:
     // Changes made through the window's commands.
     int32_t ChangeCount = 0;
 
-protected:
-    // An undo step of Kind; the undo history fills it in.
-    virtual void RecordUndoAction(int32_t kind) { (void)kind; }
-
 private:
     void CreateOwnComponents();
     void SetTreeCaptions();

@@ -34,6 +34,15 @@ public:
     TSba_GranularityData* GetGranularityList() override { return &Granularity; }
     // With a data source the graph's own filter, else the fake's.
     TSba_FilterData* GetFilter() override { return this->Data ? &this->Data->Filter.Additional : &this->FakeFilter; }
+    TSba_GroupByData* GetAdditionalGroupBy() override {
+        return this->Data ? &this->Data->GroupBy.Additional : &this->FakeGroupBy;
+    }
+    void ClearAdditionalFilter(bool keepHidden) override {
+        if (this->Data)
+            TSba_SingleChartData::ClearAdditionalFilter(keepHidden);
+        else
+            Base::ClearAdditionalFilter(keepHidden);
+    }
     int32_t Build() override {
         ++this->Builds;
         if (OnBuild) OnBuild();
@@ -74,8 +83,7 @@ public:
     explicit TTestSingleChartForm(TComponent* owner = nullptr) : TSba_SingleChartForm(owner) {}
     std::vector<int32_t> UndoSteps;
 
-protected:
-    void RecordUndoAction(int32_t kind) override { UndoSteps.push_back(kind); }
+    void RecordAction(int32_t kind) override { UndoSteps.push_back(kind); }
 };
 
 // The graph (chart type ChartType) and a window not yet attached to it.
