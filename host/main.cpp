@@ -8,6 +8,7 @@
 #include "Registry.h"
 #include "ImportCommand.h"
 #include "ServerCommands.h"
+#include "SessionCommand.h"
 #include "SbaSettings.h"
 #include "SbaTexts.h"
 #include "SysUtils.h"
@@ -28,6 +29,8 @@ const char* const kUsage =
     "                              import the folder's result (.sbr) into the session's database (SQLite\n"
     "                              beside the session file, or PostgreSQL on the host) and print the rows\n"
     "                              per table; exit 0 imported, 2 bad input, 3 failed, 4 cancelled\n"
+    "  session <folder>            open the session in the folder through the automation server and list\n"
+    "                              its results and graphs; exit 0 opened, 2 no session file, 3 failed\n"
     "  --help                      print this text\n"
     "\n"
     "environment: SBA_REGISTRY_FILE, SBA_WINDOWS_DIR, SBA_HOME, TMPDIR, TZ, ANALYSIS_LOG_FILE\n";
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
         if (command == "import") return sba::ImportCommand(std::vector<std::string>(argv + 2, argv + argc));
         if ((command == "register" || command == "unregister") && argc <= 3)
             return sba::RegisterCommand(argc == 3 ? argv[2] : "", command == "unregister");
+        if (command == "session") return sba::SessionCommand(std::vector<std::string>(argv + 2, argv + argc));
         if (command == "client" && argc <= 3) return sba::ClientCommand(argc == 3 ? argv[2] : "");
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);
