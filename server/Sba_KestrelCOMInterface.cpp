@@ -120,6 +120,7 @@ void TSba_KestrelCOMInterface::TearDown() {
 
 void TSba_KestrelCOMInterface::CloseAll() {
     const TSessionUpdate update(SessionMgr());
+    if (reportManager_) reportManager_->ReleaseReports();
     if (resultManager_) resultManager_->ReleaseResultObjects();
     if (TSba_ResultMgr* data = SessionData())
         for (int32_t n = data->GetCount(); n > 0; --n) data->DeleteResult(0, false);
@@ -153,7 +154,7 @@ HRESULT TSba_KestrelCOMInterface::CreateHtmlReport(BSTR ReportPath, int32_t) {
     return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
         WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - begin", 3);
         WriteLogLine("Path: " + BstrToUtf8(ReportPath), 4);
-        if (SessionData()->GetCount() == 0) return;
+        if (SessionData()->GetCount() == 0 || reportManager_->ReportCount() == 0) return;
         // The HTML report writer is not part of this server yet.
         const std::string text = "The HTML report writer is not available";
         WriteLogLine("CreateHtmlReport " + text, 3);
@@ -171,7 +172,7 @@ HRESULT TSba_KestrelCOMInterface::CreateSummaryData() {
             if (!summary_)
                 SetSummaryData(std::make_unique<TSba_SummaryData>(data->GetFirstResult(),
                                                                   GetDataPath() + "AnalysisSummary.asc"));
-            summary_->ChartFactory = nullptr;
+            summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
             summary_->BuildData();
             summary_->Calculate();
             WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - end", 3);

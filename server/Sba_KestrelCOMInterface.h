@@ -16,6 +16,7 @@ class TCustomIniFile;
 class TSbaCOM_ReportManager;
 class TSbaCOM_ResultManager;
 class TSba_ChartViewFactory;
+class TSba_Result;
 class TSba_ResultMgr;
 class TSba_SummaryData;
 
@@ -59,6 +60,9 @@ public:
     HRESULT RegisterInstProcessors(IRG_Facade* ReportGenerator) override;
 
 private:
+    // Re-creates the saved graph Def of Result as a new report; a graph that gives no window is
+    // skipped with a log line.
+    void OpenGraph(const std::string& def, TSba_Result* result);
     // Undoes what Initialize set up (also after a failure half way).
     void TearDown();
     std::string DoSaveSession(const std::string& path);

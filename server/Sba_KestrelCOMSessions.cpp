@@ -2,11 +2,16 @@
 // opening a saved session, saving in place or into a folder, and the version check.
 #include <climits>
 
+#include "ChartStore.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
 #include "Sba_KestrelCOMInterface.h"
+#include "SbaCOM_ReportManager.h"
 #include "SbaCOM_ResultManager.h"
+#include "SbaChart.h"
+#include "SbaChartData.h"
+#include "SbaChartForm.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaSummaryData.h"
@@ -113,6 +118,7 @@ std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
 
 int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
     WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - begin", 3);
+    const std::string dir = ExtractFilePath(fileName);
     TSba_ResultMgr& data = *SessionData();
     TMemIniFile ini(fileName);
     {
@@ -129,15 +135,42 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
         TSba_Result* result = data.LoadResult(ini, section);
         if (!result) throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
         resultManager_->AppendResult(result);
+        const int32_t graphs = ini.ReadInteger(section, "NumGraphs", 0);
+        for (int32_t j = 0; j < graphs; ++j) OpenGraph(dir + section + "_Graph" + IntToStr(j) + ".def", result);
     }
     // A session without results has no first result to make a summary of.
     if (data.GetCount() > 0) {
         SetSummaryData(std::make_unique<TSba_SummaryData>(data.GetFirstResult(), fileName));
+        summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
         summary_->BuildData();
     }
     MarkChartsSaved();
     WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - end", 3);
     return 0;
+}
+
+void TSba_KestrelCOMInterface::OpenGraph(const std::string& def, TSba_Result* result) {
+    const std::string cfg = ChangeFileExt(def, ".cfg");
+    if (FileExists(def)) {
+        TMemIniFile ini(def);
+        ini.WriteString("Graph Definitions", "ChartFile", cfg);
+        ini.UpdateFile();
+    }
+    TComponentPtr<TSba_ChartView> window = reportManager_->ViewFactory().CreateViewFromFile(def, {result});
+    if (!window) {
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - no window for the graph " + def + "; it is skipped", 3);
+        return;
+    }
+    if (auto* form = dynamic_cast<TSba_ChartForm*>(window.get())) {
+        const TSba_Chart* chart = dynamic_cast<TSba_Chart*>(window->GetChart());
+        try {
+            form->LoadDisplaySettings(chart ? chart->ChartFile : cfg, true);
+        } catch (const EChartStoreError& e) {
+            // The graph stays as its definition builds it.
+            WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + cfg + ": " + e.what(), 3);
+        }
+    }
+    reportManager_->AddReport(std::move(window));
 }
 
 HRESULT TSba_KestrelCOMInterface::SaveSession(BSTR WorkSpacePath, BSTR* Value) {
@@ -181,6 +214,11 @@ std::string TSba_KestrelCOMInterface::DoSaveSession(const std::string& path) {
         sessionFolder_ = folder;
         SaveWorkspace();
         data.ReconnectDatabase();
+        for (int32_t j = reportManager_->ReportCount() - 1; j >= 0; --j) {
+            TSba_ChartView* view = reportManager_->GetView(j);
+            if (view && view->HasChart())
+                if (TSba_ChartData* chartData = view->GetChart()->GetChartData()) chartData->RebindDatabase();
+        }
         if (!workingDatabasePath_.empty() && FileExists(workingDatabasePath_)) DeleteDatabaseFile(workingDatabasePath_);
     }
     WriteLogLine("TSba_KestrelCOMInterface.SaveSession - end", 3);
@@ -194,7 +232,18 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     const std::string sessionFile = sessionFolder_ + "/" + name + ".sba";
     TMemIniFile ini(sessionFile);
     data.SaveToIni(ini);
-    const int32_t reports = 0;
+    const int32_t reports = reportManager_->ReportCount();
+    for (int32_t j = 0; j < reports; ++j) {
+        DeleteResultGraphFiles(dir, j, j);
+        const std::string def = dir + "Result0_Graph" + IntToStr(j) + ".def";
+        TMemIniFile graph(def);
+        graph.WriteBool("TabSheet", "Visible", true);
+        graph.WriteBool("TabSheet", "ActivePage", j == 0);
+        TSba_ChartView* view = reportManager_->GetView(j);
+        if (view && view->HasChart()) view->GetChart()->SaveToIni(graph, true);
+        if (auto* form = dynamic_cast<TSba_ChartForm*>(view)) form->SaveDisplaySettings(def, false);
+        graph.UpdateFile();
+    }
     DeleteResultGraphFiles(dir, reports, INT_MAX);
     for (int32_t i = 0; i < data.GetCount(); ++i) {
         const std::string section = "Result" + IntToStr(i);
@@ -203,12 +252,24 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     }
     ini.WriteInteger(Workspace, "NumResults", data.GetCount());
     ini.UpdateFile();
-    if (summary_) summary_->SaveToFile(sessionFile, true);
+    if (summary_) {
+        summary_->WriteHTML(sessionFolder_ + "/" + name + ".html", nullptr, "IE");
+        summary_->SaveToFile(sessionFile, true);
+        summary_->CopyHtmlSupportFiles(sessionFolder_ + "/");
+    }
     MarkChartsSaved();
     newSession_ = false;
 }
 
-void TSba_KestrelCOMInterface::MarkChartsSaved() {}
+void TSba_KestrelCOMInterface::MarkChartsSaved() {
+    for (int32_t j = reportManager_->ReportCount() - 1; j >= 0; --j) {
+        TSba_ChartView* view = reportManager_->GetView(j);
+        auto* chart = view ? dynamic_cast<TSba_Chart*>(view->GetChart()) : nullptr;
+        if (!chart || chart->GetSaved()) continue;
+        chart->SetSaved(true);
+        chart->CommitChartData();
+    }
+}
 
 HRESULT TSba_KestrelCOMInterface::CheckVersion(BSTR SessionPath, int32_t* iIsOK) {
     return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
