@@ -4,7 +4,6 @@
 #include "GeneralSettings.h"
 #include "InprocServer.h"
 #include "InstructionProcessors.h"
-#include "KestrelCOM_IMP.h"
 #include "RegionalSettings.h"
 #include "ReportProcessorRefs.h"
 #include "SbaChartFactory.h"
