@@ -120,6 +120,9 @@ void TSba_KestrelCOMInterface::TearDown() {
 void TSba_KestrelCOMInterface::CloseAll() {
     const TSessionUpdate update(SessionMgr());
     if (reportManager_) reportManager_->ReleaseReports();
+    // The summary's graphs and the cached template graphs keep tables of the session's database.
+    FreeSummaryData();
+    if (reportManager_) reportManager_->ViewFactory().ClearCache();
     if (resultManager_) resultManager_->ReleaseResultObjects();
     if (TSba_ResultMgr* data = SessionData())
         for (int32_t n = data->GetCount(); n > 0; --n) data->DeleteResult(0, false);

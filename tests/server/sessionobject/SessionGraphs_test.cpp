@@ -38,6 +38,7 @@ struct TShown {
 
 std::vector<TShown> Shown(TSba_KestrelCOMInterface& s, const std::string& imageFolder) {
     std::vector<TShown> shown;
+    fs::create_directories(imageFolder);
     int32_t count = 0;
     EXPECT_EQ(s.ReportManager()->GetSba_ReportCount(&count), S_OK);
     for (int32_t i = 0; i < count; ++i) {
