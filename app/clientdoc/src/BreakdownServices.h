@@ -3,7 +3,10 @@
 // (chart data, graph windows, frames): the manager installs itself here when it is made and clears
 // the entry when it is freed. Nil while no manager lives.
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "MsrsTree.h"
 
 namespace sba {
 
@@ -24,6 +27,10 @@ public:
     virtual bool FindWebPageBreakdown(TSba_ChartData& data, const std::string& name, int32_t& pathId) {
         return (void)data, (void)name, (void)pathId, false;
     }
+    // The breakdown tool's measurement tree of the active result, a new one the caller owns:
+    // items of Kind 0 (transactions) and 1 (breakdown measurements) with the fields kind, caption
+    // and detail. Nil while the manager offers none.
+    virtual std::unique_ptr<TMsrsTree> BuildBreakdownMsrsTree() const { return nullptr; }
 
 protected:
     ~IBreakdownServices() = default;

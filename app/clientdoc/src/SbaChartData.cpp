@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "SbaBreakdownTree.h"
 #include "SbaContinuousDimension.h"
 #include "SbaData.h"
 #include "SbaDimensionMetaDataInfo.h"
@@ -59,6 +60,11 @@ void TSba_ChartData::Assign(const TPersistent& source) {
         SeriesInfos.SetCount(src->SeriesInfos.Count());
     }
     SeriesInfosStale = src->SeriesInfosStale;
+    BreakdownTree.reset();
+    if (src->BreakdownTree) {
+        BreakdownTree = std::make_unique<TBreakdownTree>();
+        BreakdownTree->Assign(*src->BreakdownTree);
+    }
 }
 
 void TSba_ChartData::GetDataAsText(TStringList& lines) { lines.Clear(); }
@@ -68,13 +74,6 @@ std::unique_ptr<TStringList> TSba_ChartData::GetSeriesAsText() { return nullptr;
 TSba_Data* TSba_ChartData::GetData() { throw Exception(kNotImplementedInChild); }
 
 std::string TSba_ChartData::GetDataColumnTitle() const { return "Measurement"; }
-
-void TSba_ChartData::GetBreakdownPathId(int32_t& pathId, bool& asParent) {
-    pathId = -2;
-    asParent = true;
-}
-
-void TSba_ChartData::GetBreakdownName(std::string& name) { name.clear(); }
 
 TSba_SeriesInfo* TSba_ChartData::BuildSeriesInfo() { throw Exception("BuildSeriesInfo function not implemented"); }
 

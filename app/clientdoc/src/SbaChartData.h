@@ -19,6 +19,7 @@
 
 namespace sba {
 
+class TBreakdownTree;
 class TCustomIniFile;
 class TSba_Data;
 class TSba_Dimension;
@@ -81,8 +82,10 @@ public:
     virtual bool IsAggregated() = 0;
     virtual bool IsMemberStdMonitor() = 0;
     virtual void GetTemplateNames(TStringList& lines) = 0;
-    // PathId -2 and AsParent true while the graph holds no breakdown tree.
+    // The first id of the filter's hierarchical-path dimension of the tree's kind, and its AsParent
+    // flag; PathId -2 and AsParent true without one (also while the graph holds no tree).
     virtual void GetBreakdownPathId(int32_t& pathId, bool& asParent);
+    // The text of the first value of the filter's name dimension of the tree's kind; else empty.
     virtual void GetBreakdownName(std::string& name);
     virtual bool GetRoundBarValues() { return false; }
     virtual void LoadFromIni(const std::string& defFile) = 0;
@@ -175,6 +178,14 @@ public:
     virtual void ResetBreakdownFilter() {}
     virtual void ApplyGroupByDialog() {}
 
+    // ---- Breakdown tree
+    // The held tree (the caller becomes its owner); nil stays behind.
+    std::unique_ptr<TBreakdownTree> ExtractBreakdownTree();
+    // The held tree is freed and Tree taken over.
+    void SetBreakdownTree(std::unique_ptr<TBreakdownTree> tree);
+    // The root's kind; empty without a tree.
+    void GetBreakdownKind(std::string& kind) const;
+
     // ---- Series infos
     void ClearSeriesInfos() { SeriesInfos.Clear(); }
     int32_t SeriesInfoCount() const { return SeriesInfos.Count(); }
@@ -263,6 +274,7 @@ public:
     std::string CustomData;
     bool Stacked = false;
     bool BreakdownTreeFlag = false;
+    std::unique_ptr<TBreakdownTree> BreakdownTree;
     bool TransactionBreakdownGraph = false;
     std::string BreakdownChartType;
     bool Standardized = false;
@@ -282,6 +294,11 @@ public:
     bool NoData = false;
     // The window shows the automatic-correlation view (not stored).
     bool CorrelationView = false;
+
+protected:
+    // GetBreakdownPathId and GetBreakdownName over Filter (nil: nothing found).
+    void ReadBreakdownPathId(TSba_FilterData* filter, int32_t& pathId, bool& asParent) const;
+    void ReadBreakdownName(TSba_FilterData* filter, std::string& name) const;
 };
 
 // ---- The naming routines the series infos call through their hooks.

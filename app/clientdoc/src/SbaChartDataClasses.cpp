@@ -38,6 +38,13 @@ void UnregisterChartDataClass(const std::string& name) {
                   classes.end());
 }
 
+std::vector<std::string> RegisteredChartDataClassNames() {
+    std::lock_guard lock(ClassesLock());
+    std::vector<std::string> names;
+    for (const TChartDataClass& c : Classes()) names.push_back(c.Name);
+    return names;
+}
+
 const TChartDataClass* FindChartDataClass(const std::string& name) {
     std::lock_guard lock(ClassesLock());
     for (const TChartDataClass& c : Classes())

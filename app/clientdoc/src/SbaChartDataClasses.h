@@ -28,6 +28,8 @@ struct TChartDataClass {
 void RegisterChartDataClass(TChartDataClass entry);
 // Removes the entry of that name, when there is one.
 void UnregisterChartDataClass(const std::string& name);
+// The names of the registered classes, in the order they were first registered.
+std::vector<std::string> RegisteredChartDataClassNames();
 // The entry of the class named Name (compared with case); nil when none.
 const TChartDataClass* FindChartDataClass(const std::string& name);
 

@@ -318,10 +318,4 @@ void TSba_SingleChartData::UpdateSeriesInfoPair(TSba_SeriesInfo*& current, TSba_
     }
 }
 
-// ---- Owned elsewhere
-
-int32_t TSba_SingleChartData::ShowBreakdownLevel(int32_t, bool, const std::string&) {
-    throw ESba_ChartDataException(kNotImplementedForChild);
-}
-
 }  // namespace sba

@@ -18,6 +18,7 @@ namespace sba {
 class TCustomIniFile;
 class TDataSource;
 class TSba_DimeFunc;
+class TSba_DimFuncPerCount;
 class TSba_IdsDimension;
 class TSba_RawData;
 class TSba_SelectStringData;
@@ -152,8 +153,23 @@ public:
     void RegenerateSelectString();
     // The dimension functions of the graph metadata rewrite the select list before a query.
     void ApplyDimensionFunctions();
-    // Applies a per-count function to the select list; skipped until per-count graphs exist.
-    virtual void ApplyPerCountFunction(const TSba_DimeFunc* metadataFunction, const TSba_DimeFunc* filterFunction);
+    // ---- Dependent graph (SbaSingleChartDependent.cpp)
+    // The per-count function of the additional filter (nil: none) names the template of the count
+    // graph: the dependent graph is made (or kept while it names the same template), synchronized,
+    // its group-by merged, and the select list regenerated. Nil or no option frees it. Nothing for
+    // an external-dependency graph. A value that is no plain file name, like a missing template,
+    // fails as a missing graph definition file.
+    void ApplyPerCountFunction(const TSba_DimFuncPerCount* perCount);
+    void FreeDependentGraph() { DependentGraph.reset(); }
+    // The dependent graph queries the graph's slice: the additional filter and group-by entries
+    // its metadata knows, the granularity, the absolute-time setting and the Modified flag.
+    void SyncDependentGraph();
+    // The dependent graph's basic group-by names the graph lacks, then the graph's own basic ones;
+    // names past the list's capacity are not added.
+    void MergeDependentGroupBy();
+    // Info divided point by point by the dependent graph's counts, with Info's presentation (the
+    // caller owns the result; Info stays the caller's).
+    std::unique_ptr<TSba_SeriesInfo> BuildCountDividedSeriesInfo(const TSba_SeriesInfo& info);
 
     // ---- Granularity (entry 0 of the data source's granularity)
     void SetGranularityValue(const std::string& dimension, int32_t unit, double value) override;
@@ -177,7 +193,8 @@ public:
     void SaveAsBaseGraph(const std::string& name, TStringList& names) override { names.Add(name); }
     bool IsStackedCompleted() override { return Stacked && ForceCompleteValsOnArea; }
 
-    // Owned by the breakdown issue; it answers "not implemented" until then.
+    // The additional filter shows the tree node PathId (tree based, AsParent) at the level Kind
+    // (empty: the held tree's kind), then Build.
     int32_t ShowBreakdownLevel(int32_t pathId, bool treeBased, const std::string& kind) override;
 
     // ---- Texts (SbaSingleChartText.cpp)

@@ -161,12 +161,11 @@ void TSba_SingleChartData::ApplyDimensionFunctions() {
                 fragment->ApplyFragments(chosen, data.ValueField, valueField);
                 data.ValueField = valueField;
             }
-        } else if (!chosen || dynamic_cast<const TSba_DimFuncPerCount*>(chosen)) {
-            ApplyPerCountFunction(function, chosen);
+        } else if (dynamic_cast<const TSba_DimFuncPerCount*>(function) &&
+                   (!chosen || dynamic_cast<const TSba_DimFuncPerCount*>(chosen))) {
+            ApplyPerCountFunction(static_cast<const TSba_DimFuncPerCount*>(chosen));
         }
     }
 }
-
-void TSba_SingleChartData::ApplyPerCountFunction(const TSba_DimeFunc*, const TSba_DimeFunc*) {}
 
 }  // namespace sba

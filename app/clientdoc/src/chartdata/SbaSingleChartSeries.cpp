@@ -14,12 +14,15 @@
 #include "Rounding.h"
 #include "SbaChartData.h"
 #include "SbaData.h"
+#include "SbaDiscreteDimension.h"
+#include "SbaFilter.h"
 #include "SbaIdsDimension.h"
 #include "SbaDriverTypes.h"
 #include "SbaResult.h"
 #include "SbaSingleChartData.h"
 #include "SbaTexts.h"
 #include "SbaTimeConv.h"
+#include "TextUtils.h"
 
 namespace sba {
 
@@ -259,7 +262,51 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
     info->HasTimeAxis = g >= 1;
     info->DisplayOptions = DefaultDisplayOptions;
     info->AbsoluteTime = AbsoluteTime;
+    if (DependentGraph) return BuildCountDividedSeriesInfo(*info).release();
     return info.release();
+}
+
+std::unique_ptr<TSba_SeriesInfo> TSba_SingleChartData::BuildCountDividedSeriesInfo(const TSba_SeriesInfo& info) {
+    TDisplayOptions countOptions;
+    DependentGraph->GetDefaultDisplayOptions(countOptions);
+    const TSba_SeriesInfo* counts = DependentGraph->UpdateSeriesInfo(countOptions);
+    std::unique_ptr<TStringList> columns;
+    if (ValueColumnCount() >= 2) {
+        columns = std::make_unique<TStringList>();
+        for (int32_t i = 0; i < DataSource().GetSelectCount(); ++i) {
+            if (!IsValueRole(RoleOf(DataSource(), i))) continue;
+            std::string name;
+            DataSource().GetSelectColumnName(i, name);
+            columns->Add(name);
+        }
+    }
+    const std::string table = UpperCase(DependentGraph->DataSource().MainFactTableName);
+    int32_t tableKind = -1;
+    if (table == "EVENT_METER") tableKind = 0;
+    else if (table == "BREAKDOWN_METER") tableKind = 1;
+    else if (table == "J2EETBD_METER" || table == "J2EETBD_NET_METER") tableKind = 2;
+    std::string eventType;
+    const TSba_Dimension* d = DependentGraph->DataSource().Filter.Basic.FindDimension("Event Type");
+    if (dynamic_cast<const TSba_DiscreteDimension*>(d) && d->GetCount() > 0) d->GetValueText(0, eventType);
+
+    std::unique_ptr<TSba_SeriesInfo> result =
+        info.DivideByCounts(*counts, columns.get(), eventType, static_cast<uint8_t>(tableKind));
+    result->TimeBasedX = info.TimeBasedX;
+    result->StdMonitor = info.StdMonitor;
+    result->HasTimeAxis = info.HasTimeAxis;
+    result->DisplayOptions = info.DisplayOptions;
+    result->SetAxisTitle(1, info.GetAxisTitle(1));
+    for (int32_t i = 0; i < info.DimensionCount(); ++i) result->AddDimensionName(info.GetDimensionNames()[i]);
+    result->SingleValueDimensions.Assign(info.SingleValueDimensions);
+    result->TreePathIdIndex = info.TreePathIdIndex;
+    result->DescriptionIndex = info.DescriptionIndex;
+    result->Layout = -1;
+    result->AbsoluteTime = false;
+    result->GraphName = Title;
+    result->MonitorType = TemplateTitle;
+    if (StdMonitor) result->NamePartCount = DataSource().GroupBy.Basic.Count() + DataSource().GroupBy.Additional.Count();
+    result->SetAxisTitle(0, LoadSbaText(kElapsedTimeTextId) + ReplaceAll(GetTimeAxisFormat(), "nn", "mm"));
+    return result;
 }
 
 bool TSba_SingleChartData::ResultTableMatches() {

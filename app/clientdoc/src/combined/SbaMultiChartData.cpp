@@ -6,6 +6,7 @@
 
 #include "IniFiles.h"
 #include "PathNames.h"
+#include "SbaBreakdownData.h"
 #include "SbaChartDataClasses.h"
 #include "SbaConstants.h"
 #include "SbaCorrelateData.h"
@@ -13,6 +14,7 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaDriverDataModule.h"
 #include "SbaFilter.h"
+#include "SbaMultiDispData.h"
 #include "SbaOverlayData.h"
 #include "SbaResult.h"
 #include "SbaSettings.h"
@@ -24,8 +26,6 @@ namespace sba {
 namespace {
 
 constexpr char kBasicInfo[] = "BasicInfo";
-constexpr char kBreakdownDataClass[] = "TSba_BreakdownData";
-constexpr char kMultiDispDataClass[] = "TSba_MultiDispData";
 
 // The name a result is shown by: its result file's name.
 std::string ResultName(const TSba_Result* result) {

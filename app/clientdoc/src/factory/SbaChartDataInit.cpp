@@ -2,8 +2,11 @@
 
 #include <mutex>
 
+#include "SbaBreakdownData.h"
 #include "SbaChartDataClasses.h"
 #include "SbaCorrelateData.h"
+#include "SbaExtDependData.h"
+#include "SbaMultiDispData.h"
 #include "SbaOverlayData.h"
 #include "SbaSingleChartData.h"
 
@@ -42,17 +45,19 @@ TChartDataClass CombinedClass(const char* name) {
     return entry;
 }
 
-TChartDataClass SingleClass() {
+// The registry entry of a single-graph class T.
+template <class T>
+TChartDataClass SingleClass(const char* name) {
     TChartDataClass entry;
-    entry.Name = kSingleChartDataClass;
-    entry.Create = [] { return std::unique_ptr<TSba_ChartData>(std::make_unique<TSba_SingleChartData>()); };
+    entry.Name = name;
+    entry.Create = [] { return std::unique_ptr<TSba_ChartData>(std::make_unique<T>()); };
     entry.CreateCopy = [](const TSba_ChartData& source) {
-        auto copy = std::make_unique<TSba_SingleChartData>();
+        auto copy = std::make_unique<T>();
         copy->Assign(source);
         return std::unique_ptr<TSba_ChartData>(std::move(copy));
     };
     entry.CreateFromFile = [](TSba_Result* result, const std::string& defFile, bool applyGlobalFilter) {
-        return std::unique_ptr<TSba_ChartData>(TSba_SingleChartData::CreateFromFile(result, defFile, applyGlobalFilter));
+        return std::unique_ptr<TSba_ChartData>(T::CreateFromFile(result, defFile, applyGlobalFilter));
     };
     return entry;
 }
@@ -66,14 +71,16 @@ TChartDataClass BaseClass() {
     return entry;
 }
 
-// The classes in their order; the breakdown, multi-display and external-dependency classes join
-// at the end when they exist.
+// The classes in their order. The multi graph is only a parent and is not registered.
 std::vector<TChartDataClass> RegisteredClasses() {
     std::vector<TChartDataClass> classes;
     classes.push_back(BaseClass());
     classes.push_back(CombinedClass<TSba_CorrelateData>(kCorrelateDataClass));
     classes.push_back(CombinedClass<TSba_OverlayData>(kOverlayDataClass));
-    classes.push_back(SingleClass());
+    classes.push_back(SingleClass<TSba_SingleChartData>(kSingleChartDataClass));
+    classes.push_back(CombinedClass<TSba_BreakdownData>(kBreakdownDataClass));
+    classes.push_back(CombinedClass<TSba_MultiDispData>(kMultiDispDataClass));
+    classes.push_back(SingleClass<TSba_ExtDependData>(kExtDependDataClass));
     return classes;
 }
 
