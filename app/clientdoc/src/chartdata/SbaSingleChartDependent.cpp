@@ -1,5 +1,6 @@
 // A single graph's dependent graph: the count graph named by a per-count function (or the
 // external-dependency graph's companion), kept on the graph's slice and merged into its group-by.
+#include "FileSystem.h"
 #include "PathNames.h"
 #include "SbaConstants.h"
 #include "SbaData.h"
@@ -24,8 +25,10 @@ void TSba_SingleChartData::ApplyPerCountFunction(const TSba_DimFuncPerCount* per
     if (DependentGraph && DependentGraph->TemplateName != name) FreeDependentGraph();
     if (!DependentGraph) {
         // The value comes from a definition file: it must not reach outside the data directory.
-        if (!IsPlainFileName(name)) throw EIniFileException("Missing graph definition file " + name);
-        DependentGraph = CreateFromFile(Result, GetDataPath() + name + ".def", false);
+        const std::string file = GetDataPath() + name + ".def";
+        if (!IsPlainFileName(name) || !FileExists(file))
+            throw EIniFileException("Missing graph definition file " + name);
+        DependentGraph = CreateFromFile(Result, file, false);
     }
     SyncDependentGraph();
     MergeDependentGroupBy();

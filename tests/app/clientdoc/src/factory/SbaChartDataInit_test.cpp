@@ -28,6 +28,19 @@ TEST(ChartDataInit, CountedStartUpAndUnload) {
     ChartDataFinalize();
 }
 
+TEST(ChartDataInit, RegisteredInOrder) {
+    test::TChartDataStartup startup;
+    EXPECT_EQ(RegisteredChartDataClassNames(),
+              (std::vector<std::string>{"TSba_ChartData", "TSba_CorrelateData", "TSba_OverlayData",
+                                        "TSba_SingleChartData", "TSba_BreakdownData", "TSba_MultiDispData",
+                                        "TSba_ExtDependData"}));
+    for (const char* name : {"TSba_BreakdownData", "TSba_MultiDispData", "TSba_ExtDependData", "TSba_SingleChartData"})
+        EXPECT_EQ(GetChartDataClass(name).Create()->ClassName(), name);
+    auto breakdown = GetChartDataClass("TSba_BreakdownData").CreateFromCharts({new test::TFakeGraph("a")});
+    EXPECT_EQ(breakdown->GetGraphCount(), 1);
+    EXPECT_FALSE(breakdown->SeriesInfos.OwnsObjects());
+}
+
 TEST(ChartDataInit, ConstructorsByName) {
     test::TChartDataStartup startup;
     EXPECT_THROW(GetChartDataClass("TSba_ChartData").Create(), ESba_ChartDataException);
