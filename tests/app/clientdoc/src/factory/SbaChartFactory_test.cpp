@@ -71,10 +71,10 @@ TEST_F(ChartFactory, OneGraphPerResult) {
 
     EXPECT_THROW(factory.CreateChartDataForResults(kSingleChartDataClass, hits, {}), EAssertionFailed);
     try {
-        factory.CreateChartDataForResults("TSba_BreakdownData", hits, {result});
+        factory.CreateChartDataForResults("TSba_MultiChartData", hits, {result});
         FAIL() << "no exception";
     } catch (const EClassNotFound& e) {
-        EXPECT_STREQ(e.what(), "Class TSba_BreakdownData not found");
+        EXPECT_STREQ(e.what(), "Class TSba_MultiChartData not found");
     }
 }
 
