@@ -1,7 +1,5 @@
 #include "BreakdownMgr.h"
 
-#include <sys/stat.h>
-
 #include <exception>
 
 #include "ActiveSessionServices.h"
@@ -11,14 +9,12 @@
 #include "MsrDataRegistration.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
-#include "SbaSettings.h"
 #include "TraceLogger.h"
 
 namespace sba {
 
 namespace {
 
-constexpr const char* DefinitionsFile = "MsrBDs.mdb";
 constexpr int32_t NoTypeField = -1;
 
 // The map table of each measurement kind, in the order they are read.
@@ -85,14 +81,9 @@ TArrayMapIdToVars LookupsOf(uint8_t kind) {
     return {};
 }
 
-bool IsRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
 
-TBreakdownMgr::TBreakdownMgr() : MsrsTree(std::make_unique<TMsrsTree>()), MsrBDs(CreateMsrBDsReader()) {
+TBreakdownMgr::TBreakdownMgr() : MsrsTree(std::make_unique<TMsrsTree>()) {
     RegisterDiagnosticsMsrData();
     GlobalMsrsTree = MsrsTree.get();
     SetBreakdownServices(this);
@@ -104,23 +95,23 @@ TBreakdownMgr::~TBreakdownMgr() {
     if (BreakdownServices() == this) SetBreakdownServices(nullptr);
     MsrsTree.reset();
     MsrBDs.reset();
+    MsrBDsModule.reset();
 }
 
 void TBreakdownMgr::LoadDefinitions() {
-    const std::string path = GetDataPath() + DefinitionsFile;
-    try {
-        // Opening a missing file would create an empty database in its place.
-        if (!IsRegularFile(path)) throw Exception("Could not find file '" + path + "'.");
-        TAdoConnection connection;
-        connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + path +
-                                       ";Persist Security Info=False");
-        connection.Open();
-        MsrBDs->Load(connection);
-        connection.Close();
-    } catch (const std::exception& e) {
-        LogTraceError(e.what());
-        MsrBDs = CreateMsrBDsReader();
+    MsrBDsModule = std::make_unique<TDataModuleMsrBDs>();
+    MsrBDsModule->SetConnected(true);
+    MsrBDs = std::make_unique<TMsrBDADO>();
+    if (MsrBDsModule->GetConnected()) {
+        MsrBDs->SetConnection(&MsrBDsModule->ADOConnection);
+        try {
+            MsrBDs->Load();
+        } catch (const std::exception& e) {
+            LogTraceError(e.what());
+        }
+        MsrBDs->SetConnection(nullptr);
     }
+    MsrBDsModule->SetConnected(false);
 }
 
 void TBreakdownMgr::SetData(TSba_DatabaseDataModule* database) {

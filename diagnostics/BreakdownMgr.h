@@ -7,8 +7,9 @@
 // The apartment thread only.
 #include <memory>
 
-#include "BreakdownDefinitions.h"
 #include "BreakdownServices.h"
+#include "MsrBDs.h"
+#include "MsrsGroupsDataModule.h"
 #include "MsrsTree.h"
 
 namespace sba {
@@ -18,7 +19,8 @@ class TSba_DatabaseDataModule;
 class TBreakdownMgr : public IBreakdownServices {
 public:
     // Registers the data factories, publishes the tree and the services entry and reads the
-    // definitions of "MsrBDs.mdb"; a failure to read them goes to the trace log and leaves none.
+    // definitions of "MsrBDs.mdb"; a failure to open or read it goes to the trace log (what was
+    // read before a failing row stays).
     TBreakdownMgr();
     virtual ~TBreakdownMgr();
     TBreakdownMgr(const TBreakdownMgr&) = delete;
@@ -31,11 +33,12 @@ public:
 
     TSba_DatabaseDataModule* GetDatabase() const override { return Database; }
     TMsrsTree& Tree() const { return *MsrsTree; }
-    const IMsrBDsReader& Definitions() const { return *MsrBDs; }
+    const TMsrBDADO& Definitions() const { return *MsrBDs; }
 
     TSba_DatabaseDataModule* Database = nullptr;  // not owned
     std::unique_ptr<TMsrsTree> MsrsTree;
-    std::unique_ptr<IMsrBDsReader> MsrBDs;
+    std::unique_ptr<TDataModuleMsrBDs> MsrBDsModule;
+    std::unique_ptr<TMsrBDADO> MsrBDs;
 
 private:
     void LoadDefinitions();

@@ -192,7 +192,7 @@ TEST_P(BreakdownMgrTest, WithoutDefinitionsFileTreesLoadAndOneLineIsLogged) {
     WriteSession();
     {
         TBreakdownMgr mgr;
-        EXPECT_EQ(mgr.Definitions().DefinitionCount(), 0);
+        EXPECT_EQ(mgr.Definitions().MsrBDs.Count(), 0);
         mgr.SetData(&db_->Module());
         EXPECT_EQ(ItemCount(mgr.Tree()), 8);
     }
@@ -213,46 +213,27 @@ TEST_P(BreakdownMgrTest, WithoutDefinitionsFileTreesLoadAndOneLineIsLogged) {
 TEST_P(BreakdownMgrTest, ADefinitionsFileThatIsNoFileIsRefusedLikeAMissingOne) {
     std::filesystem::create_directories(env_.DataDir() + "MsrBDs.mdb");
     TBreakdownMgr mgr;
-    EXPECT_EQ(mgr.Definitions().DefinitionCount(), 0);
+    EXPECT_EQ(mgr.Definitions().MsrBDs.Count(), 0);
     EXPECT_TRUE(std::filesystem::is_directory(env_.DataDir() + "MsrBDs.mdb"));
 }
 
-// Counts its loads; raises on a connection to a file that is no database.
-class CountingReader : public IMsrBDsReader {
-public:
-    explicit CountingReader(int* loads) : loads_(loads) {}
-    void Load(TAdoConnection& connection) override {
-        connection.ExecuteQuery("SELECT Count(*) FROM sqlite_master");
-        ++*loads_;
-        count_ = 3;
-    }
-    int32_t DefinitionCount() const override { return count_; }
-
-private:
-    int* loads_;
-    int32_t count_ = 0;
-};
-
-TEST_P(BreakdownMgrTest, TheDefinitionsAreReadThroughTheInstalledReader) {
-    int loads = 0;
-    SetMsrBDsReaderFactory([&loads] { return std::make_unique<CountingReader>(&loads); });
-    CreateSqliteDatabaseFile(env_.DataDir() + "MsrBDs.mdb");
+TEST_P(BreakdownMgrTest, TheShippedDefinitionsAreReadOnce) {
+    env_.CopyShippedData({"MsrBDs.mdb"});
     {
         TBreakdownMgr mgr;
-        EXPECT_EQ(loads, 1);
-        EXPECT_EQ(mgr.Definitions().DefinitionCount(), 3);
+        EXPECT_EQ(mgr.Definitions().MsrBDs.Count(), 3);
+        EXPECT_EQ(mgr.Definitions().Connection, nullptr);
+        EXPECT_FALSE(mgr.MsrBDsModule->GetConnected());
     }
     // A damaged file: the read fails, the manager works without definitions.
     env_.Dir().write("data/MsrBDs.mdb", std::string(4096, 'x'));
     {
         TBreakdownMgr mgr;
-        EXPECT_EQ(mgr.Definitions().DefinitionCount(), 0);
+        EXPECT_EQ(mgr.Definitions().MsrBDs.Count(), 0);
         WriteSession();
         mgr.SetData(&db_->Module());
         EXPECT_EQ(ItemCount(mgr.Tree()), 8);
     }
-    SetMsrBDsReaderFactory({});
-    EXPECT_EQ(loads, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BreakdownMgrTest, ::testing::Values(0, 2),

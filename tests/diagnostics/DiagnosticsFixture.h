@@ -34,6 +34,7 @@ public:
     ~DiagnosticsEnv() { GetGeneralSettingsIni(true); }
     std::string DataDir() const { return install_.DataDir(); }
     const TempDir& Dir() const { return install_.Dir; }
+    void CopyShippedData(std::initializer_list<const char*> names) const { install_.CopyShippedData(names); }
 
 private:
     TPrivateInstallation install_;

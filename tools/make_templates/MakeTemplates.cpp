@@ -1,16 +1,18 @@
-// Build step: writes the template analysis databases loader.mdb and loader2.mdb from the schema source.
-//   make_templates <schema source> <output folder>
+// Build step: writes the template analysis databases loader.mdb and loader2.mdb from the schema source,
+// or, given a file name, that one database.
+//   make_templates <schema source> <output folder> [<database file name>]
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "AdoConnection.h"
+#include "ConnectionString.h"
 #include "SchemaScript.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_templates <schema source> <output folder>\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: make_templates <schema source> <output folder> [<database file name>]\n";
         return 2;
     }
     namespace fs = std::filesystem;
@@ -25,15 +27,20 @@ int main(int argc, char** argv) {
         std::ostringstream text;
         text << in.rdbuf();
         fs::create_directories(outDir);
-        const fs::path work = outDir / "loader.mdb.tmp";
+        const std::string single = argc == 4 ? argv[3] : "";
+        const fs::path work = outDir / ((single.empty() ? std::string("loader.mdb") : single) + ".tmp");
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(work.string() + suffix);
         sba::CreateSqliteDatabaseFile(work.string());
         {
             sba::TAdoConnection c;
-            c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + work.string());
+            c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + sba::QuoteConnectionValue(work.string()));
             c.Open();
             sba::RunSchemaScript(c, text.str());
             c.Close();
+        }
+        if (!single.empty()) {
+            fs::rename(work, outDir / single);
+            return 0;
         }
         const fs::path copy = outDir / "loader2.mdb.tmp";
         fs::copy_file(work, copy, fs::copy_options::overwrite_existing);

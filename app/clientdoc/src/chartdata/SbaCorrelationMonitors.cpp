@@ -7,6 +7,7 @@
 #include "SbaMetadataInfo.h"
 #include "SbaResult.h"
 #include "SbaSettings.h"
+#include "SmartAnalysisHook.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -72,6 +73,11 @@ bool LoadCorrelationMonitors(TSba_ChartData& chartData, int32_t& uncheckedCount,
         if (i < numUnchecked) uncheckedCount = names.Count();
     }
     return true;
+}
+
+void GetSmartAnalysisValues(TSba_ChartData& chartData, bool littleData, TSba_CorrMat& matrix) {
+    matrix.clear();
+    if (const TSmartAnalysisMatrixFunction compute = SmartAnalysisMatrixFunction()) compute(chartData, littleData, matrix);
 }
 
 }  // namespace sba

@@ -4,6 +4,7 @@
 // "GeneralSettings.txt".
 #include <cstdint>
 
+#include "SbaCorrInfo.h"
 #include "StringList.h"
 
 namespace sba {
@@ -15,5 +16,9 @@ class TSba_ChartData;
 // is missing or lists no candidate.
 bool LoadCorrelationMonitors(TSba_ChartData& chartData, int32_t& uncheckedCount, TStringList& names,
                              TStringList& titles);
+
+// Matrix := the graph's correlation matrix computed by the smart analysis (through its hook; empty
+// while none is installed). LittleData asks for the reduced sampling.
+void GetSmartAnalysisValues(TSba_ChartData& chartData, bool littleData, TSba_CorrMat& matrix);
 
 }  // namespace sba

@@ -9,6 +9,7 @@
 #include "SbaConstants.h"
 #include "SbaCorrelationMonitors.h"
 #include "SbaSettings.h"
+#include "SmartAnalysisHook.h"
 #include "TestChartData.h"
 #include "TestSupport.h"
 
@@ -112,6 +113,30 @@ TEST(ShippedCorrelationMonitors, SettingsAndMonitorsExist) {
         TMemIniFile def(test::SourceDir() + "/data/" + name + ".def");
         EXPECT_FALSE(def.ReadString("BasicInfo", "Title", "").empty()) << name;
     }
+}
+
+TEST(SmartAnalysisValues, ThroughTheInstalledDocument) {
+    test::TTestChartData chart;
+    TSba_CorrMat matrix(2, TSba_CorrVec(2));
+    GetSmartAnalysisValues(chart, false, matrix);
+    EXPECT_TRUE(matrix.empty());  // no document installed
+
+    static TSba_ChartData* asked = nullptr;
+    static bool little = false;
+    SetSmartAnalysisMatrixFunction([](TSba_ChartData& data, bool littleData, TSba_CorrMat& m) {
+        asked = &data;
+        little = littleData;
+        EXPECT_TRUE(m.empty());
+        m.assign(3, TSba_CorrVec(3));
+        m[1][2].R = 0.75;
+    });
+    matrix.assign(1, TSba_CorrVec(1));
+    GetSmartAnalysisValues(chart, true, matrix);
+    SetSmartAnalysisMatrixFunction(nullptr);
+    EXPECT_EQ(asked, &chart);
+    EXPECT_TRUE(little);
+    ASSERT_EQ(matrix.size(), 3u);
+    EXPECT_EQ(matrix[1][2].R, 0.75);
 }
 
 }  // namespace
