@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +202,22 @@ TEST_F(SingleChartData, ColumnsInfoEntries) {
     EXPECT_EQ(web.Section, "Web_meter");
     EXPECT_TRUE(web.FindValue("[Value]"));
     EXPECT_EQ(web.Index, 0);
+}
+
+TEST_F(SingleChartData, ShippedStatisticsColumns) {
+    std::filesystem::copy_file(test::SourceDir() + "/data/RealStatData.ini", dir_.file("data/RealStatData.ini"));
+    for (const char* table : {"J2EETBD_meter", "J2EETBD_Net_meter"}) {
+        TSba_ColumnsInfo columns(table);
+        ASSERT_TRUE(columns.FindValue("[Value]")) << table;
+        ASSERT_TRUE(columns.SelectForAggregate(agMin));
+        EXPECT_EQ(columns.Expression, "[Aminimum]");
+        EXPECT_EQ(columns.Aggregate, agMin);
+        columns.LoadEntry("SSqr_");
+        EXPECT_EQ(columns.Expression, "[AsumSq]");
+        EXPECT_EQ(columns.Aggregate, agSum);
+    }
+    // Rows that are single measurements keep the statistics of their value column.
+    EXPECT_FALSE(TSba_ColumnsInfo("Event_meter").FindValue("[Value]"));
 }
 
 TEST_F(SingleChartData, DescribeIdColumn) {
