@@ -91,9 +91,10 @@ function(sba_tests)
     target_compile_options(${exe} PRIVATE ${SBA_WARNINGS})
     target_include_directories(${exe} PRIVATE ${fixture_dirs} ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} sba_testsupport GTest::gtest GTest::gtest_main)
-    # Tests read the installed data directory (settings files, template databases) and load the
-    # reader libraries at run time.
-    foreach(data_target IN ITEMS sba_data_files sba_template_databases sba_reader_libraries)
+    # Tests read the installed data directory (settings files, template databases), the page support
+    # files beside it, and load the reader libraries at run time.
+    foreach(data_target IN ITEMS sba_data_files sba_template_databases sba_reader_libraries
+                                 sba_html_support_files)
       if(TARGET ${data_target})
         add_dependencies(${exe} ${data_target})
       endif()
