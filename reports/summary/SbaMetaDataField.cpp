@@ -95,20 +95,7 @@ bool TSba_MetaDataField::Calculate() {
     return false;
 }
 
-std::string TSba_MetaDataField::GetHTML(bool, const std::string&) {
-    std::string html = "        <td";
-    if (!Headers.empty()) html += Attribute("headers", Headers);
-    if (HasTdClass()) {
-        html += Attribute("class", TdClass);
-    } else {
-        if (!fwidth.empty()) html += Attribute("width", fwidth);
-        if (!borderColor.empty()) html += Attribute("bordercolor", borderColor);
-        if (!align.empty()) html += Attribute("align", align);
-    }
-    html += ">";
-    if (HasNoTdClass()) html += "<span" + Attribute("class", FontClass) + ">";
-    return html + HtmlEscape(FValue) + "</td>";
-}
+std::string TSba_MetaDataField::GetHTML(bool, const std::string&) { return ValueCellHTML(HtmlEscape(FValue), false); }
 
 bool TSba_MetaDataField::GetValues(TStringList& values) {
     values.Clear();

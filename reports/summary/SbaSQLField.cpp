@@ -181,22 +181,7 @@ bool TSba_SQLField::Calculate() {
 
 std::string TSba_SQLField::ValueText() const { return ValueIsNumber ? FormatNumber(NumberValue) : TextValue; }
 
-std::string TSba_SQLField::GetHTML(bool, const std::string&) {
-    std::string html = "        <td";
-    if (!Headers.empty()) html += Attribute("headers", Headers);
-    if (HasTdClass()) {
-        html += Attribute("class", TdClass);
-    } else {
-        if (!fwidth.empty()) html += Attribute("width", fwidth);
-        if (!borderColor.empty()) html += Attribute("bordercolor", borderColor);
-        if (!align.empty()) html += Attribute("align", align);
-    }
-    html += ">";
-    if (HasNoTdClass()) html += "<span" + Attribute("class", FontClass) + ">";
-    html += HtmlEscape(ValueText());
-    if (HasNoTdClass()) html += "</span>";
-    return html + "</td>";
-}
+std::string TSba_SQLField::GetHTML(bool, const std::string&) { return ValueCellHTML(HtmlEscape(ValueText()), true); }
 
 bool TSba_SQLField::GetValues(TStringList& values) {
     values.Clear();

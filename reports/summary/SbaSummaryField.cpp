@@ -179,6 +179,23 @@ std::string TSba_SummaryField::FormatValueText(double value) const {
     return FormatNumberText(FloatToStr(value, RegionalSettings().DecimalSeparator()));
 }
 
+std::string TSba_SummaryField::ValueCellHTML(const std::string& text, bool closeSpan) const {
+    std::string html = "        <td";
+    if (!Headers.empty()) html += Attribute("headers", Headers);
+    if (HasTdClass()) {
+        html += Attribute("class", TdClass);
+    } else {
+        if (!fwidth.empty()) html += Attribute("width", fwidth);
+        if (!borderColor.empty()) html += Attribute("bordercolor", borderColor);
+        if (!align.empty()) html += Attribute("align", align);
+    }
+    html += ">";
+    if (HasNoTdClass()) html += "<span" + Attribute("class", FontClass) + ">";
+    html += text;
+    if (HasNoTdClass() && closeSpan) html += "</span>";
+    return html + "</td>";
+}
+
 std::string TSba_SummaryField::Attribute(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + value + "\"";
 }

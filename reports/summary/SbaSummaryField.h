@@ -109,6 +109,9 @@ public:
     std::string FormatValueText(double value) const;
     // ` name="value"`: a blank, the name, "=" and the value in double quotes, as it stands.
     static std::string Attribute(const std::string& name, const std::string& value);
+    // A value cell: `<td` with headers, then the TdClass or the width, border colour and alignment;
+    // without TdClass the text stands in a span of FontClass, closed only when closeSpan says so.
+    std::string ValueCellHTML(const std::string& text, bool closeSpan) const;
 
     TSba_SummaryLine* Owner;
     std::string FieldName;
