@@ -28,9 +28,12 @@ void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactor
         return;
     }
     summary.Calculate();
-    const std::string page = ExtractFilePath(session.SessionFile) + kImportSummaryPage;
+    const std::string folder = ExtractFilePath(session.SessionFile);
+    const std::string page = folder + kImportSummaryPage;
     summary.WriteHTML(page, nullptr, "IE");
     summary.SaveToFile(page, true);
+    // The page links its style sheets and images by bare name: they sit beside it.
+    summary.CopyHtmlSupportFiles(folder);
 }
 
 void InstallImportSummary() {

@@ -61,9 +61,7 @@ TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
         << captions;
     EXPECT_NE(captions.find("Back to top|"), std::string::npos) << captions;
     EXPECT_EQ(fd.ReadInteger("SummaryData", "VerNo", 0), 7);
-    // The page beside it reads as a browser reads it, once its support files are copied beside it.
-    for (const char* name : {"Properties.css", "adv_properties.css", "dot_trans.gif"})
-        std::filesystem::copy_file(test::BinaryDir() + "/html/" + name, dir.file(name));
+    // The page beside it reads as a browser reads it: the import copies its support files beside it.
     const TOutputCheck page = CheckOutputs(dir.file("FD.html"));
     for (const std::string& e : page.Errors) ADD_FAILURE() << e;
     EXPECT_EQ(page.Checked.size(), 3u);
