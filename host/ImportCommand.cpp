@@ -29,6 +29,7 @@
 #include "SbaResultMgr.h"
 #include "SbaSessionLock.h"
 #include "SbaSettings.h"
+#include "SbaSummaryData.h"
 #include "SysUtils.h"
 #include "SystemDirs.h"
 #include "UIProgress.h"
@@ -145,15 +146,17 @@ void SaveSessionFile(TSba_ResultMgr& mgr) {
 
 // What a first import makes beside a new session's file: the database file (of a server session, a
 // copy of the metadata cache), the metadata cache, the notes copies, the session's summary and its page, the list
-// of work folders and the first result's work folder.
+// of work folders and the first result's work folder, and the page's style sheets and image.
 // Those that were not there before the import are removed when it does not end in a written session.
 class TNewSessionFiles {
 public:
     TNewSessionFiles(const std::string& stem, const std::string& dirsDef, const std::string& workFolder) {
         const std::string summary = ExtractFilePath(stem) + kImportSummaryFile;
         const std::string page = ExtractFilePath(stem) + kImportSummaryPage;
-        for (const std::string& path :
-             {stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", summary, page, dirsDef, workFolder}) {
+        std::vector<std::string> paths{stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", summary, page,
+                                       dirsDef,      workFolder};
+        for (const char* name : kSummaryPageFixedFiles) paths.push_back(ExtractFilePath(stem) + name);
+        for (const std::string& path : paths) {
             std::error_code ec;
             if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) absent_.push_back(path);
         }

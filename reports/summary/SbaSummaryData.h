@@ -23,6 +23,9 @@ constexpr int32_t kSummaryNoError = 0;
 constexpr int32_t kSummaryCancelled = 1;
 constexpr int32_t kSummaryLoadFailed = 2;
 
+// The style sheets and image every summary page links, whatever its fields.
+inline constexpr const char* kSummaryPageFixedFiles[] = {"adv_properties.css", "Properties.css", "dot_trans.gif"};
+
 inline constexpr char kSummaryLoadError[] = "Error reading the Summary Report file ";
 
 // The character-set line of the page head for a language identifier; empty for a language without one.

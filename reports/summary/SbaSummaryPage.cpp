@@ -210,7 +210,7 @@ std::unique_ptr<TStringList> TSba_SummaryData::GetHtmlSupportFiles() const {
     for (auto& line : Lines)
         for (auto& field : line->Fields)
             if (field->FieldType == sftImage) files->Add(field->GetImageFile());
-    for (const char* name : {"adv_properties.css", "Properties.css", "dot_trans.gif"}) files->Add(name);
+    for (const char* name : kSummaryPageFixedFiles) files->Add(name);
     return files;
 }
 
