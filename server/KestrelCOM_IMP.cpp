@@ -8,6 +8,7 @@
 #include "SbaDbLoader7.h"
 #include "SbaImportSummary.h"
 #include "SettingsLog.h"
+#include "SmartAnalysisDocument.h"
 
 namespace sba {
 
@@ -54,6 +55,7 @@ void KestrelCOMInitialize() {
     // the session's summary.
     InstallDbLoader7();
     InstallImportSummary();
+    InstallSmartAnalysis();
     WriteLogLine("KestrelCOM_IMP initialization - end", 3);
     initialized = true;
     static TUnloadGuard unload;

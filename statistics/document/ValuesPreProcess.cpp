@@ -1,0 +1,52 @@
+#include "ValuesPreProcess.h"
+
+#include <cmath>
+
+namespace sba {
+
+namespace {
+
+constexpr double kEpsilon = 1e-10;
+
+double GridValue(uint8_t mode, double px, double py, double x, double y, double t) {
+    if (mode == 1) return x == px ? y : py + (y - py) * (t - px) / (x - px);
+    if (mode == 2) return py;
+    return 0;
+}
+
+}  // namespace
+
+void TSba_ValuesPreProcess::Resample(const TSba_ValuesData& source, TSba_ValuesData& dest, double from, double to,
+                                     double step, uint8_t mode) const {
+    if (mode == 0) {
+        dest.AssignValues(source);
+        return;
+    }
+    const int32_t n = source.Count();
+    const double* xs = source.XValues();
+    const double* ys = source.YValues();
+    int32_t i = 0;
+    if (std::isfinite(step) && step > 0) {
+        double px = from, py = 0;
+        if (n > 0 && xs[0] < from - kEpsilon) px = xs[0], py = ys[0];
+        double t = from;
+        while (t < to && i < n) {
+            const double x = xs[i], y = ys[i];
+            if (x < t + kEpsilon) {
+                dest.AddValue(x, y);
+                px = x, py = y;
+                if (x > t - kEpsilon) t += step;
+                ++i;
+            } else {
+                dest.AddValue(t, GridValue(mode, px, py, x, y, t));
+                t += step;
+            }
+        }
+        for (; i < n; ++i) dest.AddValue(xs[i], ys[i]);
+        for (; t < to; t += step) dest.AddValue(t, mode == 1 || mode == 2 ? py : 0);
+        return;
+    }
+    for (; i < n; ++i) dest.AddValue(xs[i], ys[i]);
+}
+
+}  // namespace sba
