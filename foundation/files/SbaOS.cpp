@@ -128,6 +128,11 @@ bool ShellOpen(const std::string& fileName, const std::string& parameters, const
     return true;
 }
 
+void ShellOpenDocument(const std::string& fileName) {
+    TShellHooks hooks = CurrentHooks();
+    if (hooks.Open) hooks.Open(fileName, "", "");
+}
+
 bool OpenURLInBrowser(const std::string& url) {
     std::string browser;
     GetDefaultBrowserPath(browser);

@@ -59,6 +59,8 @@ std::string GetBrowserKind();
 bool ShellOpen(const std::string& fileName, const std::string& parameters, const std::string& directory,
                const std::string& errorCaption);
 bool OpenURLInBrowser(const std::string& url);
+// Hands FileName to the shell to be opened with its default verb; a refusal is not reported.
+void ShellOpenDocument(const std::string& fileName);
 
 // ---- Other processes' windows: this engine sees none.
 int64_t FindProcessMainWindow(int64_t processId);
