@@ -146,14 +146,17 @@ HRESULT TSbaCOM_ResultManager::DeleteSba_Result(int32_t index) {
     });
 }
 
+// Both touch only the progress state, which is safe on any thread: they are answered on the
+// caller's thread, so that a watcher is served while this object's thread waits in a database call
+// (a server that stopped answering), and the import's cancel watch sees the cancel at once.
 HRESULT TSbaCOM_ResultManager::GetAnalysisProgress(int32_t* iProgress) {
-    return Guard(ISba_ResultManager::InterfaceID, [&] {
-        if (iProgress) *iProgress = LastProgress.load();
-    });
+    if (iProgress) *iProgress = LastProgress.load();
+    return S_OK;
 }
 
 HRESULT TSbaCOM_ResultManager::CancelDataImport() {
-    return Guard(ISba_ResultManager::InterfaceID, [] { CancelProgress(); });
+    CancelProgress();
+    return S_OK;
 }
 
 }  // namespace sba

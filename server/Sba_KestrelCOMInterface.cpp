@@ -1,7 +1,10 @@
 #include "Sba_KestrelCOMInterface.h"
 
+#include <cstdlib>
+
 #include "Apartment.h"
 #include "GeneralSettings.h"
+#include "ImportErrorLog.h"
 #include "InprocServer.h"
 #include "InstructionProcessors.h"
 #include "RegionalSettings.h"
@@ -87,6 +90,9 @@ void TSba_KestrelCOMInterface::Initialize() {
         const TGeneralSettings settings = ReadGeneralSettings();
         MonBaseGranularity = settings.MonBaseGran;
         HideMessages = settings.HideMessagesInCOMServerMode;
+        // A client that shows the user what each import could not read (the host's import) asks
+        // for every import's error log whatever the product settings say.
+        if (const char* log = std::getenv("SBA_IMPORT_ERROR_LOG")) SetImportErrorLogAlwaysOn(std::string(log) == "1");
 
         ResultManagerRef = publishedSession_ = SessionData();
         ChartViewFactoryRef = publishedFactory_ = &reportManager_->ViewFactory();

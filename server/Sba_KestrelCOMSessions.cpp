@@ -210,7 +210,6 @@ std::string TSba_KestrelCOMInterface::DoSaveSession(const std::string& path) {
             if (fromWorkingDatabase) DeleteFile(oldNotes);
         }
         data.SessionFile = newSessionFile;
-        data.SaveMetadataCache();
         sessionFolder_ = folder;
         SaveWorkspace();
         data.ReconnectDatabase();
@@ -230,6 +229,7 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     const std::string dir = data.GetFirstResult()->GetSessionDir() + "/";
     const std::string name = SessionNameOf(sessionFolder_);
     const std::string sessionFile = sessionFolder_ + "/" + name + ".sba";
+    data.SaveMetadataCache();
     TMemIniFile ini(sessionFile);
     data.SaveToIni(ini);
     const int32_t reports = reportManager_->ReportCount();
@@ -252,6 +252,8 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     }
     ini.WriteInteger(Workspace, "NumResults", data.GetCount());
     ini.UpdateFile();
+    // The file lists every result now: the last import's marker and lock go.
+    data.ImportSaved();
     if (summary_) {
         summary_->WriteHTML(sessionFolder_ + "/" + name + ".html", nullptr, "IE");
         summary_->SaveToFile(sessionFile, true);

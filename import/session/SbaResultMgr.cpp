@@ -121,6 +121,24 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     marker.CurrServer = DBConfig.CurrServer;
     marker.DataBaseName = DBConfig.DataBaseName;
     const std::string abortedText = "Analysis of result directory " + resultPath + " aborted by user";
+    // One import at a time into a saved session; an import that does not end with a result lets go.
+    class TLockUntilImported {
+    public:
+        TLockUntilImported(TSba_SessionLock& lock, bool take) : lock_(take ? &lock : nullptr) {}
+        ~TLockUntilImported() {
+            if (lock_) lock_->Unlock();
+        }
+        TLockUntilImported(const TLockUntilImported&) = delete;
+        TLockUntilImported& operator=(const TLockUntilImported&) = delete;
+        void Keep() { lock_ = nullptr; }
+
+    private:
+        TSba_SessionLock* lock_;
+    };
+    const bool lockHere = marked && !importLock_.Locked();
+    if (lockHere && !importLock_.TryLock(SessionFile))
+        throw ESba_ResultError("The session " + SessionFile + " is in use by another import");
+    TLockUntilImported lockScope(importLock_, lockHere);
     // The database work before the loader runs is on this thread: a cancel of the import ends the
     // statement or connect it waits for (a server that answers nothing holds it no longer).
     const auto cancelled = [] {
@@ -257,6 +275,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     } catch (const std::exception& e) {
         WriteLogLine(std::string("The session summary was not written: ") + e.what(), llError);
     }
+    lockScope.Keep();
     return result;
 }
 
@@ -316,11 +335,15 @@ std::string TSba_ResultMgr::RecoverInterruptedImport() {
 
 void TSba_ResultMgr::ImportSaved() {
     if (!SessionFile.empty()) TSba_ImportMarker::Remove(SessionFile);
+    importLock_.Unlock();
 }
 
 void TSba_ResultMgr::DeleteResult(int32_t index, bool removeRows) { RemoveResult(index, removeRows); }
 
-void TSba_ResultMgr::DiscardImport(int32_t index) { RemoveResult(index, true); }
+void TSba_ResultMgr::DiscardImport(int32_t index) {
+    RemoveResult(index, true);
+    importLock_.Unlock();
+}
 
 void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows) {
     if (index < 0 || index >= GetCount()) throw ESba_ResultError(IndexOutOfBounds);

@@ -10,6 +10,7 @@
 
 #include "Persistent.h"
 #include "SbaMetadataInfo.h"
+#include "SbaSessionLock.h"
 #include "SBTypes.h"
 #include "StringList.h"
 
@@ -47,7 +48,9 @@ public:
     TSba_Result* GetFirstResult() const { return GetResult(0); }
 
     // Imports the run of the result file. Nullptr when the database cannot be connected;
-    // ESba_ResultError when the import was cancelled or failed (the result and its rows are gone).
+    // ESba_ResultError when the import was cancelled or failed (the result and its rows are gone),
+    // or when another import holds the session. A saved session stays locked from before its
+    // database is touched until ImportSaved, DiscardImport or the manager's end.
     TSba_Result* AddResult(const std::string& resultPath);
     void DeleteResult(int32_t index, bool removeRows);
     // An import that ended without its session file saved (a killed process) leaves its marker
@@ -55,7 +58,7 @@ public:
     // id, and the marker goes. Answers what was done ("" when there was no marker). Run when the
     // session is opened; AddResult runs it first.
     std::string RecoverInterruptedImport();
-    // The session file that lists the last added result is saved: its import marker goes.
+    // The session file that lists the last added result is saved: its import marker and lock go.
     void ImportSaved();
     // Takes back the import of the result at Index (failed, cancelled, or cancelled after it ended):
     // DeleteResult with its rows (of the work folders only what the import made goes).
@@ -136,6 +139,8 @@ private:
     // The id the next import gives its Result row: one above the highest stored, 0 for none.
     int32_t NextResultID();
 
+    // Released last: the metadata cache the manager's end may write is covered too.
+    TSba_SessionLock importLock_;
     std::vector<std::unique_ptr<TSba_Result>> results_;
     std::unique_ptr<TSba_DatabaseDataModule> database_;
     std::unique_ptr<TSba_MetadataInfo> metadataInfo_;

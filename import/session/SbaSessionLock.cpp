@@ -6,12 +6,26 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 #include "FileSystem.h"
 #include "SbaResultMgr.h"
 #include "SysUtils.h"
 
 namespace sba {
+
+namespace {
+
+std::string OwnProcessText() { return std::to_string(::getpid()) + "\n"; }
+
+// Whether the lock file open as Fd names this process as its holder.
+bool HeldByThisProcess(int fd) {
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    return n > 0 && std::string(text, static_cast<size_t>(n)) == OwnProcessText();
+}
+
+}  // namespace
 
 std::string TSba_SessionLock::FileName(const std::string& sessionFile) {
     return TSba_ResultMgr::SessionStem(sessionFile) + "lck";
@@ -33,7 +47,13 @@ bool TSba_SessionLock::TryLock(const std::string& sessionFile) {
         }
         if (rc != 0) {
             const int error = errno;
+            const bool own = error == EWOULDBLOCK && HeldByThisProcess(fd);
             ::close(fd);
+            if (own) {
+                nested_ = true;
+                path_ = path;
+                return true;
+            }
             if (error == EWOULDBLOCK) return false;
             throw EInOutError("Cannot lock " + path + ": " + SysErrorMessage(error));
         }
@@ -41,6 +61,13 @@ bool TSba_SessionLock::TryLock(const std::string& sessionFile) {
         // to a file nobody else finds, so it is taken again on the one the name gives now.
         struct stat named {};
         if (::stat(path.c_str(), &named) == 0 && named.st_dev == own.st_dev && named.st_ino == own.st_ino) {
+            const std::string holder = OwnProcessText();
+            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, holder.data(), holder.size(), 0) != static_cast<ssize_t>(holder.size())) {
+                const int error = errno;
+                ::unlink(path.c_str());
+                ::close(fd);
+                throw EInOutError("Cannot write the lock file " + path + ": " + SysErrorMessage(error));
+            }
             fd_ = fd;
             path_ = path;
             return true;
@@ -50,6 +77,11 @@ bool TSba_SessionLock::TryLock(const std::string& sessionFile) {
 }
 
 void TSba_SessionLock::Unlock() {
+    if (nested_) {
+        nested_ = false;
+        path_.clear();
+        return;
+    }
     if (fd_ < 0) return;
     // Removed while still held, so that no one takes a lock on a file that is going away.
     ::unlink(path_.c_str());

@@ -1,6 +1,9 @@
 #pragma once
 // TSba_SessionLock: an exclusive lock of one session across processes: flock on a lock file beside
-// the session file ("<session stem>lck"), taken without waiting, removed with the lock.
+// the session file ("<session stem>lck"), taken without waiting, removed with the lock. The file
+// holds the holder's process id: a lock of the session that this process holds already (the host
+// and the automation server it loaded each keep their own lock object) is held again, nested: it
+// neither blocks nor removes the file when released.
 #include <string>
 
 namespace sba {
@@ -17,10 +20,13 @@ public:
     // file cannot be created or opened (a missing folder, a link in its place).
     bool TryLock(const std::string& sessionFile);
     void Unlock();
-    bool Locked() const { return fd_ >= 0; }
+    bool Locked() const { return fd_ >= 0 || nested_; }
+    // Held through another lock object of this process.
+    bool Nested() const { return nested_; }
 
 private:
     int fd_ = -1;
+    bool nested_ = false;
     std::string path_;
 };
 

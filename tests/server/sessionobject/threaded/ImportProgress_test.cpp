@@ -99,5 +99,30 @@ TEST(ImportProgress, ASecondThreadSeesRisingProgressAndCancelsTheImport) {
     EXPECT_EQ(count, 1) << "the first import stands";
 }
 
+TEST(ImportProgress, ProgressAndCancelAreAnsweredWhileTheSessionObjectsThreadServesNothing) {
+    TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
+    TSbaCOM_ResultManager* manager = s->ResultManager();
+    // This thread waits without serving its queue, as it does in a database call of a server that
+    // stopped answering.
+    std::atomic<bool> answered{false};
+    HRESULT progressHr = E_FAIL, cancelHr = E_FAIL;
+    int32_t progress = -2;
+    std::thread watcher([&] {
+        progressHr = manager->GetAnalysisProgress(&progress);
+        cancelHr = manager->CancelDataImport();
+        answered = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!answered && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool inTime = answered;
+    // A hung watcher is served now, so that the test ends.
+    while (!answered) ProcessMessages();
+    watcher.join();
+    EXPECT_TRUE(inTime);
+    EXPECT_EQ(progressHr, S_OK);
+    EXPECT_EQ(progress, -1);
+    EXPECT_EQ(cancelHr, S_OK);
+}
+
 }  // namespace
 }  // namespace sba
