@@ -128,6 +128,11 @@ public:
     // FromChart: the charting series' axis, visibility, colour, pen width and area outline into
     // the series objects; else back into the charting series, refilled. Nothing while no data.
     virtual void SyncSeriesAppearance(bool fromChart, bool notify);
+    // The display of the chart data's standardized values on and off: the charting series
+    // refilled, the left axis titled for trends (or the first series info's title again), and the
+    // main window hears 3.
+    virtual void Standardize();
+    virtual void Unstandardize();
     // After the chart editor: true (and rebuilt) when the series changed.
     bool CheckSeriesAfterEdit(TChart& chart, const std::vector<TChartSeries*>& seriesBefore);
     // The left (and right) axis of a flat series, and a bottom range below its increment, get an

@@ -65,6 +65,10 @@ public:
     // lives (THandleKind::GraphWindow, found as a TSba_ChartView).
     int32_t GetWindowHandle() const { return handle_.Value(); }
 
+protected:
+    // Holds Chart (nil: none) without releasing or rebuilding, for views that attach in steps.
+    void HoldChart(TSba_Document* chart) { chart_ = chart; }
+
 private:
     TSba_Document* chart_ = nullptr;  // not owned
     TObjectHandle handle_{THandleKind::GraphWindow, this};
