@@ -20,12 +20,23 @@ elseif(NOT SBA_SANITIZE STREQUAL "")
   message(FATAL_ERROR "SBA_SANITIZE must be empty, address or thread")
 endif()
 
-# Every test program links the libraries statically; compressed debug sections keep a build folder
-# to about a third of its size.
+# Every test program links the libraries statically. In the main build the debug information stays
+# in the objects' .dwo files (gdb and llvm-symbolizer read them), so a link reads only line tables and
+# skeletons: links take less than half the time and the programs stay small. Sanitizer builds keep
+# their line tables in the programs, where the sanitizers' own symbolizer reads them, compressed to
+# about a third of a build folder's size.
+include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
-check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SBA_LINKER_COMPRESSES_DEBUG)
-if(SBA_LINKER_COMPRESSES_DEBUG)
-  add_link_options(-Wl,--compress-debug-sections=zlib)
+if(SBA_SANITIZE STREQUAL "")
+  check_cxx_compiler_flag(-gsplit-dwarf SBA_SPLIT_DWARF)
+  if(SBA_SPLIT_DWARF)
+    add_compile_options(-gsplit-dwarf)
+  endif()
+else()
+  check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SBA_LINKER_COMPRESSES_DEBUG)
+  if(SBA_LINKER_COMPRESSES_DEBUG)
+    add_link_options(-Wl,--compress-debug-sections=zlib)
+  endif()
 endif()
 
 # The files of a library folder matching <pattern> in the folder and its subfolders; a subfolder with
