@@ -7,6 +7,8 @@
 #include "AdoDataSet.h"
 #include "DbTypes.h"
 #include "MsrDataRegistration.h"
+#include "MsrsTreeForm.h"
+#include "MsrsTreeFrame.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "TraceLogger.h"
@@ -139,6 +141,15 @@ void TBreakdownMgr::LoadTree(TSba_DatabaseDataModule& database) {
         const TArrayMapIdToVars lookups = LookupsOf(table.Kind);
         MsrsTree->LoadItemFields(table.Kind, table.TypeField, *rows, lookups);
     }
+}
+
+TComponent* TBreakdownMgr::ShowMsrsTreeWindow(TComponent* owner, uintptr_t parentWnd, const TComPtr<IMsrInfosCfg>& cfg) {
+    auto* window = Create<TMsrsTreeFrm>(owner);
+    window->SetParentWnd(parentWnd);
+    window->OnlineMsrsTree->SetMsrInfosCfg(cfg);
+    window->OnlineMsrsTree->ExpandOnlyRed();
+    window->Show();
+    return window;
 }
 
 }  // namespace sba

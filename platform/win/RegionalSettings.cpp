@@ -14,6 +14,8 @@ char TRegionalSettings::DateSeparator() const { Lock l(mutex_); return date_; }
 std::string TRegionalSettings::Language() const { Lock l(mutex_); return language_; }
 std::string TRegionalSettings::LanguageName() const { Lock l(mutex_); return languageName_; }
 uint16_t TRegionalSettings::LanguageId() const { Lock l(mutex_); return languageId_; }
+std::string TRegionalSettings::LongTimeFormat() const { Lock l(mutex_); return longTimeFormat_; }
+void TRegionalSettings::SetLongTimeFormat(const std::string& format) { Lock l(mutex_); longTimeFormat_ = format; }
 
 void TRegionalSettings::SetDecimalSeparator(char c) { Lock l(mutex_); decimal_ = c; }
 void TRegionalSettings::SetThousandSeparator(char c) { Lock l(mutex_); thousand_ = c; }
@@ -30,6 +32,7 @@ void TRegionalSettings::SetSystemLanguage(const std::string& englishName, uint16
 
 void TRegionalSettings::Reset() {
     Lock l(mutex_);
+    longTimeFormat_ = "h:nn:ss AMPM";
     decimal_ = '.';
     thousand_ = ',';
     list_ = ',';

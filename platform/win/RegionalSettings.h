@@ -19,6 +19,8 @@ public:
     // The English name of the system's default language ("English") and its identifier (1033).
     std::string LanguageName() const;
     uint16_t LanguageId() const;
+    // The long time format of FormatDateTime ("h:nn:ss AMPM").
+    std::string LongTimeFormat() const;
 
     void SetDecimalSeparator(char c);
     void SetThousandSeparator(char c);
@@ -27,7 +29,8 @@ public:
     void SetDateSeparator(char c);
     void SetLanguage(const std::string& abbreviation);
     void SetSystemLanguage(const std::string& englishName, uint16_t id);
-    // Back to the defaults: "." "," "," ":" "/" "ENU", English 1033.
+    void SetLongTimeFormat(const std::string& format);
+    // Back to the defaults: "." "," "," ":" "/" "ENU", English 1033, "h:nn:ss AMPM".
     void Reset();
 
 private:
@@ -40,6 +43,7 @@ private:
     std::string language_ = "ENU";
     std::string languageName_ = "English";
     uint16_t languageId_ = 1033;
+    std::string longTimeFormat_ = "h:nn:ss AMPM";
 };
 
 // The process's one regional settings object.

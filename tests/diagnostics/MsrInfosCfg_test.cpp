@@ -13,6 +13,7 @@
 #include "FakeTreeChartData.h"
 #include "J2EEMsrData.h"
 #include "MsrInfosCfg.h"
+#include "MsrsTreeFixture.h"
 #include "MsrsTree.h"
 #include "SARMMsrData.h"
 #include "SbaDimension.h"
@@ -24,21 +25,10 @@ using test::FakeCounters;
 using test::FakeTreeChartData;
 
 TTreeChartPoint P(int32_t id, double avg, double count, double sumSquares = 0, double min = 0, double max = 0) {
-    TTreeChartPoint p;
-    p.Id = id;
-    p.Value = avg;
-    p.Count = count;
-    p.SumSquares = sumSquares;
-    p.Min = min;
-    p.Max = max;
-    return p;
+    return test::TreePoint(id, avg, count, sumSquares, min, max);
 }
 
-// The points of the process tree: T 1, A 2, B 3, C 4, B 5, C 6.
-std::vector<TTreeChartPoint> AllPoints() {
-    return {P(1, 2, 10), P(2, 1, 10), P(3, 0.5, 10, 3.0, 0.2, 0.9), P(4, 0.2, 10, 0.5), P(5, 0.6, 5, 2.0, 0.3, 1.0),
-            P(6, 0.1, 5, 0.1)};
-}
+std::vector<TTreeChartPoint> AllPoints() { return test::FixtureTreePoints(); }
 
 class Listener : public TComImplements<TComObject, IMsrInfosNotify> {
 public:
@@ -52,25 +42,12 @@ class MsrInfosCfgTest : public ::testing::Test {
 protected:
     // T (1, key 100) -> A (2, key 10) -> B (3, key 20) -> C (4, key 30); T -> B (5, key 20) -> C (6, key 30).
     void SetUp() override {
-        Load({"1, -1, 0, 100", "2, 1, 2, 10", "3, 2, 2, 20", "4, 3, 2, 30", "5, 1, 2, 20", "6, 5, 2, 30"});
+        Load(test::FixtureTreeRows());
         GlobalMsrsTree = &global_;
     }
     void TearDown() override { GlobalMsrsTree = nullptr; }
 
-    void Load(const std::vector<std::string>& rows) {
-        std::string select;
-        for (const std::string& row : rows) select += (select.empty() ? "SELECT " : " UNION ALL SELECT ") + row;
-        auto recordset = rows_.Row(select);
-        global_.LoadFromRecordset(*recordset);
-        for (TMsrTreeItem* item = global_.GetFirstItem(); item; item = item->GetNext()) {
-            const bool transaction = item->Kind == MsrKindTransaction;
-            auto data = NewComObject<TJ2EEMsrData>(transaction ? 1 : 4);
-            data->MethodName = "m" + std::to_string(item->Id);
-            item->Data = TComPtr<IMsrData>(static_cast<IMsrData*>(data.Get()));
-            item->TypeName = transaction ? "J2EE Transaction" : "";
-            item->Fields.Add("row" + std::to_string(item->Id));
-        }
-    }
+    void Load(const std::vector<std::string>& rows) { test::LoadJ2EETree(global_, rows_, rows); }
 
     std::unique_ptr<FakeTreeChartData> Data(std::vector<FakeTreeChartData::TSeries> series) {
         return std::make_unique<FakeTreeChartData>(counters_, std::move(series));

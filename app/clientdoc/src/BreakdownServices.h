@@ -6,10 +6,13 @@
 #include <memory>
 #include <string>
 
+#include "ComPtr.h"
+#include "MsrInfo.h"
 #include "MsrsTree.h"
 
 namespace sba {
 
+class TComponent;
 class TSba_ChartData;
 class TSba_DatabaseDataModule;
 
@@ -31,6 +34,12 @@ public:
     // items of Kind 0 (transactions) and 1 (breakdown measurements) with the fields kind, caption
     // and detail. Nil while the manager offers none.
     virtual std::unique_ptr<TMsrsTree> BuildBreakdownMsrsTree() const { return nullptr; }
+    // The measurement tree window of the show-tree command: owned by Owner, ParentWnd as its parent
+    // window, showing Cfg (an empty window for nil) with its worst path expanded, shown. Nil while
+    // the manager offers none.
+    virtual TComponent* ShowMsrsTreeWindow(TComponent* owner, uintptr_t parentWnd, const TComPtr<IMsrInfosCfg>& cfg) {
+        return (void)owner, (void)parentWnd, (void)cfg, nullptr;
+    }
 
 protected:
     ~IBreakdownServices() = default;
