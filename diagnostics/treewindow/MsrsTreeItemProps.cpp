@@ -28,6 +28,7 @@ void TFrameMsrsTreeItemProps::Keep(TDetail*& frame, bool wanted) {
     frame->SetBounds(0, 0, ScrollBoxProps->Width > 0 ? static_cast<int>(ScrollBoxProps->Width) : TDetail::DesignedWidth,
                      TDetail::DesignedHeight);
     frame->Visible = true;
+    frame->TransactionView = TransactionView;
     CurrentFrame_ = frame;
 }
 
