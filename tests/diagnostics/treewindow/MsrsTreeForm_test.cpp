@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "BreakdownMgr.h"
+#include "BreakdownServices.h"
 #include "DiagnosticsFixture.h"
 #include "FormFloat.h"
 #include "MsrsTreeItemProps.h"
@@ -245,6 +247,32 @@ TEST_F(MsrsTreeFormTest, ShowItemPropsGivesTheTreeThePagesRoom) {
     const int top = pages.Top;
     window->OnlineMsrsTree->SwitchCallType();
     EXPECT_EQ(pages.Top, top);
+}
+
+TEST_F(MsrsTreeFormTest, TheBreakdownServicesOpenTheTreeWindow) {
+    TComPtr<IMsrInfosCfg> cfg = Cfg();
+    test::DiagnosticsEnv env;
+    TBreakdownMgr mgr;
+    ASSERT_EQ(BreakdownServices(), &mgr);
+    auto owner = MakeComponent<TForm>(nullptr);
+    auto* window = dynamic_cast<TMsrsTreeFrm*>(BreakdownServices()->ShowMsrsTreeWindow(owner.get(), 77, cfg));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Owner(), owner.get());
+    EXPECT_EQ(window->ParentWnd, 77u);
+    EXPECT_EQ(window->Params().WndParent, 77u);
+    EXPECT_TRUE(window->Visible);
+    EXPECT_EQ(window->OnlineMsrsTree->Cfg, cfg);
+    EXPECT_TRUE(window->OnlineMsrsTree->dxTreeList->Items(0)->Expanded());
+    EXPECT_FALSE(window->OnlineMsrsTree->dxTreeList->Items(0)->Items(1)->Expanded());
+
+    auto* empty = dynamic_cast<TMsrsTreeFrm*>(BreakdownServices()->ShowMsrsTreeWindow(owner.get(), 0, nullptr));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->OnlineMsrsTree->dxTreeList->Count(), 0);
+    EXPECT_TRUE(empty->Visible);
+    // Closing frees the window.
+    empty->BtnClose->Click();
+    ProcessMessages();
+    EXPECT_EQ(owner->ComponentCount(), 1);
 }
 
 }  // namespace
