@@ -51,12 +51,23 @@ void TcxTreeListColumn::ApplyBestFit() {
         best = std::max(best, w);
     }
     Width = std::max(best + 2 * list_->CellMargin, MinWidth);
+    if (MaxWidth > 0) Width = std::min(Width, std::max(MaxWidth, MinWidth));
+}
+
+TcxTreeListColumn* TcxTreeListColumn::ReferenceColumn(TcxTreeListNode* node) {
+    TcxTreeListColumn* reference = OnGetReferenceColumn ? OnGetReferenceColumn(this, node) : nullptr;
+    return reference && reference->list_ == list_ ? reference : this;
 }
 
 // ---- TcxTreeListNode
 
 std::string TcxTreeListNode::Values(const TcxTreeListColumn* column) const {
     if (!column || column->list_ != list_) return std::string();
+    if (column->OnGetReferenceColumn) {
+        auto* self = const_cast<TcxTreeListColumn*>(column);
+        TcxTreeListColumn* reference = self->ReferenceColumn(const_cast<TcxTreeListNode*>(this));
+        if (reference != column) column = reference;
+    }
     auto it = values_.find(column->id_);
     return it == values_.end() ? std::string() : it->second;
 }
@@ -225,6 +236,16 @@ void TcxTreeList::DeleteColumn(TcxTreeListColumn* column) {
     const int id = column->id_;
     for (TcxTreeListNode* n : AllNodes()) n->values_.erase(id);
     if (FocusedColumn == column) FocusedColumn = nullptr;
+    if (pending_.Column == column) pending_ = {};
+    for (auto& c : columns_)
+        if (c.get() != column && c->OnGetReferenceColumn) {
+            // A column that referred to the one going shows its own values again.
+            auto refer = c->OnGetReferenceColumn;
+            c->OnGetReferenceColumn = [refer, column](TcxTreeListColumn* s, TcxTreeListNode* n) {
+                TcxTreeListColumn* r = refer(s, n);
+                return r == column ? nullptr : r;
+            };
+        }
     columns_.erase(columns_.begin() + i);
 }
 
@@ -343,6 +364,7 @@ void TcxTreeList::ClickNode(TcxTreeListNode* node, TShiftState shift) {
 }
 
 bool TcxTreeList::EditValue(TcxTreeListNode* node, TcxTreeListColumn* column, const std::string& value) {
+    if (column && column->list_ == this && node) column = column->ReferenceColumn(node);
     if (!Enabled || !Editing || !node || node->list_ != this || node == root_.get() || !column || column->list_ != this ||
         column->ReadOnly)
         return false;
@@ -353,8 +375,36 @@ bool TcxTreeList::EditValue(TcxTreeListNode* node, TcxTreeListColumn* column, co
 }
 
 bool TcxTreeList::ToggleCheck(TcxTreeListNode* node, TcxTreeListColumn* column) {
+    if (column && column->list_ == this && node) column = column->ReferenceColumn(node);
     if (!column || !column->IsCheck || !node) return false;
     return EditValue(node, column, node->Checked(column) ? kTreeListFalse : kTreeListTrue);
+}
+
+void TcxTreeList::BeginCellEdit(TcxTreeListNode* node, TcxTreeListColumn* column, const std::string& value) {
+    if (HasPendingEdit()) PostEdit();
+    pending_ = TPendingEdit{node, column, value};
+}
+
+bool TcxTreeList::PostEdit() {
+    if (!HasPendingEdit()) return false;
+    const TPendingEdit edit = pending_;
+    pending_ = {};
+    return EditValue(edit.Node, edit.Column, edit.Value);
+}
+
+void TcxTreeList::FitColumns(int width) {
+    TcxTreeListColumn* last = nullptr;
+    int total = 0;
+    for (auto& c : columns_) {
+        if (!c->Visible) continue;
+        if (c->MaxWidth > 0) c->Width = std::min(c->Width, std::max(c->MaxWidth, c->MinWidth));
+        total += c->Width;
+        last = c.get();
+    }
+    if (!last) return;
+    int fitted = std::max(last->MinWidth, last->Width + width - total);
+    if (last->MaxWidth > 0) fitted = std::min(fitted, std::max(last->MaxWidth, last->MinWidth));
+    last->Width = fitted;
 }
 
 const TcxStyle& TcxTreeList::ContentStyle(TcxTreeListColumn* column, TcxTreeListNode* node) {
@@ -377,6 +427,7 @@ TRect TcxTreeList::CellRect(TcxTreeListNode* node, TcxTreeListColumn* column) co
 
 void TcxTreeList::NodeGoing(TcxTreeListNode* node) {
     if (destroying_) return;
+    if (pending_.Node == node) pending_ = {};
     if (OnDeletion) OnDeletion(this, node);
     if (node->selected_) SelectNode(node, false);
     if (focusedAtLock_ == node) focusedAtLock_ = nullptr;

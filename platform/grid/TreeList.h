@@ -32,6 +32,13 @@ public:
     bool ReadOnly = false;
     // A check column: its values are "True" and "False".
     bool IsCheck = false;
+    // The widest the column may become (0: no limit); best fit and fitting keep to it.
+    int MaxWidth = 0;
+    // A column that shows, per node, the values of another column (its reference column, e.g.
+    // an enabled or a read-only check column); nil or this column itself: its own values.
+    std::function<TcxTreeListColumn*(TcxTreeListColumn* Sender, TcxTreeListNode* Node)> OnGetReferenceColumn;
+    // The column whose value the node shows in this one.
+    TcxTreeListColumn* ReferenceColumn(TcxTreeListNode* node);
 
     TcxTreeList* TreeList() const { return list_; }
     // The position among the columns; setting it moves the column (the ones between shift).
@@ -187,6 +194,16 @@ public:
     // OnEdited. A check cell toggles with ToggleCheck (or Space on the focused node and column).
     bool EditValue(TcxTreeListNode* node, TcxTreeListColumn* column, const std::string& value);
     bool ToggleCheck(TcxTreeListNode* node, TcxTreeListColumn* column);
+    // An edit typed into a cell and not yet posted: the node keeps its value until PostEdit (or
+    // CancelEdit). A second edit posts the first.
+    void BeginCellEdit(TcxTreeListNode* node, TcxTreeListColumn* column, const std::string& value);
+    bool HasPendingEdit() const { return pending_.Node != nullptr; }
+    // Posts the pending edit as EditValue does; false when there is none or it is refused.
+    bool PostEdit();
+    void CancelEdit() { pending_ = {}; }
+    // Clips each visible column to its MaxWidth, then widens or narrows the last visible column
+    // so that the visible columns fill Width.
+    void FitColumns(int width);
 
     // ---- Custom draw: the style of a cell, OnGetContentStyle's answer or DefaultStyle.
     const TcxStyle& ContentStyle(TcxTreeListColumn* column, TcxTreeListNode* node);
@@ -212,6 +229,14 @@ private:
     void SelectNode(TcxTreeListNode* node, bool selected);
     std::unique_ptr<TcxTreeListNode> MakeNode(TcxTreeListNode* parent);
 
+    struct TPendingEdit {
+        TcxTreeListNode* Node = nullptr;
+        TcxTreeListColumn* Column = nullptr;
+        std::string Value;
+    };
+
+    // Before the nodes, which ask for it while they go.
+    TPendingEdit pending_;
     std::vector<std::unique_ptr<TcxTreeListColumn>> columns_;
     std::unique_ptr<TcxTreeListNode> root_;
     std::vector<TcxTreeListNode*> selection_;

@@ -18,7 +18,7 @@ public:
         options.DisplayType = DisplayType;
     }
     void SetResult(TSba_Result* result) override { Result = result; }
-    bool IsAggregated() override { return false; }
+    bool IsAggregated() override { return Aggregated; }
     bool IsMemberStdMonitor() override { return false; }
     void GetTemplateNames(TStringList& lines) override { lines.Clear(); }
     void LoadFromIni(const std::string&) override {}
@@ -50,12 +50,16 @@ public:
     void ClearAdditionalFilter(bool) override {}
     void DisableStatistics() override {}
     void EnableStatistics() override {}
-    void ResetFilterToTemplate(bool) override {}
+    void ResetFilterToTemplate(bool keepHidden) override {
+        ++TemplateResets;
+        ResetKeptHidden = keepHidden;
+    }
     TSba_Result* GetResult() const override { return Result; }
     std::string GetGranularityName() override { return "5 s"; }
     void SetStandalone(bool) override {}
     std::string GetTimeAxisFormat() override { return "hh:nn:ss"; }
-    double GetMinimumGranularity() override { return 1; }
+    double GetMinimumGranularity() override { return MinimumGranularity; }
+
     bool IsAbsoluteTime() override { return AbsoluteTime; }
     bool IsFilterAsTemplate() override { return true; }
     int32_t ShowBreakdownLevel(int32_t, bool, const std::string&) override { return 0; }
@@ -75,6 +79,10 @@ public:
     TDisplayType DisplayType = sbLine;
     int Builds = 0;
     TSba_Data* Data = nullptr;  // nil: the base class answers
+    bool Aggregated = false;
+    double MinimumGranularity = 1;
+    int TemplateResets = 0;
+    bool ResetKeptHidden = false;
 };
 
 }  // namespace sba::test

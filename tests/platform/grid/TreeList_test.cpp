@@ -147,3 +147,62 @@ TEST(TreeListTest, NodesFocusSelectionDeletionAndBestFit) {
     EXPECT_EQ(tl.FocusedNode(), nullptr);
     EXPECT_EQ(tl.SelectionCount(), 0);
 }
+
+namespace {
+
+TEST(TreeListTest, ReferenceColumnsPendingEditsAndWidthLimits) {
+    TcxTreeList tl;
+    MakeList(tl, {"Enabled", "ReadOnly", "Shown", "Text"});
+    TcxTreeListColumn* enabled = tl.Columns(0);
+    TcxTreeListColumn* readOnly = tl.Columns(1);
+    TcxTreeListColumn* shown = tl.Columns(2);
+    enabled->IsCheck = readOnly->IsCheck = true;
+    readOnly->ReadOnly = true;
+    TcxTreeListNode* free = tl.Add();
+    TcxTreeListNode* locked = tl.Add();
+    free->SetChecked(enabled, false);
+    locked->SetChecked(readOnly, true);
+    shown->OnGetReferenceColumn = [&](TcxTreeListColumn*, TcxTreeListNode* n) { return n == free ? enabled : readOnly; };
+    // The shown column reads and edits the node's reference column.
+    EXPECT_EQ(shown->ReferenceColumn(free), enabled);
+    EXPECT_EQ(locked->Values(shown), kTreeListTrue);
+    EXPECT_TRUE(tl.ToggleCheck(free, shown));
+    EXPECT_TRUE(free->Checked(enabled));
+    EXPECT_FALSE(tl.ToggleCheck(locked, shown));  // the read-only reference refuses
+    EXPECT_TRUE(locked->Checked(readOnly));
+
+    // A pending edit changes nothing until posted; a second edit posts the first; a node that
+    // goes takes its pending edit with it.
+    tl.BeginCellEdit(free, enabled, kTreeListFalse);
+    EXPECT_TRUE(free->Checked(enabled));
+    tl.BeginCellEdit(free, tl.Columns(3), "typed");
+    EXPECT_FALSE(free->Checked(enabled));
+    EXPECT_EQ(free->Values(3), "");
+    EXPECT_TRUE(tl.PostEdit());
+    EXPECT_EQ(free->Values(3), "typed");
+    EXPECT_FALSE(tl.PostEdit());
+    tl.BeginCellEdit(locked, tl.Columns(3), "lost");
+    locked->Delete();
+    EXPECT_FALSE(tl.HasPendingEdit());
+
+    // Width limits hold for best fit and fitting; the last visible column fills the rest.
+    tl.Columns(3)->MaxWidth = 30;
+    free->SetValue(3, std::string(200, 'w'));
+    tl.Columns(3)->ApplyBestFit();
+    EXPECT_EQ(tl.Columns(3)->Width, 30);
+    shown->Visible = false;
+    for (int i = 0; i < 2; ++i) tl.Columns(i)->Width = 50;
+    tl.Columns(3)->MaxWidth = 0;
+    tl.FitColumns(300);
+    EXPECT_EQ(tl.Columns(3)->Width, 200);
+    tl.Columns(0)->MaxWidth = 20;
+    tl.FitColumns(300);
+    EXPECT_EQ(tl.Columns(0)->Width, 20);
+    EXPECT_EQ(tl.Columns(3)->Width, 230);
+    // A referenced column that leaves is no longer referred to.
+    shown->Visible = true;
+    tl.DeleteColumn(enabled);
+    EXPECT_EQ(shown->ReferenceColumn(free), shown);
+}
+
+}  // namespace

@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "DisplayOptionsForm.h"
-#include "GranularityForm.h"
-#include "GraphsSetting.h"
 #include "MainWindowServices.h"
 #include "SbaActionData.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartForm.h"
 #include "SbaFilter.h"
-#include "SbaGraphSettingsDlg.h"
+#include "SbaGranularityFrm.h"
+#include "SbaGraphSettings.h"
 #include "SbaGroupBy.h"
+#include "SbGraphsSetting.h"
 #include "SbaSettings.h"
 #include "SilentMessages.h"
 #include "WaitDialog.h"
@@ -81,10 +81,17 @@ void TSba_ChartForm::ActionFilterGroupByExecute(TObject*) {
     std::vector<TSba_GraphSettingsDlg*> pages;
     for (int32_t i = 0; i < pageCount; ++i) {
         data->SetViewState(i);
-        auto* page = Create<TSba_GraphSettingsDlg>(dialog.get(), chart);
+        auto* page = TSba_ChartView::CreateWithChart<TSba_GraphSettingsDlg>(dialog.get(), chart);
         pages.push_back(page);
         dialog->AddPage(page, data->GetCurrentGraph()->Title);
     }
+    // Each page works on its own graph: the chart data's current graph while it runs.
+    const auto forEachPage = [&](void (TSba_GraphSettingsDlg::*operation)()) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            data->SetViewState(static_cast<int32_t>(i));
+            (pages[i]->*operation)();
+        }
+    };
     if (!HideMessages) NotifyMainForm(2);
     TFilterBackups backups;
     backups.Take(*data, true);
@@ -103,12 +110,12 @@ void TSba_ChartForm::ActionFilterGroupByExecute(TObject*) {
         bool done = false;
         while (!done && (r == mrOk || r == mrRetry || r == mrCancel)) {
             if (r == mrRetry) {
-                for (TSba_GraphSettingsDlg* page : pages) page->SetDefault();
+                forEachPage(&TSba_GraphSettingsDlg::ResetToTemplate);
                 r = dialog->ShowModal();
                 continue;
             }
             if (r == mrCancel) {
-                for (TSba_GraphSettingsDlg* page : pages) page->RestoreSettings();
+                forEachPage(&TSba_GraphSettingsDlg::RestoreCopies);
                 break;
             }
             ++DataGeneration;
@@ -118,7 +125,8 @@ void TSba_ChartForm::ActionFilterGroupByExecute(TObject*) {
             if (!breakdown) {
                 for (size_t i = 0; i < pages.size() && status == 0; ++i) {
                     data->SetViewState(static_cast<int32_t>(i));
-                    pages[i]->Apply();
+                    pages[i]->ApplyGroupBy();
+                    data->GetCurrentGraph()->SetModified(true);
                     status = data->GetCurrentGraph()->Build();
                 }
             } else {
@@ -126,7 +134,7 @@ void TSba_ChartForm::ActionFilterGroupByExecute(TObject*) {
                 int32_t itemId = -2;
                 bool flag = true;
                 data->GetBreakdownSelection(itemId, flag);
-                pages[0]->Apply();
+                pages[0]->ApplyGroupBy();
                 data->ApplyGroupByDialog();
                 if (itemId < -1) {
                     data->SetViewState(0);
@@ -150,7 +158,7 @@ void TSba_ChartForm::ActionFilterGroupByExecute(TObject*) {
                 TSba_SeriesInfo* info = first->UpdateSeriesInfo(defaults);
                 if (info && !first->HasDistinctResultNames(*info)) {
                     ShowInfo(kCorrelationMessage, first->Title);
-                    for (TSba_GraphSettingsDlg* page : pages) page->RestoreSettings();
+                    forEachPage(&TSba_GraphSettingsDlg::RestoreCopies);
                     r = dialog->ShowModal();
                     continue;
                 }
@@ -229,7 +237,8 @@ void TSba_ChartForm::ActionGranularityExecute(TObject*) {
     const int saved3DPercent = MainChart->Chart3DPercent;
     TModalResult r = mrNone;
     {
-        auto form = MakeComponent<TGranularityForm>(this, chart);
+        auto form = MakeComponent<TGranularityForm>(this);
+        form->AttachChart(chart);
         ++ModalDialogCount;
         try {
             r = form->ShowModal();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "IniFiles.h"
@@ -96,6 +97,16 @@ public:
     double GetGranularityValue() override { return GranularitySeconds; }
     std::string GetGranularityName() override { return GranularityName; }
     TSba_FilterData* GetFilter() override { return &FakeFilter; }
+    // Over the plain test chart data: AvailableGroupBy.
+    std::unique_ptr<TStringList> GetAvailableGroupBy() override {
+        if constexpr (std::is_same_v<Base, TTestChartData>) {
+            auto list = std::make_unique<TStringList>();
+            list->Assign(AvailableGroupBy);
+            return list;
+        } else {
+            return Base::GetAvailableGroupBy();
+        }
+    }
     TSba_Result* GetResult() const override { return this->Result; }
     std::string GetTimeAxisFormat() override { return TimeAxisFormat; }
     bool IsAbsoluteTime() override { return this->AbsoluteTime; }
@@ -127,6 +138,7 @@ public:
     bool TimeBased = true;
     bool PieToPercent = false;
     TSba_FilterData FakeFilter;
+    TStringList AvailableGroupBy;
 };
 
 using TFakeChartData = TFakeChartDataOf<TTestChartData>;

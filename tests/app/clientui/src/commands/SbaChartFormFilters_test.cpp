@@ -7,9 +7,11 @@
 
 #include "ChartTools.h"
 #include "CommandsFixture.h"
-#include "GraphsSetting.h"
+#include "FilterGridForm.h"
 #include "MainWindowServices.h"
-#include "SbaGraphSettingsDlg.h"
+#include "SbGraphsSetting.h"
+#include "SbaDiscreteDimension.h"
+#include "SbaGraphSettings.h"
 #include "SilentMessages.h"
 
 namespace sba {
@@ -26,6 +28,12 @@ constexpr char kPieText[] =
 
 class FiltersTest : public CommandsTest {
 protected:
+    // The graph's metadata offers "Script Name" with the value "s1".
+    static void OfferScriptName(TFakeChartData& g) {
+        TSba_DiscreteDimension script("Script Name", "Script", nullptr);
+        script.AddValue("s1");
+        g.Metadata.AddDimensionCopy(script);
+    }
     // A merged chart data of N graphs, each filtering "Vuser ID" and grouping by "Host".
     static std::unique_ptr<TFakeMergedChartData> Merged(int n) {
         auto data = std::make_unique<TFakeMergedChartData>(n);
@@ -34,7 +42,13 @@ protected:
         for (auto& g : data->Graphs) {
             g->FakeFilter.AddNewDimension(0, "Vuser ID", "Vuser ID", "", "");
             g->FakeGroupBy.Add("Host");
+            OfferScriptName(*g);
         }
+        return data;
+    }
+    static std::unique_ptr<TFakeChartData> ScriptLineData() {
+        auto data = LineData();
+        OfferScriptName(*data);
         return data;
     }
     TFakeMergedChartData& MergedData() { return *static_cast<TFakeMergedChartData*>(chart_->GetChartData()); }
@@ -45,12 +59,19 @@ protected:
             s += (i ? "," : "") + g.FakeFilter.GetDimension(i)->Dimension;
         return s;
     }
-    // Every page's entries get a new filter dimension and lose their group-by.
+    // On every page the user checks "s1" for "Script Name" and removes the groups.
     static void EditPages(const TDialogRequest& r) {
         auto* dialog = static_cast<TGraphsSetting*>(r.Form);
         for (int i = 0; i < dialog->PageCount(); ++i) {
-            dialog->Page(i)->Filter.AddNewDimension(0, "Script Name", "Script Name", "", "");
-            dialog->Page(i)->GroupBy.Clear();
+            TSba_GraphSettingsDlg* page = dialog->Page(i);
+            TFilterGridFrm* grid = page->FilterGrid();
+            ASSERT_TRUE(grid->FilterGrid->SetCurrent(2, grid->RowOfName("Script Name")));
+            grid->BtnDrop->Click();
+            grid->DimValueChkLst->Toggle(0);
+            while (page->GroupByListBox->Items.Count() > 0) {
+                page->GroupByListBox->Select(0);
+                page->btnRemove->Click();
+            }
         }
     }
 };
@@ -67,20 +88,21 @@ TEST_F(FiltersTest, NoDataInTheSecondGraphGivesTheOldFiltersBackAndAsksAgain) {
         auto* dialog = static_cast<TGraphsSetting*>(r.Form);
         if (++asks == 1) {
             EXPECT_EQ(dialog->PageCount(), 3);
-            EXPECT_EQ(dialog->PageControl->Pages(1)->Caption, "Graph 2");
+            EXPECT_EQ(dialog->PageControlGraphs->Pages(1)->Caption, "Graph 2");
             EditPages(r);
             return mrOk;
         }
         for (TFakeChartData* g : {MergedData().Graph(0), MergedData().Graph(1), MergedData().Graph(2)})
             EXPECT_EQ(FilterNames(*g), "Vuser ID");
-        pageEntriesOnSecondAsk = std::to_string(dialog->Page(0)->Filter.GetDimensionCount());
+        TFilterGridFrm* grid = dialog->Page(0)->FilterGrid();
+        pageEntriesOnSecondAsk = grid->FilterGrid->Cells(2, grid->RowOfName("Script Name"));
         return mrCancel;
     });
     const int modalBefore = ModalDialogCount;
     form->ActionFilterGroupBy->Execute();
 
     EXPECT_EQ(asks, 2);
-    EXPECT_EQ(pageEntriesOnSecondAsk, "2");  // the user's entries stay on the pages
+    EXPECT_EQ(pageEntriesOnSecondAsk, "s1");  // the user's entries stay on the pages
     ASSERT_EQ(spy.Count(), 1u);
     const TSilentMessageCall call = spy.Calls()[0];
     EXPECT_EQ(call.Text, "No data available for current settings");
@@ -103,7 +125,7 @@ TEST_F(FiltersTest, NoDataInTheSecondGraphGivesTheOldFiltersBackAndAsksAgain) {
 }
 
 TEST_F(FiltersTest, TooManyPieSlicesHasItsOwnMessage) {
-    auto form = Window(LineData());
+    auto form = Window(ScriptLineData());
     Data().Statuses = {3};
     Data().Title = "Hits";
     TSilentMessageSpy spy;
@@ -121,8 +143,11 @@ TEST_F(FiltersTest, SetDefaultTwiceThenCancelKeepsEveryFilter) {
     answers.Sequence("TGraphsSetting", {mrRetry, mrRetry, mrCancel});
     form->ActionFilterGroupBy->Execute();
     EXPECT_EQ(answers.Asked["TGraphsSetting"], 3);
+    // A chart of another type than the combined ones resets the chart data itself, keeping
+    // hidden dimensions, once per page and answer.
+    EXPECT_EQ(MergedData().TemplateResets, 4);
+    EXPECT_TRUE(MergedData().ResetKeptHidden);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(MergedData().Graph(i)->FilterClears, 2) << i;
         EXPECT_EQ(FilterNames(*MergedData().Graph(i)), "Vuser ID") << i;
         EXPECT_EQ(MergedData().Graph(i)->FakeGroupBy.Count(), 1) << i;
     }
@@ -159,6 +184,7 @@ TEST_F(FiltersTest, BreakdownOkAppliesTheItemToTheComponentGraphs) {
     };
     auto data = std::make_unique<TBreakdown>();
     data->AddInfo(test::TFakeInfoSpec{});
+    for (auto& g : data->Graphs) OfferScriptName(*g);
     auto* breakdown = data.get();
     auto form = Window(std::move(data));
     TScriptedAnswers answers;
@@ -174,7 +200,7 @@ TEST_F(FiltersTest, BreakdownOkAppliesTheItemToTheComponentGraphs) {
 }
 
 TEST_F(FiltersTest, OkWithDataRecordsAndRestoresThe3DView) {
-    auto form = Window(LineData());
+    auto form = Window(ScriptLineData());
     auto* arrows = form->MainChart->AddTool<TDrawLineTool>();
     arrows->Lines.push_back({{0, 0}, {1, 1}});
     form->ActionShowCursor->Execute();
@@ -265,6 +291,7 @@ TEST_F(FiltersTest, BreakdownFilterWithoutDataIsReset) {
 
 TEST_F(FiltersTest, GranularityRecordsOnlyAfterOk) {
     auto form = Window(LineData());
+    Data().FakeGranularity.AddEntry("Scenario Elapsed Time", "5", 2);
     {
         TScriptedAnswers answers;
         answers.Sequence("TGranularityForm", {mrCancel});
