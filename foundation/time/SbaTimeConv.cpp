@@ -1,5 +1,6 @@
 #include "SbaTimeConv.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -223,6 +224,19 @@ std::string SecondsToClockText(double seconds) {
     if (!(seconds >= 86400.0)) return "0" + TwoDigits(tod / 3600) + sep + nnss;  // NaN too
     const int64_t hours = whole / SecsPerDayInt * 24 + tod / 3600;
     return (hours < 360000 ? "0" : "") + IntToStr(hours) + ":" + nnss;
+}
+
+std::string LimitClockText(const std::string& text) {
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
+    if (second == std::string::npos) return text;
+    const auto limited = [&](size_t from, size_t to) {
+        int value = 0;
+        for (size_t i = from; i < to && value <= 59; ++i)
+            if (text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i] - '0');
+        return TwoDigits(std::min(value, 59));
+    };
+    return text.substr(0, first) + ":" + limited(first + 1, second) + ":" + limited(second + 1, text.size());
 }
 
 }  // namespace sba

@@ -48,5 +48,8 @@ int64_t DateTimeToUnixSeconds(TDateTime value);
 std::string DurationToText(int32_t seconds);
 // "001:02:05": at least three hour digits.
 std::string SecondsToClockText(double seconds);
+// A clock text "h..:mm:ss" with its minutes and seconds cut to at most 59, written with two
+// digits; the hours stay as they are. A text without two separators comes back unchanged.
+std::string LimitClockText(const std::string& text);
 
 }  // namespace sba

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Apartment.h"
+#include "MouseCursor.h"
 
 namespace sba {
 
@@ -18,6 +19,7 @@ struct ScreenState {
     std::vector<TForm*> forms;
     TForm* active = nullptr;
     TControl* hovered = nullptr;
+    TPoint cursorPos;
     bool titleSet = false;
     std::string title;
     std::optional<std::string> clipText;
@@ -237,6 +239,11 @@ TControl* TScreen::ControlUnderMouse() const {
     return State().hovered;
 }
 
+TPoint MouseCursorPos() {
+    std::lock_guard lock(State().mutex);
+    return State().cursorPos;
+}
+
 void TScreen::MouseOut() {
     TControl* previous;
     {
@@ -249,10 +256,12 @@ void TScreen::MouseOut() {
 
 void TScreen::MouseMove(TControl& control, int x, int y, TShiftState shift) {
     TControl* previous;
+    const TPoint at = control.ClientToScreen(TPoint{x, y});
     {
         std::lock_guard lock(State().mutex);
         previous = State().hovered;
         State().hovered = &control;
+        State().cursorPos = at;
     }
     if (previous != &control) {
         if (previous) previous->MouseLeave();
@@ -263,10 +272,20 @@ void TScreen::MouseMove(TControl& control, int x, int y, TShiftState shift) {
 
 void TScreen::MouseDown(TControl& control, int x, int y, TMouseButton button, TShiftState shift) {
     if (ControlUnderMouse() != &control) MouseMove(control, x, y, shift);
+    const TPoint at = control.ClientToScreen(TPoint{x, y});
+    {
+        std::lock_guard lock(State().mutex);
+        State().cursorPos = at;
+    }
     if (control.Enabled) control.MouseDown(button, shift, x, y);
 }
 
 void TScreen::MouseUp(TControl& control, int x, int y, TMouseButton button, TShiftState shift) {
+    const TPoint at = control.ClientToScreen(TPoint{x, y});
+    {
+        std::lock_guard lock(State().mutex);
+        State().cursorPos = at;
+    }
     if (control.Enabled) control.MouseUp(button, shift, x, y);
 }
 

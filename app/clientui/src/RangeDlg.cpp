@@ -123,18 +123,7 @@ void TRangeDialog::EditExit(TMaskEdit& edit) {
     if (!IsTime || !edit.HasMask()) return;
     for (int i = 1; i < edit.MaskLength(); ++i)
         if (edit.IsBlank(i)) return;
-    const std::string text = edit.Text;
-    const size_t first = text.find(':');
-    const size_t second = first == std::string::npos ? std::string::npos : text.find(':', first + 1);
-    if (second == std::string::npos) return;
-    const auto limited = [&](size_t from, size_t to) {
-        int value = 0;
-        for (size_t i = from; i < to; ++i) value = value * 10 + (text[i] - '0');
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%02d", std::min(value, 59));
-        return std::string(buffer);
-    };
-    edit.Text = text.substr(0, first) + ":" + limited(first + 1, second) + ":" + limited(second + 1, text.size());
+    edit.Text = LimitClockText(edit.Text);
 }
 
 bool TRangeDialog::ReadValue(TMaskEdit& edit, float& value) {

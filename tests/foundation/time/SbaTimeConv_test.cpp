@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "RegionalSettings.h"
 #include "SysUtils.h"
@@ -47,6 +48,14 @@ TEST(DurationAndClockText, LongAndFractionalClockTexts) {
     EXPECT_EQ(SecondsToClockText(-5), "000:00:00");
     EXPECT_EQ(SecondsToClockText(std::nan("")), "000:00:00");
     EXPECT_EQ(SecondsToClockText(1e300), "2500000000000000:00:00");  // clamped, no overflow
+}
+
+TEST(DurationAndClockText, LimitClockTextCutsMinutesAndSeconds) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"012:75:99", "012:59:59"}, {"000:05:09", "000:05:09"}, {"1234:60:00", "1234:59:00"},
+        {"012:59", "012:59"}, {"", ""},
+    };
+    for (const auto& [text, limited] : cases) EXPECT_EQ(LimitClockText(text), limited) << text;
 }
 
 TEST(DurationAndClockText, RegionalTimeSeparator) {

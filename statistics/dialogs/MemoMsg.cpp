@@ -1,9 +1,15 @@
 #include "MemoMsg.h"
 
+#include "SbaTexts.h"
+
 namespace sba {
 
+namespace {
+constexpr uint16_t kInformationText = 65265;  // "Information"
+}  // namespace
+
 TMemoMsgForm::TMemoMsgForm(TComponent* owner) : TForm(owner) {
-    Caption = "Information";
+    Caption = LoadSbaText(kInformationText);
     BorderStyle = TFormBorderStyle::bsDialog;
     Label1 = Create<TLabel>(this);
     Label1->Name = "Label1";
@@ -32,7 +38,7 @@ TMemoMsgForm::TMemoMsgForm(TComponent* owner) : TForm(owner) {
 
 void TMemoMsgForm::Init(const std::string& caption, const std::string& text1, const TStringList* lines,
                         const std::string& text2) {
-    Caption = caption.empty() ? std::string("Information") : caption;
+    Caption = caption.empty() ? LoadSbaText(kInformationText) : caption;
     Label1->Caption = text1;
     Label2->Caption = text2;
     Memo1->Lines.Clear();
