@@ -192,7 +192,7 @@ void TSmartCorrInputForm::FillNames(const TChart& chart) {
 void TSmartCorrInputForm::LoadFullRange() {
     if (!ChartWindow || !TimeRangePage) return;
     TScaleArray scales;
-    const std::unique_ptr<ISmartCorrWindow> view = ChartWindow->CreateFullRangeView(scales);
+    const TSmartCorrWindowPtr view = ChartWindow->CreateFullRangeView(scales);
     if (!view || scales.empty()) return;
     const TChart* chart = view->SmartCorrChart();
     if (!chart || chart->SeriesCount() == 0) return;

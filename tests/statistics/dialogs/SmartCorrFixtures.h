@@ -14,15 +14,16 @@ namespace sba::test {
 class TFakeSmartCorrWindow : public ISmartCorrWindow {
 public:
     explicit TFakeSmartCorrWindow(int* freed = nullptr) : freed_(freed) {}
-    ~TFakeSmartCorrWindow() override {
+    virtual ~TFakeSmartCorrWindow() {
         if (freed_) ++*freed_;
     }
     TChart* SmartCorrChart() override { return &Chart; }
-    std::unique_ptr<ISmartCorrWindow> CreateFullRangeView(TScaleArray& scales) override {
+    TSmartCorrWindowPtr CreateFullRangeView(TScaleArray& scales) override {
         ++FullRangeAsks;
         scales = FullRangeScales;
-        return std::move(FullRange);
+        return TSmartCorrWindowPtr(FullRange.release());
     }
+    void FreeSmartCorrWindow() override { delete this; }
 
     // A line series of N points at Seconds(i) (as days plus Shift) with values Y(i).
     TLineSeries* AddLine(const std::string& title, int n, const std::function<double(int)>& seconds,
