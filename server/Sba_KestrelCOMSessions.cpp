@@ -15,6 +15,7 @@
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaSummaryData.h"
+#include "SbaUpdateVer.h"
 #include "SessionMgr.h"
 #include "SettingsLog.h"
 #include "SysUtils.h"
@@ -124,15 +125,24 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
     {
         const TSessionUpdate update(SessionMgr());
         data.LoadFromIni(ini);
-        // Older sessions need the version converter, which is not part of this server: nothing
-        // below the current version opens.
-        if (data.VerNo < CurrentVersion) return -1;
+        if (data.VerNo < CurrentVersion) {
+            bool converted = false;
+            {
+                TSba_ConvertVersion converter(&data);
+                converter.ChartFactory = &reportManager_->ViewFactory().ChartFactory();
+                converted = converter.IsCurrentVersion() || converter.Run();
+            }
+            if (!converted || data.VerNo < CurrentVersion) return -1;
+            // The conversion rewrote the session file and may have loaded its results already.
+            ini.Rename(fileName, true);
+        }
     }
     const int32_t count = ini.ReadInteger(Workspace, "NumResults", 0);
+    const int32_t loaded = data.GetCount();
     for (int32_t i = 0; i < count; ++i) {
         const std::string section = "Result" + IntToStr(i);
         const TSessionUpdate update(SessionMgr());
-        TSba_Result* result = data.LoadResult(ini, section);
+        TSba_Result* result = i < loaded ? data.GetResult(i) : data.LoadResult(ini, section);
         if (!result) throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
         resultManager_->AppendResult(result);
         const int32_t graphs = ini.ReadInteger(section, "NumGraphs", 0);

@@ -13,6 +13,13 @@ using namespace sqltok;
 
 namespace {
 
+// DROP INDEX [x] ON [t] -> DROP INDEX [x]: SQLite index names belong to the schema, not the table.
+void RewriteDropIndex(std::vector<TToken>& toks) {
+    const auto s = Solid(toks);
+    if (s.size() == 5 && IsWord(toks[s[0]], "DROP") && IsWord(toks[s[1]], "INDEX") && IsWord(toks[s[3]], "ON"))
+        toks.erase(toks.begin() + static_cast<std::ptrdiff_t>(s[2]) + 1, toks.end());
+}
+
 std::string SqliteQuoted(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
@@ -151,6 +158,7 @@ TDbStatementPlan TJetSqliteDialect::Translate(const std::string& text) const {
     RewriteCreateTable(toks, JetTypeToSqlite);
     RewriteAlterTable(toks, JetTypeToSqlite);
     RewriteUpdate(toks);
+    RewriteDropIndex(toks);
     plan.Sql = Render(toks);
     if (plan.Kind == TDbStatementPlan::TKind::Plain) plan.ReturnsRows = StartsRowStatement(toks, {"PRAGMA"});
     return plan;

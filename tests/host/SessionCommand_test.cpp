@@ -48,7 +48,7 @@ TEST_F(SessionCommandTest, ItListsTheResultsAndTellsTheVersion) {
         const char* text;
     };
     const Case cases[] = {{"none", nullptr, 2, "version: none"},
-                          {"old", "[Workspace]\nVerNo=6\n", 3, "Failed to convert session"},
+                          {"old", "[Workspace]\nVerNo=0\n", 3, "Failed to convert session"},
                           {"empty", "[Workspace]\nVerNo=7\nNumResults=0\n", 0, "version: current"}};
     for (const Case& c : cases) {
         std::filesystem::create_directories(dir.file(c.folder));

@@ -45,6 +45,10 @@ const TCase kPlainCases[] = {
      "UPDATE \"G\" SET \"Describe ID\" = \"Event_map\".\"Describe ID\" FROM \"Event_map\" Where \"G\".\"Father ID\" = \"Event_map\".\"Event ID\""},
     {"UPDATE [T] SET [a] = 1, [T].[b] = [c]/2", "UPDATE \"T\" SET \"a\" = 1, \"b\" = \"c\"*1.0/2"},
     {"DELETE FROM Event_meter WHERE [Result ID] =3;", "DELETE FROM Event_meter WHERE \"Result ID\" =3"},
+    {"DROP INDEX [File ID] on [Error_meter];", "DROP INDEX \"File ID\""},
+    {"UPDATE VuserEvent_meter, AllIds SET VuserEvent_meter.[Script ID] = [AllIds].[Script ID] WHERE (VuserEvent_meter.[Group ID]=[AllIds].[Group ID])",
+     "UPDATE VuserEvent_meter SET \"Script ID\" = \"AllIds\".\"Script ID\" FROM AllIds WHERE (VuserEvent_meter.\"Group ID\"=\"AllIds\".\"Group ID\")"},
+    {"Select T1.[Event ID] as 'transid' from [Event_map] T1", "Select T1.\"Event ID\" as 'transid' from \"Event_map\" T1"},
     {"SELECT [x] FROM [T] WHERE [v] >= 1E-5 and [w] <> 'a/b'", "SELECT \"x\" FROM \"T\" WHERE \"v\" >= 1E-5 and \"w\" <> 'a/b'"},
 };
 

@@ -188,15 +188,17 @@ TEST(Sessions, OpeningASavedSessionRecreatesItsResults) {
     EXPECT_EQ(ini.ReadInteger("Result1", "NumGraphs", -1), 0);
 }
 
-TEST(Sessions, ASessionWithoutResultsOpensEmptyAndAnOlderOneIsNotConverted) {
+TEST(Sessions, ASessionWithoutResultsOpensEmptyAndAnOlderOneThatCannotBeConvertedIsRefused) {
     const std::string empty = SessionObjectSetting().Folder("empty");
     WriteText(empty + "/empty.sba", "[Workspace]\nVerNo=7\nNumResults=0\n");
     const std::string old = SessionObjectSetting().Folder("old");
-    WriteText(old + "/old.sba", "[Workspace]\nVerNo=6\nNumResults=0\n");
+    // Version 0 without its database: the first step finds no catalogue.
+    WriteText(old + "/old.sba", "[Workspace]\nVerNo=0\nNumResults=0\n");
     TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
     ASSERT_EQ(OpenSession(*s, empty), "");
     EXPECT_EQ(s->SummaryData(), nullptr);
     EXPECT_EQ(OpenSession(*s, old), "Failed to convert session");
+    EXPECT_EQ(TMemIniFile(old + "/old.sba").ReadInteger("Workspace", "VerNo", -1), 0);
 }
 
 TEST(Sessions, CheckVersionTellsCurrentOlderAndMissing) {

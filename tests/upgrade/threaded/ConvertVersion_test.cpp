@@ -1,0 +1,168 @@
+// The conversion of old sessions from each version and kind: versions written at each step, the
+// rows per table against the fixture's manifest, the schema each step leaves, and failure.
+#include <filesystem>
+
+#include "FileSystem.h"
+#include "UpgradeFixture.h"
+
+namespace sba::test {
+namespace {
+
+TEST_F(UpgradeTest, VersionZeroPassesEveryCodedStepAndReachesTheCurrentVersion) {
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        Write("S" + std::to_string(kind), 0, kind);
+        auto data = Load();
+        std::unique_ptr<TSba_ConvertVersion> converter;
+        ASSERT_TRUE(Convert(*data, &converter));
+        EXPECT_EQ(converter->VersionTrail(), (std::vector<int32_t>{1, 2, 3, 4, 7}));
+        EXPECT_EQ(VerNo(), 7);
+        for (const auto& [table, rows] : manifest_) {
+            SCOPED_TRACE(table);
+            if (rows < 0) {
+                EXPECT_FALSE(HasTable(table));
+            } else {
+                ASSERT_TRUE(HasTable(table));
+                EXPECT_EQ(Rows(table), rows);
+            }
+        }
+        // Columns dropped and added, names renamed, web rows only in their own table.
+        for (const char* column : {"Status2", "Father ID", "Uniq Handle"}) EXPECT_FALSE(HasColumn("Event_meter", column));
+        for (const char* column : {"Error Number", "File ID"}) EXPECT_FALSE(HasColumn("Error_meter", column));
+        EXPECT_TRUE(HasColumn("Event_meter", "Acount"));
+        EXPECT_TRUE(HasColumn("VuserEvent_meter", "Script ID"));
+        EXPECT_EQ(Column("SELECT [Vuser End Status Name] FROM VuserEndStatus ORDER BY 1"),
+                  (std::vector<std::string>{"Failed", "N/A", "Passed", "Stopped"}));
+        EXPECT_EQ(Column("SELECT DISTINCT [Host Location] FROM Host"), (std::vector<std::string>{"N/A"}));
+        EXPECT_EQ(Column("SELECT COUNT(*) FROM Event_meter m JOIN Event_map e ON m.[Event ID] = e.[Event ID] "
+                         "WHERE e.[Event Name] IN ('Hits', 'Throughput')"),
+                  (std::vector<std::string>{"0"}));
+        // Step 1 to 2 takes the template's catalogue.
+        EXPECT_EQ(Rows("MetaData"), [&] {
+            TAdoConnection c;
+            c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                                  QuoteConnectionValue(install_.DataDir() + "loader.mdb"));
+            c.Open();
+            auto rows = c.ExecuteQuery("SELECT COUNT(*) FROM MetaData");
+            return int64_t(rows->Fields(0).AsInteger());
+        }());
+        // The session file, the metadata cache and the template database.
+        const TMemIniFile ini(sessionFile_);
+        EXPECT_EQ(ini.ReadInteger("ExsistTemplateGraphs", "NumberOfGraphs", -1), 0);
+        EXPECT_EQ(ini.ReadInteger("Result0", "WebGran", -1), 5);
+        EXPECT_TRUE(ini.ValueExists("Result0", "ResInSD"));
+        EXPECT_FALSE(FileExists(ChangeFileExt(sessionFile_, ".mtd")));
+        const std::string templateDb = converter->TemplateDatabaseFile();
+        converter.reset();
+        EXPECT_FALSE(FileExists(templateDb));
+    }
+}
+
+TEST_F(UpgradeTest, StepZeroMovesTheWebRowsAndImportsTheCatalogueRows) {
+    struct Case {
+        const char* name;
+        const char* before;  // statements run on the version-0 database first
+        int64_t web;         // rows expected in WebEvent_Meter
+    } cases[] = {
+        {"both", "", 10},
+        {"no throughput", "DELETE FROM Event_map WHERE [Event Name] = 'Throughput'", 5},
+        {"table kept", "CREATE TABLE WebEvent_Meter ([Event ID] Long, [Value] Double)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(std::string("W") + std::to_string(&c - cases), 0, 1);
+        if (*c.before) {
+            TAdoConnection db;
+            db.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QuoteConnectionValue(database_));
+            db.Open();
+            db.Execute(c.before);
+        }
+        const int64_t metaBefore = Rows("MetaData");
+        auto data = Load();
+        std::unique_ptr<TSba_ConvertVersion> converter = std::make_unique<TSba_ConvertVersion>(data.get());
+        ASSERT_TRUE(converter->ConvertFrom0To1());
+        EXPECT_EQ(VerNo(), 1);
+        EXPECT_EQ(Rows("WebEvent_Meter"), c.web);
+        EXPECT_EQ(Rows("MetaData"), metaBefore + 16);
+        EXPECT_EQ(Column("SELECT COUNT(*) FROM Event_meter m JOIN Event_map e ON m.[Event ID] = e.[Event ID] "
+                         "WHERE e.[Event Name] = 'Hits'"),
+                  (std::vector<std::string>{"0"}));
+        EXPECT_TRUE(std::filesystem::is_empty(install_.TempFolder()) || [&] {
+            for (const auto& e : std::filesystem::directory_iterator(install_.TempFolder()))
+                if (e.path().filename().string().find("MetaData.txt") != std::string::npos) return false;
+            return true;
+        }());
+    }
+}
+
+TEST_F(UpgradeTest, StepTwoReportsItsProgressAndRebuildsOrAltersTheHosts) {
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        Write("P" + std::to_string(kind), 2, kind);
+        auto data = Load();
+        TSba_ConvertVersion converter(data.get());
+        ASSERT_TRUE(converter.AlterTables(2, 12, 80));
+        EXPECT_EQ(converter.ProgressTrail(), (std::vector<int>{26, 39, 53, 60, 66}));
+        EXPECT_EQ(Column("SELECT [Host ID] || ':' || [Host Name] || ':' || [Host Location] FROM Host ORDER BY 1"),
+                  (std::vector<std::string>{"0:host1:N/A", "1:host2:N/A"}));
+        EXPECT_EQ(Rows("DataPoint_meter"), manifest_.at("DataPoint_meter"));
+        EXPECT_EQ(Rows("Monitor_meter"), manifest_.at("Monitor_meter"));
+        EXPECT_FALSE(HasColumn("Error_meter", "File ID"));
+    }
+}
+
+TEST_F(UpgradeTest, SummaryDataGetsAggregatedIdsAndFoldsItsTpsEvents) {
+    for (bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "summary" : "complete");
+        Write(summary ? "SD" : "CD", 2, 1, summary);
+        auto data = Load();
+        ASSERT_TRUE(Convert(*data));
+        EXPECT_EQ(Rows("Event_meter"), manifest_.at("Event_meter"));
+        EXPECT_EQ(Rows("Event_map"), manifest_.at("Event_map"));
+        EXPECT_EQ(Column("SELECT COUNT(*) FROM VuserGroup WHERE [Group Name] = 'Aggregated Data'"),
+                  (std::vector<std::string>{summary ? "1" : "0"}));
+        EXPECT_EQ(Column("SELECT COUNT(*) FROM Event_meter WHERE [Group ID] <> -1"),
+                  (std::vector<std::string>{summary ? "0" : std::to_string(manifest_.at("Event_meter"))}));
+        EXPECT_EQ(Column("SELECT COUNT(*) FROM Event_map WHERE [Event Type] = 'TPS'"), (std::vector<std::string>{"0"}));
+    }
+}
+
+TEST_F(UpgradeTest, AFailedStepKeepsTheVersionReachedAndTheNextOpeningResumes) {
+    const std::string folder = Write("F", 1, 1);
+    const std::string cache = ChangeFileExt(sessionFile_, ".mtd");
+    std::filesystem::remove(cache);
+    std::filesystem::create_directories(cache + "/inside");
+    {
+        auto data = Load();
+        EXPECT_FALSE(Convert(*data));
+        EXPECT_EQ(VerNo(), 1);
+    }
+    std::filesystem::remove_all(cache);
+    auto data = Load();
+    std::unique_ptr<TSba_ConvertVersion> converter;
+    ASSERT_TRUE(Convert(*data, &converter));
+    EXPECT_EQ(converter->VersionTrail().front(), 2);
+    EXPECT_EQ(VerNo(), 7);
+}
+
+TEST_F(UpgradeTest, ProgressWindowFollowsThePolicyAndTheHideMessagesFlag) {
+    struct Case {
+        int version;
+        bool hide;
+        bool window;  // a window is created
+        bool calls;   // it is shown or updated
+    } cases[] = {{0, false, false, false}, {4, true, true, false}, {4, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("version " + std::to_string(c.version) + (c.hide ? " hidden" : ""));
+        HideMessages = c.hide;
+        Write("G" + std::to_string(&c - cases), c.version, 1);
+        auto data = Load();
+        TSba_ConvertVersion converter(data.get());
+        EXPECT_EQ(converter.ProgressForm() != nullptr, c.window);
+        ASSERT_TRUE(converter.Run());
+        EXPECT_EQ(converter.ProgressFormCalls() > 0, c.calls);
+    }
+}
+
+}  // namespace
+}  // namespace sba::test
