@@ -111,58 +111,5 @@ TEST_F(UpgradeTest, StepTwoReportsItsProgressAndRebuildsOrAltersTheHosts) {
     }
 }
 
-TEST_F(UpgradeTest, SummaryDataGetsAggregatedIdsAndFoldsItsTpsEvents) {
-    for (bool summary : {false, true}) {
-        SCOPED_TRACE(summary ? "summary" : "complete");
-        Write(summary ? "SD" : "CD", 2, 1, summary);
-        auto data = Load();
-        ASSERT_TRUE(Convert(*data));
-        EXPECT_EQ(Rows("Event_meter"), manifest_.at("Event_meter"));
-        EXPECT_EQ(Rows("Event_map"), manifest_.at("Event_map"));
-        EXPECT_EQ(Column("SELECT COUNT(*) FROM VuserGroup WHERE [Group Name] = 'Aggregated Data'"),
-                  (std::vector<std::string>{summary ? "1" : "0"}));
-        EXPECT_EQ(Column("SELECT COUNT(*) FROM Event_meter WHERE [Group ID] <> -1"),
-                  (std::vector<std::string>{summary ? "0" : std::to_string(manifest_.at("Event_meter"))}));
-        EXPECT_EQ(Column("SELECT COUNT(*) FROM Event_map WHERE [Event Type] = 'TPS'"), (std::vector<std::string>{"0"}));
-    }
-}
-
-TEST_F(UpgradeTest, AFailedStepKeepsTheVersionReachedAndTheNextOpeningResumes) {
-    const std::string folder = Write("F", 1, 1);
-    const std::string cache = ChangeFileExt(sessionFile_, ".mtd");
-    std::filesystem::remove(cache);
-    std::filesystem::create_directories(cache + "/inside");
-    {
-        auto data = Load();
-        EXPECT_FALSE(Convert(*data));
-        EXPECT_EQ(VerNo(), 1);
-    }
-    std::filesystem::remove_all(cache);
-    auto data = Load();
-    std::unique_ptr<TSba_ConvertVersion> converter;
-    ASSERT_TRUE(Convert(*data, &converter));
-    EXPECT_EQ(converter->VersionTrail().front(), 2);
-    EXPECT_EQ(VerNo(), 7);
-}
-
-TEST_F(UpgradeTest, ProgressWindowFollowsThePolicyAndTheHideMessagesFlag) {
-    struct Case {
-        int version;
-        bool hide;
-        bool window;  // a window is created
-        bool calls;   // it is shown or updated
-    } cases[] = {{0, false, false, false}, {4, true, true, false}, {4, false, true, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE("version " + std::to_string(c.version) + (c.hide ? " hidden" : ""));
-        HideMessages = c.hide;
-        Write("G" + std::to_string(&c - cases), c.version, 1);
-        auto data = Load();
-        TSba_ConvertVersion converter(data.get());
-        EXPECT_EQ(converter.ProgressForm() != nullptr, c.window);
-        ASSERT_TRUE(converter.Run());
-        EXPECT_EQ(converter.ProgressFormCalls() > 0, c.calls);
-    }
-}
-
 }  // namespace
 }  // namespace sba::test

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AdoConnection.h"
+#include "Clock.h"
 #include "AdoDataSet.h"
 #include "ConnectionString.h"
 #include "IniFiles.h"
@@ -25,8 +26,12 @@ protected:
                                   "TransactionSummary.def", "Percentile.def", "Hits per Second.def"});
         hide_ = HideMessages.load();
         HideMessages = true;
+        previousClock_ = SetClock(&clock_);
     }
-    void TearDown() override { HideMessages = hide_; }
+    void TearDown() override {
+        SetClock(previousClock_);
+        HideMessages = hide_;
+    }
 
     // Writes an old session named Name and loads its session file into a fresh result manager.
     std::string Write(const std::string& name, int version, int kind, bool summary = false) {
@@ -81,6 +86,9 @@ protected:
     std::string sessionFile_;
     std::string database_;
     bool hide_ = true;
+    // The polling loop's 200 ms sleeps take 10 ms.
+    TScaledClock clock_{20};
+    TClock* previousClock_ = nullptr;
 };
 
 }  // namespace sba::test
