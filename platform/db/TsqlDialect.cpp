@@ -9,6 +9,43 @@ using namespace sqltok;
 
 namespace {
 
+// ALTER TABLE t ADD a x, b y -> ... ADD COLUMN a x, ADD COLUMN b y (after the shared rewrite has
+// made the first ADD an ADD COLUMN).
+void RewriteAddList(std::vector<TToken>& toks) {
+    const auto s = Solid(toks);
+    if (s.size() < 6 || !IsWord(toks[s[0]], "ALTER") || !IsWord(toks[s[1]], "TABLE") || !IsWord(toks[s[3]], "ADD")) return;
+    int depth = 0;
+    for (size_t i = s[3] + 1; i < toks.size(); ++i) {
+        if (IsPunct(toks[i], "(")) ++depth;
+        else if (IsPunct(toks[i], ")")) --depth;
+        else if (depth == 0 && IsPunct(toks[i], ",")) {
+            size_t next = i + 1;
+            while (next < toks.size() && toks[next].Kind == TTok::Space) ++next;
+            if (next < toks.size() && IsWord(toks[next], "ADD")) continue;
+            toks.insert(toks.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                        {{TTok::Space, " "}, {TTok::Word, "ADD"}, {TTok::Space, " "}, {TTok::Word, "COLUMN"}});
+            i += 4;
+        }
+    }
+}
+
+// "AS 'alias'" -> AS "alias": a column alias in quotes is a name on the server, not a string.
+void RewriteQuotedAliases(std::vector<TToken>& toks) {
+    for (size_t i = 0; i < toks.size(); ++i) {
+        if (!IsWord(toks[i], "AS")) continue;
+        size_t next = i + 1;
+        while (next < toks.size() && toks[next].Kind == TTok::Space) ++next;
+        if (next >= toks.size() || toks[next].Kind != TTok::String) continue;
+        const std::string& quoted = toks[next].Text;
+        std::string name;
+        for (size_t k = 1; k + 1 < quoted.size(); ++k) {
+            name += quoted[k];
+            if (quoted[k] == '\'' && k + 2 < quoted.size() && quoted[k + 1] == '\'') ++k;
+        }
+        toks[next] = {TTok::Bracket, name};
+    }
+}
+
 std::string Unquote(const TToken& t) {
     return StringReplace(t.Text.substr(1, t.Text.size() - 2), "''", "'");
 }
@@ -225,8 +262,10 @@ TDbStatementPlan TTsqlPgDialect::Translate(const std::string& text) const {
     RewriteTop(toks);
     RewriteCreateTable(toks, TsqlTypeToPg);
     RewriteAlterTable(toks, TsqlTypeToPg);
+    RewriteAddList(toks);
     RewriteUpdate(toks);
     RewriteFunctions(toks);
+    RewriteQuotedAliases(toks);
     plan.Sql = Render(toks);
     if (plan.Kind == TDbStatementPlan::TKind::Plain) plan.ReturnsRows = StartsRowStatement(toks, {"SHOW"});
     return plan;

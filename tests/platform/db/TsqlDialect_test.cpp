@@ -45,6 +45,16 @@ const TCase kPlainCases[] = {
      "[Event_map].[Event ID]);",
      "UPDATE \"g\" SET \"describe id\" = (SELECT \"describe id\" from Event_map Where \"g\".\"father id\" = "
      "\"event_map\".\"event id\")"},
+    {"ALTER TABLE [Breakdown_meter] ADD [HTTPStatus] smallint, [ReatryCount] smallint, [ServerIP] int;",
+     "ALTER TABLE \"breakdown_meter\" ADD COLUMN \"httpstatus\" smallint, ADD COLUMN \"reatrycount\" smallint, ADD COLUMN \"serverip\" int"},
+    {"ALTER TABLE [VuserEvent_meter] ADD [Script ID] smallint not null default -1;",
+     "ALTER TABLE \"vuserevent_meter\" ADD COLUMN \"script id\" smallint not null default -1"},
+    {"ALTER TABLE Error_meter ADD [Value] float default 1", "ALTER TABLE Error_meter ADD COLUMN \"value\" double precision default 1"},
+    {"CREATE TABLE RTSInfo ([RTS ID] smallint not null, [Result ID] tinyint not null, [File Name] char(50), [DescText] Text)",
+     "CREATE TABLE RTSInfo (\"rts id\" smallint not null, \"result id\" smallint not null, \"file name\" varchar(50), \"desctext\" varchar(255))"},
+    {"UPDATE VuserEvent_meter SET VuserEvent_meter.[Script ID] = [AllIds].[Script ID] FROM [AllIds] WHERE (VuserEvent_meter.[Host ID]=[AllIds].[Host ID]);",
+     "UPDATE VuserEvent_meter SET \"script id\" = \"allids\".\"script id\" FROM \"allids\" WHERE (VuserEvent_meter.\"host id\"=\"allids\".\"host id\")"},
+    {"Select T1.[Event ID] as 'transid' from [Event_map] T1", "Select T1.\"event id\" as \"transid\" from \"event_map\" T1"},
     {"DROP DATABASE [Sess_01DB]", "DROP DATABASE \"sess_01db\""},
     {"CREATE DATABASE [NewDB] TEMPLATE [OldDB]", "CREATE DATABASE \"newdb\" TEMPLATE \"olddb\""},
 };
