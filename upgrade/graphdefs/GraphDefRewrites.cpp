@@ -103,6 +103,11 @@ void TSba_ConvertVersion::ConvertGraphDefs(int step) {
                 WriteLogLine("TSba_ConvertVersion.ConvertGraphDefs - " + path + ": " + e.what(), 3);
             }
         }
+        // A template is a file of the data directory: a name that leaves it is no template.
+        if (name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+            WriteLogLine("TSba_ConvertVersion.ConvertGraphDefs - " + path + ": template name " + name + " refused", 2);
+            name.clear();
+        }
         try {
             if (!name.empty()) {
                 TMemIniFile tmpl(GetDataPath() + name + ".def");

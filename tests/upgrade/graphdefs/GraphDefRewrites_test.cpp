@@ -69,6 +69,8 @@ TEST_F(GraphDefsTest, TheTemplateIsFoundByItsSdNameOrItsHelpContext) {
         {"TemplateName=SDWeb", "Hits"},
         {"HelpContext=42", "Hits"},
         {"HelpContext=-1", "old"},
+        // A name that leaves the data directory is no template.
+        {"TemplateName=../data/Web", "old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.basicInfo);
