@@ -124,7 +124,11 @@ uint8_t TSeriesDescribeForm::Rebuild() {
     TSba_ChartData* data = chart ? chart->GetChartData() : nullptr;
     if (data) {
         SeriesInfos = data->GetSeriesInfos();
-        data->LoadDescriptions(SeriesInfos);
+        try {
+            data->LoadDescriptions(SeriesInfos);
+        } catch (const Exception&) {
+            // A graph whose data reads no descriptions (combined graphs) keeps the texts it has.
+        }
         FillList();
     } else {
         comboSeries->Clear();
