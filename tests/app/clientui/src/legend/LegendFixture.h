@@ -60,8 +60,7 @@ public:
         Window = MakeComponent<TCountingChartForm>(nullptr);
         Main.View = Window.get();
         Legend = MakeComponent<TLegendForm>(nullptr);
-        Legend->Legend->Height = 400;
-        Legend->Legend->Width = 600;
+        Legend->SetBounds(0, 0, 600, 400);
     }
     ~TLegendFixture() {
         Legend.reset();

@@ -14,6 +14,7 @@
 #include "SbaBreakdownData.h"
 #include "SbaBreakdownTree.h"
 #include "SbaOS.h"
+#include "FrameMsrNameProps.h"
 #include "Screen.h"
 
 namespace sba {
@@ -453,6 +454,73 @@ TEST(Legend, AutomationServerHasNoGraphWindow) {
     f.Paint();
     EXPECT_FALSE(f.Series(0, 0).Active());
     EXPECT_TRUE(f.Main.Modified.empty());
+}
+
+
+TEST(Legend, SecondaryLegendShowsOneSeriesInfo) {
+    TFixture f;
+    f.Data->AddInfo(TFakeInfoSpec{.SeriesCount = 2, .NamePrefix = "A"});
+    f.Data->AddInfo(TFakeInfoSpec{.SeriesCount = 3, .NamePrefix = "B"});
+    f.Data->NotReady = false;
+    f.Window->AttachChart(f.Chart.get());
+    EXPECT_EQ(f.Legend->AttachWindowChart(f.Chart.get()), 0);
+    EXPECT_EQ(f.Legend->RowCount(), 0);
+    f.Legend->SetSeriesInfoRange(5);
+    EXPECT_FALSE(f.Legend->RangeFixed);
+    f.Legend->SetSeriesInfoRange(1);
+    f.Legend->Rebuild();
+    EXPECT_EQ(f.RowNames(), (std::vector<std::string>{"B1", "B2", "B3"}));
+    EXPECT_EQ(f.Legend->LineOf(&f.Row(2))->LineIndex, 2);
+    EXPECT_EQ(f.Legend->StoredWidths.size(), 3u);
+}
+
+TEST(Legend, BreakdownMenuItemsAreCopiedBeforeTheEndMarker) {
+    TFixture f;
+    f.Data->AddInfo(TFakeInfoSpec{.SeriesCount = 1});
+    f.Attach();
+    TMenuItem source;
+    source.Caption = "Breakdown";
+    source.Add("Sub one");
+    TMenuItem empty;
+    empty.Caption = "Nothing";
+    empty.Add("-");
+    TLegendForm& l = *f.Legend;
+    l.AddBreakdownMenuItem(source);
+    l.AddBreakdownMenuItem(empty);
+    TMenuItem& items = l.PopupMenu1->Items;
+    const int end = items.IndexOf(l.MenuItemEndBD1);
+    ASSERT_EQ(end, items.IndexOf(l.MenuItemBeginBD1) + 3);
+    TMenuItem& copy = items.Items(end - 2);
+    EXPECT_EQ(copy.Caption, "Breakdown");
+    ASSERT_EQ(copy.Count(), 1);
+    EXPECT_EQ(copy.Items(0).Caption, "Sub one");
+    l.PopupMenu1->Popup(0, 0);
+    EXPECT_TRUE(items.Items(end - 2).Visible);
+    EXPECT_FALSE(items.Items(end - 1).Visible);
+    l.ClearBreakdownMenuItems();
+    EXPECT_EQ(items.IndexOf(l.MenuItemEndBD1), items.IndexOf(l.MenuItemBeginBD1) + 1);
+    l.AddBreakdownMenuItem(source);  // freed with the legend
+}
+
+TEST(Legend, NameButtonBesideTheSelectedRow) {
+    TFixture f;
+    auto info = test::MakeSeriesInfo(TFakeInfoSpec{.SeriesCount = 2});
+    info->AddDimensionName("Event Name");
+    info->GetSeries(0)->NameParts = {Variant(std::string("login"))};
+    f.Data->AddInfo(std::move(info));
+    f.Attach();
+    f.Paint();
+    EXPECT_FALSE(f.Legend->dxPopupEditMsrName->Visible);
+    f.Legend->Legend->ClickItem(0);
+    f.Paint();
+    ASSERT_TRUE(f.Legend->dxPopupEditMsrName->Visible);
+    EXPECT_EQ(f.Legend->dxPopupEditMsrName->Width, 23);
+    EXPECT_EQ(f.Legend->dxPopupEditMsrName->Top, f.Row(0).DisplayRect().Top);
+    ASSERT_EQ(f.Legend->FrmMsrNameProps->RowCount(), 1);
+    EXPECT_EQ(f.Legend->FrmMsrNameProps->RowValue(0), "login");
+    f.Legend->Height = 20;  // the row lies outside the visible list
+    f.Paint();
+    EXPECT_FALSE(f.Legend->dxPopupEditMsrName->Visible);
 }
 
 }  // namespace
