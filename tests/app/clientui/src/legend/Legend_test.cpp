@@ -350,11 +350,15 @@ public:
         return graphs;
     }
     void GetBreakdownPathId(int32_t& pathId, bool& asParent) override { pathId = Current, asParent = false; }
+    // The group of a combined graph does not own its infos: the test's list does.
     void AddInfo(std::unique_ptr<TSba_SeriesInfo> info) {
         SeriesInfos.SetCount(SeriesInfos.Count() + 1);
-        SeriesInfos.SetItem(SeriesInfos.Count() - 1, info.release());
+        SeriesInfos.SetItem(SeriesInfos.Count() - 1, info.get());
+        Owned.push_back(std::move(info));
     }
+    ~TBreakdownFake() override { SeriesInfos.Clear(); }
     int32_t Current = -1;
+    std::vector<std::unique_ptr<TSba_SeriesInfo>> Owned;
 };
 
 TEST(Legend, BreakdownComponentLinesSelectedAndCheckedAlone) {
