@@ -161,7 +161,16 @@ void TLegendForm::CreateMenu() {
 void TLegendForm::Notification(TComponent* component, TOperation operation) {
     TSba_ChartView::Notification(component, operation);
     if (operation != TOperation::opRemove) return;
-    if (component == graphWindow_) graphWindow_ = nullptr;
+    if (component == graphWindow_) {
+        // The window's chart goes with it: forget its rows without touching its series.
+        const bool itsChart = GetAttachedChart() && graphWindow_->GetAttachedChart() == GetAttachedChart();
+        graphWindow_ = nullptr;
+        if (itsChart) {
+            HoldChart(nullptr);
+            Reset();
+            Legend->ShowColumnHeaders = false;
+        }
+    }
     if (component == describeWindow_) describeWindow_ = nullptr;
 }
 

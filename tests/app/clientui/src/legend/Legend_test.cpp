@@ -447,6 +447,18 @@ TEST(Legend, FullPathIsCopiedAndOnlyWebAddressesOpened) {
     EXPECT_EQ(opened.size(), 2u);
 }
 
+TEST(Legend, ClosedGraphWindowTakesItsRows) {
+    TFixture f;
+    f.Data->AddInfo(TFakeInfoSpec{.SeriesCount = 2});
+    f.Attach();
+    f.Main.View = nullptr;
+    f.Window.reset();
+    EXPECT_EQ(f.Legend->GraphWindow(), nullptr);
+    EXPECT_EQ(f.Legend->GetAttachedChart(), nullptr);
+    EXPECT_EQ(f.Legend->RowCount(), 0);
+    f.Paint();
+}
+
 TEST(Legend, AutomationServerHasNoGraphWindow) {
     TFixture f;
     f.Main.View = nullptr;
