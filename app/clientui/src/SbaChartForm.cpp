@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ChartFormUIRules.h"
+#include "FrameMsrNameProps.h"
 #include "MainWindowServices.h"
 #include "SbaActionData.h"
 #include "SbaChart.h"
@@ -244,7 +245,7 @@ void TSba_ChartForm::CreateComponents() {
     HorizontalScrollBar->SmallChange = 300;
     HorizontalScrollBar->SetParent(this);
 
-    FrmBDMsrProps = Create<TFrame>(this);
+    FrmBDMsrProps = Create<TFrmMsrNameProps>(this);
     FrmBDMsrProps->Name = "FrmBDMsrProps";
     FrmBDMsrProps->Visible = false;
     FrmBDMsrProps->SetParent(this);

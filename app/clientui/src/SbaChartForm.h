@@ -30,6 +30,7 @@
 
 namespace sba {
 
+class TFrmMsrNameProps;
 class TMemIniFile;
 class TSba_ActionData;
 class TSba_ChartData;
@@ -285,7 +286,7 @@ public:
     TToolButton* btnArrow = nullptr;
     TToolButton* ToolButton5 = nullptr;
     TChartScrollBar* HorizontalScrollBar = nullptr;
-    TFrame* FrmBDMsrProps = nullptr;
+    TFrmMsrNameProps* FrmBDMsrProps = nullptr;  // filled from name=value pairs
     TPanel* PanelMain = nullptr;
     TPanel* PanelBDMsr = nullptr;
     TLabel* LabelBDMsr = nullptr;
