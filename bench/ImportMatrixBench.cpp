@@ -671,7 +671,7 @@ int main(int argc, char** argv) {
                         const fs::path sessions = dir / "sessions" / (name + "_" + std::to_string(round));
                         fs::remove_all(sessions);
                         const TImport imp = Import(bin, run, dir / "copy" / name, sessions, name, false, host);
-                        const std::string db = SessionDatabase(sessions / (name + ".sba"));
+                        const std::string db = SessionDatabase(imp.SessionFile);
                         double copySec = 0;
                         try {
                             const std::map<std::string, int64_t> counts = server.Counts(db);

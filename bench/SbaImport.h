@@ -199,6 +199,7 @@ inline double ShellImport(const std::string& shell, const fs::path& dir, const s
 
 struct TImport {
     TImportProcess Process;
+    std::string SessionFile;
     std::string Mdb;
     long long WaitMs = 0;  // the sleeps the import reported
     int Waits = 0;
@@ -253,7 +254,8 @@ struct TInstallation {
     }
 };
 
-// One `sba import` of a fresh copy of the run into the session sessionDir/name.sba. With countWaits the
+// One `sba import` of a fresh copy of the run into the session folder sessionDir/name (its file
+// name.sba, its database name.mdb), the automation server registered first. With countWaits the
 // command counts its fixed waits (the counting clock); without, it runs at the production clock.
 inline TImport Import(const fs::path& bin, const fs::path& run, const fs::path& copy, const fs::path& sessionDir,
                const std::string& name, bool summary, const std::string& server = std::string(),
@@ -268,8 +270,12 @@ inline TImport Import(const fs::path& bin, const fs::path& run, const fs::path& 
     fs::remove(waitsFile);
     setenv("SBA_WAITS_FILE", waitsFile.c_str(), 1);
     const char* tmp = std::getenv("TMPDIR");
+    // The command is a client of the automation server, registered in the environment's registry file.
+    if (RunProcess({(bin / "sba").string(), "register"}).Status != 0)
+        throw sba::Exception("sba register failed before the import of " + run.string());
+    const fs::path sessionFolder = sessionDir / name;
     std::vector<std::string> argv = {(bin / "sba").string(), "import", copy.string(), "--session",
-                                     (sessionDir / (name + ".sba")).string()};
+                                     sessionFolder.string()};
     if (summary) argv.emplace_back("--summary");
     if (!server.empty()) {
         argv.emplace_back("--server");
@@ -278,12 +284,13 @@ inline TImport Import(const fs::path& bin, const fs::path& run, const fs::path& 
     if (!countWaits) unsetenv("SBA_WAITS_FILE");
     TImportProcess& p = r.Process;
     static_cast<TProcessResult&>(p) =
-        RunProcess(argv, tmp ? fs::path(tmp) : fs::path(), sessionDir / (name + ".sba"),
+        RunProcess(argv, tmp ? fs::path(tmp) : fs::path(), sessionFolder / (name + ".sba"),
                    [&p](TProcessResult& out, size_t from, double at) {
                        StampBands(out.Output, p.Band, from > 4 ? from - 4 : 0, at);
                    });
     unsetenv("SBA_WAITS_FILE");
-    r.Mdb = (sessionDir / (name + ".mdb")).string();
+    r.SessionFile = (sessionFolder / (name + ".sba")).string();
+    r.Mdb = (sessionFolder / (name + ".mdb")).string();
     if (r.Process.Status != 0) throw sba::Exception("sba import of " + run.string() + " failed: " + r.Process.Output);
     if (!countWaits) return r;
     std::ifstream in(waitsFile);

@@ -1,33 +1,36 @@
 #include "ImportCommand.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "AdoConnection.h"
-#include "Apartment.h"
+#include "AdoDataSet.h"
 #include "Clock.h"
 #include "DbTypes.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "FoundationInit.h"
-#include "ImportErrorLog.h"
 #include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
-#include "SbaChartDataInit.h"
-#include "SbaDbLoader7.h"
+#include "SbaDirsCollection.h"
 #include "SbaImportMarker.h"
 #include "SbaImportSummary.h"
-#include "SbaResult.h"
-#include "SbaResultError.h"
 #include "SbaResultMgr.h"
 #include "SbaSessionLock.h"
+#include "SessionClient.h"
+#include "SettingsLog.h"
+#include "WideString.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
 #include "SysUtils.h"
@@ -40,7 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int ExitImported = 0, ExitBadInput = 2, ExitFailed = 3, ExitCancelled = 4;
-constexpr const char* Usage = "usage: sba import <result folder> [--session <file>] [--server <host>] [--summary]";
+constexpr const char* Usage = "usage: sba import <result folder> [--session <folder>] [--server <host>] [--summary]";
 constexpr const char* Workspace = "Workspace";
 
 std::atomic<bool> interrupted{false};
@@ -88,20 +91,74 @@ void PrintRowsPerTable(TSba_DatabaseDataModule& db) {
     }
 }
 
-// The raw files the import could not read whole: the number of the error log's lines about them, the
-// log's name and its first such lines; the result is then incomplete.
-void PrintFileProblems(const TSba_Result& result, const std::string& errorLog) {
-    const int32_t problems = result.ImportFileProblems;
-    if (problems == 0) {
-        if (!errorLog.empty()) std::fprintf(stderr, "sba import: import error log %s\n", errorLog.c_str());
+// The import error logs ("Ana_*.log") of the temporary folder.
+std::vector<std::string> ImportErrorLogs() {
+    std::vector<std::string> logs;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(GetTempDir(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() > 8 && name.compare(0, 4, "Ana_") == 0 && SameText(e.path().extension().string(), ".log") &&
+            e.is_regular_file(ec))
+            logs.push_back(e.path().string());
+    }
+    std::sort(logs.begin(), logs.end());
+    return logs;
+}
+
+// The import error log written since Before was taken ("" for none). Imports of other processes
+// may write theirs into the same folder meanwhile: of several, the one that names the result
+// folder, else the newest by name.
+std::string NewImportErrorLog(const std::vector<std::string>& before, const std::string& resultFolder) {
+    std::vector<std::string> found;
+    for (const std::string& log : ImportErrorLogs())
+        if (!std::binary_search(before.begin(), before.end(), log)) found.push_back(log);
+    if (found.size() > 1)
+        for (const std::string& log : found) {
+            std::ifstream in(log, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (text.find(resultFolder) != std::string::npos) return log;
+        }
+    return found.empty() ? std::string() : found.back();
+}
+
+// The lines of an import error log after its header line.
+std::vector<std::string> ErrorLogLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::ifstream in(log, std::ios::binary);
+    std::string line;
+    for (bool header = true; std::getline(in, line); header = false) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!header && !line.empty()) lines.push_back(line);
+    }
+    return lines;
+}
+
+// The raw files the import could not read whole (the error log's "File :<...>" lines): their
+// number, the log's name and the first of them; the result is then incomplete.
+void PrintFileProblems(const std::string& errorLog) {
+    if (errorLog.empty()) return;
+    std::vector<std::string> problems;
+    for (const std::string& line : ErrorLogLines(errorLog))
+        if (line.compare(0, 7, "File :<") == 0) problems.push_back(line);
+    if (problems.empty()) {
+        std::fprintf(stderr, "sba import: import error log %s\n", errorLog.c_str());
         return;
     }
-    std::fprintf(stderr, "sba import: %d line%s about raw files that are missing, unreadable or damaged%s%s\n",
-                 problems, problems == 1 ? "" : "s", errorLog.empty() ? "" : " in the import error log ",
-                 errorLog.c_str());
-    for (const std::string& line : result.ImportFileProblemLines) std::fprintf(stderr, "  %s\n", line.c_str());
-    if (static_cast<size_t>(problems) > result.ImportFileProblemLines.size()) std::fprintf(stderr, "  ...\n");
+    std::fprintf(stderr, "sba import: %zu line%s about raw files that are missing, unreadable or damaged in the import error log %s\n",
+                 problems.size(), problems.size() == 1 ? "" : "s", errorLog.c_str());
+    constexpr size_t Shown = 10;
+    for (size_t i = 0; i < problems.size() && i < Shown; ++i) std::fprintf(stderr, "  %s\n", problems[i].c_str());
+    if (problems.size() > Shown) std::fprintf(stderr, "  ...\n");
     std::fprintf(stderr, "sba import: the result is incomplete\n");
+}
+
+// The error lines of an import that gave no result: at most the first 20, and the count of the rest.
+void PrintErrorLines(const std::string& errorLog) {
+    if (errorLog.empty()) return;
+    const std::vector<std::string> lines = ErrorLogLines(errorLog);
+    constexpr size_t Shown = 20;
+    for (size_t i = 0; i < lines.size() && i < Shown; ++i) std::fprintf(stderr, "  %s\n", lines[i].c_str());
+    if (lines.size() > Shown) std::fprintf(stderr, "  ... and %zu more lines\n", lines.size() - Shown);
 }
 
 // The session as the automation server sets it up for a new session, with complete data or with the
@@ -129,33 +186,29 @@ void SetUpNewSession(TSba_ResultMgr& mgr, const std::string& server, bool summar
     db.PhStorageLoc = GetTempDir();
 }
 
-// Writes the session file: the manager's sections, one section per result, the result count; what
-// else the file holds (graphs of the automation server) is kept.
-void SaveSessionFile(TSba_ResultMgr& mgr) {
+// Writes a new session's file: a version-7 session without results whose settings choose the
+// database kind and the kind of data, which no automation method does.
+void WriteNewSessionFile(TSba_ResultMgr& mgr) {
     TMemIniFile ini(mgr.SessionFile);
     mgr.SaveToIni(ini);
-    for (int32_t i = 0; i < mgr.GetCount(); ++i) {
-        const std::string section = "Result" + IntToStr(i);
-        mgr.GetResult(i)->SaveToIni(ini, section);
-        // The graphs an existing session lists stay listed.
-        if (!ini.ValueExists(section, "NumGraphs")) ini.WriteInteger(section, "NumGraphs", 0);
-    }
-    ini.WriteInteger(Workspace, "NumResults", mgr.GetCount());
+    ini.WriteInteger(Workspace, "NumResults", 0);
     ini.UpdateFile();
 }
 
-// What a first import makes beside a new session's file: the database file (of a server session, a
-// copy of the metadata cache), the metadata cache, the notes copies, the session's summary and its page, the list
-// of work folders and the first result's work folder, and the page's style sheets and image.
-// Those that were not there before the import are removed when it does not end in a written session.
+// What a first import makes in a new session's folder: the session file, the database file (of a
+// server session, a copy of the metadata cache) with its write-ahead files, the metadata cache, the
+// notes copies, the session's summary and pages with the pages' style sheets and image, the list of
+// work folders and the first result's work folder. Those that were not there before are removed when
+// it does not end in a saved session.
 class TNewSessionFiles {
 public:
-    TNewSessionFiles(const std::string& stem, const std::string& dirsDef, const std::string& workFolder) {
-        const std::string summary = ExtractFilePath(stem) + kImportSummaryFile;
-        const std::string page = ExtractFilePath(stem) + kImportSummaryPage;
-        std::vector<std::string> paths{stem + "mdb", stem + "mtd", stem + "unt", stem + "unc", summary, page,
-                                       dirsDef,      workFolder};
-        for (const char* name : kSummaryPageFixedFiles) paths.push_back(ExtractFilePath(stem) + name);
+    TNewSessionFiles(const std::string& folder, const std::string& name) {
+        const std::string stem = folder + "/" + name + ".";
+        std::vector<std::string> paths{stem + "sba", stem + "mdb", stem + "mdb-wal", stem + "mdb-shm", stem + "mtd",
+                                       stem + "unt", stem + "unc", stem + "html", folder + "/" + kImportSummaryFile,
+                                       folder + "/" + kImportSummaryPage, folder + "/" + TSba_DirsCollection::FileName,
+                                       folder + "/RunTimeSettings0"};
+        for (const char* file : kSummaryPageFixedFiles) paths.push_back(folder + "/" + file);
         for (const std::string& path : paths) {
             std::error_code ec;
             if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) absent_.push_back(path);
@@ -198,11 +251,14 @@ void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_Imp
     TSba_ImportMarker::Remove(sessionFile);
 }
 
-// Shows the progress on stderr and turns Ctrl-C into a cancel of the import, until stopped.
+// Shows the progress of the result manager's import on stderr and turns Ctrl-C into a cancel of
+// the import, until stopped. Both calls are answered on this thread, so that a Ctrl-C cancels while
+// the session object's thread waits in a database call.
 class TProgressWatcher {
 public:
     static constexpr uint32_t ShowIntervalMs = 50;
-    explicit TProgressWatcher(std::string resultFile) : resultFile_(std::move(resultFile)) {
+    TProgressWatcher(ISba_ResultManager& results, std::string resultFile)
+        : results_(results), resultFile_(std::move(resultFile)) {
         thread_ = std::thread([this] { Run(); });
     }
     ~TProgressWatcher() { Stop(); }
@@ -223,54 +279,34 @@ private:
     void Run() {
         Show(0);
         while (!done_) {
-            if (interrupted) CancelProgress();
-            const int32_t p = LastProgress.load();
-            if (p != shown_ && p >= 0) Show(p);
+            // Asked again while the import runs: a cancel before the import's progress exists is
+            // not lost.
+            if (interrupted) results_.CancelDataImport();
+            int32_t p = -1;
+            if (SUCCEEDED(results_.GetAnalysisProgress(&p)) && p != shown_ && p >= 0) Show(p);
             Wait(ShowIntervalMs, [this] { return done_.load(); });
         }
     }
+    ISba_ResultManager& results_;
     std::string resultFile_;
     std::atomic<bool> done_{false};
     int32_t shown_ = -1;
     std::thread thread_;
 };
 
-// With SBA_WAITS_FILE set (the import benchmark), the fixed waits of the command and its polls are
-// summed and written there when it ends as "<sleep milliseconds> <sleeps> <poll milliseconds> <polls>
-// <idle poll milliseconds> <poll interval milliseconds>": the polls' part that overlapped another
-// thread's work, their idle part (a fixed wait as the sleeps are), and the sum of their intervals,
-// what they would have taken had none ended when its condition held.
+// With SBA_WAITS_FILE set (the import benchmark), the fixed waits of the command and of the
+// automation server's import, and their polls, are summed and written there when the command ends
+// (AddCountedWaits tells the sums): the file holds this run's alone.
 class TWaitsReport {
 public:
     TWaitsReport() {
         const char* file = std::getenv("SBA_WAITS_FILE");
-        if (file && *file) {
-            file_ = file;
-            SetClock(&Counting());
-        }
+        if (file && *file) std::remove(file);
+        InstallWaitsClock();
     }
-    ~TWaitsReport() {
-        if (file_.empty()) return;
-        if (std::FILE* f = std::fopen(file_.c_str(), "w")) {
-            std::fprintf(f, "%llu %llu %llu %llu %llu %llu\n", static_cast<unsigned long long>(Counting().CountedMs()),
-                         static_cast<unsigned long long>(Counting().Waits()),
-                         static_cast<unsigned long long>(Counting().PolledMs()),
-                         static_cast<unsigned long long>(Counting().Polls()),
-                         static_cast<unsigned long long>(Counting().IdleMs()),
-                         static_cast<unsigned long long>(Counting().PollLimitMs()));
-            std::fclose(f);
-        }
-    }
+    ~TWaitsReport() { AddCountedWaits(); }
     TWaitsReport(const TWaitsReport&) = delete;
     TWaitsReport& operator=(const TWaitsReport&) = delete;
-
-private:
-    // Lives to the end of the process: a thread may still wait through it.
-    static TCountingClock& Counting() {
-        static TCountingClock clock;
-        return clock;
-    }
-    std::string file_;
 };
 
 int RunImport(const std::vector<std::string>& args);
@@ -289,6 +325,30 @@ int ImportCommand(const std::vector<std::string>& args) {
 }
 
 namespace {
+
+// The session folder a --session value names: a value ending in ".sba" names the session file,
+// whose folder is the session folder when it carries the file's stem, else a folder of that stem
+// beside it; without a value, the result folder's name + "_session" in the current folder.
+fs::path SessionFolderFor(const std::string& value, const fs::path& resultFolder) {
+    if (value.empty()) return fs::absolute(resultFolder.filename().string() + "_session").lexically_normal();
+    fs::path path = fs::absolute(value).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    if (SameText(path.extension().string(), ".sba") && !path.stem().empty()) {
+        const fs::path parent = path.parent_path();
+        return parent.filename() == path.stem() ? parent : parent / path.stem();
+    }
+    return path;
+}
+
+// Whether Inner is Outer or lies inside it (both resolved through their links).
+bool IsWithin(const fs::path& inner, const fs::path& outer) {
+    std::error_code ec;
+    const fs::path i = fs::weakly_canonical(inner, ec), o = fs::weakly_canonical(outer, ec);
+    auto oi = o.begin(), ii = i.begin();
+    for (; oi != o.end(); ++oi, ++ii)
+        if (ii == i.end() || *ii != *oi) return oi->empty() && std::next(oi) == o.end();
+    return true;
+}
 
 int RunImport(const std::vector<std::string>& args) {
     std::string folder, session, server;
@@ -317,11 +377,42 @@ int RunImport(const std::vector<std::string>& args) {
     const std::string resultFile = fs::absolute(results[0]).lexically_normal().string();
     fs::path folderPath = fs::absolute(folder).lexically_normal();
     if (!folderPath.has_filename()) folderPath = folderPath.parent_path();
-    if (session.empty()) session = folderPath.filename().string() + ".sba";
-    const std::string sessionFile = fs::absolute(session).lexically_normal().string();
+    const fs::path sessionFolder = SessionFolderFor(session, folderPath);
+    if (IsWithin(sessionFolder, folderPath))
+        return Fail(ExitBadInput, "the session folder " + sessionFolder.string() + " is the result folder " +
+                                      folderPath.string() + " or lies inside it");
+    const std::string name = sessionFolder.filename().string();
+    const std::string sessionFile = (sessionFolder / (name + ".sba")).string();
+    const std::string mdb = (sessionFolder / (name + ".mdb")).string();
 
-    // From before the database is touched to after the session file is saved (and the manager, which
-    // may write the metadata cache, is gone): one import at a time into a session.
+    FoundationInitialize();
+    const TWaitsReport waits;
+    HideMessages = true;
+    // Ctrl-C from here on cancels the import (or, before it, the command) and leaves nothing behind.
+    const TInterruptScope interruptScope;
+
+    // The server shows what each import could not read in its error log.
+    ::setenv("SBA_IMPORT_ERROR_LOG", "1", 1);
+    TSessionClient client;
+    if (!client.Create()) return Fail(ExitFailed, client.Error);
+
+    const bool folderExisted = fs::exists(sessionFolder, ec);
+    if (folderExisted && !fs::is_directory(sessionFolder, ec))
+        return Fail(ExitBadInput, "the session folder " + sessionFolder.string() + " is no folder");
+    if (!folderExisted && !fs::create_directories(sessionFolder, ec))
+        return Fail(ExitBadInput, "the session folder " + sessionFolder.string() + " cannot be made: " + ec.message());
+    // A folder made here goes again when the command ends without a session in it.
+    struct TMadeFolder {
+        fs::path path;
+        bool keep = false;
+        ~TMadeFolder() {
+            std::error_code e;
+            if (!path.empty() && !keep) fs::remove(path, e);
+        }
+    } madeFolder{folderExisted ? fs::path() : sessionFolder};
+
+    // From before the database is touched to after the session file is saved: one import at a time
+    // into a session. The server's result manager holds it again, nested, during the import.
     TSba_SessionLock lock;
     try {
         if (!lock.TryLock(sessionFile))
@@ -329,32 +420,26 @@ int RunImport(const std::vector<std::string>& args) {
     } catch (const std::exception& e) {
         return Fail(ExitBadInput, "the session " + sessionFile + " cannot be locked: " + e.what());
     }
-    const bool existing = fs::exists(sessionFile, ec);
+    bool existing = fs::exists(sessionFile, ec);
     if (existing && !fs::is_regular_file(sessionFile, ec)) return Fail(ExitBadInput, "no session file " + sessionFile);
+    // A first import killed after its session file was written leaves the file without results
+    // beside its marker: that session is new again.
+    TSba_ImportMarker firstMarker;
+    const bool killedFirst = TSba_ImportMarker::Read(sessionFile, firstMarker) && firstMarker.NewSession;
+    if (existing && killedFirst && TMemIniFile(sessionFile).ReadInteger(Workspace, "NumResults", 0) == 0) existing = false;
+    madeFolder.keep = existing;
 
-    FoundationInitialize();
-    const TWaitsReport waits;
-    SetMainThread();
-    HideMessages = true;
-    InstallDbLoader7();
-    // The summary an import ends with builds graphs of the registered chart-data classes.
-    ChartDataInitialize();
-    InstallImportSummary();
-    // Every import keeps its error log: the command tells what the import could not read.
-    SetImportErrorLogAlwaysOn(true);
-
-    // Outlives the manager: its teardown waits for the loader thread.
-    const TInterruptScope interruptScope;
-    TSba_ResultMgr mgr;
-    // A session in its own folder from the start: its work folders and "DirsDef.def" lie beside the
-    // session file and are kept.
+    TSba_ResultMgr mgr(true);
     mgr.SessionFile = sessionFile;
-    const std::string mdb = TSba_ResultMgr::SessionStem(sessionFile) + "mdb";
+    bool interruptedBefore = false;
     if (existing) {
         TMemIniFile ini(sessionFile);
         if (!ini.SectionExists(Workspace)) return Fail(ExitBadInput, sessionFile + " is not a session file");
+        int32_t version = -2;
+        if (!client.CheckVersion((sessionFolder / name).string(), version)) return Fail(ExitFailed, client.Error);
+        if (version == -1)
+            return Fail(ExitBadInput, "the session " + sessionFile + " is of an older version; sba session upgrades it");
         mgr.LoadFromIni(ini);
-        if (mgr.VerNo < 7) return Fail(ExitBadInput, "the session " + sessionFile + " is of an older version");
         if (!server.empty() && (mgr.DBConfig.DBType != 2 || !SameText(mgr.DBConfig.CurrServer, server)))
             return Fail(ExitBadInput, "the session " + sessionFile + " keeps its database " +
                                           (mgr.DBConfig.DBType == 2 ? "on " + mgr.DBConfig.CurrServer : "in " + mdb) +
@@ -362,33 +447,26 @@ int RunImport(const std::vector<std::string>& args) {
         // A session keeps the kind of data it was made with.
         if (summary && !mgr.IsSummaryData)
             return Fail(ExitBadInput, "the session " + sessionFile + " holds complete data; --summary does not apply");
-        const int32_t count = ini.ReadInteger(Workspace, "NumResults", 0);
-        try {
-            for (int32_t i = 0; i < count; ++i)
-                if (!mgr.LoadResult(ini, "Result" + IntToStr(i)))
-                    return Fail(ExitFailed, "cannot open the session " + sessionFile);
-            // The rows of a further import killed before it saved the session file go now.
-            const std::string recovered = mgr.RecoverInterruptedImport();
-            if (!recovered.empty()) std::fprintf(stderr, "sba import: %s\n", recovered.c_str());
-        } catch (const std::exception& e) {
-            return Fail(ExitFailed, "cannot open the session " + sessionFile + ": " + e.what());
-        }
+        TSba_ImportMarker marker;
+        interruptedBefore = TSba_ImportMarker::Read(sessionFile, marker) && !marker.NewSession;
     } else {
         SetUpNewSession(mgr, server, summary);
         // What a killed first import of this session left goes; what else holds the names stays.
-        TSba_ImportMarker marker;
-        if (TSba_ImportMarker::Read(sessionFile, marker) && marker.NewSession) {
+        if (killedFirst) {
             try {
-                RemoveInterruptedFirstImport(sessionFile, marker, mgr.DBConfig);
+                if (fs::exists(sessionFile, ec) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
+                RemoveInterruptedFirstImport(sessionFile, firstMarker, mgr.DBConfig);
                 std::fprintf(stderr, "sba import: the leftovers of an interrupted first import of %s were removed\n",
                              sessionFile.c_str());
             } catch (const std::exception& e) {
+                madeFolder.keep = true;
                 return Fail(ExitFailed, "the leftovers of an interrupted first import of " + sessionFile +
                                             " were not removed: " + e.what());
             }
         }
         // The first import creates the database from the template: it must not replace one.
-        if (server.empty() && fs::exists(mdb, ec)) {
+        if (fs::exists(mdb, ec)) {
+            madeFolder.keep = true;
             std::string names;
             for (const std::string& path : SessionCompanions(sessionFile))
                 if (fs::symlink_status(path, ec).type() != fs::file_type::not_found)
@@ -402,93 +480,100 @@ int RunImport(const std::vector<std::string>& args) {
     }
     DBConfigRec config = mgr.DBConfig;
     config.DBPath = mdb;
-    // The list of work folders and the loaders' work folder of the first result ("RunTimeSettings" + its id 0).
-    const TNewSessionFiles newSessionFiles(TSba_ResultMgr::SessionStem(sessionFile), mgr.GetDirsDefPath(),
-                                           ExtractFilePath(mgr.GetDirsDefPath()) + "RunTimeSettings0");
-    // Nothing of a new session stays behind a first import that does not end in a written session.
+    const TNewSessionFiles newSessionFiles(sessionFolder.string(), name);
+    const auto releaseClient = [&] {
+        client.Results = nullptr;
+        client.Reports = nullptr;
+        client.Session = nullptr;
+    };
+    // Nothing of a new session stays behind a first import that does not end in a saved session.
     // A database that cannot be dropped (its server does not answer) keeps the import marker, so
     // that the next import into the session removes it; the text says so ("" when all went).
     const auto discardNewSession = [&]() -> std::string {
+        releaseClient();
         if (existing) return "";
-        mgr.CloseDatabase();
         TSba_DatabaseDataModule db(config);
         db.SetHideSqlErrors(true);
-        const bool dropped = !(config.DBType == 2 || fs::exists(mdb, ec)) || db.DropDatabase("");
+        bool dropped = true;
+        if (config.DBType == 2 || fs::exists(mdb, ec)) {
+            // After a Ctrl-C, a server that does not answer holds the clean-up for a few seconds only.
+            const auto started = std::chrono::steady_clock::now();
+            const TEnlistedConnection enlisted(db.Connection());
+            const TConnectionCancelWatch watch([&] {
+                return interrupted.load() && std::chrono::steady_clock::now() - started > std::chrono::seconds(5);
+            });
+            dropped = db.DropDatabase("");
+        }
         newSessionFiles.RemoveMade();
         if (dropped) {
             TSba_ImportMarker::Remove(sessionFile);
+            lock.Unlock();
             return "";
         }
+        madeFolder.keep = true;
         return "; " + db.LastError() + "; the next import into " + sessionFile + " removes it";
     };
+    if (!existing) {
+        try {
+            WriteNewSessionFile(mgr);
+        } catch (const std::exception& e) {
+            const std::string text = "the session file " + sessionFile + " was not written: " + e.what();
+            return Fail(ExitFailed, text + discardNewSession());
+        }
+    }
 
-    // The silent reporter exists before the import starts, so that a Ctrl-C at any time marks it
-    // cancelled; the import keeps it.
-    SetProgressMode(-1);
-    SetProgress(0);
-    const std::string abortedText = "Analysis of result directory " + resultFile + " aborted by user";
-    TSba_Result* result = nullptr;
-    std::string error;
-    bool cancelled = false;
+    std::string answer;
+    if (!client.OpenSession(sessionFolder.string(), answer) || !answer.empty()) {
+        const std::string text = "cannot open the session " + sessionFile + ": " + (answer.empty() ? client.Error : answer);
+        return Fail(ExitFailed, text + discardNewSession());
+    }
+
+    const std::vector<std::string> logsBefore = ImportErrorLogs();
+    TComPtr<IDispatch> imported;
+    HRESULT hr = S_OK;
     {
-        TProgressWatcher watcher(resultFile);
-        try {
-            result = mgr.AddResult(resultFile);
-            if (!result)
-                error = "cannot open the session database " + (config.DBType == 2 ? mgr.DBConfig.DataBaseName : mdb) +
-                        (mgr.LastDatabaseError.empty() ? "" : ": " + mgr.LastDatabaseError);
-        } catch (const ESba_ResultError& e) {
-            error = e.Message();
-            cancelled = error == abortedText;
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        // The watcher's calls need nothing of this thread: none waits for it to serve its queue.
+        TProgressWatcher watcher(*client.Results, resultFile);
+        hr = client.Results->AddSba_Result(WideString(resultFile).Get(), imported.PutOut());
     }
-    // A Ctrl-C after the import's last look at its cancel flag still cancels: the result goes again,
-    // as after a cancel seen by the import. This is the last look: from here on the session is written.
-    if (result && interrupted) {
-        result = nullptr;
-        try {
-            mgr.DiscardImport(mgr.GetCount() - 1);
-            if (existing) mgr.ImportSaved();
-            error = abortedText;
-            cancelled = true;
-        } catch (const std::exception& e) {
-            error = abortedText + ", but its rows were not removed: " + e.what();
-        }
+    const std::string callError = FAILED(hr) ? CallFailure("AddSba_Result", hr) : std::string();
+    const std::string errorLog = NewImportErrorLog(logsBefore, folderPath.string() + "/");
+    // Once the result manager answers a result, the import stands: a later Ctrl-C changes nothing.
+    if (!imported) {
+        const bool cancelled = interrupted;
+        std::string text = "the result " + resultFile + " was not imported";
+        if (cancelled) text += ": Analysis of result directory " + resultFile + " aborted by user";
+        if (!callError.empty()) text += ": " + callError;
+        if (!errorLog.empty()) text += "; import error log " + errorLog;
+        const TLogFileInfo log = LogFileInfo();
+        if (log.Enabled && !log.FileName.empty()) text += "; settings log " + log.FileName;
+        text += discardNewSession();
+        const int code = Fail(cancelled ? ExitCancelled : ExitFailed, text);
+        PrintErrorLines(errorLog);
+        return code;
     }
-    CloseProgress();
-    if (!result) {
-        error += discardNewSession();
-        if (!mgr.LastImportError.empty()) error += "; error log: " + mgr.LastImportError;
-        return Fail(cancelled ? ExitCancelled : ExitFailed, error);
-    }
+    imported = nullptr;
 
-    try {
-        mgr.SaveMetadataCache();
-        SaveSessionFile(mgr);
-        mgr.ImportSaved();
-    } catch (const std::exception& e) {
-        std::string error = "the session file " + sessionFile + " was not written: " + e.what();
-        if (existing) {
-            // The session stays as its file lists it: the new result's rows are taken back.
-            try {
-                mgr.DiscardImport(mgr.GetCount() - 1);
-                mgr.ImportSaved();
-            } catch (const std::exception& d) {
-                error += "; the rows of the new result stay until the session is opened again: " + std::string(d.what());
-            }
-        } else {
-            error += discardNewSession();
-        }
-        return Fail(ExitFailed, error);
+    if (!client.SaveSession(sessionFolder.string(), answer) || !answer.empty()) {
+        std::string text = "the session file " + sessionFile + " was not written: " + (answer.empty() ? client.Error : answer);
+        // A further result's rows stay marked: the next import into the session takes them back.
+        if (existing) text += "; the rows of the new result go with the next import into the session";
+        return Fail(ExitFailed, text + discardNewSession());
     }
+    madeFolder.keep = true;
+    releaseClient();
+    if (interruptedBefore)
+        std::fprintf(stderr, "sba import: the rows of an interrupted import that %s did not list were removed\n",
+                     sessionFile.c_str());
     try {
+        config.DataBaseName = TMemIniFile(sessionFile).ReadString(Workspace, "DataBaseName", config.DataBaseName);
         std::printf("Imported %s into %s (session %s)\n", resultFile.c_str(),
-                    config.DBType == 2 ? mgr.DBConfig.DataBaseName.c_str() : mdb.c_str(), sessionFile.c_str());
-        PrintRowsPerTable(*mgr.GetDatabase());
+                    config.DBType == 2 ? config.DataBaseName.c_str() : mdb.c_str(), sessionFile.c_str());
+        TSba_DatabaseDataModule db(config);
+        if (!db.Connect(false)) throw Exception(db.LastError());
+        PrintRowsPerTable(db);
         std::fflush(stdout);
-        PrintFileProblems(*result, mgr.LastImportError);
+        PrintFileProblems(errorLog);
     } catch (const std::exception& e) {
         std::fflush(stdout);
         return Fail(ExitFailed, "the result was imported, but its rows cannot be counted: " + std::string(e.what()));

@@ -25,15 +25,17 @@ const char* const kUsage =
     "  unregister [library]        undo one registration of the automation server\n"
     "  client [ProgID|{CLSID}]     create the session object (default KestrelCOM.Sba_KestrelCOMInterface)\n"
     "                              and call it as a script client; HRESULTs are printed as 0x + 8 hex digits\n"
-    "  import <folder> [--session <file>] [--server <host>]\n"
-    "                              import the folder's result (.sbr) into the session's database (SQLite\n"
-    "                              beside the session file, or PostgreSQL on the host) and print the rows\n"
+    "  import <folder> [--session <folder>] [--server <host>] [--summary]\n"
+    "                              import the folder's result (.sbr) through the automation server into\n"
+    "                              the session in the session folder (default <folder>_session; its\n"
+    "                              database SQLite in it, or PostgreSQL on the host) and print the rows\n"
     "                              per table; exit 0 imported, 2 bad input, 3 failed, 4 cancelled\n"
     "  session <folder>            open the session in the folder through the automation server and list\n"
     "                              its results and graphs; exit 0 opened, 2 no session file, 3 failed\n"
     "  --help                      print this text\n"
     "\n"
-    "environment: SBA_REGISTRY_FILE, SBA_WINDOWS_DIR, SBA_HOME, TMPDIR, TZ, ANALYSIS_LOG_FILE\n";
+    "environment: SBA_REGISTRY_FILE, SBA_WINDOWS_DIR, SBA_HOME, TMPDIR, TZ, ANALYSIS_LOG_FILE,\n"
+    "             SBA_IMPORT_ERROR_LOG\n";
 
 std::string CharText(char c) {
     if (c == '\t') return "<tab>";

@@ -64,10 +64,11 @@ case "$action" in
                      exit bad }' "$1" "$2"
     }
     "$build_dir/bin/gen_run" "$demo_dir/run" seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600
-    # Each session in a folder of its own: a session folder holds one summary ("FD.asc") and one
-    # run-time settings folder.
-    mkdir -p "$demo_dir/demo" "$demo_dir/demo8"
-    (cd "$demo_dir" && "$build_dir/bin/sba" import run --session demo/demo.sba) | tee "$demo_dir/summary.txt"
+    # sba import is a client of the automation server: registered in the job's own registry file.
+    export SBA_REGISTRY_FILE="$demo_dir/registry.ini"
+    "$build_dir/bin/sba" register
+    # Each session in a folder of its own (the command makes it): demo/demo.sba and demo/demo.mdb.
+    (cd "$demo_dir" && "$build_dir/bin/sba" import run --session demo) | tee "$demo_dir/summary.txt"
     # The current generation's run names a user-defined data point: its "UserDefinedDP.ini" goes into
     # the data folder of a private installation (links to the build's programs, a copy of its data),
     # whose product settings say what the manifest assumes (no aggregation).
@@ -79,9 +80,8 @@ case "$action" in
     for f in "$build_dir"/bin/sba "$build_dir"/bin/*.so; do ln -s "$f" "$demo_dir/inst/bin/"; done
     mkdir -p "$demo_dir/inst/win"
     printf '[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n' > "$demo_dir/inst/win/RORudozaro80.ini"
-    (cd "$demo_dir" && SBA_HOME="$demo_dir/inst/bin" SBA_REGISTRY_FILE="$demo_dir/registry.ini" \
-      SBA_WINDOWS_DIR="$demo_dir/inst/win" \
-      "$build_dir/bin/sba" import run8 --session demo8/demo8.sba) | tee "$demo_dir/summary8.txt"
+    (cd "$demo_dir" && SBA_HOME="$demo_dir/inst/bin" SBA_WINDOWS_DIR="$demo_dir/inst/win" \
+      "$build_dir/bin/sba" import run8 --session demo8) | tee "$demo_dir/summary8.txt"
     if matches "$demo_dir/run.manifest.ini" "$demo_dir/summary.txt" &&
        matches "$demo_dir/run8.manifest.ini" "$demo_dir/summary8.txt"; then
       echo "The session databases match the manifests ($demo_dir/run.manifest.ini, $demo_dir/run8.manifest.ini)."

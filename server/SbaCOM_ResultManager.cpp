@@ -6,6 +6,7 @@
 #include "SbaResult.h"
 #include "SbaResultError.h"
 #include "SbaResultMgr.h"
+#include "SbaSettings.h"
 #include "SessionMgr.h"
 #include "SettingsLog.h"
 #include "UIProgress.h"
@@ -91,6 +92,9 @@ HRESULT TSbaCOM_ResultManager::AddSba_Result(BSTR ResultPath, IDispatch** Value)
             TSba_Result* result = nullptr;
             {
                 const TSessionUpdate update(SessionMgr());
+                // The import's reporter exists from the start, so that a cancel at any time marks it.
+                if (HideMessages) SetProgressMode(-1);
+                SetProgress(0);
                 try {
                     result = resultMgr_->AddResult(path);
                 } catch (...) {

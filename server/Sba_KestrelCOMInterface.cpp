@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Apartment.h"
+#include "Clock.h"
 #include "GeneralSettings.h"
 #include "ImportErrorLog.h"
 #include "InprocServer.h"
@@ -53,6 +54,8 @@ TSba_KestrelCOMInterface::~TSba_KestrelCOMInterface() {
     }
     FreeSummaryData();
     TearDown();
+    // The import benchmark's count of this library's waits (the managers and their imports are gone).
+    AddCountedWaits();
     WriteLogLine("TSba_KestrelCOMInterface.Destroy - end", 3);
 }
 
@@ -62,6 +65,7 @@ TSba_ResultMgr* TSba_KestrelCOMInterface::SessionData() const {
 
 void TSba_KestrelCOMInterface::Initialize() {
     initialized_ = false;
+    InstallWaitsClock();
     WriteLogLine("TSba_KestrelCOMInterface.Initialize - begin", 3);
     try {
         if (!SetJetTextFormat(JetTextFormatFor(std::string(1, RegionalSettings().ListSeparator())))) {

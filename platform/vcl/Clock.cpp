@@ -4,6 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <mutex>
 #include <thread>
 
@@ -140,5 +143,63 @@ TClock* SetClock(TClock* clock) {
 void Sleep(uint32_t ms) { Clock().Sleep(ms); }
 
 bool Wait(uint32_t ms, const std::function<bool()>& condition) { return Clock().Wait(ms, condition); }
+
+namespace {
+
+struct TWaitsSums {
+    uint64_t v[6] = {};
+};
+
+TWaitsSums CountedSums(const TCountingClock& c) {
+    return {{c.CountedMs(), c.Waits(), c.PolledMs(), c.Polls(), c.IdleMs(), c.PollLimitMs()}};
+}
+
+std::string WaitsFile() {
+    const char* file = std::getenv("SBA_WAITS_FILE");
+    return file ? file : "";
+}
+
+std::mutex& WaitsMutex() {
+    static std::mutex m;
+    return m;
+}
+
+TCountingClock* waitsClock = nullptr;
+TWaitsSums waitsWritten;
+
+}  // namespace
+
+TCountingClock* InstallWaitsClock() {
+    std::lock_guard lock(WaitsMutex());
+    if (!waitsClock && !WaitsFile().empty()) {
+        // Never destroyed: a thread may still wait through it at the end of the process.
+        waitsClock = new TCountingClock();
+        SetClock(waitsClock);
+    }
+    return waitsClock;
+}
+
+void AddCountedWaits() {
+    std::lock_guard lock(WaitsMutex());
+    const std::string file = WaitsFile();
+    if (!waitsClock || file.empty()) return;
+    TWaitsSums sums;
+    if (std::FILE* f = std::fopen(file.c_str(), "r")) {
+        unsigned long long r[6];
+        if (std::fscanf(f, "%llu %llu %llu %llu %llu %llu", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5]) == 6)
+            for (int i = 0; i < 6; ++i) sums.v[i] = r[i];
+        std::fclose(f);
+    }
+    const TWaitsSums now = CountedSums(*waitsClock);
+    for (int i = 0; i < 6; ++i) sums.v[i] += now.v[i] - waitsWritten.v[i];
+    waitsWritten = now;
+    if (std::FILE* f = std::fopen(file.c_str(), "w")) {
+        std::fprintf(f, "%llu %llu %llu %llu %llu %llu\n", static_cast<unsigned long long>(sums.v[0]),
+                     static_cast<unsigned long long>(sums.v[1]), static_cast<unsigned long long>(sums.v[2]),
+                     static_cast<unsigned long long>(sums.v[3]), static_cast<unsigned long long>(sums.v[4]),
+                     static_cast<unsigned long long>(sums.v[5]));
+        std::fclose(f);
+    }
+}
 
 }  // namespace sba

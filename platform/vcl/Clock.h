@@ -96,6 +96,15 @@ private:
     std::map<std::thread::id, size_t> held_;
 };
 
+// The import benchmark's count of fixed waits: with SBA_WAITS_FILE naming a file, the first call
+// installs a counting clock that lives to the end of the process (each program or library with its
+// own clock state calls it); nullptr without the variable.
+TCountingClock* InstallWaitsClock();
+// Adds what the waits clock counted since the last call to the six sums of the file SBA_WAITS_FILE
+// names ("<sleep ms> <sleeps> <poll ms> <polls> <idle poll ms> <poll interval ms>", read when the file
+// holds them), so that a program and the library it loads report one total. Nothing without the clock.
+void AddCountedWaits();
+
 // The clock in force (the system clock unless one was installed).
 TClock& Clock();
 // Installs clock (not owned; nullptr restores the system clock) and returns the previous one.

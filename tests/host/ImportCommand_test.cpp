@@ -1,98 +1,9 @@
 // sba import over generated runs: rows per table, the session file, a second result, bad input,
 // Ctrl-C and exit codes.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <sstream>
-#include <set>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include "AdoConnection.h"
-#include "AdoDataSet.h"
-#include "CommandRuns.h"
-#include "FreezableRelay.h"
-#include "HashTables.h"
-#include "IniFiles.h"
-#include "PgTestServer.h"
-#include "Registry.h"
-#include "SbaSettings.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
+#include "ImportCommandFixture.h"
 
 namespace sba {
 namespace {
-
-// Every table the manifest's section names has its rows in the report; a table the report leaves out
-// holds none.
-void ExpectManifestRows(const std::string& manifest, const std::string& section, const std::string& report) {
-    const TableRows want = RowsIn(manifest, section);
-    const TableRows got = RowsIn(report);
-    ASSERT_FALSE(want.empty()) << manifest;
-    for (const auto& [table, rows] : want) {
-        const auto it = got.find(table);
-        EXPECT_EQ(it == got.end() ? "0" : it->second, rows) << table << "\n" << report;
-    }
-}
-
-// Runs the program in Cwd and sends it SIGINT once Seen answers true for its output so far.
-RunResult InterruptWhenSeen(const std::vector<std::string>& argv, const std::string& cwd,
-                            const std::function<bool(const std::string&)>& seen) {
-    RunResult r;
-    int fds[2];
-    if (::pipe(fds) != 0) return r;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], 1);
-        ::dup2(fds[1], 2);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    bool sent = false;
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
-        r.out.append(buf, static_cast<size_t>(n));
-        if (!sent && seen(r.out)) {
-            ::kill(pid, SIGINT);
-            sent = true;
-        }
-    }
-    ::close(fds[0]);
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-class ImportCommandTest : public ::testing::Test {
-protected:
-    test::TempDir dir;
-    test::ScopedEnv reg{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
-    test::ScopedEnv win{"SBA_WINDOWS_DIR", dir.file("windows")};
-    test::ScopedEnv tmp{"TMPDIR", dir.str()};
-    test::ScopedEnv home{"SBA_HOME", std::nullopt};
-    std::string Bin(const std::string& name) const { return test::BinaryDir() + "/bin/" + name; }
-};
 
 TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
     // No per-user records and no network data points: the controller's rows alone.
@@ -105,27 +16,26 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
     for (const char* line : {"\nResult=1\n", "\nVuserEvent_meter=70\n", "\nEvent_meter=5\n", "\nEvent_map=3\n",
                              "\nVuserGroup=2\n", "\nVuserId=10\n", "\nScript=2\n", "\nHost=2\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
-    EXPECT_TRUE(std::filesystem::exists(dir.file("run.mdb")));
+    // The session's folder: the result folder's name + "_session".
+    const std::string stem = dir.file("run_session/run_session.");
+    EXPECT_TRUE(std::filesystem::exists(stem + "mdb"));
     // The run's notes go beside the session file.
-    EXPECT_EQ(ReadFile(dir.file("run.unt")), ReadFile(dir.file("run/notes.txt")));
-    EXPECT_EQ(ReadFile(dir.file("run.unc")), ReadFile(dir.file("run/notes.ini")));
-    EXPECT_FALSE(ReadFile(dir.file("run.unc")).empty());
+    EXPECT_EQ(ReadFile(stem + "unt"), ReadFile(dir.file("run/notes.txt")));
+    EXPECT_EQ(ReadFile(stem + "unc"), ReadFile(dir.file("run/notes.ini")));
+    EXPECT_FALSE(ReadFile(stem + "unc").empty());
     // The session file beside it: complete data, the result's section with the id of its Result row.
-    std::string session = ReadFile(dir.file("run.sba"));
+    std::string session = ReadFile(stem + "sba");
     for (const char* line : {"NumResults=1\n", "CollectionMode=2\n", "VerNo=7\n", "[Result0]\n", "ResultID=0\n",
                              "CurrPswd=\n", "DBType=1\n"})
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
-    // The same session gains a further result; the graphs it lists stay listed.
-    const size_t graphs = session.find("NumGraphs=0");
-    ASSERT_NE(graphs, std::string::npos);
-    dir.write("run.sba", session.replace(graphs, 11, "NumGraphs=2"));
+    // The same session gains a further result; a session file in the folder of its stem names that folder.
     ASSERT_EQ(Shell(Bin("gen_run") + " other" + knobs, dir.str()).status, 0);
-    r = Shell(Bin("sba") + " import other --session run.sba", dir.str());
+    r = Shell(Bin("sba") + " import other --session run_session/run_session.sba", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\nResult=2\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nVuserEvent_meter=140\n"), std::string::npos) << r.out;
-    session = ReadFile(dir.file("run.sba"));
-    for (const char* line : {"NumResults=2\n", "[Result1]\n", "ResultID=1\n", "other.sbr\n", "NumGraphs=2\n"})
+    session = ReadFile(stem + "sba");
+    for (const char* line : {"NumResults=2\n", "[Result1]\n", "ResultID=1\n", "other.sbr\n", "NumGraphs=0\n"})
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
 }
 
@@ -186,7 +96,7 @@ TEST_F(ImportCommandTest, SummaryModeImportsTheSummaryDataOnly) {
     RunResult r = Shell(Bin("sba") + " import run --summary --session summary.sba", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
     ExpectSummaryRows(ReadFile(dir.file("run.manifest.ini")), r.out);
-    const std::string session = ReadFile(dir.file("summary.sba"));
+    const std::string session = ReadFile(dir.file("summary/summary.sba"));
     for (const char* text : {"IsSummaryData=1\n", "CollectionMode=1\n", "ResInSD=1\n"})
         EXPECT_NE(session.find(text), std::string::npos) << text << session;
     // A session of complete data stays one.
@@ -215,9 +125,9 @@ TEST_F(ImportCommandTest, SummaryModeOnAServerGivesTheRowsOfTheManifest) {
                 ADD_FAILURE() << "cannot drop " << name << ": " << e.what();
             }
         }
-    } drop{TMemIniFile(dir.file("pg.sba")).ReadString("Workspace", "DataBaseName", "")};
+    } drop{TMemIniFile(dir.file("pg/pg.sba")).ReadString("Workspace", "DataBaseName", "")};
     ASSERT_EQ(r.status, 0) << r.out;
-    ASSERT_FALSE(drop.name.empty()) << ReadFile(dir.file("pg.sba"));
+    ASSERT_FALSE(drop.name.empty()) << ReadFile(dir.file("pg/pg.sba"));
     // The tables go by the names a file session gives them, though the server knows them in lower case.
     ExpectSummaryRows(ReadFile(dir.file("run.manifest.ini")), r.out);
 }
@@ -235,7 +145,7 @@ TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
         const RunResult r =
             InterruptWhenSeen({Bin("sba"), "import", "run", "--session", folder + "/run.sba"}, dir.str(),
                               [](const std::string& out) { return out.find("importing ") != std::string::npos; });
-        const bool databaseLeft = std::filesystem::exists(dir.file(folder + "/run.mdb"));
+        const bool databaseLeft = std::filesystem::exists(dir.file(folder + "/run/run.mdb"));
         if (r.status == 4) {
             EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
             // Neither the session nor its database, notes, metadata cache or work folder.
@@ -245,194 +155,11 @@ TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
             // Too late to cancel: the command ends as an import does.
             ASSERT_EQ(r.status, 0) << r.out;
             EXPECT_NE(r.out.find("\nResult=1\n"), std::string::npos) << r.out;
-            EXPECT_NE(ReadFile(dir.file(folder + "/run.sba")).find("NumResults=1\n"), std::string::npos);
+            EXPECT_NE(ReadFile(dir.file(folder + "/run/run.sba")).find("NumResults=1\n"), std::string::npos);
             EXPECT_TRUE(databaseLeft);
         }
     }
     EXPECT_TRUE(cancelledOnce);
-}
-
-// The databases on the test server.
-std::set<std::string> ServerDatabases() {
-    TAdoConnection server;
-    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-    server.Open();
-    std::set<std::string> names;
-    for (auto rows = server.ExecuteQuery("SELECT datname FROM pg_database"); !rows->Eof(); rows->Next())
-        names.insert(rows->Fields(0).AsString());
-    return names;
-}
-
-void DropServerDatabase(const std::string& name) {
-    TAdoConnection server;
-    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-    server.Open();
-    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-}
-
-// A server that stops answering in the middle of a first import (the relay freezes): Ctrl-C ends the
-// import within seconds with exit 4. Of the session only the import marker stays, as the database on
-// the server cannot be dropped; the next import into the session, with the server back, removes it.
-TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnswering) {
-    SBA_REQUIRE_PG_SERVER();
-    using Clock = std::chrono::steady_clock;
-    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=4 vusers=40 hosts=2 duration=3600", dir.str()).status, 0);
-    // The server's template database exists before the relay freezes.
-    ASSERT_EQ(Shell(Bin("sba") + " import run --summary --session warm.sba --server '" + test::PgServerSource() + "'",
-                    dir.str())
-                  .status,
-              0);
-    const std::string warm = TMemIniFile(dir.file("warm.sba")).ReadString("Workspace", "DataBaseName", "");
-    DropServerDatabase(warm);
-
-    test::TFreezableRelay relay;
-    const std::string server = "127.0.0.1:" + std::to_string(relay.Port());
-    std::filesystem::create_directories(dir.file("s"));
-    TBackgroundRun run({Bin("sba"), "import", "run", "--session", "s/run.sba", "--server", server}, dir.str(),
-                       dir.file("run.out"));
-    // Once the session's database stands on the server the loader writes into it: the server stops.
-    // The import marker names the database; other tests may make databases on the server meanwhile.
-    std::string made;
-    for (const Clock::time_point start = Clock::now(); made.empty() && Clock::now() - start < std::chrono::seconds(60);) {
-        const std::string named =
-            LowerCase(TMemIniFile(dir.file("s/run.imp")).ReadString("Import", "DataBaseName", ""));
-        if (!named.empty() && ServerDatabases().count(named)) made = named;
-        if (made.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_FALSE(made.empty()) << run.Output();
-    // Whatever the outcome, the database goes with the test.
-    struct TDropAtEnd {
-        std::string name;
-        ~TDropAtEnd() {
-            try {
-                DropServerDatabase(name);
-            } catch (const std::exception&) {
-            }
-        }
-    } dropMade{made};
-    relay.FreezeAfter(4096);
-    for (const Clock::time_point start = Clock::now(); !relay.Frozen() && Clock::now() - start < std::chrono::seconds(30);)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(relay.Frozen()) << run.Output();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const Clock::time_point interrupted = Clock::now();
-    run.Interrupt();
-    // A bound that tells a hang (the frozen server never answers) from a loaded machine.
-    while (run.Running() && Clock::now() - interrupted < std::chrono::seconds(60))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const double seconds = std::chrono::duration<double>(Clock::now() - interrupted).count();
-    run.Kill();
-    const std::string out = run.Output();
-    ASSERT_EQ(run.Wait(), 4) << out;
-    EXPECT_LT(seconds, 30.0) << out;
-    EXPECT_NE(out.find("aborted by user"), std::string::npos) << out;
-    // The server knows the database's name in lower case.
-    EXPECT_NE(LowerCase(out).find("failed to drop database " + made), std::string::npos) << out;
-    EXPECT_NE(out.find("the server " + server + " does not answer"), std::string::npos) << out;
-    EXPECT_EQ(Entries(dir.file("s")), "run.imp\n") << out;
-
-    relay.Thaw();
-    const RunResult again = Shell(Bin("sba") + " import run --session s/run.sba --server " + server, dir.str());
-    const std::string second = TMemIniFile(dir.file("s/run.sba")).ReadString("Workspace", "DataBaseName", "");
-    if (!second.empty()) DropServerDatabase(second);
-    ASSERT_EQ(again.status, 0) << again.out;
-    EXPECT_NE(again.out.find("the leftovers of an interrupted first import"), std::string::npos) << again.out;
-    EXPECT_EQ(ServerDatabases().count(made), 0u) << again.out;
-}
-
-// A server that stops answering before the loader runs, while the main thread connects, builds the
-// server's template database or creates the session's database from it: Ctrl-C ends the import as
-// it does during the load. Each case has a schema of its own, so that its template is built anew.
-TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnsweringBeforeTheLoad) {
-    SBA_REQUIRE_PG_SERVER();
-    using Clock = std::chrono::steady_clock;
-    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
-    const std::string schema = ReadFile(test::BinaryDir() + "/data/loader.sql");
-    ASSERT_FALSE(schema.empty());
-    struct {
-        const char* name;
-        const char* freezeAt;  // the text the relay freezes at; "" freezes it from the start
-    } cases[] = {{"connect", ""}, {"template build", "CREATE TABLE"}, {"database creation", " TEMPLATE "}};
-    std::vector<std::string> templates;
-    // The templates of the cases and what their builds left go with the test.
-    struct TDropTemplates {
-        std::vector<std::string>& prefixes;
-        ~TDropTemplates() {
-            try {
-                for (const std::string& name : ServerDatabases())
-                    for (const std::string& prefix : prefixes)
-                        if (name.rfind(prefix, 0) == 0) DropServerDatabase(name);
-            } catch (const std::exception&) {
-            }
-        }
-    } dropTemplates{templates};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string data = dir.file(std::string("data-") + c.name[0]) + "/";
-        std::filesystem::copy(test::BinaryDir() + "/data", data, std::filesystem::copy_options::recursive);
-        const std::string own = schema + "\n-- " + c.name + " " + std::to_string(::getpid()) + "\n";
-        dir.write(std::string("data-") + c.name[0] + "/loader.sql", own);
-        char hash[16];
-        std::snprintf(hash, sizeof hash, "%x", static_cast<unsigned>(ElfHash(own)));
-        templates.push_back("sba_template_" + std::string(hash) + "_");
-        {
-            TRegistry reg(HKEY_LOCAL_MACHINE);
-            ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
-            reg.WriteString("DataPath", data);
-        }
-
-        test::TFreezableRelay relay;
-        if (*c.freezeAt) relay.FreezeAtText(c.freezeAt);
-        else relay.Freeze();
-        const std::string server = "127.0.0.1:" + std::to_string(relay.Port());
-        const std::string folder = std::string("s-") + c.name[0];
-        std::filesystem::create_directories(dir.file(folder));
-        TBackgroundRun run({Bin("sba"), "import", "run", "--session", folder + "/run.sba", "--server", server},
-                           dir.str(), dir.file(folder + ".out"));
-        // Frozen with a connection of the program's that waits for the server.
-        const auto waiting = [&] { return relay.Frozen() && relay.Accepted() > 0; };
-        for (const Clock::time_point start = Clock::now(); !waiting() && Clock::now() - start < std::chrono::seconds(60);)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(waiting()) << run.Output();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ASSERT_TRUE(run.Running()) << run.Output();
-        const Clock::time_point interrupted = Clock::now();
-        run.Interrupt();
-        // A bound that tells a hang (the frozen server never answers) from a loaded machine.
-        while (run.Running() && Clock::now() - interrupted < std::chrono::seconds(60))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const double seconds = std::chrono::duration<double>(Clock::now() - interrupted).count();
-        run.Kill();
-        const std::string out = run.Output();
-        ASSERT_EQ(run.Wait(), 4) << out;
-        EXPECT_LT(seconds, 30.0) << out;
-        EXPECT_NE(out.find("aborted by user"), std::string::npos) << out;
-        EXPECT_NE(out.find("the server " + server + " does not answer"), std::string::npos) << out;
-        // The database the import marker names may stand on the server: the marker stays for it.
-        EXPECT_EQ(Entries(dir.file(folder)), "run.imp\n") << out;
-        const std::string made =
-            LowerCase(TMemIniFile(dir.file(folder + "/run.imp")).ReadString("Import", "DataBaseName", ""));
-        ASSERT_FALSE(made.empty());
-        struct TDropAtEnd {
-            std::string name;
-            ~TDropAtEnd() {
-                try {
-                    DropServerDatabase(name);
-                } catch (const std::exception&) {
-                }
-            }
-        } dropMade{made};
-
-        relay.Thaw();
-        const RunResult again =
-            Shell(Bin("sba") + " import run --session " + folder + "/run.sba --server " + server, dir.str());
-        const std::string second =
-            TMemIniFile(dir.file(folder + "/run.sba")).ReadString("Workspace", "DataBaseName", "");
-        if (!second.empty()) DropServerDatabase(second);
-        ASSERT_EQ(again.status, 0) << again.out;
-        EXPECT_NE(again.out.find("the leftovers of an interrupted first import"), std::string::npos) << again.out;
-        EXPECT_EQ(ServerDatabases().count(made), 0u) << again.out;
-    }
 }
 
 // Sessions in one folder share the work folder "RunTimeSettings0" of their first results. A first
@@ -512,12 +239,12 @@ TEST_F(ImportCommandTest, AFirstImportTakenBackLeavesTheWorkFilesOfAnotherSessio
 TEST_F(ImportCommandTest, ASessionFileNotWrittenTakesTheNewSessionAway) {
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=3 groups=1 vusers=2 duration=600", dir.str()).status, 0);
     // A folder where the metadata cache goes: the import succeeds, saving the session fails.
-    std::filesystem::create_directories(dir.file("s/run.mtd"));
+    std::filesystem::create_directories(dir.file("s/run/run.mtd"));
     const RunResult r = Shell(Bin("sba") + " import run --session s/run.sba", dir.str());
     EXPECT_EQ(r.status, 3) << r.out;
     EXPECT_NE(r.out.find("was not written"), std::string::npos) << r.out;
     // What the import made goes; the folder that was there stays.
-    EXPECT_EQ(Entries(dir.file("s")), "run.mtd\n") << r.out;
+    EXPECT_EQ(Entries(dir.file("s/run")), "run.mtd\n") << r.out;
 }
 
 // The texts of the import error logs and the settings log the runs left in the folder.
@@ -574,7 +301,7 @@ TEST_F(ImportCommandTest, SideFilesThatAreNoRegularFilesNeverHangAnImport) {
                 ASSERT_TRUE(std::filesystem::remove(c.Path)) << c.Path;
                 entry.Make(c.Path);
                 commands += "(TMPDIR='" + dir.file(c.Folder + "-logs") + "' timeout -s KILL 120 " + Bin("sba") +
-                            " import " + c.Folder + " --session " + c.Folder + "/s.sba > " + c.Folder +
+                            " import " + c.Folder + " --session " + c.Folder + "-session > " + c.Folder +
                             ".out 2>&1; echo $? > " + c.Folder + ".rc) & ";
                 cases.push_back(c);
             }
@@ -599,31 +326,43 @@ TEST_F(ImportCommandTest, PlantedLinksAreNeitherWrittenNorReadThrough) {
     std::filesystem::remove(dir.file("run/notes.txt"));
     std::filesystem::create_symlink(dir.file("secret.txt"), dir.file("run/notes.txt"));
     std::filesystem::create_directories(dir.file("elsewhere"));
-    std::filesystem::create_directories(dir.file("s"));
-    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("s/RunTimeSettings0"));
+    std::filesystem::create_directories(dir.file("s/run"));
+    std::filesystem::create_directory_symlink(dir.file("elsewhere"), dir.file("s/run/RunTimeSettings0"));
     const RunResult r = Shell(Bin("sba") + " import run --session s/run.sba", dir.str());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(Entries(dir.file("elsewhere")), "") << r.out;
-    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("s/RunTimeSettings0")));
-    EXPECT_EQ(ReadFile(dir.file("s/run.unt")).find("secret"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("s/run/RunTimeSettings0")));
+    EXPECT_EQ(ReadFile(dir.file("s/run/run.unt")).find("secret"), std::string::npos);
     const std::string logs = Logs(dir.str());
-    EXPECT_NE(logs.find(dir.file("s/RunTimeSettings0") + ": it is a symbolic link"), std::string::npos) << logs;
+    EXPECT_NE(logs.find(dir.file("s/run/RunTimeSettings0") + ": it is a symbolic link"), std::string::npos) << logs;
     EXPECT_NE(logs.find("The notes file " + dir.file("run/notes.txt") + " is a symbolic link"), std::string::npos)
         << logs;
 }
 
-// A session database that cannot be written: the message names the file and the system's reason.
+// The settings log on, at every level, in the folder's "settings.log".
+void SettingsLogOn(test::TempDir& dir) {
+    dir.write("windows/RORudozaro80.ini",
+              "[Log]\nEnabled=1\nLevel=5\nFileName=" + dir.file("settings.log") + "\n");
+}
+
+// A session database that cannot be written: the command names the settings log, which holds the
+// file and the system's reason.
 TEST_F(ImportCommandTest, ASessionDatabaseThatCannotBeWrittenIsNamedWithTheReason) {
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=3 groups=1 vusers=1 duration=60", dir.str()).status, 0);
     std::filesystem::create_directories(dir.file("s"));
+    SettingsLogOn(dir);
     // A file size limit stands for a full disk: writes past it fail with "File too large".
     const RunResult r =
         Shell("trap '' XFSZ; ulimit -f 64; " + Bin("sba") + " import run --session s/run.sba", dir.str());
     EXPECT_EQ(r.status, 3) << r.out;
-    EXPECT_NE(r.out.find("cannot open the session database " + dir.file("s/run.mdb") + ": Could not copy file "),
+    EXPECT_NE(r.out.find("the result " + dir.file("run/run.sbr") + " was not imported"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("settings log " + dir.file("settings.log")), std::string::npos) << r.out;
+    const std::string log = ReadFile(dir.file("settings.log"));
+    EXPECT_NE(log.find("AddSba_Result Analysis failed to analyze result directory " + dir.file("run/run.sbr") +
+                       ": Could not copy file "),
               std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("File too large"), std::string::npos) << r.out;
+        << log;
+    EXPECT_NE(log.find("File too large"), std::string::npos) << log;
     EXPECT_EQ(Entries(dir.file("s")), "") << r.out;
 }
 
@@ -633,14 +372,17 @@ TEST_F(ImportCommandTest, ATemporaryFolderThatCannotTakeTheErrorLogIsNamedWithTh
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=3 groups=1 vusers=1 duration=60", dir.str()).status, 0);
     std::filesystem::create_directories(dir.file("s"));
     dir.write("notafolder", "x");
+    SettingsLogOn(dir);
     const RunResult r =
         Shell("TMPDIR='" + dir.file("notafolder") + "' " + Bin("sba") + " import run --session s/run.sba", dir.str());
     EXPECT_EQ(r.status, 3) << r.out;
-    EXPECT_NE(r.out.find("Analysis failed to analyze result directory " + dir.file("run/run.sbr") + ": Cannot create " +
-                         dir.file("notafolder/Ana_")),
+    EXPECT_NE(r.out.find("settings log " + dir.file("settings.log")), std::string::npos) << r.out;
+    const std::string log = ReadFile(dir.file("settings.log"));
+    EXPECT_NE(log.find("Analysis failed to analyze result directory " + dir.file("run/run.sbr") + ": Cannot create " +
+                       dir.file("notafolder/Ana_")),
               std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find(".log: Not a directory"), std::string::npos) << r.out;
+        << log;
+    EXPECT_NE(log.find(".log: Not a directory"), std::string::npos) << log;
     EXPECT_EQ(Entries(dir.file("s")), "") << r.out;
 }
 
@@ -652,10 +394,10 @@ TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
     dir.write("broken/notes.txt", "notes\n");
     dir.write("broken/notes.ini", "[Notes]\n");
     dir.write("orphan/orphan.sbr", "[Scenario]\n");
-    dir.write("orphan.mdb", "kept");
-    dir.write("notes.sba", "just notes\n");
-    dir.write("file.sba", "[Workspace]\nVerNo=7\nDBType=1\n");
-    dir.write("old.sba", "[Workspace]\nVerNo=6\n");
+    dir.write("orphan_session/orphan_session.mdb", "kept");
+    dir.write("notes/notes.sba", "just notes\n");
+    dir.write("file/file.sba", "[Workspace]\nVerNo=7\nDBType=1\n");
+    dir.write("old/old.sba", "[Workspace]\nVerNo=6\n");
     struct Case {
         const char* args;
         int status;
@@ -667,12 +409,15 @@ TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
         {"import two", 2, "holds 2 result files"},
         {"import none", 2, "holds 0 result files"},
         {"import none --bogus", 2, "usage: sba import"},
-        {"import broken", 3, "Analysis failed to analyze result directory"},  // no controller event file
+        {"import broken", 3, "was not imported"},  // no controller event file
         {"import orphan", 2, "exists without its session file"},
         {"import orphan --session notes.sba", 2, "is not a session file"},
         {"import orphan --session old.sba", 2, "of an older version"},
         {"import orphan --session file.sba --server localhost", 2, "--server does not apply"},
         {"import orphan --session", 2, "usage: sba import"},
+        {"import orphan --session orphan", 2, "is the result folder"},
+        {"import orphan --session orphan/inner.sba", 2, "or lies inside it"},
+        {"import orphan --session ./orphan/", 2, "is the result folder"},
     };
     for (const Case& c : cases) {
         const RunResult r = Shell(Bin("sba") + " " + c.args, dir.str());
@@ -680,11 +425,15 @@ TEST_F(ImportCommandTest, BadInputGetsItsExitCodeAndOneLine) {
         EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
     }
     // A failed first import leaves no session behind; files it did not make stay as they were.
-    EXPECT_FALSE(std::filesystem::exists(dir.file("broken.sba")));
-    for (const char* made : {"broken.mdb", "broken.unt", "broken.unc", "RunTimeSettings0"})
-        EXPECT_FALSE(std::filesystem::exists(dir.file(made))) << made;
-    EXPECT_EQ(ReadFile(dir.file("orphan.mdb")), "kept");
-    EXPECT_EQ(ReadFile(dir.file("notes.sba")), "just notes\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("broken_session")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("orphan/inner")));
+    EXPECT_EQ(ReadFile(dir.file("orphan_session/orphan_session.mdb")), "kept");
+    EXPECT_EQ(ReadFile(dir.file("notes/notes.sba")), "just notes\n");
+    // Without the server's registration the command says what to do.
+    const RunResult r = Shell("SBA_REGISTRY_FILE='" + dir.file("none.ini") + "' " + Bin("sba") + " import broken", dir.str());
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("0x80040154"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sba register"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ protected:
     test::ScopedEnv win{"SBA_WINDOWS_DIR", dir.file("windows")};
     test::ScopedEnv tmp{"TMPDIR", dir.str()};
     test::ScopedEnv home{"SBA_HOME", std::nullopt};
+    // The command is a client of the automation server.
+    void SetUp() override { ASSERT_EQ(Shell(Bin("sba") + " register", dir.str()).status, 0); }
 };
 
 TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
@@ -91,7 +93,7 @@ TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
     // The rows of the undamaged runs, which are complete.
     std::map<std::string, TableRows> whole;
     for (const char* mode : {"old", "old --summary", "cur"}) {
-        const RunResult r = Shell(Bin("sba") + " import " + mode + " --session '" + mode + ".sba'", dir.str());
+        const RunResult r = Shell(Bin("sba") + " import " + mode + " --session '" + mode + "-session'", dir.str());
         ASSERT_EQ(r.status, 0) << r.out;
         EXPECT_EQ(r.out.find("the result is incomplete"), std::string::npos) << r.out;
         whole[mode] = RowsIn(r.out);

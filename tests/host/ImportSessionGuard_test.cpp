@@ -26,6 +26,8 @@ const char* const SmallRun = " seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 dur
 class ImportSessionGuardTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The command is a client of the automation server.
+        ASSERT_EQ(Shell(Bin("sba") + " register", dir.str()).status, 0);
         ASSERT_EQ(Shell(Bin("gen_run") + " big" + BigRun, dir.str()).status, 0);
         ASSERT_EQ(Shell(Bin("gen_run") + " small" + SmallRun, dir.str()).status, 0);
     }
@@ -82,7 +84,8 @@ TEST_F(ImportSessionGuardTest, ASecondImportIntoTheSameSessionIsRefusedAtOnce) {
         SCOPED_TRACE(existing ? "existing session" : "new session");
         const std::string folder = existing ? "existing" : "new";
         std::filesystem::create_directories(dir.file(folder));
-        const std::string session = folder + "/s.sba";
+        // The session folder folder/s, its file folder/s/s.sba.
+        const std::string session = folder + "/s.sba", stem = folder + "/s/s.";
         if (existing) {
             ASSERT_EQ(Import("small", session).status, 0);
         }
@@ -105,18 +108,18 @@ TEST_F(ImportSessionGuardTest, ASecondImportIntoTheSameSessionIsRefusedAtOnce) {
                 continue;
             }
             EXPECT_EQ(second.status, 2) << second.out;
-            EXPECT_NE(second.out.find("the session " + dir.file(session) + " is in use by another import"),
+            EXPECT_NE(second.out.find("the session " + dir.file(stem + "sba") + " is in use by another import"),
                       std::string::npos)
                 << second.out;
             refused = true;
         }
         ASSERT_TRUE(refused);
         // The session and its database agree: the first import's result and the ones before it.
-        EXPECT_EQ(NumResults(dir.file(session)), before + 1);
-        EXPECT_EQ(Count(dir.file(folder + "/s.mdb"), "SELECT Count(*) FROM [Result]"), before + 1);
+        EXPECT_EQ(NumResults(dir.file(stem + "sba")), before + 1);
+        EXPECT_EQ(Count(dir.file(stem + "mdb"), "SELECT Count(*) FROM [Result]"), before + 1);
         // Neither the lock nor the marker stays.
-        EXPECT_FALSE(std::filesystem::exists(dir.file(folder + "/s.lck")));
-        EXPECT_FALSE(std::filesystem::exists(dir.file(folder + "/s.imp")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file(stem + "lck")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file(stem + "imp")));
     }
 }
 
@@ -130,7 +133,7 @@ TEST_F(ImportSessionGuardTest, AFurtherImportKilledAfterItsFirstRowsIsTakenBackW
     for (int attempt = 0; attempt < 3 && !killed; ++attempt) {
         const std::string folder = "k" + std::to_string(attempt);
         std::filesystem::create_directories(dir.file(folder));
-        const std::string session = folder + "/s.sba", mdb = dir.file(folder + "/s.mdb");
+        const std::string session = folder + "/s.sba", stem = folder + "/s/s.", mdb = dir.file(stem + "mdb");
         ASSERT_EQ(Import("small", session).status, 0);
         auto run = ImportInBackground("big", session);
         // Killed once the import shows the progress of its transfer into the database (the database
@@ -141,15 +144,15 @@ TEST_F(ImportSessionGuardTest, AFurtherImportKilledAfterItsFirstRowsIsTakenBackW
         if (Count(mdb, "SELECT Count(*) FROM [VuserEvent_meter] WHERE [Result ID] = 1") <= 0) continue;
         killed = true;
         // The session file lists one result, the database holds rows of two; the marker tells them.
-        ASSERT_EQ(NumResults(dir.file(session)), 1);
-        ASSERT_TRUE(std::filesystem::exists(dir.file(folder + "/s.imp")));
+        ASSERT_EQ(NumResults(dir.file(stem + "sba")), 1);
+        ASSERT_TRUE(std::filesystem::exists(dir.file(stem + "imp")));
         // Opening the session takes the killed import back; the same import again gives the clean rows.
         const RunResult again = Import("big", session);
         ASSERT_EQ(again.status, 0) << again.out;
         EXPECT_NE(again.out.find("were removed"), std::string::npos) << again.out;
         EXPECT_EQ(RowsIn(again.out), RowsIn(clean.out)) << again.out << "\n" << clean.out;
-        EXPECT_EQ(NumResults(dir.file(session)), 2);
-        EXPECT_FALSE(std::filesystem::exists(dir.file(folder + "/s.imp")));
+        EXPECT_EQ(NumResults(dir.file(stem + "sba")), 2);
+        EXPECT_FALSE(std::filesystem::exists(dir.file(stem + "imp")));
     }
     EXPECT_TRUE(killed);
 }
@@ -161,31 +164,32 @@ TEST_F(ImportSessionGuardTest, AKilledFirstImportLeavesWhatTheNextOneRemoves) {
     for (int attempt = 0; attempt < 3 && !killed; ++attempt) {
         const std::string folder = "k" + std::to_string(attempt);
         std::filesystem::create_directories(dir.file(folder));
-        const std::string session = folder + "/s.sba";
+        const std::string session = folder + "/s.sba", stem = folder + "/s/s.";
         auto run = ImportInBackground("big", session);
-        const bool marked = WaitFor(*run, [&] { return std::filesystem::exists(dir.file(folder + "/s.imp")); });
+        const bool marked = WaitFor(*run, [&] { return std::filesystem::exists(dir.file(stem + "imp")); });
         run->Kill();
         if (run->Wait() != TBackgroundRun::Killed || !marked) continue;
         killed = true;
-        // The marker goes before the database: the database may be there or not yet.
-        ASSERT_FALSE(std::filesystem::exists(dir.file(session)));
+        // The marker goes before the database: the database may be there or not yet. The session
+        // file, written before the import, lists no result.
+        ASSERT_EQ(NumResults(dir.file(stem + "sba")), 0);
         const RunResult next = Import("small", session);
         ASSERT_EQ(next.status, 0) << next.out;
         EXPECT_NE(next.out.find("leftovers of an interrupted first import"), std::string::npos) << next.out;
         EXPECT_EQ(RowsIn(next.out), RowsIn(clean.out)) << next.out;
-        EXPECT_EQ(NumResults(dir.file(session)), 1);
+        EXPECT_EQ(NumResults(dir.file(stem + "sba")), 1);
     }
     EXPECT_TRUE(killed);
 
     // A database without a session file or marker is no leftover of ours: it stays, and the refusal
     // names what to remove.
-    dir.write("foreign/s.mdb", "kept");
-    dir.write("foreign/s.mtd", "kept too");
+    dir.write("foreign/s/s.mdb", "kept");
+    dir.write("foreign/s/s.mtd", "kept too");
     const RunResult r = Import("small", "foreign/s.sba");
     EXPECT_EQ(r.status, 2) << r.out;
-    EXPECT_NE(r.out.find("remove " + dir.file("foreign/s.mdb") + ", " + dir.file("foreign/s.mtd")), std::string::npos)
+    EXPECT_NE(r.out.find("remove " + dir.file("foreign/s/s.mdb") + ", " + dir.file("foreign/s/s.mtd")), std::string::npos)
         << r.out;
-    EXPECT_EQ(ReadFile(dir.file("foreign/s.mdb")), "kept");
+    EXPECT_EQ(ReadFile(dir.file("foreign/s/s.mdb")), "kept");
 }
 
 }  // namespace

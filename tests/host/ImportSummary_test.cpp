@@ -23,6 +23,8 @@ class ImportSummaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         windows.write("RORudozaro80.ini", "[Log]\nEnabled=1\nFileName=" + log + "\n");
+        // The command is a client of the automation server.
+        ASSERT_EQ(Shell(Bin("sba") + " register", dir.str()).status, 0);
         ASSERT_EQ(Shell(Bin("gen_run") + " run" + kRunKnobs, dir.str()).status, 0);
     }
     std::string Bin(const std::string& name) const { return test::BinaryDir() + "/bin/" + name; }
@@ -52,8 +54,8 @@ protected:
 TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
     const RunResult r = Shell(Bin("sba") + " import run", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    ASSERT_TRUE(std::filesystem::exists(dir.file("FD.asc"))) << ReadFile(log);
-    TMemIniFile fd(dir.file("FD.asc"));
+    ASSERT_TRUE(std::filesystem::exists(dir.file("run_session/FD.asc"))) << ReadFile(log);
+    TMemIniFile fd(dir.file("run_session/FD.asc"));
     const std::string captions = Captions(fd);
     EXPECT_EQ(captions.find("Analysis Summary|Period|Scenario Name:|Scenario Name|Result files:|Result files|Duration:|"
                             "Duration|Statistics Summary|"),
@@ -62,10 +64,10 @@ TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
     EXPECT_NE(captions.find("Back to top|"), std::string::npos) << captions;
     EXPECT_EQ(fd.ReadInteger("SummaryData", "VerNo", 0), 7);
     // The page beside it reads as a browser reads it: the import copies its support files beside it.
-    const TOutputCheck page = CheckOutputs(dir.file("FD.html"));
+    const TOutputCheck page = CheckOutputs(dir.file("run_session/FD.html"));
     for (const std::string& e : page.Errors) ADD_FAILURE() << e;
     EXPECT_EQ(page.Checked.size(), 3u);
-    const std::string text = PageText(dir.file("FD.html"));
+    const std::string text = PageText(dir.file("run_session/FD.html"));
     EXPECT_EQ(text.find("Analysis Summary Report Analysis Summary Period: "), 0u) << text;
     EXPECT_NE(text.find("Result files: " + dir.file("run/run.sbr") + " Duration: 5 minutes. Statistics Summary "
                         "Maximum Running Vusers: 3"),
@@ -84,9 +86,9 @@ TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
             table = fd.ReadString(s, "TableNum", "");
             value = fd.ReadFloat(s, "FValue", -1);
         }
-    ASSERT_FALSE(table.empty()) << ReadFile(dir.file("FD.asc"));
+    ASSERT_FALSE(table.empty()) << ReadFile(dir.file("run_session/FD.asc"));
     TAdoConnection db;
-    db.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.file("run.mdb"));
+    db.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.file("run_session/run_session.mdb"));
     db.Open();
     const std::string column = db.ExecuteQuery("SELECT * FROM [" + table + "] WHERE 1 = 0")->Fields(0).FieldName();
     EXPECT_GT(value, 0);
@@ -94,18 +96,18 @@ TEST_F(ImportSummaryTest, AnImportWritesTheShippedSummaryBesideTheSession) {
     db.Close();
     // The table the statistics open is closed by the last line.
     const std::string last = "Line" + std::to_string(fd.ReadInteger("SummaryData", "NumberOfLine", 0) - 1);
-    EXPECT_TRUE(fd.ReadBool(last, "CloseHTMLTable", false)) << ReadFile(dir.file("FD.asc"));
+    EXPECT_TRUE(fd.ReadBool(last, "CloseHTMLTable", false)) << ReadFile(dir.file("run_session/FD.asc"));
 }
 
 TEST_F(ImportSummaryTest, TheSessionFoldersOwnDefinitionReplacesTheShippedOne) {
-    dir.write("FD1.asc", "[SummaryData]\nNumberOfLine=1\nTableLeft=3\n[Line0]\nFieldCount=1\n"
+    dir.write("run_session/FD1.asc", "[SummaryData]\nNumberOfLine=1\nTableLeft=3\n[Line0]\nFieldCount=1\n"
                          "[Line0_Field0]\nFieldType=3\nFieldName=Our own line\n");
     const RunResult r = Shell(Bin("sba") + " import run", dir.str());
     ASSERT_EQ(r.status, 0) << r.out;
-    TMemIniFile fd(dir.file("FD.asc"));
+    TMemIniFile fd(dir.file("run_session/FD.asc"));
     EXPECT_EQ(Captions(fd), "Our own line|");
     EXPECT_EQ(fd.ReadString("SummaryData", "TableLeft", ""), "3");
-    EXPECT_EQ(ReadFile(dir.file("FD1.asc")).find("TableNum"), std::string::npos);  // read, never written
+    EXPECT_EQ(ReadFile(dir.file("run_session/FD1.asc")).find("TableNum"), std::string::npos);  // read, never written
 }
 
 TEST_F(ImportSummaryTest, ADefinitionThatCannotBeEvaluatedLeavesTheImportStanding) {
@@ -127,18 +129,17 @@ TEST_F(ImportSummaryTest, ADefinitionThatCannotBeEvaluatedLeavesTheImportStandin
          "The session summary was not written: Missing graph definition file ", false},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove_all(dir.file("run.sba"));
-        std::filesystem::remove_all(dir.file("run.mdb"));
-        std::filesystem::remove_all(dir.file("FD.asc"));
+        std::filesystem::remove_all(dir.file("run_session"));
+        std::filesystem::remove_all(dir.file("run_session/FD.asc"));
         std::filesystem::remove_all(log);
-        dir.write("FD1.asc", c.definition);
+        dir.write("run_session/FD1.asc", c.definition);
         const RunResult r = Shell(Bin("sba") + " import run", dir.str());
         EXPECT_EQ(r.status, 0) << c.name << "\n" << r.out;
-        EXPECT_NE(ReadFile(dir.file("run.sba")).find("NumResults=1"), std::string::npos) << c.name;
+        EXPECT_NE(ReadFile(dir.file("run_session/run_session.sba")).find("NumResults=1"), std::string::npos) << c.name;
         EXPECT_NE(ReadFile(log).find(c.logged), std::string::npos) << c.name << "\n" << ReadFile(log);
-        EXPECT_EQ(std::filesystem::exists(dir.file("FD.asc")), c.written) << c.name;
+        EXPECT_EQ(std::filesystem::exists(dir.file("run_session/FD.asc")), c.written) << c.name;
         if (c.written) {
-            EXPECT_EQ(Captions(TMemIniFile(dir.file("FD.asc"))), "Before|") << c.name;
+            EXPECT_EQ(Captions(TMemIniFile(dir.file("run_session/FD.asc"))), "Before|") << c.name;
         }
     }
 }
@@ -159,10 +160,10 @@ TEST_F(ImportSummaryTest, AnImportIntoAServerDatabaseWritesTheSummaryToo) {
                 ADD_FAILURE() << "cannot drop " << name << ": " << e.what();
             }
         }
-    } drop{TMemIniFile(dir.file("pg.sba")).ReadString("Workspace", "DataBaseName", "")};
+    } drop{TMemIniFile(dir.file("pg/pg.sba")).ReadString("Workspace", "DataBaseName", "")};
     ASSERT_EQ(r.status, 0) << r.out;
-    TMemIniFile fd(dir.file("FD.asc"));
-    EXPECT_EQ(Captions(fd).find("Analysis Summary|"), 0u) << ReadFile(dir.file("FD.asc")) << ReadFile(log);
+    TMemIniFile fd(dir.file("pg/FD.asc"));
+    EXPECT_EQ(Captions(fd).find("Analysis Summary|"), 0u) << ReadFile(dir.file("pg/FD.asc")) << ReadFile(log);
 }
 
 }  // namespace

@@ -25,7 +25,9 @@ public:
     TSessionObjectSetting() : home_("SBA_HOME", BinaryDir() + "/bin") {
         namespace fs = std::filesystem;
         for (const auto& e : fs::directory_iterator(BinaryDir() + "/data"))
-            if (e.is_regular_file())
+            // Not the write-ahead files of a database another program has open in place: they come and go.
+            if (const std::string n = e.path().filename().string();
+                e.is_regular_file() && !n.ends_with("-shm") && !n.ends_with("-wal"))
                 fs::copy_file(e.path(), inst_.DataDir() + e.path().filename().string(),
                               fs::copy_options::overwrite_existing);
         inst_.Dir.write("windows/RORudozaro80.ini", "[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n[Log]\n"
