@@ -412,17 +412,31 @@ void TAdoDataSet::UpdateBatch() {
     bool own = !session.InTransaction();
     try {
         if (own) session.BeginTransaction();
+        // Consecutive rows that set the same columns go to the backend together.
         std::vector<Variant> keys;
+        std::vector<std::string> names;
+        std::vector<std::vector<Variant>> rows;
+        auto send = [&] {
+            if (rows.empty()) return;
+            std::vector<Variant> sent = session.InsertRows(table, names, rows);
+            keys.insert(keys.end(), sent.begin(), sent.end());
+            rows.clear();
+        };
         for (const auto& row : pendingInserts_) {
-            std::vector<std::string> names;
+            std::vector<std::string> rowNames;
             std::vector<Variant> values;
             for (size_t i = 0; i < columns_.size(); ++i) {
                 if (row.Values[i].IsEmpty()) continue;
-                names.push_back(columns_[i].Name);
+                rowNames.push_back(columns_[i].Name);
                 values.push_back(row.Values[i]);
             }
-            keys.push_back(session.InsertRow(table, names, values));
+            if (rowNames != names) {
+                send();
+                names = std::move(rowNames);
+            }
+            rows.push_back(std::move(values));
         }
+        send();
         if (own) session.Commit();
         // The sent rows now have their keys; they are the last rows without one, in order.
         size_t k = 0;

@@ -66,6 +66,15 @@ public:
     // Row writes of table data sets. Insert answers the new row's key.
     virtual Variant InsertRow(const std::string& table, const std::vector<std::string>& columns,
                               const std::vector<Variant>& values) = 0;
+    // Rows with the same columns at once (a batch); the answer is their keys in order. The default
+    // inserts them one by one.
+    virtual std::vector<Variant> InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                                            const std::vector<std::vector<Variant>>& rows) {
+        std::vector<Variant> keys;
+        keys.reserve(rows.size());
+        for (const std::vector<Variant>& values : rows) keys.push_back(InsertRow(table, columns, values));
+        return keys;
+    }
     virtual void UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
                            const std::vector<Variant>& values) = 0;
     virtual void DeleteRow(const std::string& table, const Variant& key) = 0;

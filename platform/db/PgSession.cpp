@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -645,6 +646,39 @@ Variant TPgSession::InsertRow(const std::string& table, const std::vector<std::s
     sql += " RETURNING ctid::text";
     TResult r = RunGuarded(sql, values);
     return Variant(std::string(PQgetvalue(r.get(), 0, 0)));
+}
+
+std::vector<Variant> TPgSession::InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                                            const std::vector<std::vector<Variant>>& rows) {
+    if (columns.empty()) return TDbSession::InsertRows(table, columns, rows);
+    constexpr size_t kMaxParameters = 65535;
+    const size_t perStatement = std::max<size_t>(1, std::min<size_t>(1000, kMaxParameters / columns.size()));
+    std::string head = "INSERT INTO " + PgQuotedName(table) + " (";
+    for (size_t i = 0; i < columns.size(); ++i) head += (i ? "," : "") + PgQuotedName(columns[i]);
+    head += ") VALUES ";
+    std::vector<Variant> keys;
+    keys.reserve(rows.size());
+    for (size_t first = 0; first < rows.size(); first += perStatement) {
+        const size_t n = std::min(perStatement, rows.size() - first);
+        std::string sql = head;
+        std::vector<Variant> params;
+        params.reserve(n * columns.size());
+        for (size_t r = 0; r < n; ++r) {
+            const std::vector<Variant>& values = rows[first + r];
+            CheckFiniteValues(columns, values);
+            sql += r ? ",(" : "(";
+            for (size_t i = 0; i < columns.size(); ++i) {
+                sql += (i ? ",$" : "$") + std::to_string(params.size() + 1);
+                params.push_back(values.at(i));
+            }
+            sql += ")";
+        }
+        // The rows of one VALUES list come back in their order.
+        sql += " RETURNING ctid::text";
+        TResult r = RunGuarded(sql, params);
+        for (int i = 0; i < PQntuples(r.get()); ++i) keys.emplace_back(std::string(PQgetvalue(r.get(), i, 0)));
+    }
+    return keys;
 }
 
 void TPgSession::UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,

@@ -30,6 +30,10 @@ public:
     std::vector<TDbColumnInfo> TableColumns(const std::string& table) override;
     Variant InsertRow(const std::string& table, const std::vector<std::string>& columns,
                       const std::vector<Variant>& values) override;
+    // A statement per chunk of rows, within the protocol's parameter limit: one round trip where
+    // row by row took three (savepoint, insert, release) per row.
+    std::vector<Variant> InsertRows(const std::string& table, const std::vector<std::string>& columns,
+                                    const std::vector<std::vector<Variant>>& rows) override;
     void UpdateRow(const std::string& table, const Variant& key, const std::vector<std::string>& columns,
                    const std::vector<Variant>& values) override;
     void DeleteRow(const std::string& table, const Variant& key) override;

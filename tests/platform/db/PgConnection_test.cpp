@@ -218,6 +218,43 @@ TEST_F(PgConnectionTest, TableDataSetAppendEditDeleteAndBatch) {
     EXPECT_EQ(ds->Fields(1).AsString(), "uno");
 }
 
+TEST_F(PgConnectionTest, ABatchGoesInChunksAndEveryRowKeepsItsKey) {
+    // 2500 rows: more than one statement's chunk, and a row without a name now and then, which
+    // sets other columns and starts a chunk of its own.
+    conn_.Execute("CREATE TABLE [B] ([Id] Long, [Name] nvarchar(20))");
+    TAdoTable t;
+    t.SetConnection(&conn_);
+    t.SetTableName("B");
+    t.LockType = TLockType::ltBatchOptimistic;
+    t.Open();
+    const int rows = 2500;
+    for (int i = 1; i <= rows; ++i) {
+        t.Append();
+        t.FieldByName("Id").SetAsInteger(i);
+        if (i % 700 != 0) t.FieldByName("Name").SetAsString("n'" + std::to_string(i));
+        t.Post();
+    }
+    t.UpdateBatch();
+    // Each row is found again through the key its insert answered.
+    t.First();
+    for (int step : {0, 699, 1, 1300, 499}) {
+        for (int k = 0; k < step; ++k) t.Next();
+        const int id = t.FieldByName("Id").AsInteger();
+        t.Edit();
+        t.FieldByName("Name").SetAsString("edited " + std::to_string(id));
+        t.Post();
+    }
+    t.Close();
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM [B]"), rows);
+    EXPECT_EQ(Scalar("SELECT Count([Name]) FROM [B]"), rows - 3 + 1);  // three without a name, one edited
+    std::string edited;
+    for (auto ds = conn_.ExecuteQuery("SELECT [Id], [Name] FROM [B] WHERE [Name] LIKE 'edited%' ORDER BY [Id]");
+         !ds->Eof(); ds->Next())
+        edited += ds->Fields(0).AsString() + "=" + ds->Fields(1).AsString() + ";";
+    EXPECT_EQ(edited, "1=edited 1;700=edited 700;701=edited 701;2001=edited 2001;2500=edited 2500;");
+    EXPECT_EQ(Scalar("SELECT Count(*) FROM [B] WHERE [Name] = 'n''2499'"), 1);
+}
+
 TEST_F(PgConnectionTest, NonFiniteNumbersAreRefusedAtTheWrite) {
     conn_.Execute("CREATE TABLE [F] ([x] Double, [n] Long)");
     for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
