@@ -27,6 +27,11 @@ endif()
 # about a third of a build folder's size.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
+# lld links the statically linked programs in about half the time of the default linker.
+check_linker_flag(CXX "-fuse-ld=lld" SBA_HAVE_LLD)
+if(SBA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 if(SBA_SANITIZE STREQUAL "")
   check_cxx_compiler_flag(-gsplit-dwarf SBA_SPLIT_DWARF)
   if(SBA_SPLIT_DWARF)

@@ -9,7 +9,7 @@ build_dir="${SBA_BUILD_DIR:-$here/build}"
 
 packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libpq-dev postgresql
           libcairo2-dev libpango1.0-dev fonts-dejavu-core libjpeg62-turbo-dev libpng-dev zlib1g-dev libxml2-dev libgtest-dev libgif-dev
-          libxlsxwriter-dev python3-openpyxl)
+          libxlsxwriter-dev python3-openpyxl lld)
 
 install_packages() {
   local missing=()
