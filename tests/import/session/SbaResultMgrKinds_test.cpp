@@ -2,6 +2,7 @@
 // database made from the template, the vuser-run file, the drop of a never saved session's
 // database, the copy of a saved session's database and its metadata cache, and the catalogue
 // values of later results merged from the rows they add.
+#include "Clock.h"
 #include "SbaResultMgr.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,9 @@ protected:
     }
     TSba_Result* Import() { return Import(sbr_); }
     TSba_Result* Import(const std::string& sbr) {
+        // The import's fixed pauses are no part of what these tests look at.
+        TScaledClock fast(20);
+        TScopedClock clock(fast);
         TSba_Result* r = mgr_->AddResult(sbr);
         if (Server()) created_.push_back(mgr_->DBConfig.DataBaseName);
         return r;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AdoConnection.h"
+#include "Clock.h"
 #include "DbTypes.h"
 #include "FileSystem.h"
 #include "GenRun.h"
@@ -240,6 +241,9 @@ protected:
             fs::copy_file(folder + "/" + gen::UserDefinedPointsFile, session_.DataDir() + gen::UserDefinedPointsFile,
                           fs::copy_options::overwrite_existing);
         test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
+        // The import's fixed pauses are no part of what these tests look at.
+        TScaledClock fast(20);
+        TScopedClock clock(fast);
         ASSERT_NE(mgr_->AddResult(folder + "/" + gen::ResultFileName(folder)), nullptr) << mgr_->LastImportError;
     }
     TAdoConnection& Db() { return mgr_->GetDatabase()->Connection(); }

@@ -13,6 +13,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "Clock.h"
 #include "FileSystem.h"
 #include "GenRun.h"
 #include "IniFiles.h"
@@ -92,6 +93,9 @@ protected:
                                              "first_transaction=a<b&c"}),
                          run);
         test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
+        // The import's fixed pauses are no part of what these tests look at.
+        TScaledClock fast(20);
+        TScopedClock clock(fast);
         ASSERT_NE(mgr_->AddResult(run + "/" + gen::ResultFileName(run)), nullptr) << mgr_->LastImportError;
     }
     void TearDown() override {
