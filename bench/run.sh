@@ -59,6 +59,8 @@ run sba_bench_chart_draw "Chart of 10 line series of 720 points, 780 by 480, dra
     "$build_dir/bin/sba_bench_chart_draw" "$rounds"
 run sba_bench_single_chart_rebuild "Single chart window: Rebuild of a 10-series line graph of 10^4 points each with its series info built, against the same points put on chart-layer series directly" \
     "$build_dir/bin/sba_bench_single_chart_rebuild" "$rounds"
+run sba_bench_grid_view "Grid view: the continuous layout of 10 series over 10^5 time steps, against formatting the same values with FormatFloatTrimmed into a plain array" \
+    "$build_dir/bin/sba_bench_grid_view" "$rounds"
 run sba_bench_chart_png "PNG of a chart of 10 line series of 720 points, 780 by 480, in the standard colours, against bare Cairo drawing the same polylines and the same PNG writer" \
     "$build_dir/bin/sba_bench_chart_png" "$rounds"
 run sba_bench_breakdown_tree "Breakdown manager: SetData over a session of 100000 MsrsTreePath rows (J2EE methods with their name tables, URL requests, SARM areas), against reading the same tables as text through TAdoDataSet" \

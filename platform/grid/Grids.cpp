@@ -16,6 +16,16 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 void TStringGrid::Resize(int cols, int rows) {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
+    if (cols == cols_) {
+        // Rows only: the cells stay where they are.
+        cells_.resize(static_cast<size_t>(cols) * static_cast<size_t>(rows));
+        objects_.resize(cells_.size(), nullptr);
+        rows_ = rows;
+        rowHeights_.resize(static_cast<size_t>(rows), -1);
+        fixedRows_ = std::min(fixedRows_, std::max(rows - 1, 0));
+        ClampSelection();
+        return;
+    }
     std::vector<std::string> cells(static_cast<size_t>(cols) * static_cast<size_t>(rows));
     std::vector<void*> objects(cells.size(), nullptr);
     for (int r = 0; r < std::min(rows, rows_); ++r)
@@ -61,6 +71,10 @@ std::string TStringGrid::Cells(int col, int row) const { return Valid(col, row) 
 
 void TStringGrid::SetCell(int col, int row, const std::string& text) {
     if (Valid(col, row)) cells_[At(col, row)] = text;
+}
+
+void TStringGrid::SetCell(int col, int row, std::string&& text) {
+    if (Valid(col, row)) cells_[At(col, row)] = std::move(text);
 }
 
 void* TStringGrid::Objects(int col, int row) const { return Valid(col, row) ? objects_[At(col, row)] : nullptr; }

@@ -59,6 +59,7 @@ public:
     // Out-of-range cells read empty and ignore writes.
     std::string Cells(int col, int row) const;
     void SetCell(int col, int row, const std::string& text);
+    void SetCell(int col, int row, std::string&& text);
     void* Objects(int col, int row) const;
     void SetObject(int col, int row, void* object);
     // The texts of a row or a column.

@@ -3,6 +3,7 @@
 // the graph, ids turned into names. Fetched through the graph's data source into a table of its
 // own ("T" + a unique number + "R"), read into texts and dropped with the object.
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ public:
     // back as before also when the load fails.
     void Load(double from, double to);
     const TRawDataRows& GetRows() const { return rows_; }
+    // The rows as a load leaves them (column by column, entry 0 the column name).
+    void SetRows(TRawDataRows rows) { rows_ = std::move(rows); }
     // Not Disabled and the data source has a raw-data dimension.
     bool IsAvailable() const;
     TSba_Dimension* GetRawDataDimension() const;

@@ -25,22 +25,18 @@ std::string GridAllText(const TStringGrid& grid, int processEvery) {
 }
 
 void ClearGridCells(TStringGrid& grid) {
-    const int cols = grid.ColCount();
-    const int rows = grid.RowCount();
-    grid.SetRowCount(0);
-    grid.SetRowCount(rows);
-    grid.SetColCount(cols);
+    for (int r = 0; r < grid.RowCount(); ++r)
+        for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, std::string());
 }
 
 void FillGrid(TStringGrid& grid, int cols, std::vector<std::vector<std::string>>& rows) {
-    grid.SetRowCount(0);
     grid.SetColCount(cols);
     grid.SetRowCount(static_cast<int>(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r) {
-        const int n = std::min(cols, static_cast<int>(rows[r].size()));
-        for (int c = 0; c < n; ++c)
-            if (!rows[r][static_cast<size_t>(c)].empty())
-                grid.SetCell(c, static_cast<int>(r), rows[r][static_cast<size_t>(c)]);
+        std::vector<std::string>& row = rows[r];
+        for (int c = 0; c < cols; ++c)
+            grid.SetCell(c, static_cast<int>(r),
+                         c < static_cast<int>(row.size()) ? std::move(row[static_cast<size_t>(c)]) : std::string());
     }
 }
 

@@ -20,7 +20,7 @@ std::string GridAllText(const TStringGrid& grid, int processEvery = 0);
 void ClearGridCells(TStringGrid& grid);
 
 // Grid gets Cols columns and one row per entry of Rows (shorter rows leave their last cells
-// empty; longer ones are cut).
+// empty; longer ones are cut). The texts are moved out of Rows.
 void FillGrid(TStringGrid& grid, int cols, std::vector<std::vector<std::string>>& rows);
 
 // Writes Grid into FileName as a spreadsheet: SkipFirstColumn leaves grid column 0 out,

@@ -210,24 +210,18 @@ void TGridViewForm::ContinuousLayout(TSba_ChartData& data) {
             minX = start;
     }
 
-    TTable table(1, std::vector<std::string>(static_cast<size_t>(cols)));
-    std::string& corner = table[0][0];
+    std::vector<std::string> header(static_cast<size_t>(cols));
     if (absolute)
-        corner = "Absolute Time";
+        header[0] = "Absolute Time";
     else if (data.Percentile)
-        corner = "Percent of Transactions";
+        header[0] = "Percent of Transactions";
     else {
         const std::string title = data.GetXAxisTitle();
-        corner = title.find("Elapsed scenario time ") != std::string::npos ? std::string("Relative Time") : title;
+        header[0] = title.find("Elapsed scenario time ") != std::string::npos ? std::string("Relative Time") : title;
     }
     const bool withGraphName = Infos.size() > 1;
-    for (int32_t c = 0; c < seriesCount; ++c) table[0][static_cast<size_t>(c + 1)] = SeriesHeader(data, c, withGraphName);
+    for (int32_t c = 0; c < seriesCount; ++c) header[static_cast<size_t>(c + 1)] = SeriesHeader(data, c, withGraphName);
 
-    // Points without x steps (no usable range) give the header alone.
-    if (!(maxX >= minX)) {
-        FillGrid(*StringGridView, cols, table);
-        return;
-    }
     const bool timeBased = Infos[0]->TimeBasedX;
     const bool steps = std::isfinite(g) && g > 0;
     const auto xText = [&](double t) {
@@ -236,74 +230,80 @@ void TGridViewForm::ContinuousLayout(TSba_ChartData& data) {
         return FloatToStr(t);
     };
 
-    // Only rows that receive a value are made: Slot maps a step (or a distinct x) to its row.
-    std::vector<int64_t> rowKeys;
-    std::unordered_map<int64_t, size_t> slot;
-    TTable rows;
-    const auto cell = [&](int64_t key, int32_t c) -> std::string& {
-        auto [it, added] = slot.try_emplace(key, rows.size());
-        if (added) {
-            rows.emplace_back(static_cast<size_t>(cols));
-            rowKeys.push_back(key);
-        }
-        return rows[it->second][static_cast<size_t>(c + 1)];
-    };
-
-    if (steps) {
+    // Each point's row key: its step, or with no usable granularity its distinct x; -1 outside
+    // the table. Points without x steps (no usable range) leave the header alone.
+    std::vector<std::vector<int64_t>> keys(static_cast<size_t>(seriesCount));
+    std::vector<int64_t> rowKeys;  // the keys that get a value, ascending
+    std::vector<double> xs;        // the distinct x without usable granularity
+    const auto rowTime = [&](int64_t i) { return static_cast<double>(i) * g + minX; };
+    if (!(maxX >= minX)) {
+        // header only
+    } else if (steps) {
         const double span = (maxX - minX) / g;
         const int64_t stepCount = span < 9e15 ? RoundHalfEven(span) + 2 : INT64_MAX / 2;
-        const auto rowTime = [&](int64_t i) { return static_cast<double>(i) * g + minX; };
-        for (int32_t c = 0; c < seriesCount; ++c) {
-            const TSba_Series& series = *SeriesList.GetItem(c);
-            const double* xs = series.XValues();
-            const double* ys = series.YValues();
-            if (!xs || !ys) continue;
-            int64_t cursor = 0;
-            for (int32_t p = 0; p < series.Count(); ++p) {
-                const double x = xs[p];
-                if (timeBased)
-                    cursor = NextRow(cursor, stepCount, [&](int64_t i) {
-                        return x > ScenarioSecondsToDateTime(start, false, static_cast<float>(rowTime(i)));
-                    });
-                else {
-                    const double px = std::trunc(x * 100);
-                    cursor = NextRow(cursor, stepCount, [&](int64_t i) { return px > std::trunc(rowTime(i) * 100); });
-                }
-                if (cursor < stepCount) cell(cursor, c) = ValueText(ys[p]);
-            }
-        }
-        std::vector<size_t> order(rows.size());
-        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rowKeys[a] < rowKeys[b]; });
-        table.reserve(rows.size() + 1);
-        for (size_t i : order) {
-            rows[i][0] = xText(rowTime(rowKeys[i]));
-            table.push_back(std::move(rows[i]));
-        }
-    } else {
-        // No usable granularity: one row per distinct x, ascending.
-        std::vector<double> xs;
-        for (int32_t c = 0; c < seriesCount; ++c) {
-            const TSba_Series& series = *SeriesList.GetItem(c);
-            if (const double* v = series.XValues()) xs.insert(xs.end(), v, v + series.Count());
-        }
-        std::sort(xs.begin(), xs.end());
-        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-        table.resize(xs.size() + 1, std::vector<std::string>(static_cast<size_t>(cols)));
-        for (size_t i = 0; i < xs.size(); ++i) table[i + 1][0] = xText(xs[i]);
         for (int32_t c = 0; c < seriesCount; ++c) {
             const TSba_Series& series = *SeriesList.GetItem(c);
             const double* x = series.XValues();
-            const double* y = series.YValues();
-            if (!x || !y) continue;
+            if (!x || !series.YValues()) continue;
+            std::vector<int64_t>& k = keys[static_cast<size_t>(c)];
+            k.resize(static_cast<size_t>(series.Count()));
+            int64_t cursor = 0;
             for (int32_t p = 0; p < series.Count(); ++p) {
-                const size_t r = static_cast<size_t>(std::lower_bound(xs.begin(), xs.end(), x[p]) - xs.begin());
-                table[r + 1][static_cast<size_t>(c + 1)] = ValueText(y[p]);
+                const double px = x[p];
+                if (timeBased)
+                    cursor = NextRow(cursor, stepCount, [&](int64_t i) {
+                        return px > ScenarioSecondsToDateTime(start, false, static_cast<float>(rowTime(i)));
+                    });
+                else {
+                    const double hundredths = std::trunc(px * 100);
+                    cursor = NextRow(cursor, stepCount,
+                                     [&](int64_t i) { return hundredths > std::trunc(rowTime(i) * 100); });
+                }
+                k[static_cast<size_t>(p)] = cursor < stepCount ? cursor : -1;
+                if (cursor < stepCount) rowKeys.push_back(cursor);
             }
         }
+    } else {
+        for (int32_t c = 0; c < seriesCount; ++c) {
+            const TSba_Series& series = *SeriesList.GetItem(c);
+            if (const double* v = series.XValues(); v && series.YValues()) xs.insert(xs.end(), v, v + series.Count());
+        }
+        std::sort(xs.begin(), xs.end());
+        xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+        for (int32_t c = 0; c < seriesCount; ++c) {
+            const TSba_Series& series = *SeriesList.GetItem(c);
+            const double* x = series.XValues();
+            if (!x || !series.YValues()) continue;
+            std::vector<int64_t>& k = keys[static_cast<size_t>(c)];
+            k.resize(static_cast<size_t>(series.Count()));
+            for (int32_t p = 0; p < series.Count(); ++p)
+                k[static_cast<size_t>(p)] = std::lower_bound(xs.begin(), xs.end(), x[p]) - xs.begin();
+        }
+        for (size_t i = 0; i < xs.size(); ++i) rowKeys.push_back(static_cast<int64_t>(i));
     }
-    FillGrid(*StringGridView, cols, table);
-    if (StringGridView->RowCount() >= 2) StringGridView->SetFixedRows(1);
+    std::sort(rowKeys.begin(), rowKeys.end());
+    rowKeys.erase(std::unique(rowKeys.begin(), rowKeys.end()), rowKeys.end());
+
+    // Only the rows that get a value are made (the rebuild emptied every cell).
+    TStringGrid& grid = *StringGridView;
+    grid.SetColCount(cols);
+    grid.SetRowCount(static_cast<int>(rowKeys.size()) + 1);
+    for (int c = 0; c < cols; ++c) grid.SetCell(c, 0, std::move(header[static_cast<size_t>(c)]));
+    for (size_t r = 0; r < rowKeys.size(); ++r)
+        grid.SetCell(0, static_cast<int>(r + 1), xText(steps ? rowTime(rowKeys[r]) : xs[static_cast<size_t>(rowKeys[r])]));
+    for (int32_t c = 0; c < seriesCount; ++c) {
+        const std::vector<int64_t>& k = keys[static_cast<size_t>(c)];
+        const double* y = SeriesList.GetItem(c)->YValues();
+        size_t r = 0;  // keys of a series ascend: the row search goes on from the last one
+        for (size_t p = 0; p < k.size(); ++p) {
+            if (k[p] < 0) continue;
+            if (r >= rowKeys.size() || rowKeys[r] > k[p]) r = 0;
+            r = static_cast<size_t>(std::lower_bound(rowKeys.begin() + static_cast<std::ptrdiff_t>(r), rowKeys.end(), k[p]) -
+                                    rowKeys.begin());
+            grid.SetCell(c + 1, static_cast<int>(r + 1), ValueText(y[p]));
+        }
+    }
+    if (grid.RowCount() >= 2) grid.SetFixedRows(1);
 }
 
 void TGridViewForm::PairsLayout(TSba_ChartData& data) {
