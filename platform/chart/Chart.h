@@ -140,6 +140,8 @@ public:
     // series sets it before OnClickSeries runs (a series click starts no zoom); the handler may
     // clear it to let the zoom rectangle start.
     bool CancelMouse = false;
+    // The cursor shown again when a zoom drag ends.
+    TCursor OriginalCursor = crDefault;
     // Panning: with AllowPanning the right button drags the axes' ranges along.
     // Zooms the axes to a pixel rectangle and runs OnZoom; UndoZoom gives the ranges back and runs
     // OnUndoZoom.

@@ -147,6 +147,7 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
         panDrag_ = false;
     } else if (zoomDrag_) {
         zoomDrag_ = false;
+        Cursor = OriginalCursor;
         zoomTo_ = {x, y};
         const int dx = zoomTo_.X - zoomFrom_.X, dy = zoomTo_.Y - zoomFrom_.Y;
         if (dx < 0 || dy < 0) {

@@ -11,6 +11,7 @@
 #include "SbaMetadataInfo.h"
 #include "SbaResult.h"
 #include "SbaSettings.h"
+#include "SbaOverlayForm.h"
 #include "SbaSingleChartFrm.h"
 #include "TraceLogger.h"
 
@@ -18,10 +19,11 @@ namespace sba {
 
 namespace {
 
-// The single window is this library's own; the other kinds register theirs.
+// The single and overlay windows are this library's own; the other kinds register theirs.
 std::array<TChartWindowCreator, 4>& Creators() {
     static std::array<TChartWindowCreator, 4> creators{
-        [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_SingleChartForm>(owner); }};
+        [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_SingleChartForm>(owner); },
+        [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_OverlayChartForm>(owner); }};
     return creators;
 }
 

@@ -164,25 +164,29 @@ void TSba_SingleChartForm::RestoreSeriesScales() {
     if (!data || !info) return;
     TSba_ChartData* scalesOwner = data;
     if (GetChart()->GetChartType() == kCorrelateChart && data->GetGraphCount() > 1) scalesOwner = data->GetGraph(1);
-    TScaleArray& scales = scalesOwner->Scales;
-    const int32_t count = info->SeriesCount();
+    RestoreSavedScales(*scalesOwner, *info);
+}
+
+void RestoreSavedScales(TSba_ChartData& owner, TSba_SeriesInfo& info) {
+    TScaleArray& scales = owner.Scales;
+    const int32_t count = info.SeriesCount();
     if (static_cast<int32_t>(scales.size()) == count) {
-        for (int32_t i = 0; i < count; ++i) info->GetSeries(i)->SetScaleInfo(scales[static_cast<size_t>(i)]);
+        for (int32_t i = 0; i < count; ++i) info.GetSeries(i)->SetScaleInfo(scales[static_cast<size_t>(i)]);
     } else {
-        const TDisplayType type = info->DisplayOptions.DisplayType;
+        const TDisplayType type = info.DisplayOptions.DisplayType;
         for (int32_t i = 0; i < count; ++i) {
-            const TUIInfo* entry = info->GetSeries(i)->UIInfo();
-            if (scalesOwner->IsStandardized()) {
-                info->StandardizeSeries(i);
-            } else if (scalesOwner->Scaling) {
+            const TUIInfo* entry = info.GetSeries(i)->UIInfo();
+            if (owner.IsStandardized()) {
+                info.StandardizeSeries(i);
+            } else if (owner.Scaling) {
                 const bool userScale =
                     entry && entry->ScaleState != 0 && entry->ScaleState != 2 && entry->ScaleState != 3;
                 if (type != sbBar && type != sbPie && !userScale)
-                    info->AutoScaleSeries(i);
+                    info.AutoScaleSeries(i);
                 else if (entry)
-                    info->SetSeriesScale(i, entry->Scale);
+                    info.SetSeriesScale(i, entry->Scale);
             } else if (entry) {
-                info->SetSeriesScale(i, entry->Scale);
+                info.SetSeriesScale(i, entry->Scale);
             }
         }
     }

@@ -11,7 +11,14 @@
 
 namespace sba {
 
+class TSba_ChartData;
 class TSba_SeriesInfo;
+
+// The saved scales of Owner back on Info's series when their number matches; else each series
+// standardized (Owner standardized), scaled automatically or by its display-settings entry
+// (Owner scaling; bar and pie and user scales keep the entry's), or by its entry. Owner's saved
+// scales are emptied.
+void RestoreSavedScales(TSba_ChartData& owner, TSba_SeriesInfo& info);
 
 class TSba_SingleChartForm : public TSba_ChartForm {
 public:
