@@ -8,7 +8,9 @@
 #include <limits>
 
 #include "Dialogs.h"
+#include "FakeSingleGraph.h"
 #include "GridCopy.h"
+#include "SbaMultiDispData.h"
 #include "SbaTimeConv.h"
 #include "Screen.h"
 #include "ViewsFixture.h"
@@ -151,6 +153,33 @@ TEST(GridViewFrm, CategoryRowsArePointLabels) {
     auto view = ViewOf(chart);
     EXPECT_EQ(GridRows(*view->StringGridView),
               (Rows{{"Measurement", "Response Time"}, {"login", "1.5"}, {"logout", "2"}}));
+}
+
+TEST(GridViewFrm, MeasurementTableSplitsLabelsByTheSecondGraphsGroupBy) {
+    TChartDataList graphs;
+    for (int i = 0; i < 2; ++i) {
+        auto graph = std::make_unique<test::TSingleGraphData>();
+        graph->UseDataSource({"Host", "Transaction"}, 1, {"Host", "Transaction"});
+        graphs.push_back(std::move(graph));
+    }
+    auto multi = std::make_unique<TSba_MultiDispData>(std::move(graphs));
+    // Series info 1 holds the table: one series per measurement kind, one point per label.
+    auto info = MakeXYInfo({}, {{}, {}}, "", false);
+    for (int s = 0; s < 2; ++s) {
+        info->GetSeries(s)->AddLabeledPoint("hostA:login", clRed, 1.5 + s, 1, 1);
+        info->GetSeries(s)->AddLabeledPoint("hostB:logout", clRed, 3 + s, 2, 2);
+    }
+    multi->SeriesInfos.SetCount(2);
+    multi->SeriesInfos.SetItem(1, info.get());
+    multi->NotReady = false;
+    auto chart = TSba_Chart::CreateWithData(std::move(multi), 6);
+    auto view = TComponentPtr<TGridViewForm>(TGridViewForm::CreateWithChart(nullptr, chart.get()));
+    EXPECT_EQ(GridRows(*view->StringGridView), (Rows{{"Host", "Transaction", "Msr1", "Msr2"},
+                                                      {"hostA", "login", "1.5", "2.5"},
+                                                      {"hostB", "logout", "3", "4"}}));
+    EXPECT_EQ(view->StringGridView->FixedRows(), 1);
+    view.reset();
+    chart->GetChartData()->SeriesInfos.Clear();
 }
 
 TEST(GridViewFrm, EmptyGridForSchemaNotReadyAndNoSeriesInfo) {
