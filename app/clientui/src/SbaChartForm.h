@@ -94,11 +94,6 @@ public:
     virtual void RestoreCorrelationView() {}
     virtual void RestoreStandardizedView() {}
     virtual void AfterRebuild() {}
-    // Standardized values on and off: the chart data's series standardized (or back to their
-    // scales) and redrawn, the left axis titled for trends (or by series info 0 again); the main
-    // window hears 3. Nothing without chart data.
-    virtual void Standardize();
-    virtual void Unstandardize();
 
     // ---- Busy bracket (not nested). Unless silent, the application's windows are disabled and
     // the main window hears 4 and 5.

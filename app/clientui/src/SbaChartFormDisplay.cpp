@@ -2,10 +2,8 @@
 // graph's definition file.
 #include <algorithm>
 
-#include "MainWindowServices.h"
 #include "MyMemIniFile.h"
 #include "SbaChart.h"
-#include "SbaChartData.h"
 #include "SbaChartForm.h"
 #include "SbaConstants.h"
 #include "StringList.h"
@@ -28,32 +26,6 @@ void TSba_ChartForm::GetTypeDisplayOptions(TDisplayType displayType, TDisplayOpt
         chart->GetDisplayOptionsFor(displayType, options);
     else
         options = TDisplayOptions{};
-}
-
-void TSba_ChartForm::Standardize() {
-    TSba_Chart* chart = GetChart();
-    TSba_ChartData* data = chart ? chart->GetChartData() : nullptr;
-    if (!data) return;
-    data->Standardize();
-    SyncSeriesAppearance(false, false);
-    MainChart->LeftAxis.Title.Caption = "Measurement Trends (standardized values)";
-    MainChart->LeftAxis.LabelsVisible = false;
-    MainChart->LeftAxis.StartPosition = 0;
-    MainChart->InvalidateLayout();
-    NotifyMainForm(3);
-}
-
-void TSba_ChartForm::Unstandardize() {
-    TSba_Chart* chart = GetChart();
-    TSba_ChartData* data = chart ? chart->GetChartData() : nullptr;
-    if (!data) return;
-    data->Unstandardize();
-    SyncSeriesAppearance(false, false);
-    const TSba_SeriesInfo* info = data->GetSeriesInfo(0);
-    MainChart->LeftAxis.Title.Caption = info ? info->GetAxisTitle(1) : std::string();
-    MainChart->LeftAxis.LabelsVisible = true;
-    MainChart->InvalidateLayout();
-    NotifyMainForm(3);
 }
 
 void TSba_ChartForm::Apply3D(bool view3D) {

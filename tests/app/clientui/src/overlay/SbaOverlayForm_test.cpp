@@ -107,9 +107,11 @@ TEST(OverlayChartForm, TileLayoutAndItsReturnAfterStandardizing) {
         }
     };
     expectTile();
+    w.Data->Standardize();
     w.Form->Standardize();
     EXPECT_TRUE(w.Data->IsStandardized());
     expectTile();
+    w.Data->Unstandardize();
     w.Form->Unstandardize();
     EXPECT_FALSE(w.Data->IsStandardized());
     expectTile();
