@@ -14,6 +14,12 @@
 #include "SbaCOM_ReportManager.h"
 #include "SbaCOM_ResultManager.h"
 #include "SbaOS.h"
+#include "GridCopy.h"
+#include "SbaGridToExcel.h"
+#include "SbaReportGen.h"
+#include "SbaChart.h"
+#include "SbaChartData.h"
+#include "SbaChartView.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
@@ -63,6 +69,25 @@ TSba_ResultMgr* TSba_KestrelCOMInterface::SessionData() const {
     return resultManager_ ? resultManager_->GetResultMgr() : nullptr;
 }
 
+namespace {
+
+// The report manager's spreadsheet export of one graph: the report writer's graph entry exports it.
+void ExportGraphData(TSba_ChartView& window, const std::string& fileName) {
+    TSba_ReportGen report;
+    report.AddGraph(std::make_unique<TSba_ReportGenObj>(&window));
+    report.GetItem(0).ExportGraphToExcel(fileName);
+}
+
+// The grid views' "Save As".
+void WriteGridAsSpreadsheet(TStringGrid& grid, bool skipFirstColumn, bool showProgress, const std::string& fileName,
+                            bool openAfter) {
+    TSba_GridToExcel exporter(&grid, skipFirstColumn);
+    exporter.ShowProgress = showProgress;
+    exporter.ExportGrid(fileName, openAfter);
+}
+
+}  // namespace
+
 void TSba_KestrelCOMInterface::Initialize() {
     initialized_ = false;
     InstallWaitsClock();
@@ -74,6 +99,8 @@ void TSba_KestrelCOMInterface::Initialize() {
         }
         reportManager_ = NewComObject<TSbaCOM_ReportManager>();
         reportManager_->SetSession(this);
+        SetGraphExcelExporter(ExportGraphData);
+        SetGridExcelWriter(WriteGridAsSpreadsheet);
         resultManager_ = NewComObject<TSbaCOM_ResultManager>();
         resultManager_->SessionObject = this;
 
@@ -162,15 +189,33 @@ HRESULT TSba_KestrelCOMInterface::GetSba_ReportManager(IDispatch** Value) {
     }, Value);
 }
 
-HRESULT TSba_KestrelCOMInterface::CreateHtmlReport(BSTR ReportPath, int32_t) {
+HRESULT TSba_KestrelCOMInterface::CreateHtmlReport(BSTR ReportPath, int32_t BrowserType) {
     return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
-        WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - begin", 3);
-        WriteLogLine("Path: " + BstrToUtf8(ReportPath), 4);
-        if (SessionData()->GetCount() == 0 || reportManager_->ReportCount() == 0) return;
-        // The HTML report writer is not part of this server yet.
-        const std::string text = "The HTML report writer is not available";
-        WriteLogLine("CreateHtmlReport " + text, 3);
-        throw EOleSysError(text, E_NOTIMPL);
+        try {
+            WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - begin", 3);
+            const std::string path = BstrToUtf8(ReportPath);
+            WriteLogLine("Path: " + path, 4);
+            if (SessionData()->GetCount() == 0 || reportManager_->ReportCount() == 0) return;
+            TSba_ReportGen report;
+            for (int32_t i = 0; i < reportManager_->ReportCount(); ++i) {
+                TSba_ChartView* window = reportManager_->GetView(i);
+                if (!window) continue;
+                if (window->HasChart()) {
+                    TSba_Chart* chart = window->GetChart();
+                    chart->ApplyLegendColumns();
+                    if (TSba_ChartData* data = chart->GetChartData())
+                        for (int32_t k = 0; k < data->SeriesInfoCount(); ++k)
+                            if (TSba_SeriesInfo* info = data->GetSeriesInfo(k)) info->CalcLegendValues();
+                }
+                report.AddGraph(std::make_unique<TSba_ReportGenObj>(window));
+            }
+            report.SetSummaryData(summary_.get());
+            report.WriteHtmlReport(path, false, BrowserType == 1 ? "NC" : "IE");
+            WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - end", 3);
+        } catch (const std::exception& e) {
+            WriteLogLine(std::string("CreateHtmlReport ") + e.what(), 3);
+            throw;
+        }
     });
 }
 

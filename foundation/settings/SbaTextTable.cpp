@@ -387,6 +387,14 @@ const SbaTextEntry SbaTextTable[] = {
     // HTML report captions
     {65486, "HTML Report"},
     {65487, "Table of Contents"},
+    {65488, "Summary"},
+    {65489, "Welcome to "},
+    {65490, " Report"},
+    {65491, "Click on any of the reports listed on the left side to view"},
+    {65492, "the HTML version of your "},
+    {65493, " Reports"},
+    {65494, " Graph"},
+    {65495, " Legend"},
 };
 
 const int SbaTextTableCount = static_cast<int>(sizeof(SbaTextTable) / sizeof(SbaTextTable[0]));

@@ -8,7 +8,7 @@ namespace sba {
 namespace {
 
 TEST(SbaTexts, TableHoldsEveryIdentifierOnceInOrder) {
-    EXPECT_EQ(SbaTextCount(), 360);
+    EXPECT_EQ(SbaTextCount(), 368);
     std::set<uint16_t> ids;
     for (int i = 0; i < SbaTextTableCount; ++i) {
         ids.insert(SbaTextTable[i].id);
@@ -16,16 +16,16 @@ TEST(SbaTexts, TableHoldsEveryIdentifierOnceInOrder) {
             EXPECT_LT(SbaTextTable[i - 1].id, SbaTextTable[i].id) << "at index " << i;
         }
     }
-    EXPECT_EQ(ids.size(), 360u);
+    EXPECT_EQ(ids.size(), 368u);
     EXPECT_EQ(*ids.begin(), 65104);
-    EXPECT_EQ(*ids.rbegin(), 65487);
+    EXPECT_EQ(*ids.rbegin(), 65495);
 }
 
 TEST(SbaTexts, GapsBelongToOtherTables) {
     for (uint16_t id = 65110; id <= 65119; ++id) EXPECT_FALSE(SbaTextExists(id)) << id;
     for (uint16_t id = 65472; id <= 65485; ++id) EXPECT_FALSE(SbaTextExists(id)) << id;
     EXPECT_FALSE(SbaTextExists(65103));
-    EXPECT_FALSE(SbaTextExists(65488));
+    EXPECT_FALSE(SbaTextExists(65496));
     EXPECT_EQ(LoadSbaText(65110), "");
     EXPECT_EQ(LoadSbaText(0), "");
     EXPECT_EQ(LoadSbaText(65535), "");

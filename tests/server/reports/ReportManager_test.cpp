@@ -210,6 +210,10 @@ TEST_F(ReportSpreadsheets, CorrelationGraphsWriteNothing) {
 }
 
 TEST_F(ReportManager, WithoutTheSpreadsheetExportTheExcelMethodsFail) {
+    struct TNoExporter {
+        TGraphExcelExporter previous = SetGraphExcelExporter({});
+        ~TNoExporter() { SetGraphExcelExporter(previous); }
+    } none;
     TComPtr<ISba_Report> report = Create("VuserStateGraph");
     test::TempDir out;
     WideString text;

@@ -37,6 +37,7 @@ public:
     bool IsChartReady() override;
     void GetTitle(std::string& text) override;
     bool HasChart() override { return GetChart() != nullptr; }
+    bool SupportsLegend() override { return true; }
     // The document as a chart document; nil when there is none or it is of another class.
     TSba_Chart* GetChart() override;
     bool SharesFirstBottomView() override { return true; }

@@ -50,6 +50,8 @@ public:
     virtual bool HasTeeChart() { return false; }
     virtual TChart* GetTeeChart() { return nullptr; }
     virtual bool HasNotes() { return false; }
+    // Whether the view's chart has a legend of measurements (the HTML report's legend image).
+    virtual bool SupportsLegend() { return false; }
     // The chart component's title lines become Text alone.
     virtual void SetTeeChartTitle(const std::string& text);
     virtual bool ReservedQuery() { return false; }

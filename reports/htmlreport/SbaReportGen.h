@@ -1,0 +1,58 @@
+#pragma once
+// TSba_ReportGen: the HTML report of a session's graphs. Written to the frameset page P, the
+// report folder R is P up to its last separator followed by P's name without its extension; R
+// holds "summary.html" (the summary document's page, or a welcome page), "contents.html", one
+// page per ready graph ("Report" + its position + ".html", with its images and spreadsheet) and
+// the support files copied from the host's "html/" folder.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SbaReportGenObj.h"
+#include "StringList.h"
+
+namespace sba {
+
+class TSba_SummaryData;
+
+// The support files copied from the host's "html/" folder into every report.
+extern const char* const kHtmlReportSupportFiles[15];
+
+class TSba_ReportGen {
+public:
+    // GraphPrefix loaded from the data directory; ExportToExcel on.
+    TSba_ReportGen();
+    ~TSba_ReportGen();
+    TSba_ReportGen(const TSba_ReportGen&) = delete;
+    TSba_ReportGen& operator=(const TSba_ReportGen&) = delete;
+
+    std::vector<std::unique_ptr<TSba_ReportGenObj>> Items;
+    TStringList GraphNames;               // each item's graph template name
+    TSba_SummaryData* SummaryData = nullptr;  // not owned
+    TStringList GraphPrefix;              // the lines of "GraphPrefix.txt"
+    bool ExportToExcel = true;
+
+    // The lines of the data directory's "GraphPrefix.txt" when it exists.
+    void LoadGraphPrefix();
+    // Takes Item over; it gets the writer's ExportToExcel and prefix lines.
+    void AddGraph(std::unique_ptr<TSba_ReportGenObj> item);
+    // Exception "Index out of Bounds" outside 0 .. count - 1.
+    TSba_ReportGenObj& GetItem(int index) const;
+    int Count() const { return static_cast<int>(Items.size()); }
+    void SetSummaryData(TSba_SummaryData* summary) { SummaryData = summary; }
+
+    // Writes the report. Exception "Cannot create a directory for HTML report" when the folder
+    // cannot be made; errors of the summary page pass on; any later failure answers false.
+    // BrowserKind ("IE" or "NC") changes nothing in the pages.
+    bool WriteHtmlReport(const std::string& fileName, bool showProgress, const std::string& browserKind);
+    void WriteWelcomePage(const std::string& fileName);
+};
+
+// The report folder of a frameset page: its folder (up to the last "\" or "/") + its name without
+// the extension.
+std::string HtmlReportFolder(const std::string& fileName);
+// Removes from Folder the files a report writes there (its pages, their images and spreadsheets,
+// the support files), leaving every other file and every subfolder.
+void DeleteHtmlReportFiles(const std::string& folder);
+
+}  // namespace sba

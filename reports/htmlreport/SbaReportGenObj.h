@@ -1,0 +1,31 @@
+#pragma once
+// TSba_ReportGenObj: one graph of the HTML report. It writes the graph's page ("Report" + n +
+// ".html") with what the page shows beside it: the graph image (".png"), the legend image
+// ("lgn.png" after the name without its extension) and the spreadsheet of the graph's data
+// (".xls"). The page opens with the lines of "GraphPrefix.txt"; texts from the data (titles, the
+// data text, the description and the notes) are escaped.
+#include <string>
+
+#include "StringList.h"
+
+namespace sba {
+
+class TSba_ChartView;
+
+class TSba_ReportGenObj {
+public:
+    explicit TSba_ReportGenObj(TSba_ChartView* view) : View(view) {}
+
+    TSba_ChartView* View = nullptr;          // not owned
+    bool ExportToExcel = false;              // copied from the report writer
+    const TStringList* GraphPrefix = nullptr;  // the writer's prefix lines, shared
+
+    bool WriteGraph(const std::string& fileName, const std::string& browserKind);
+    // Writes the page and its companions; false (logged) when anything failed: the partial page stays.
+    bool WriteGraphPage(const std::string& fileName);
+    // The graph's data through its grid view into FileName (the first column included, the file
+    // not opened); nothing without a chart.
+    void ExportGraphToExcel(const std::string& fileName);
+};
+
+}  // namespace sba
