@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Apartment.h"
-#include "SysUtils.h"
 
 namespace sba {
 
@@ -38,26 +37,6 @@ void FillGrid(TStringGrid& grid, int cols, std::vector<std::vector<std::string>>
             grid.SetCell(c, static_cast<int>(r),
                          c < static_cast<int>(row.size()) ? std::move(row[static_cast<size_t>(c)]) : std::string());
     }
-}
-
-namespace {
-TGridExcelWriter& InstalledWriter() {
-    static TGridExcelWriter writer;
-    return writer;
-}
-}  // namespace
-
-TGridExcelWriter SetGridExcelWriter(TGridExcelWriter writer) {
-    TGridExcelWriter previous = std::move(InstalledWriter());
-    InstalledWriter() = std::move(writer);
-    return previous;
-}
-
-void WriteGridToExcel(TStringGrid& grid, bool skipFirstColumn, bool showProgress, const std::string& fileName,
-                      bool openAfter) {
-    const TGridExcelWriter& writer = InstalledWriter();
-    if (!writer) throw Exception("No spreadsheet writer installed");
-    writer(grid, skipFirstColumn, showProgress, fileName, openAfter);
 }
 
 }  // namespace sba

@@ -7,15 +7,16 @@
 #include "DateTime.h"
 #include "Dialogs.h"
 #include "GridCopy.h"
+#include "Rounding.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaFilter.h"
+#include "SbaGridToExcel.h"
 #include "SbaMultiDispData.h"
 #include "SbaResult.h"
 #include "SbaSingleChartData.h"
 #include "SbaTimeConv.h"
 #include "Screen.h"
-#include "Rounding.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -120,7 +121,8 @@ void TGridViewForm::mnuSaveAsClick(TObject*) {
     if (data && data->GetResult()) dialog.InitialDir = data->GetResult()->GetSessionDir();
     dialog.Title = "Select Report Filename and path";
     if (!dialog.Execute()) return;
-    WriteGridToExcel(*StringGridView, false, false, dialog.FileNameWithDefaultExt(), true);
+    TSba_GridToExcel writer(StringGridView, false);
+    writer.ExportGrid(dialog.FileNameWithDefaultExt(), true);
 }
 
 uint8_t TGridViewForm::Rebuild() {

@@ -4,6 +4,7 @@
 #include "GridCopy.h"
 #include "MainWindowServices.h"
 #include "SbaChart.h"
+#include "SbaGridToExcel.h"
 #include "SbaRawData.h"
 #include "SbaResult.h"
 #include "SbaSettings.h"
@@ -135,7 +136,9 @@ void TRawDataForm::mnuSaveAsClick(TObject*) {
     if (data && data->GetResult()) dialog.InitialDir = data->GetResult()->GetSessionDir();
     dialog.Title = "Select Raw Data Filename and path";
     if (!dialog.Execute()) return;
-    WriteGridToExcel(*RawDataGrid, true, true, dialog.FileNameWithDefaultExt(), true);
+    TSba_GridToExcel writer(RawDataGrid, true);
+    writer.ShowProgress = true;
+    writer.ExportGrid(dialog.FileNameWithDefaultExt(), true);
 }
 
 }  // namespace sba

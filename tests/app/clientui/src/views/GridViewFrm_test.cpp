@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "Dialogs.h"
 #include "FakeSingleGraph.h"
 #include "GridCopy.h"
 #include "SbaMultiDispData.h"
+#include "SbaOS.h"
 #include "SbaTimeConv.h"
 #include "Screen.h"
+#include "SpreadsheetReading.h"
+#include "TestSupport.h"
 #include "ViewsFixture.h"
 
 namespace sba {
@@ -232,39 +236,39 @@ TEST(GridViewFrm, MenuFollowsTheChart) {
 }
 
 TEST(GridViewFrm, SaveAsAsksForTheFileAndWritesTheGrid) {
+    test::TempDir dir;
     TGridChart chart;
-    chart.Data->AddInfo(MakeXYInfo({0}, {{1}}));
+    chart.Data->GranularitySeconds = 5;
+    chart.Data->AddInfo(MakeXYInfo({0, 5}, {{1, 2.5}}));
     auto view = ViewOf(chart);
-    std::vector<std::string> written;
-    TGridExcelWriter previous = SetGridExcelWriter(
-        [&](TStringGrid& grid, bool skipFirst, bool progress, const std::string& file, bool openAfter) {
-            EXPECT_EQ(&grid, view->StringGridView);
-            EXPECT_FALSE(skipFirst);
-            EXPECT_FALSE(progress);
-            EXPECT_TRUE(openAfter);
-            written.push_back(file);
-        });
-    TSaveDialog* seen = nullptr;
+    std::vector<std::string> opened;
+    TShellHooks hooks;
+    hooks.Open = [&](const std::string& file, const std::string&, const std::string&) {
+        opened.push_back(file);
+        return 33;
+    };
+    SetShellHooks(hooks);
     std::string fileName, ext, filter, title;
     bool accept = false;
     TScopedModalAnswer answer([&](const TDialogRequest& request) {
-        seen = dynamic_cast<TSaveDialog*>(request.Dialog);
-        if (!seen) return int32_t{mrCancel};
-        fileName = seen->FileName, ext = seen->DefaultExt, filter = seen->Filter, title = seen->Title;
-        seen->FileName = "/tmp/out";
+        auto* dialog = dynamic_cast<TSaveDialog*>(request.Dialog);
+        if (!dialog) return int32_t{mrCancel};
+        fileName = dialog->FileName, ext = dialog->DefaultExt, filter = dialog->Filter, title = dialog->Title;
+        dialog->FileName = dir.file("out");
         return accept ? int32_t{mrOk} : int32_t{mrCancel};
     });
     view->mnuSaveAsClick(nullptr);
-    EXPECT_TRUE(written.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.xls")));
     accept = true;
     view->mnuSaveAsClick(nullptr);
+    SetShellHooks(TShellHooks{});
     EXPECT_EQ(fileName, "Hits_ per_Second");
     EXPECT_EQ(ext, "xls");
     EXPECT_EQ(filter, "Excel files|*.xls");
     EXPECT_EQ(title, "Select Report Filename and path");
-    EXPECT_EQ(written, std::vector<std::string>{"/tmp/out.xls"});
-    SetGridExcelWriter(std::move(previous));
-    EXPECT_THROW(view->mnuSaveAsClick(nullptr), Exception);
+    EXPECT_EQ(test::ReadSpreadsheet(dir.file("out.xls")),
+              (Rows{{"Elapsed time", "Msr1"}, {"0", "1"}, {"5", "2.5"}}));
+    EXPECT_EQ(opened, std::vector<std::string>{dir.file("out.xls")});
 }
 
 }  // namespace

@@ -9,12 +9,13 @@
 
 #include "Dialogs.h"
 #include "FakeMainWindow.h"
-#include "GridCopy.h"
 #include "SbaChart.h"
 #include "SbaRawData.h"
 #include "SbaSettings.h"
 #include "Screen.h"
 #include "SilentMessages.h"
+#include "SpreadsheetReading.h"
+#include "TestSupport.h"
 #include "ViewsFixture.h"
 
 namespace sba {
@@ -131,28 +132,22 @@ TEST(RawDataFrm, SelectionCopyAndMenu) {
 }
 
 TEST(RawDataFrm, SaveAsProposesTheRawDataName) {
-    TRawChart chart(TRawDataRows{{"A", "1"}});
+    test::TempDir dir;
+    TRawChart chart(TRawDataRows{{"A", "1"}, {"B", "x"}});
     auto view = ViewOf(chart);
-    std::string fileName, title, written;
-    bool skipFirst = false, progress = false;
-    TGridExcelWriter previous =
-        SetGridExcelWriter([&](TStringGrid&, bool skip, bool showProgress, const std::string& file, bool) {
-            skipFirst = skip, progress = showProgress, written = file;
-        });
+    std::string fileName, title;
     TScopedModalAnswer answer([&](const TDialogRequest& request) {
         auto* dialog = dynamic_cast<TSaveDialog*>(request.Dialog);
         if (!dialog) return int32_t{mrCancel};
         fileName = dialog->FileName, title = dialog->Title;
-        dialog->FileName = "/tmp/raw.xls";
+        dialog->FileName = dir.file("raw.xls");
         return int32_t{mrOk};
     });
     view->mnuSaveAsClick(nullptr);
-    SetGridExcelWriter(std::move(previous));
     EXPECT_EQ(fileName, "Raw Data - Trans_ Resp_Time");
     EXPECT_EQ(title, "Select Raw Data Filename and path");
-    EXPECT_EQ(written, "/tmp/raw.xls");
-    EXPECT_TRUE(skipFirst);
-    EXPECT_TRUE(progress);
+    // Without the empty fixed column.
+    EXPECT_EQ(test::ReadSpreadsheet(dir.file("raw.xls")), (Rows{{"A", "B"}, {"1", "x"}}));
 }
 
 }  // namespace
