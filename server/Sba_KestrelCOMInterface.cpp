@@ -14,8 +14,6 @@
 #include "SbaCOM_ReportManager.h"
 #include "SbaCOM_ResultManager.h"
 #include "SbaOS.h"
-#include "GridCopy.h"
-#include "SbaGridToExcel.h"
 #include "SbaReportGen.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
@@ -78,14 +76,6 @@ void ExportGraphData(TSba_ChartView& window, const std::string& fileName) {
     report.GetItem(0).ExportGraphToExcel(fileName);
 }
 
-// The grid views' "Save As".
-void WriteGridAsSpreadsheet(TStringGrid& grid, bool skipFirstColumn, bool showProgress, const std::string& fileName,
-                            bool openAfter) {
-    TSba_GridToExcel exporter(&grid, skipFirstColumn);
-    exporter.ShowProgress = showProgress;
-    exporter.ExportGrid(fileName, openAfter);
-}
-
 }  // namespace
 
 void TSba_KestrelCOMInterface::Initialize() {
@@ -100,7 +90,6 @@ void TSba_KestrelCOMInterface::Initialize() {
         reportManager_ = NewComObject<TSbaCOM_ReportManager>();
         reportManager_->SetSession(this);
         SetGraphExcelExporter(ExportGraphData);
-        SetGridExcelWriter(WriteGridAsSpreadsheet);
         resultManager_ = NewComObject<TSbaCOM_ResultManager>();
         resultManager_->SessionObject = this;
 
