@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "ChildControls.h"
 #include "Rounding.h"
 #include "SbaTexts.h"
 #include "SilentMessages.h"
@@ -16,15 +17,6 @@ constexpr uint16_t kCurrentGraphText = 65460;  // "Current Graph"
 constexpr char kRoundNumberText[] = "Input should be a round number greater than 0";
 constexpr char kGoodCorrRangeText[] = "Correlation convergence value must be within the range of 0 to 100";
 
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    T* c = Create<T>(owner);
-    c->Name = name;
-    c->SetBounds(left, top, width, height);
-    c->SetParent(parent);
-    return c;
-}
-
 // A whole number of at least 1.
 bool IsRoundPositive(const std::string& text) {
     double v = 0;
@@ -36,37 +28,37 @@ bool IsRoundPositive(const std::string& text) {
 TSmartCorrOptionsForm::TSmartCorrOptionsForm(TComponent* owner) : TForm(owner) {
     BorderStyle = TFormBorderStyle::bsNone;
     SetBounds(0, 0, 560, 330);
-    GroupBox1 = Make<TGroupBox>(this, this, "GroupBox1", 8, 4, 260, 220);
+    GroupBox1 = CreateChild<TGroupBox>(this, this, "GroupBox1", 8, 4, 260, 220);
     GroupBox1->Caption = "Select Graphs for Correlation";
-    Label2 = Make<TLabel>(this, GroupBox1, "Label2", 8, 16, 240, 13);
+    Label2 = CreateChild<TLabel>(this, GroupBox1, "Label2", 8, 16, 240, 13);
     Label2->Caption = "&Select measurement categories:";
-    SelectGraphsListBox = Make<TCheckListBox>(this, GroupBox1, "SelectGraphsListBox", 8, 32, 244, 180);
+    SelectGraphsListBox = CreateChild<TCheckListBox>(this, GroupBox1, "SelectGraphsListBox", 8, 32, 244, 180);
 
-    GroupBox3 = Make<TGroupBox>(this, this, "GroupBox3", 276, 4, 276, 70);
+    GroupBox3 = CreateChild<TGroupBox>(this, this, "GroupBox3", 276, 4, 276, 70);
     GroupBox3->Caption = "Data Interval";
-    AutoGranuRadio = Make<TRadioButton>(this, GroupBox3, "AutoGranuRadio", 8, 18, 200, 17);
+    AutoGranuRadio = CreateChild<TRadioButton>(this, GroupBox3, "AutoGranuRadio", 8, 18, 200, 17);
     AutoGranuRadio->Caption = "&Automatic";
     AutoGranuRadio->Checked.SetQuietly(true);
-    UserGranuRadio = Make<TRadioButton>(this, GroupBox3, "UserGranuRadio", 8, 42, 260, 17);
+    UserGranuRadio = CreateChild<TRadioButton>(this, GroupBox3, "UserGranuRadio", 8, 42, 260, 17);
     UserGranuRadio->Caption = "C&orrelate data based on                second intervals";
-    GranuEdit = Make<TEdit>(this, GroupBox3, "GranuEdit", 150, 40, 40, 21);
+    GranuEdit = CreateChild<TEdit>(this, GroupBox3, "GranuEdit", 150, 40, 40, 21);
     GranuEdit->Text = "5";
 
-    GroupBox2 = Make<TGroupBox>(this, this, "GroupBox2", 276, 80, 276, 70);
+    GroupBox2 = CreateChild<TGroupBox>(this, this, "GroupBox2", 276, 80, 276, 70);
     GroupBox2->Caption = "Output";
-    TopRadio = Make<TRadioButton>(this, GroupBox2, "TopRadio", 8, 18, 260, 17);
+    TopRadio = CreateChild<TRadioButton>(this, GroupBox2, "TopRadio", 8, 18, 260, 17);
     TopRadio->Caption = "Show &the                most closely correlated measurements";
     TopRadio->Checked.SetQuietly(true);
-    TopEdit = Make<TEdit>(this, GroupBox2, "TopEdit", 70, 16, 40, 21);
+    TopEdit = CreateChild<TEdit>(this, GroupBox2, "TopEdit", 70, 16, 40, 21);
     TopEdit->Text = "5";
-    GoodCorrRadio = Make<TRadioButton>(this, GroupBox2, "GoodCorrRadio", 8, 42, 260, 17);
+    GoodCorrRadio = CreateChild<TRadioButton>(this, GroupBox2, "GoodCorrRadio", 8, 42, 260, 17);
     GoodCorrRadio->Caption = "Show m&easurements with an influence factor of at least          %";
-    GoodCorrValueEdit = Make<TEdit>(this, GroupBox2, "GoodCorrValueEdit", 200, 40, 40, 21);
+    GoodCorrValueEdit = CreateChild<TEdit>(this, GroupBox2, "GoodCorrValueEdit", 200, 40, 40, 21);
     GoodCorrValueEdit->Text = "50";
 
-    GroupBox4 = Make<TGroupBox>(this, this, "GroupBox4", 276, 156, 276, 160);
+    GroupBox4 = CreateChild<TGroupBox>(this, this, "GroupBox4", 276, 156, 276, 160);
     GroupBox4->Caption = "Hint";
-    HintMemo = Make<TMemo>(this, GroupBox4, "HintMemo", 8, 16, 260, 136);
+    HintMemo = CreateChild<TMemo>(this, GroupBox4, "HintMemo", 8, 16, 260, 136);
     HintMemo->ReadOnly = true;
     HintMemo->Lines.Add("(1) Select the measurement categories to search for correlated measurements.");
     HintMemo->Lines.Add("(2) Choose the data interval: automatic, or a number of seconds.");

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "ChildControls.h"
 #include "MouseCursor.h"
 #include "Rounding.h"
 #include "SbaTimeConv.h"
@@ -30,15 +31,6 @@ constexpr char kMaximumInvalidText[] = "The Maximum value is invalid";
 constexpr char kFromToText[] = "The \"From\" value must be smaller than the \"To\" value.";
 constexpr char kDragHint[] = "Drag&Drop";
 
-template <class T>
-T* Make(TComponent* owner, TWinControl* parent, const char* name, int left, int top, int width, int height) {
-    T* c = Create<T>(owner);
-    c->Name = name;
-    c->SetBounds(left, top, width, height);
-    c->SetParent(parent);
-    return c;
-}
-
 TRect ScreenRect(const TControl& c) {
     const TPoint p = c.ClientToScreen(TPoint{0, 0});
     return Bounds(p.X, p.Y, c.Width, c.Height);
@@ -56,11 +48,11 @@ TSmartCorrTimeRangeForm::TSmartCorrTimeRangeForm(TComponent* owner) : TForm(owne
     BorderStyle = TFormBorderStyle::bsNone;
     SetBounds(0, 0, 560, 330);
 
-    Label5 = Make<TLabel>(this, this, "Label5", 8, 4, 300, 13);
+    Label5 = CreateChild<TLabel>(this, this, "Label5", 8, 4, 300, 13);
     Label5->Caption = "Select time range for correlation:";
     Label5->Font.Style |= fsBold;
 
-    Chart1 = Make<TChart>(this, this, "Chart1", 8, 22, 400, 226);
+    Chart1 = CreateChild<TChart>(this, this, "Chart1", 8, 22, 400, 226);
     Chart1->Legend.Alignment = TLegendAlignment::laTop;
     Chart1->Legend.LegendStyle = TLegendStyle::lsSeries;
     Chart1->View3D = false;
@@ -75,7 +67,7 @@ TSmartCorrTimeRangeForm::TSmartCorrTimeRangeForm(TComponent* owner) : TForm(owne
     Chart1->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { Chart1MouseMove(s, shift, x, y); };
 
     const auto shape = [this](const char* name, TColor color) {
-        TShape* s = Make<TShape>(this, Chart1, name, 0, 0, kBarWidth, kCapHeight);
+        TShape* s = CreateChild<TShape>(this, Chart1, name, 0, 0, kBarWidth, kCapHeight);
         s->Brush.Color = color;
         s->Pen.Color = color;
         s->Hint = kDragHint;
@@ -106,9 +98,9 @@ TSmartCorrTimeRangeForm::TSmartCorrTimeRangeForm(TComponent* owner) : TForm(owne
         s->OnMouseMove = [this](TObject*, TShiftState, int, int) { Chart1->Cursor = crHSplit; };
     }
 
-    GroupBox2 = Make<TGroupBox>(this, this, "GroupBox2", 416, 4, 136, 244);
+    GroupBox2 = CreateChild<TGroupBox>(this, this, "GroupBox2", 416, 4, 136, 244);
     GroupBox2->Caption = "Hint";
-    HintMemo = Make<TMemo>(this, GroupBox2, "HintMemo", 6, 16, 124, 222);
+    HintMemo = CreateChild<TMemo>(this, GroupBox2, "HintMemo", 6, 16, 124, 222);
     HintMemo->ReadOnly = true;
     HintMemo->Lines.Add("Set start time, by dragging the green bar. Omit any initial ramp-up time.");
     HintMemo->Lines.Add("Set end time, by dragging the red bar, to a point after the measurement peaked.");
@@ -124,52 +116,52 @@ TSmartCorrTimeRangeForm::TSmartCorrTimeRangeForm(TComponent* owner) : TForm(owne
     Timer2->Enabled = false;
     Timer2->OnTimer = [this](TObject* s) { Timer2Timer(s); };
 
-    Label1 = Make<TLabel>(this, this, "Label1", 8, 258, 40, 13);
+    Label1 = CreateChild<TLabel>(this, this, "Label1", 8, 258, 40, 13);
     Label1->Caption = "&From:";
-    Label6 = Make<TLabel>(this, this, "Label6", 44, 256, 3, 17);
+    Label6 = CreateChild<TLabel>(this, this, "Label6", 44, 256, 3, 17);
     Label6->Color = clLime;
-    FromEdit = Make<TMaskEdit>(this, this, "FromEdit", 50, 254, 70, 21);
-    Label2 = Make<TLabel>(this, this, "Label2", 130, 258, 30, 13);
+    FromEdit = CreateChild<TMaskEdit>(this, this, "FromEdit", 50, 254, 70, 21);
+    Label2 = CreateChild<TLabel>(this, this, "Label2", 130, 258, 30, 13);
     Label2->Caption = "&To:";
-    Label7 = Make<TLabel>(this, this, "Label7", 156, 256, 3, 17);
+    Label7 = CreateChild<TLabel>(this, this, "Label7", 156, 256, 3, 17);
     Label7->Color = clRed;
-    ToEdit = Make<TMaskEdit>(this, this, "ToEdit", 162, 254, 70, 21);
+    ToEdit = CreateChild<TMaskEdit>(this, this, "ToEdit", 162, 254, 70, 21);
     for (TMaskEdit* e : {FromEdit, ToEdit}) {
         e->SetEditMask(kTimeMask);
         e->MaxLength = 9;
         e->HelpContext = 522;
     }
-    Label4 = Make<TLabel>(this, this, "Label4", 240, 258, 70, 13);
+    Label4 = CreateChild<TLabel>(this, this, "Label4", 240, 258, 70, 13);
     Label4->Caption = "(hhh:mm:ss)";
     FromEdit->OnExit = [this](TObject* s) { FromEditExit(s); };
     ToEdit->OnExit = [this](TObject* s) { ToEditExit(s); };
     AttachEditHandlers(true);
 
-    ShowFullRangeBtn = Make<TButton>(this, this, "ShowFullRangeBtn", 8, 284, 75, 25);
+    ShowFullRangeBtn = CreateChild<TButton>(this, this, "ShowFullRangeBtn", 8, 284, 75, 25);
     ShowFullRangeBtn->Caption = "&Display";
     ShowFullRangeBtn->Enabled = false;
     ShowFullRangeBtn->OnClick = [this](TObject* s) { ShowFullRangeBtnClick(s); };
-    ShowFullRangeLabel = Make<TLabel>(this, this, "ShowFullRangeLabel", 90, 290, 230, 13);
+    ShowFullRangeLabel = CreateChild<TLabel>(this, this, "ShowFullRangeLabel", 90, 290, 230, 13);
     ShowFullRangeLabel->Caption = "Display values over complete time range";
     ShowFullRangeLabel->Enabled = false;
 
-    LabelSuggestBy = Make<TLabel>(this, this, "LabelSuggestBy", 320, 254, 130, 13);
+    LabelSuggestBy = CreateChild<TLabel>(this, this, "LabelSuggestBy", 320, 254, 130, 13);
     LabelSuggestBy->Caption = "&Suggest Time Range by";
-    ComboSuggestBy = Make<TComboBox>(this, this, "ComboSuggestBy", 452, 252, 100, 21);
+    ComboSuggestBy = CreateChild<TComboBox>(this, this, "ComboSuggestBy", 452, 252, 100, 21);
     ComboSuggestBy->Style = csDropDownList;
     ComboSuggestBy->Items.Add("Trend");
     ComboSuggestBy->Items.Add("Feature");
     ComboSuggestBy->OnChange = [this](TObject* s) { ComboSuggestByChange(s); };
-    btnSuggestBest = Make<TButton>(this, this, "btnSuggestBest", 320, 278, 72, 23);
+    btnSuggestBest = CreateChild<TButton>(this, this, "btnSuggestBest", 320, 278, 72, 23);
     btnSuggestBest->Caption = "&Best";
     btnSuggestBest->OnClick = [this](TObject* s) { btnSuggestBestClick(s); };
-    btnSuggestPrev = Make<TButton>(this, this, "btnSuggestPrev", 400, 278, 72, 23);
+    btnSuggestPrev = CreateChild<TButton>(this, this, "btnSuggestPrev", 400, 278, 72, 23);
     btnSuggestPrev->Caption = "&Previous";
     btnSuggestPrev->OnClick = [this](TObject* s) { btnSuggestPrevClick(s); };
-    btnSuggestNext = Make<TButton>(this, this, "btnSuggestNext", 480, 278, 72, 23);
+    btnSuggestNext = CreateChild<TButton>(this, this, "btnSuggestNext", 480, 278, 72, 23);
     btnSuggestNext->Caption = "&Next";
     btnSuggestNext->OnClick = [this](TObject* s) { btnSuggestNextClick(s); };
-    CheckboxAutoSuggest = Make<TCheckBox>(this, this, "CheckboxAutoSuggest", 320, 306, 232, 17);
+    CheckboxAutoSuggest = CreateChild<TCheckBox>(this, this, "CheckboxAutoSuggest", 320, 306, 232, 17);
     CheckboxAutoSuggest->Caption = "&Automatically suggest for new measurement";
     CheckboxAutoSuggest->Checked.SetQuietly(true);
 

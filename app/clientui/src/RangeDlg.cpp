@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ChildControls.h"
 #include "SbaTimeConv.h"
 #include "SilentMessages.h"
 #include "SysUtils.h"
@@ -40,11 +41,7 @@ TRangeDialog::TRangeDialog(TComponent* owner) : TForm(owner) {
     GroupBox1->Caption = " Set Range ";
     GroupBox1->SetParent(this);
     const auto label = [this](const char* name, const char* caption) {
-        auto* made = Create<TLabel>(this);
-        made->Name = name;
-        made->Caption = caption;
-        made->SetParent(GroupBox1);
-        return made;
+        return CreateCaptioned<TLabel>(this, GroupBox1, name, caption);
     };
     Label1 = label("Label1", "From:");
     FromEdit = NewEdit("FromEdit");

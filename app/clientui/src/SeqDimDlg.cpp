@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ChildControls.h"
 #include "SilentMessages.h"
 #include "StringList.h"
 #include "TextUtils.h"
@@ -39,11 +40,7 @@ TSequentialDimDlg::TSequentialDimDlg(TComponent* owner) : TForm(owner) {
     GroupBox1->Caption = "Select Vuser by";
     GroupBox1->SetParent(this);
     const auto label = [this](const char* name, const char* caption) {
-        auto* made = Create<TLabel>(this);
-        made->Name = name;
-        made->Caption = caption;
-        made->SetParent(GroupBox1);
-        return made;
+        return CreateCaptioned<TLabel>(this, GroupBox1, name, caption);
     };
     const auto edit = [this](const char* name) {
         auto* made = Create<TEdit>(this);
@@ -52,25 +49,16 @@ TSequentialDimDlg::TSequentialDimDlg(TComponent* owner) : TForm(owner) {
         return made;
     };
     const auto button = [this](const char* name, const char* caption, TNotifyEvent onClick) {
-        auto* made = Create<TButton>(this);
-        made->Name = name;
-        made->Caption = caption;
+        auto* made = CreateCaptioned<TButton>(this, this, name, caption);
         made->OnClick = std::move(onClick);
-        made->SetParent(this);
         return made;
     };
-    rbVlaues = Create<TRadioButton>(this);
-    rbVlaues->Name = "rbVlaues";
-    rbVlaues->Caption = "Values:";
-    rbVlaues->SetParent(GroupBox1);
+    rbVlaues = CreateCaptioned<TRadioButton>(this, GroupBox1, "rbVlaues", "Values:");
     lbExplain1 = label("lbExplain1", "Enter the IDs of the Vusers you want to view, ");
     lbExplain2 = label("lbExplain2", "separated by commas.");
     lbExplain3 = label("lbExplain3", "For example: To view Vuser5 and Vuser9, enter 5,9");
     edValue = edit("edValue");
-    rbRange = Create<TRadioButton>(this);
-    rbRange->Name = "rbRange";
-    rbRange->Caption = "Range:";
-    rbRange->SetParent(GroupBox1);
+    rbRange = CreateCaptioned<TRadioButton>(this, GroupBox1, "rbRange", "Range:");
     lbFrom = label("lbFrom", "From Vuser ID:");
     edFrom = edit("edFrom");
     lbTo = label("lbTo", "to Vuser ID:");
