@@ -70,12 +70,14 @@ case "$action" in
     # Each session in a folder of its own (the command makes it): demo/demo.sba and demo/demo.mdb.
     (cd "$demo_dir" && "$build_dir/bin/sba" import run --session demo) | tee "$demo_dir/summary.txt"
     # The current generation's run names a user-defined data point: its "UserDefinedDP.ini" goes into
-    # the data folder of a private installation (links to the build's programs, a copy of its data),
+    # the data folder of a private installation (links to the build's programs, a copy of its data and
+    # of the page support files),
     # whose product settings say what the manifest assumes (no aggregation).
     "$build_dir/bin/gen_run" "$demo_dir/run8" generation=7 seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 \
       pauses=0 duration=600 wan=1 eve_transactions=0 eve_web=0
     mkdir -p "$demo_dir/inst/bin"
     cp -r "$build_dir/data" "$demo_dir/inst/data"
+    cp -r "$build_dir/html" "$demo_dir/inst/html"
     cp "$demo_dir/run8/UserDefinedDP.ini" "$demo_dir/inst/data/"
     for f in "$build_dir"/bin/sba "$build_dir"/bin/*.so; do ln -s "$f" "$demo_dir/inst/bin/"; done
     mkdir -p "$demo_dir/inst/win"
