@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "MsrsTree.h"
+
 #include "RangeDlg.h"
 #include "RelatedDimGridForm.h"
 #include "SbaContinuousDimension.h"
@@ -15,6 +17,7 @@
 #include "SbaRelatedContinuousDimension.h"
 #include "SeqDimDlg.h"
 #include "SilentMessages.h"
+#include "TreePathDim.h"
 
 namespace sba {
 namespace {
@@ -423,6 +426,44 @@ TEST_F(FilterGridTest, RelatedRoadTakesTheGridsResult) {
     EXPECT_DOUBLE_EQ(record.Max, 4);
     EXPECT_EQ(d->GetBaseDimension(), "Transaction");
     EXPECT_EQ(Cell(2, "Txn Time"), d->GetCondition(true, true).Condition);
+}
+
+TEST_F(FilterGridTest, TreePathRoad) {
+    TMsrsTree tree;
+    TMsrsTree* const saved = GlobalMsrsTree;
+    GlobalMsrsTree = &tree;
+    const auto add = [](TMsrTreeItem* parent, int32_t id, const std::string& name) {
+        TMsrTreeItem* item = parent->AddChild();
+        item->SetId(id);
+        item->Fields.Add("k");
+        item->Fields.Add(name);
+        return item;
+    };
+    add(add(tree.Root.get(), 1, "Web"), 2, "Page");
+    TSba_IdsDimension path("Path", "", nullptr);
+    path.AddId(2);
+    meta_.AddDimensionCopy(path);
+    Load();
+    std::string caption;
+    TScopedModalAnswer answer([&](const TDialogRequest& r) {
+        auto* d = static_cast<TTreePathDimDlg*>(r.Form);
+        caption = d->Caption;
+        EXPECT_TRUE(d->NodeOfId(1)->Expanded() || !d->NodeOfId(1)->HasChildren());
+        d->TreePath->ToggleCheck(d->NodeOfId(1), d->VlauesColumn);
+        return mrOk;
+    });
+    Select(2, "Path");
+    grid_->BtnDrop->Click();
+    EXPECT_EQ(caption, "Path");
+    EXPECT_EQ(Cell(2, "Path"), tree.FindById(1)->GetPathText(true));
+    grid_->GetFilter();
+    auto* written = dynamic_cast<TSba_IdsDimension*>(filter_.FindDimension("Path"));
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(written->GetIdCount(), 1);
+    EXPECT_TRUE(written->ContainsId(1));
+    Load();
+    EXPECT_EQ(Cell(2, "Path"), tree.FindById(1)->GetPathText(true));
+    GlobalMsrsTree = saved;
 }
 
 TEST_F(FilterGridTest, ResetEmptiesEveryRow) {
