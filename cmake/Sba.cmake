@@ -22,9 +22,11 @@ endif()
 
 # Every test program links the libraries statically. In the main build the debug information stays
 # in the objects' .dwo files (gdb and llvm-symbolizer read them), so a link reads only line tables and
-# skeletons: links take less than half the time and the programs stay small. Sanitizer builds keep
-# their line tables in the programs, where the sanitizers' own symbolizer reads them, compressed to
-# about a third of a build folder's size.
+# skeletons: links take less than half the time. Sanitizer builds keep their line tables in the
+# programs, where the sanitizers' own symbolizer reads them. What stays in the programs is compressed
+# (a third of the size, at no measurable cost in link time), and sanitizer programs are linked at fixed
+# addresses: their instrumentation data would otherwise carry a relocation per pointer, a third of
+# each program. This keeps a whole test run (three build folders) to a few gigabytes.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 # lld links the statically linked programs in about half the time of the default linker.
@@ -38,10 +40,11 @@ if(SBA_SANITIZE STREQUAL "")
     add_compile_options(-gsplit-dwarf)
   endif()
 else()
-  check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SBA_LINKER_COMPRESSES_DEBUG)
-  if(SBA_LINKER_COMPRESSES_DEBUG)
-    add_link_options(-Wl,--compress-debug-sections=zlib)
-  endif()
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
+endif()
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SBA_LINKER_COMPRESSES_DEBUG)
+if(SBA_LINKER_COMPRESSES_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
 # The files of a library folder matching <pattern> in the folder and its subfolders; a subfolder with

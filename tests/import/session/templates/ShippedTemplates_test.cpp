@@ -226,6 +226,7 @@ protected:
         fs::create_directories(ExtractFilePath(work));
     }
     void TearDown() override {
+        if (!mgr_) return;  // skipped before the set-up made it
         const std::string name = mgr_->DBConfig.DataBaseName;
         mgr_.reset();
         GetChartGroupsIni(true);

@@ -101,6 +101,7 @@ protected:
         install_.WriteGeneralSettings("[WiseQuery]\nUseWiseQuery=1\n[DataBase]\nSqlSrvDefDb=" +
                                       test::PgDefaultDatabase() + "\n");
         Open();
+        if (IsSkipped() || HasFatalFailure()) return;
         Exec("CREATE TABLE [Src] ([x] Integer, [y] Float);");
         for (int i = 1; i <= 3; ++i)
             Exec("INSERT INTO [Src] ([x], [y]) VALUES (" + IntToStr(i) + ", " + IntToStr(i * 10) + ");");
