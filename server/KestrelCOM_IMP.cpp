@@ -1,6 +1,7 @@
 #include "KestrelCOM_IMP.h"
 
 #include "Apartment.h"
+#include "ConvertsionTemplate.h"
 #include "FoundationInit.h"
 #include "SbaCOM_ReportManager.h"
 #include "SbaCOM_Result.h"
@@ -37,6 +38,8 @@ void KestrelCOMInitialize() {
     if (initialized) return;
     FoundationInitialize();
     ChartDataInitialize();
+    // The conversion policies of the data directory's conversion templates.
+    LoadSesVersionInfo();
     WriteLogLine("KestrelCOM_IMP initialization - begin", 3);
     TComServer& server = ComServer();
     server.SetTypeLib(&KestrelCOMTypeLib());
@@ -67,6 +70,7 @@ void KestrelCOMFinalize() {
     UninstallImportSummary();
     ComServer().ClearFactories();
     ComServer().SetUIInteractive(true);
+    UnloadSesVersionInfo();
     ChartDataFinalize();
     FoundationFinalize();
 }

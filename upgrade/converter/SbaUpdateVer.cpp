@@ -55,7 +55,8 @@ TSba_ConvertVersion::TSba_ConvertVersion(TSba_ResultMgr* resultMgr) : resultMgr_
     metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
     metadataModule_->SetDatabase(sessionDatabase_.get());
     startVersion_ = GetVersion();
-    showProgress_ = ConversionPolicyOf(startVersion_) != 2;
+    showProgress_ = GetConvPolicy(startVersion_) != 2;
+    LoadConvertTemplates();
     if (showProgress_) {
         progressForm_ = std::make_unique<TPRogressForm>();
         progressForm_->SetCaption("Converting");
@@ -64,6 +65,8 @@ TSba_ConvertVersion::TSba_ConvertVersion(TSba_ResultMgr* resultMgr) : resultMgr_
 
 TSba_ConvertVersion::~TSba_ConvertVersion() {
     TerminateAndWait();
+    ownedComponents_.clear();
+    dimToIds_ = nullptr;
     metadataModule_.reset();
     if (templateDatabase_) {
         templateDatabase_->DropDatabase("");
@@ -240,8 +243,5 @@ bool TSba_ConvertVersion::ExecSet(const std::vector<std::string>& statements, co
     return true;
 }
 
-bool TSba_ConvertVersion::ConvertByTemplate(int32_t) { return true; }
-
-void TSba_ConvertVersion::RegenerateSummary(int) { EnsureResultsLoaded(); }
 
 }  // namespace sba

@@ -23,6 +23,14 @@ class TSba_ChartFactory;
 class TSba_DatabaseDataModule;
 class TSba_MetadataDataModule;
 class TSba_ResultMgr;
+class TSba_ConvertDimToIds;
+class TStringList;
+
+// The common base of the components the converter owns for its template methods.
+class TSba_ConvertHelper {
+public:
+    virtual ~TSba_ConvertHelper() = default;
+};
 
 class TSba_ConvertVersion : public TThread {
 public:
@@ -72,9 +80,28 @@ public:
     void ConvertGraphDefDimensions(const TConvertsionTemplate& tmpl);
     void ConvertJ2eeNetGraphDef(const TConvertsionTemplate& tmpl, TMemIniFile& graphDef);
 
-    // ---- Template steps (versions 4 to 7 come from conversion templates; none are loaded yet)
+    // ---- Template steps (versions 4 to 7 come from the conversion templates)
+    // The policy of a session version from the process-wide table (2: no progress window).
+    static uint8_t GetConvPolicy(int32_t version);
+    // Appends a template for every ".cnv" file of the data directory, by name.
+    void LoadConvertTemplates();
+    // The step from the current version to Target; true (an empty step) when no template has it.
     bool ConvertByTemplate(int32_t target);
+    // Runs the entries "SQL" + i or "Method" + i, i from 0, with progress from From towards To;
+    // false at the first that fails.
+    bool RunTemplateEntries(const TStringList& entries, int progressFrom, int progressTo);
+    // Calls the published method Name with Params; false when there is no such method.
+    bool CallTemplateMethod(const std::string& name, TStringList& params);
     void RegenerateSummary(int mode);
+
+    // ---- Published template methods
+    void PathStringsToPathIds(TStringList& params);
+    void ConvertDimToIdsDim(TStringList& params);
+    void ApplyConvertDimToIdsDim(TStringList& params);
+    void CopyTableFromLoaderDB(TStringList& params);
+
+    const std::vector<std::unique_ptr<TConvertsionTemplate>>& Templates() const { return templates_; }
+    TSba_MetadataDataModule* MetadataModule() const { return metadataModule_.get(); }
 
     // Given by the caller after creation; used when summaries are regenerated.
     TSba_ChartFactory* ChartFactory = nullptr;
@@ -111,6 +138,9 @@ private:
 
     std::unique_ptr<TSba_MetadataDataModule> metadataModule_;
     TSba_ResultMgr* resultMgr_;
+    std::vector<std::unique_ptr<TConvertsionTemplate>> templates_;
+    std::vector<std::unique_ptr<TSba_ConvertHelper>> ownedComponents_;
+    TSba_ConvertDimToIds* dimToIds_ = nullptr;
     std::unique_ptr<TSba_DatabaseDataModule> sessionDatabase_;
     std::unique_ptr<TSba_DatabaseDataModule> templateDatabase_;
     std::string templateDatabaseFile_;

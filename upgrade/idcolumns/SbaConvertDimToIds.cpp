@@ -1,0 +1,147 @@
+#include "SbaConvertDimToIds.h"
+
+#include <set>
+
+#include "AdoDataSet.h"
+#include "DbTypes.h"
+#include "OrderedMaps.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaTextFileTable.h"
+#include "StringList.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+void Exec(TSba_DatabaseDataModule& db, const std::string& sql) { db.Connection().Execute(sql); }
+
+}  // namespace
+
+void TSba_ConvertDimToIds::AddConversion(const TConvertDimToIdsRec& request) {
+    TSba_DatabaseDataModule& db = *Converter->SessionDatabase();
+    if (Converter->MetadataModule()->TableExists(request.MapTable)) return;
+    Requests.push_back(request);
+    TSba_TextFileTable map(&db, request.MapTable);
+    map.AddField(request.IdColumn, TFieldType::ftInteger, 4);
+    map.AddField(request.NameColumn, TFieldType::ftString, 150);
+    map.CreateTable();
+    TMapStrToInd seen;
+    int32_t next = 0;
+    auto rows = db.Connection().ExecuteQuery("SELECT " + QuoteName(request.SourceColumn) + " FROM " +
+                                             QuoteName(request.SourceTable) + ";");
+    for (; !rows->Eof(); rows->Next()) {
+        TAdoField& f = rows->Fields(0);
+        // A NULL text is numbered as the empty text; Apply joins it to that row.
+        const std::string text = f.IsNull() ? std::string() : f.AsString();
+        TStrIndItem* item = seen.Find(text, true);
+        if (item->Index >= 0) continue;
+        item->Index = next;
+        map.Append();
+        map.SetValue(0, Variant(next));
+        map.SetValue(1, Variant(text));
+        map.Post();
+        ++next;
+    }
+    rows.reset();
+    map.Commit();
+}
+
+void TSba_ConvertDimToIds::Apply() {
+    TSba_DatabaseDataModule& db = *Converter->SessionDatabase();
+    std::set<std::string> handled;
+    for (size_t r = 0; r < Requests.size(); ++r) {
+        const std::string source = Requests[r].SourceTable;
+        if (handled.count(UpperCase(source))) continue;
+        const std::string tmp = source + "_tmp";
+        TSba_TextFileTable table(&db, tmp);
+        {
+            auto shape = db.Connection().ExecuteQuery("SELECT * FROM " + QuoteName(source) + " WHERE 1 = 0;");
+            table.AddFieldsFromRecordset(*shape);
+        }
+        // Id column name -> its request.
+        std::vector<std::pair<std::string, const TConvertDimToIdsRec*>> remembered;
+        for (size_t k = r; k < Requests.size(); ++k) {
+            const TConvertDimToIdsRec& q = Requests[k];
+            if (!SameText(q.SourceTable, source)) continue;
+            table.ChangeField(q.SourceColumn, q.IdColumn, 4, TFieldType::ftInteger);
+            remembered.emplace_back(q.IdColumn, &q);
+        }
+        table.CreateTable();
+        std::string inserts, selects, sources, conditions;
+        for (int32_t i = 0; i < table.GetFieldCount(); ++i) {
+            const std::string column = table.GetFieldName(i);
+            const TConvertDimToIdsRec* q = nullptr;
+            for (const auto& [id, rec] : remembered)
+                if (SameText(id, column)) q = rec;
+            if (i) {
+                inserts += ", ";
+                selects += ", ";
+            }
+            inserts += QuoteName(column);
+            if (!q) {
+                selects += QuoteName(source) + "." + QuoteName(column);
+                continue;
+            }
+            selects += QuoteName(q->MapTable) + "." + QuoteName(q->IdColumn);
+            sources += ", " + QuoteName(q->MapTable);
+            if (!conditions.empty()) conditions += " and ";
+            // NULL stands for the empty text on both sides, as AddConversion numbered it.
+            conditions += "COALESCE(" + QuoteName(source) + "." + QuoteName(q->SourceColumn) + ", '')=COALESCE(" +
+                          QuoteName(q->MapTable) + "." + QuoteName(q->NameColumn) + ", '')";
+        }
+        std::string sql = "INSERT INTO " + QuoteName(tmp) + " (" + inserts + ") SELECT " + selects + " FROM " +
+                          QuoteName(source) + sources;
+        if (!conditions.empty()) sql += " WHERE " + conditions;
+        Exec(db, sql);
+        Exec(db, "DROP TABLE " + QuoteName(source));
+        Exec(db, "SELECT * INTO " + QuoteName(source) + " FROM " + QuoteName(tmp));
+        Exec(db, "DROP TABLE " + QuoteName(tmp));
+        handled.insert(UpperCase(source));
+    }
+    Requests.clear();
+}
+
+void TSba_ConvertVersion::ConvertDimToIdsDim(TStringList& params) {
+    if (!dimToIds_) {
+        auto helper = std::make_unique<TSba_ConvertDimToIds>(this);
+        dimToIds_ = helper.get();
+        ownedComponents_.push_back(std::move(helper));
+    }
+    if (params.Count() != 5) return;
+    TConvertDimToIdsRec request;
+    request.SourceTable = params[0];
+    request.SourceColumn = params[1];
+    request.MapTable = params[2];
+    request.IdColumn = params[3];
+    request.NameColumn = params[4];
+    dimToIds_->AddConversion(request);
+}
+
+void TSba_ConvertVersion::ApplyConvertDimToIdsDim(TStringList&) {
+    if (dimToIds_) dimToIds_->Apply();
+}
+
+void TSba_ConvertVersion::CopyTableFromLoaderDB(TStringList& params) {
+    if (params.Count() != 1) return;
+    const std::string name = params[0];
+    if (!TemplateDatabase() || !TemplateDatabase()->Connection().Connected())
+        throw Exception("The template database is not open");
+    TAdoTable source;
+    source.SetConnection(&TemplateDatabase()->Connection());
+    source.SetTableName(name);
+    source.Open();
+    TSba_TextFileTable target(sessionDatabase_.get(), name);
+    target.AddFieldsFromRecordset(source);
+    target.CreateTable();
+    for (; !source.Eof(); source.Next()) {
+        target.Append();
+        for (int i = 0; i < source.FieldCount(); ++i) target.SetValue(i, source.Fields(i).Value());
+        target.Post();
+    }
+    source.Close();
+    target.Commit();
+}
+
+}  // namespace sba
