@@ -5,6 +5,7 @@
 #include "FoundationInit.h"
 #include "SbaCOM_ReportManager.h"
 #include "SbaCOM_Result.h"
+#include "SbaCOM_Statistics.h"
 #include "SbaChartDataInit.h"
 #include "SbaDbLoader7.h"
 #include "SbaImportSummary.h"

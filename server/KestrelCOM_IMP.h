@@ -54,12 +54,6 @@ private:
         return this->NotImplemented(#cpp __VA_OPT__(, ) SBA_PP_MAP(SBA_KESTREL_ARG_NAME, __VA_ARGS__)); \
     }
 
-class TSba_Statistics : public TKestrelAutoObject<ISba_Statistics> {
-public:
-    TSba_Statistics() : TKestrelAutoObject("TSba_Statistics") {}
-    SBA_ISBA_STATISTICS_METHODS(SBA_KESTREL_STUB)
-};
-
 // The factory of every class of the server: an error while it makes an object goes back to the
 // client and is never shown.
 class TSba_SilentObjectFactory : public TAutoObjectFactory {

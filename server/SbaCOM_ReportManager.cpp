@@ -3,6 +3,7 @@
 #include "Collections.h"
 #include "FileSystem.h"
 #include "HandleRegistry.h"
+#include "SbaCOM_Statistics.h"
 #include "SbaChart.h"
 #include "SbaChartView.h"
 #include "SbaResult.h"
@@ -259,7 +260,8 @@ HRESULT TSbaCOM_ReportManager::CreateAllExcels(BSTR DirectoryPath, BSTR* Result)
 HRESULT TSbaCOM_ReportManager::CreateStatistics(IDispatch** Statistics) {
     return Run(
         [&] {
-            TComPtr<TSba_Statistics> statistics = NewComObject<TSba_Statistics>();
+            TComPtr<TSba_Statistics> statistics = NewComObject<TSba_Statistics>(this);
+            statistics->SetProgID("KestrelCOM.SbaCOM_Statistics");
             IDispatch* dispatch = static_cast<ISba_Statistics*>(statistics.Get());
             dispatch->AddRef();
             *Statistics = dispatch;
