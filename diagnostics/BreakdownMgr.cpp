@@ -5,6 +5,7 @@
 #include "ActiveSessionServices.h"
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
+#include "BreakdownMgrTool.h"
 #include "DbTypes.h"
 #include "MsrDataRegistration.h"
 #include "MsrsTreeForm.h"
@@ -98,6 +99,10 @@ TBreakdownMgr::~TBreakdownMgr() {
     MsrsTree.reset();
     MsrBDs.reset();
     MsrBDsModule.reset();
+}
+
+std::unique_ptr<IBreakdownMgrTool> TBreakdownMgr::CreateBreakdownMgrTool() {
+    return std::make_unique<TBreakdownMgrTool>(*this);
 }
 
 void TBreakdownMgr::LoadDefinitions() {

@@ -32,6 +32,8 @@ public:
     void SetData(TSba_DatabaseDataModule* database);
 
     TSba_DatabaseDataModule* GetDatabase() const override { return Database; }
+    // A TBreakdownMgrTool over this manager.
+    std::unique_ptr<IBreakdownMgrTool> CreateBreakdownMgrTool() override;
     TComponent* ShowMsrsTreeWindow(TComponent* owner, uintptr_t parentWnd, const TComPtr<IMsrInfosCfg>& cfg) override;
     TMsrsTree& Tree() const { return *MsrsTree; }
     const TMsrBDADO& Definitions() const { return *MsrBDs; }

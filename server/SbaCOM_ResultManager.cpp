@@ -1,5 +1,6 @@
 #include "SbaCOM_ResultManager.h"
 
+#include "BreakdownMgrDataModule.h"
 #include "Collections.h"
 #include "GeneralSettings.h"
 #include "Sba_KestrelCOMInterface.h"
@@ -16,7 +17,8 @@ namespace sba {
 
 namespace {
 constexpr const char* FailedPrefix = "Analysis failed to analyze result directory ";
-// The result managers initialised and not yet destroyed: the last one frees the session manager.
+// The result managers initialised and not yet destroyed: the last one frees the session manager
+// and the breakdown data module.
 int liveManagers = 0;
 }
 
@@ -36,8 +38,10 @@ TSbaCOM_ResultManager::~TSbaCOM_ResultManager() {
             WriteLogLine(std::string("TSbaCOM_ResultManager.Destroy ") + e.what(), 3);
         }
     }
-    if (--liveManagers == 0) FreeSessionMgr();
+    const bool last = --liveManagers == 0;
+    if (last) FreeSessionMgr();
     resultMgr_.reset();
+    if (last) FreeBreakdownMgrDataModule();
     WriteLogLine("TSbaCOM_ResultManager.Destroy - end", 3);
 }
 
@@ -57,7 +61,7 @@ void TSbaCOM_ResultManager::Initialize() {
     c.FEndTime = 84600;
     c.WebGranularityValue = 1;
     c.FixedWebGranularity = c.ServerFlag1 = c.ServerFlag2 = true;
-    // The breakdown data module is not part of this server yet.
+    CreateBreakdownMgrDataModule();
     CreateSessionMgr();
     ++liveManagers;
     c.CollectionMode = ReadGeneralSettings().ComServerDataCreationMode;

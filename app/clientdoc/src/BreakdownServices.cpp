@@ -10,4 +10,8 @@ void SetBreakdownServices(IBreakdownServices* services) { installed = services; 
 
 IBreakdownServices* BreakdownServices() { return installed; }
 
+std::unique_ptr<IBreakdownMgrTool> CreateBreakdownMgrTool() {
+    return installed ? installed->CreateBreakdownMgrTool() : nullptr;
+}
+
 }  // namespace sba

@@ -67,6 +67,8 @@ std::vector<TSba_Result*> GetCurrentResults() {
     return mainWindow ? mainWindow->GetCurrentResults() : std::vector<TSba_Result*>{};
 }
 
+TSba_ChartViewFactory* GetChartViewFactory() { return mainWindow ? mainWindow->GetChartViewFactory() : nullptr; }
+
 void ShowSeriesDescription() {
     if (mainWindow) mainWindow->ShowSeriesDescription();
 }

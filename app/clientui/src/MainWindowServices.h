@@ -12,6 +12,7 @@ namespace sba {
 class TComponent;
 class TSba_ChartTemplate;
 class TSba_Result;
+class TSba_ChartViewFactory;
 class TSba_TabView;
 
 class TMainWindowServices {
@@ -43,6 +44,8 @@ public:
     }
     // The session's first result as a one-element array.
     virtual std::vector<TSba_Result*> GetCurrentResults() { return {}; }
+    // The factory of the main window's graph windows (not owned).
+    virtual TSba_ChartViewFactory* GetChartViewFactory() { return nullptr; }
     // The series description window of the active graph.
     virtual void ShowSeriesDescription() {}
     // The EJB path dialog run modally (its paths saved on OK); true on OK.
@@ -78,6 +81,8 @@ bool ShowBreakdownGraph(int32_t pathId);
 void AddGraphFromTemplate(const TSba_ChartTemplate& tmpl, const std::vector<TSba_Result*>& results);
 // Empty without a main window.
 std::vector<TSba_Result*> GetCurrentResults();
+// Nil without a main window.
+TSba_ChartViewFactory* GetChartViewFactory();
 void ShowSeriesDescription();
 // False without a main window.
 bool ShowEjbPathDialog(TComponent* owner);

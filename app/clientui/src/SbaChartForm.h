@@ -103,6 +103,12 @@ public:
     // Disables the named menu items and the commands of the window.
     virtual void DisableCommands();
 
+    // ---- The bracket of the breakdown tool around an in-place change of the chart. Before: unless
+    // silent the main window hears 2; the data generation goes up. After: unless silent every view
+    // refreshes and the session is marked modified; then an undo step of Kind.
+    virtual void BeforeDataChange();
+    virtual void AfterDataChange(int32_t kind);
+
     // ---- No data
     // The window's no-data display after the attach raised ESba_NoDataException.
     void ShowNoData();

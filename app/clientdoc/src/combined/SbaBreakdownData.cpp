@@ -50,8 +50,8 @@ void TSba_BreakdownData::BuildBreakdownTree() {
     } else {
         return;
     }
-    const IBreakdownServices* services = BreakdownServices();
-    std::unique_ptr<TMsrsTree> measurements = services ? services->BuildBreakdownMsrsTree() : nullptr;
+    const std::unique_ptr<IBreakdownMgrTool> tool = CreateBreakdownMgrTool();
+    std::unique_ptr<TMsrsTree> measurements = tool ? tool->BuildTree() : nullptr;
     if (measurements) FillBreakdownTree(*BreakdownTree, *measurements);
 }
 

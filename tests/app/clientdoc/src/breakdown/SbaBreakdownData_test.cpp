@@ -65,17 +65,41 @@ const std::vector<TItem> kItems = {
     {40, -1, 0, {"Transaction"}},
 };
 
+// A tool that only builds the measurement tree of Items.
+class TFakeTool : public IBreakdownMgrTool {
+public:
+    TFakeTool(const std::vector<TItem>& items, int& asked) : items_(items), asked_(asked) {}
+    void IndexBreakdownDefs() override {}
+    TBDDirToDatas& GetDefs() override { return defs_; }
+    TImageList* GetImages() override { return nullptr; }
+    void GetBreakdowns(TSba_ChartForm&, int32_t, TSba_SeriesInfo*, TSba_Series*, int32_t, TBDDirToDataPtrs&,
+                       TBDDirToDataPtrs&) override {}
+    void GetMsrsTreeBuilds(TSba_ChartForm&, int32_t, TSba_Series*, int32_t, TSba_MsrsTreeBuildArray&) override {}
+    void ApplyBreakdown(TSba_ChartForm&, int32_t, TSba_Series*, int32_t, const TMsrBD&, bool) override {}
+    void RemoveBreakdown(TSba_ChartForm&, int32_t, TSba_Series*, int32_t, const TMsrBD&, bool) override {}
+    void CreateMsrsTreeCfg(TSba_ChartForm&, int32_t, TSba_SeriesInfo*, TSba_Series*, int32_t,
+                           const TSba_MsrsTreeBuild&, TTreeProps&, TComPtr<IMsrInfosCfg>&) override {}
+    std::unique_ptr<TMsrsTree> BuildTree() override {
+        ++asked_;
+        return MeasurementTree(items_);
+    }
+
+private:
+    const std::vector<TItem>& items_;
+    int& asked_;
+    TBDDirToDatas defs_;
+};
+
 class TFakeServices : public IBreakdownServices {
 public:
     TFakeServices() { SetBreakdownServices(this); }
     ~TFakeServices() { SetBreakdownServices(nullptr); }
     TSba_DatabaseDataModule* GetDatabase() const override { return nullptr; }
-    std::unique_ptr<TMsrsTree> BuildBreakdownMsrsTree() const override {
-        ++Asked;
-        return MeasurementTree(Items);
+    std::unique_ptr<IBreakdownMgrTool> CreateBreakdownMgrTool() override {
+        return std::make_unique<TFakeTool>(Items, Asked);
     }
     std::vector<TItem> Items = kItems;
-    mutable int Asked = 0;
+    int Asked = 0;
 };
 
 // A base graph that records its breakdown calls and keeps the filter values it is given.
