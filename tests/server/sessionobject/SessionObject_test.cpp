@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BreakdownMgrDataModule.h"
 #include "ComObject.h"
 #include "ClassFactory.h"
 #include "RegionalSettings.h"
@@ -159,6 +160,20 @@ TEST(SessionObject, TheLastSessionObjectOwnsTheProcessWideReferencesAndAManagerO
     EXPECT_EQ(kept->GetSba_ResultCount(&count), S_OK);
     EXPECT_EQ(count, 0);
     EXPECT_TRUE(FAILED(kept->DeleteSba_Result(0))) << "Index out of bounds, and no freed session reached";
+}
+
+TEST(SessionObject, TheBreakdownDataModuleLivesFromTheFirstResultManagerToTheLast) {
+    EXPECT_EQ(BreakdownMgrDataModule(), nullptr);
+    TComPtr<TSba_KestrelCOMInterface> first = NewSessionObject();
+    TBreakdownMgrDataModule* module = BreakdownMgrDataModule();
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->TreeBuilds().size(), 3u);
+    TComPtr<TSba_KestrelCOMInterface> second = NewSessionObject();
+    EXPECT_EQ(BreakdownMgrDataModule(), module);
+    first = nullptr;
+    EXPECT_EQ(BreakdownMgrDataModule(), module);
+    second = nullptr;
+    EXPECT_EQ(BreakdownMgrDataModule(), nullptr);
 }
 
 }  // namespace
