@@ -13,10 +13,9 @@ namespace {
 
 constexpr int32_t kLittleDataPoints = 15;
 
-void MatrixOfChartData(TSba_ChartData& chartData, bool littleData, TSba_CorrMat& matrix) {
+void MatrixOfChartData(TSba_ChartData& chartData, TStringList* littleData, TSba_CorrMat& matrix) {
     TSmartAnalysisDoc doc;
-    TStringList names;
-    doc.GetCorrelationMatrix(chartData, littleData ? &names : nullptr);
+    doc.GetCorrelationMatrix(chartData, littleData);
     matrix = std::move(doc.Matrix);
 }
 

@@ -309,19 +309,23 @@ void TSba_ChartForm::CreateComponents() {
     SmartCorrPanel->Name = "SmartCorrPanel";
     SmartCorrPanel->Visible = false;
     SmartCorrPanel->SetParent(MainChart);
+    SmartCorrPanel->SetBounds(0, 0, 708, 33);
     MeasurementLabel = Create<TLabel>(this);
     MeasurementLabel->Name = "MeasurementLabel";
     MeasurementLabel->Caption = "Measurement to Correlate:";
     MeasurementLabel->SetParent(SmartCorrPanel);
+    MeasurementLabel->SetBounds(8, 10, 124, 13);
     MeasurementCombo = Create<TComboBox>(this);
     MeasurementCombo->Name = "MeasurementCombo";
     MeasurementCombo->Style = csDropDownList;
     MeasurementCombo->Items.SetSorted(true);
     MeasurementCombo->SetParent(SmartCorrPanel);
+    MeasurementCombo->SetBounds(136, 6, 480, 21);
     SettingsBtn = Create<TButton>(this);
     SettingsBtn->Name = "SettingsBtn";
     SettingsBtn->Caption = "Settings...";
     SettingsBtn->SetParent(SmartCorrPanel);
+    SettingsBtn->SetBounds(627, 4, 75, 25);
 
     XSelectLineColor = MainChart->AddTool<TColorLineTool>();
     XSelectLineColor->Name = "XSelectLineColor";
@@ -532,7 +536,7 @@ void TSba_ChartForm::RemoveDrawings() {
     RemoveArrows();
     RemoveComments();
     RemoveCursor();
-    SmartCorrPanel->Visible = false;
+    HideCorrelationPanel();
 }
 
 bool TSba_ChartForm::CommandEnabled(TAction* action) const {

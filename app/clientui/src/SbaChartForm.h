@@ -24,24 +24,48 @@
 #include "Menus.h"
 #include "SBTypes.h"
 #include "SbaChartSeries.h"
+#include "SbaCorrInfo.h"
 #include "SbaChartView.h"
 #include "SbaUIInfos.h"
+#include "SmartCorrWindow.h"
 #include "StdCtrls.h"
+#include "StringList.h"
 
 namespace sba {
 
 class TFrmMsrNameProps;
 class TMemIniFile;
 class TSba_ActionData;
+class TSba_Chart;
 class TSba_ChartData;
+class TSba_ChartViewFactory;
 class TSba_Series;
 class TSba_SeriesInfo;
 
 // Whether the automatic correlation command is offered; on unless switched off.
 extern std::atomic<bool> AutoCorrelationEnabled;
+// The number the next accepted correlation dialog puts into its graph's title (from 1).
+int32_t AutoCorrelationTitleCounter();
 
 inline constexpr char kNoDataText[] = "No data available for current settings";
 inline constexpr char kPieSeriesAssertion[] = "Attempting to draw more than one series with a pie chart";
+
+// The correlation settings of a window's chart data, as the correlation dialog and the panel
+// copy them out and back.
+struct TCorrelationSettings {
+    bool Mode = false;  // the chart data holds a correlation result
+    TSba_CorrMat Matrix;
+    int32_t BaseSeriesInfos = 1;  // series infos that came from the starting graph
+    int32_t Granularity = 5;      // seconds
+    double GoodValue = -2147483647.0;  // not set
+    int32_t TopMeasurements = 5;
+    bool UseBaseGraph = false;
+    int32_t Index = -1;  // the measurement correlated against, counted over all series
+    std::string Name;
+};
+
+// Charting series made for a caller that owns them.
+using TChartSeriesList = std::vector<std::unique_ptr<TChartSeries>>;
 
 // The stored selection: a charting series (its tag's chart index) and a point, -1 for none.
 struct TChartSelection {
@@ -49,7 +73,7 @@ struct TChartSelection {
     int32_t PointIndex = -1;
 };
 
-class TSba_ChartForm : public TSba_TabChartView {
+class TSba_ChartForm : public TSba_TabChartView, public ISmartCorrWindow {
 public:
     explicit TSba_ChartForm(TComponent* owner = nullptr);
     ~TSba_ChartForm() override;
@@ -89,10 +113,12 @@ public:
     virtual void AssignUIInfos() {}
     // True and nothing else here; the breakdown window passes the value on.
     virtual bool SelectBreakdownKind(int32_t value);
-    // The last steps of the graph windows' Rebuild; empty here, filled by the correlation,
-    // measurement-trend and breakdown commands of the window.
-    virtual void RestoreCorrelationView() {}
-    virtual void RestoreStandardizedView() {}
+    // The last steps of the graph windows' Rebuild. AfterRebuild is empty here.
+    // The correlation panel and the correlation values again (MainChart is visible and the
+    // correlation-view flag set afterwards, also when a step raised).
+    virtual void RestoreCorrelationView();
+    // A standardized chart data: every series on the left axis, titled for trends, no labels.
+    virtual void RestoreStandardizedView();
     virtual void AfterRebuild() {}
 
     // ---- Busy bracket (not nested). Unless silent, the application's windows are disabled and
@@ -140,6 +166,71 @@ public:
     // main window hears 3.
     virtual void Standardize();
     virtual void Unstandardize();
+    void ActionStandardizeExecute(TObject* sender);
+
+    // ---- The correlation panel of a correlation graph
+    void ShowCorrelationPanel();
+    void HideCorrelationPanel();
+    void LayoutCorrelationPanel();
+    void MainChartResize(TObject* sender);
+    void MeasurementComboChange(TObject* sender);
+    void SettingsBtnClick(TObject* sender);
+    // Series tag Index becomes the reference measurement (SkipUnchanged: not when it already is).
+    void SelectCorrelationMeasurement(int32_t index, bool skipUnchanged);
+    void GetCorrelationSettings(TCorrelationSettings& settings);
+    // Mode goes in through SetSmartCorrelation; with Mode the matrix and index reach the chart
+    // document.
+    void SetCorrelationSettings(const TCorrelationSettings& settings);
+    // The title of MainChart's series at ChartIndex; empty when there is none.
+    std::string GetSeriesTitle(int32_t chartIndex);
+    // Line series of the Vuser-state graph over the window's result and granularity; nil when
+    // its definition is missing or it has no data (errors are swallowed).
+    std::unique_ptr<TChartSeriesList> GetVuserStateSeries();
+    // Names of the window's non-Gantt series in the order of series infos and series; made by the
+    // panel, freed when it is hidden.
+    std::unique_ptr<TStringList> CorrelationMeasurements;
+
+    // ---- Automatic correlation
+    void ActionFindCorrExecute(TObject* sender);
+    void RunAutoCorrelation();
+    // The checks, the dialog and the correlation chart; the wait dialog stays for the caller.
+    bool PrepareAutoCorrelation(std::unique_ptr<TSba_Chart>& chart, std::string& measurementName, double& from,
+                                double& to);
+    // What the correlation dialog gave back.
+    struct TCorrelationChoice {
+        std::string MeasurementName;
+        bool UseBaseGraph = false;
+        double From = 0, To = 0;
+        std::vector<std::string> Groups;
+        std::vector<std::string> Titles;
+        int32_t Granularity = 5;
+        double GoodValue = -2147483647.0;
+        int32_t TopMeasurements = 5;
+    };
+    // Shows the correlation dialog; true when a measurement was chosen with OK.
+    bool EditCorrelationSettings(const TStringList& monitors, int32_t uncheckedCount, bool reconfigure,
+                                 TCorrelationChoice& choice);
+    // The window's graph over From..To merged with the graphs of Groups (a group that fails is
+    // left out); false when the graph itself has no data.
+    bool BuildCorrelationChart(const std::vector<std::string>& groups, const std::vector<std::string>& titles,
+                               std::unique_ptr<TSba_Chart>& chart, int32_t granularity, double from, double to);
+    // The display filter of a correlation window (nil: this window).
+    bool ShowTopCorrelated(TSba_ChartForm* view);
+    bool FilterCorrelatedSeries(const TSba_CorrMat& values, double goodValue, int32_t topMeasurements,
+                                int32_t baseSeriesInfos, bool useBaseGraph, int32_t index);
+    void ReconfigureCorrelation();
+    // A new window over the graph's whole time range, owned by this window, and the scale records
+    // of its series; View nil when building fails.
+    void CreateFullRangeView(TComponentPtr<TSba_ChartView>& view, TScaleArray& scales);
+    // The factory new correlation windows come from (set by the factory that made this window).
+    TSba_ChartViewFactory* ViewFactory = nullptr;
+
+    // ---- What the correlation dialog asks of the window.
+    TChart* SmartCorrChart() override { return MainChart; }
+    // The full-range view above; a view that is no correlation window is freed (nil).
+    TSmartCorrWindowPtr CreateFullRangeView(TScaleArray& scales) override;
+    void FreeSmartCorrWindow() override { Free(); }
+
     // After the chart editor: true (and rebuilt) when the series changed.
     bool CheckSeriesAfterEdit(TChart& chart, const std::vector<TChartSeries*>& seriesBefore);
     // The left (and right) axis of a flat series, and a bottom range below its increment, get an

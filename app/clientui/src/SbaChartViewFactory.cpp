@@ -98,15 +98,23 @@ TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewFromTemplateName(
 TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewForChart(std::unique_ptr<TSba_Chart> chart) {
     if (!chart) return nullptr;
     chart->Build();  // a raise frees the chart on its way out
+    return CreateChartWindow(std::move(chart), WindowOwner, this);
+}
+
+TComponentPtr<TSba_ChartView> CreateChartWindow(std::unique_ptr<TSba_Chart> chart, TComponent* owner,
+                                                TSba_ChartViewFactory* factory) {
+    if (!chart) return nullptr;
     const uint8_t chartType = chart->GetChartType();
     const TChartWindowCreator& creator = Creators()[static_cast<size_t>(ChartWindowKindOf(chartType))];
     if (!creator) throw Exception("No window class for chart type " + std::to_string(chartType));
-    TComponentPtr<TSba_ChartView> window(creator(WindowOwner));
+    TComponentPtr<TSba_ChartView> window(creator(owner));
     if (!window) throw Exception("No window class for chart type " + std::to_string(chartType));
+    auto* form = dynamic_cast<TSba_ChartForm*>(window.get());
+    if (form) form->ViewFactory = factory;
     try {
         window->AttachChart(chart.get());
     } catch (const ESba_NoDataException&) {
-        if (auto* form = dynamic_cast<TSba_ChartForm*>(window.get())) form->ShowNoData();
+        if (form) form->ShowNoData();
     } catch (...) {
         window.reset();  // never left holding the chart freed below
         throw;

@@ -27,6 +27,14 @@ TChartWindowCreator RegisterChartWindowCreator(TChartWindowKind kind, TChartWind
 // 2 and 3 overlay, 5 breakdown, 6 multi-display, every other type single.
 TChartWindowKind ChartWindowKindOf(uint8_t chartType);
 
+class TSba_ChartViewFactory;
+
+// Chart (already built) handed to a new window of its type's class made with Owner; the window
+// owns the chart and remembers Factory (nil: none). No data gives the window with its no-data
+// display; any other attach error frees the window, then the chart, and passes on.
+TComponentPtr<TSba_ChartView> CreateChartWindow(std::unique_ptr<TSba_Chart> chart, TComponent* owner,
+                                                TSba_ChartViewFactory* factory);
+
 class TSba_ChartViewFactory {
 public:
     TSba_ChartViewFactory();

@@ -76,8 +76,16 @@ bool LoadCorrelationMonitors(TSba_ChartData& chartData, int32_t& uncheckedCount,
 }
 
 void GetSmartAnalysisValues(TSba_ChartData& chartData, bool littleData, TSba_CorrMat& matrix) {
+    TStringList names;
     matrix.clear();
-    if (const TSmartAnalysisMatrixFunction compute = SmartAnalysisMatrixFunction()) compute(chartData, littleData, matrix);
+    if (const TSmartAnalysisMatrixFunction compute = SmartAnalysisMatrixFunction())
+        compute(chartData, littleData ? &names : nullptr, matrix);
+}
+
+void GetSmartAnalysisValues(TSba_ChartData& chartData, TStringList& littleData, TSba_CorrMat& matrix) {
+    littleData.Clear();
+    matrix.clear();
+    if (const TSmartAnalysisMatrixFunction compute = SmartAnalysisMatrixFunction()) compute(chartData, &littleData, matrix);
 }
 
 }  // namespace sba

@@ -18,7 +18,9 @@ bool LoadCorrelationMonitors(TSba_ChartData& chartData, int32_t& uncheckedCount,
                              TStringList& titles);
 
 // Matrix := the graph's correlation matrix computed by the smart analysis (through its hook; empty
-// while none is installed). LittleData asks for the reduced sampling.
+// while none is installed). LittleData asks for the names of the measurements with little data.
 void GetSmartAnalysisValues(TSba_ChartData& chartData, bool littleData, TSba_CorrMat& matrix);
+// The same; LittleData receives those names (emptied first).
+void GetSmartAnalysisValues(TSba_ChartData& chartData, TStringList& littleData, TSba_CorrMat& matrix);
 
 }  // namespace sba

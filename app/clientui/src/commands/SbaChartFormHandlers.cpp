@@ -13,6 +13,11 @@ void TSba_ChartForm::ConnectCommands() {
     ActionShowMsrDescription->OnExecute = [this](TObject* s) { ActionShowMsrDescriptionExecute(s); };
     ActionShowMsrDescription->OnUpdate = [this](TObject* s) { ActionShowMsrDescriptionUpdate(s); };
     ActionWANOverlay->OnExecute = [this](TObject* s) { ActionWANOverlayExecute(s); };
+    ActionStandardize->OnExecute = [this](TObject* s) { ActionStandardizeExecute(s); };
+    ActionFindCorr->OnExecute = [this](TObject* s) { ActionFindCorrExecute(s); };
+    MeasurementCombo->OnChange = [this](TObject* s) { MeasurementComboChange(s); };
+    SettingsBtn->OnClick = [this](TObject* s) { SettingsBtnClick(s); };
+    MainChart->OnResize = [this](TObject* s) { MainChartResize(s); };
 
     mnuUnDoAction->OnClick = [this](TObject*) { Undo(); };
     mnuReDoAction->OnClick = [this](TObject*) { Redo(); };

@@ -123,9 +123,10 @@ TEST(SmartAnalysisValues, ThroughTheInstalledDocument) {
 
     static TSba_ChartData* asked = nullptr;
     static bool little = false;
-    SetSmartAnalysisMatrixFunction([](TSba_ChartData& data, bool littleData, TSba_CorrMat& m) {
+    SetSmartAnalysisMatrixFunction([](TSba_ChartData& data, TStringList* littleData, TSba_CorrMat& m) {
         asked = &data;
-        little = littleData;
+        little = littleData != nullptr;
+        if (littleData) littleData->Add("Few");
         EXPECT_TRUE(m.empty());
         m.assign(3, TSba_CorrVec(3));
         m[1][2].R = 0.75;
@@ -137,6 +138,16 @@ TEST(SmartAnalysisValues, ThroughTheInstalledDocument) {
     EXPECT_TRUE(little);
     ASSERT_EQ(matrix.size(), 3u);
     EXPECT_EQ(matrix[1][2].R, 0.75);
+
+    SetSmartAnalysisMatrixFunction([](TSba_ChartData&, TStringList* littleData, TSba_CorrMat&) {
+        if (littleData) littleData->Add("Few");
+    });
+    TStringList names;
+    names.Add("stale");
+    GetSmartAnalysisValues(chart, names, matrix);
+    SetSmartAnalysisMatrixFunction(nullptr);
+    ASSERT_EQ(names.Count(), 1);
+    EXPECT_EQ(names[0], "Few");
 }
 
 }  // namespace

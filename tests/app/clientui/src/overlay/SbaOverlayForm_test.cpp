@@ -110,7 +110,11 @@ TEST(OverlayChartForm, TileLayoutAndItsReturnAfterStandardizing) {
     w.Data->Standardize();
     w.Form->Standardize();
     EXPECT_TRUE(w.Data->IsStandardized());
-    expectTile();
+    // Trends share the one unlabelled left axis over the whole plot.
+    EXPECT_EQ(chart.LeftAxis.StartPosition, 0);
+    EXPECT_FALSE(chart.LeftAxis.LabelsVisible);
+    EXPECT_EQ(chart.LeftAxis.Title.Caption, "Measurement Trends (standardized values)");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(chart.Series(i)->VertAxis, TVertAxis::aLeftAxis);
     w.Data->Unstandardize();
     w.Form->Unstandardize();
     EXPECT_FALSE(w.Data->IsStandardized());
