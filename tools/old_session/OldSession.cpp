@@ -17,6 +17,32 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The tables that the templates of 4 to 5 and 5 to 6 copy from the template database (as it
+// creates them).
+const char* const TablesOfVersion5[] = {
+    "CREATE TABLE [SQLBD_meter] ([Event Instance ID] Long, [Element ID] Long, [End Time] Double, [Value] Double, [Father ID] Long, [Tree Path ID] Long, [Group ID] Long, [Vuser ID] Long, [Host ID] Long, [Script ID] Long, [Result ID] Long, [IP ID] Long, [SQL Time1] Double, [SQL Time2] Double, [SQL Time3] Double, [SQL Other Time] Double);",
+    "CREATE TABLE [URL_meter] ([Event Instance ID] Long, [URL ID] Long, [End Time] Double, [Value] Double, [Event ID] Long, [Father ID] Long, [Group ID] Long, [Vuser ID] Long, [Host ID] Long, [Script ID] Long, [Result ID] Long, [AppHost ID] Long, [Tree Path ID] Long, [Amaximum] Double, [Aminimum] Double, [AsumSq] Double, [Acount] Double);",
+    "CREATE TABLE [URL_map] ([URL ID] Long, [URL Type] Text (50), [URL Name] Text (255), [URL Full Name] Memo);",
+    "CREATE TABLE [Elements_map] ([Element ID] Long, [Element Type] Text (50), [Element Name] Text (255), [Attribute1] Text (50), [Attribute2] Text (50), [Attribute3] Text (50), [Extend ID] Long);",
+    "CREATE TABLE [Extend_Elements] ([Extend ID] Long, [Extend Name] Text (50), [Extend Text] Memo);",
+    "CREATE TABLE [J2EETBD_meter] ([Event Instance ID] Long, [Method ID] Long, [End Time] Double, [Value] Double, [Event ID] Long, [Father ID] Long, [Group ID] Long, [Vuser ID] Long, [Host ID] Long, [Script ID] Long, [Result ID] Long, [AppHost ID] Long, [Tree Path ID] Long, [Amaximum] Double, [Aminimum] Double, [AsumSq] Double, [Acount] Double, [URL ID] Long, [Method Flag1] Long, [Method Flag2] Long);",
+    "CREATE TABLE [J2EETBD_Net_meter] ([Event Instance ID] Long, [Method ID] Long, [End Time] Double, [Value] Double, [Event ID] Long, [Father ID] Long, [Group ID] Long, [Vuser ID] Long, [Host ID] Long, [Script ID] Long, [Result ID] Long, [AppHost ID] Long, [Tree Path ID] Long, [Amaximum] Double, [Aminimum] Double, [AsumSq] Double, [Acount] Double, [URL ID] Long);",
+    "CREATE TABLE [J2EE_Methods] ([Method ID] Long, [Layer ID] Long, [Class ID] Long, [Method Name ID] Long, [SQL ID] Long);",
+    "CREATE TABLE [J2EE_LayerNames] ([Layer ID] Long, [Layer Name] Text (255));",
+    "CREATE TABLE [J2EE_ClassNames] ([Class ID] Long, [Class Name] Text (255));",
+    "CREATE TABLE [J2EE_MethodNames] ([Method Name ID] Long, [Method Name] Text (255));",
+    "CREATE TABLE [J2EE_SQLs] ([SQL ID] Long, [SQL Name] Text (50), [SQL Text] Memo);",
+    "CREATE TABLE [AppHost] ([AppHost ID] Long, [AppHost Name] Text (255), [AppHost Location] Text (50), [AppHost Process] Text (255));",
+};
+const char* const TablesOfVersion6[] = {
+    "CREATE TABLE [SARM_meter] ([Event Instance ID] Long, [Area ID] Long, [End Time] Double, [Value] Double, [Event ID] Long, [URL ID] Long, [Father ID] Long, [Group ID] Long, [Vuser ID] Long, [Host ID] Long, [Script ID] Long, [Result ID] Long, [Siebel Server ID] Long, [Siebel Script ID] Long, [Tree Path ID] Long, [Amaximum] Double, [Aminimum] Double, [AsumSq] Double, [Acount] Double);",
+    "CREATE TABLE [SARM_Net_meter] ([Event Instance ID] Long, [Area ID] Long, [End Time] Double, [Value] Double, [Event ID] Long, [URL ID] Long, [Father ID] Long, [Group ID] Long, [Vuser ID] Long, [Host ID] Long, [Script ID] Long, [Result ID] Long, [Siebel Server ID] Long, [Siebel Script ID] Long, [Tree Path ID] Long, [Amaximum] Double, [Aminimum] Double, [AsumSq] Double, [Acount] Double);",
+    "CREATE TABLE [SARM_Areas] ([Area ID] Long, [SARM Layer Name] Text (255), [SARM Area Name] Text (255), [SARM Sub-Area Name] Text (255), [SARM Area Info1] Text (255), [SARM Area Info2] Text (255));",
+    "CREATE TABLE [Siebel_Servers] ([Siebel Server ID] Long, [Siebel Server Name] Text (255));",
+    "CREATE TABLE [Siebel_Scripts] ([Siebel Script ID] Long, [Siebel Script Name] Text (255));",
+    "CREATE TABLE [IP_Address] ([IP ID] Long, [IP Address] Text (50));",
+};
+
 struct TEvent {
     int32_t id;
     std::string type;
@@ -109,6 +135,10 @@ public:
         Exec("CREATE TABLE [TransactionEndStatus] ([Status1] Long, [Transaction End Status] Text (50));");
         if (spec_.summary)
             Exec("CREATE TABLE [TransResponseTime] ([Minimum] Double, [Average] Double, [Maximum] Double, [Event Name] Text (255));");
+        if (v_ >= 5)
+            for (const char* sql : TablesOfVersion5) Exec(sql);
+        if (v_ >= 6)
+            for (const char* sql : TablesOfVersion6) Exec(sql);
         // A cached template graph's table, which the session file lists until version 2.
         if (v_ < 2) Exec("CREATE TABLE [SbaGraph0] ([Event Name] Text (255), [Value] Double);");
     }
@@ -142,6 +172,20 @@ public:
             Pair("Breakdown_path", 0, "NONE");
         }
         if (v_ >= 3) Pair("Event_path", -1, "Unknown");
+        // From 4 on the transactions other than the first run inside it, and a page with its
+        // resource inside the first transaction; the paths are texts until the upgrade to 7.
+        if (v_ >= 4) {
+            Pair("Event_path", 1, model.transactions[0]);
+            Pair("Breakdown_path", 1, model.transactions[0]);
+            Pair("Breakdown_path", 2, model.transactions[0] + " -> page_1");
+            Exec("INSERT INTO BreakDown_map VALUES (1, 'Page', 'page_1', 'http://host/page_1', -1);");
+            Exec("INSERT INTO BreakDown_map VALUES (2, 'Resource', 'img_1', 'http://host/img_1.gif', -1);");
+            for (int i = 1; i <= 2; ++i)
+                Exec("INSERT INTO BreakDown_meter ([Event Instance ID], [Event ID], [End Time], [Value], [Status1], "
+                     "[Tree Path ID], [Group ID], [Vuser ID], [Host ID], [Script ID], [Result ID]) VALUES (" +
+                     std::to_string(900000 + i) + ", " + std::to_string(i) + ", " + std::to_string(i) + ", 0.5, 1, " +
+                     std::to_string(i) + ", 0, 1, 0, 0, 0);");
+        }
         Exec("INSERT INTO [Result] VALUES (0, 'scenario', 'res', 0, " + std::to_string(model.scenarioStart) + ", " +
              std::to_string(model.scenarioEnd) + ");");
         Exec("INSERT INTO [MetaData] VALUES ('Event_meter', 'Event ID', 1, 'Event_map', 'no', 'nil', 'nil', 'yes', 'integer', "
@@ -169,6 +213,9 @@ public:
                 tps.push_back(next);
                 events.push_back({next++, "TPS", t});
             }
+        firstTransaction_ = events[0].id;
+        firstTransactionName_ = events[0].name;
+        rendezvous_ = rendezvous;
         for (const TEvent& e : events)
             Exec("INSERT INTO [Event_map] VALUES (" + std::to_string(e.id) + ", '" + e.type + "', '" + e.name + "'" +
                  (v_ >= 3 ? ", -1" : "") + ");");
@@ -188,6 +235,10 @@ public:
                 if (table == "Event_meter") {
                     sql += ", [Status1], [Think Time], [Wasted Time]";
                     values += ", " + std::to_string(status) + ", 0, " + Num(wasted);
+                    if (v_ >= 4) {
+                        sql += ", [Tree Path ID]";
+                        values += ", " + std::to_string(PathOf(event));
+                    }
                 }
                 sql += ", [Group ID], [Vuser ID], [Host ID], [Script ID], [Result ID]";
                 values += ", " + std::to_string(group) + ", " + std::to_string(vuser) + ", " + std::to_string(host) + ", " +
@@ -261,8 +312,14 @@ public:
         m["VuserId"] = int64_t(model.vusers.size()) + aggregated;
         m["VuserEndStatus"] = 4;
         m["TransactionEndStatus"] = 3;
-        m["Event_path"] = 2;
-        m["Breakdown_path"] = 1;
+        m["Event_path"] = v_ >= 4 ? 3 : 2;
+        m["Breakdown_path"] = v_ >= 4 ? 3 : 1;
+        if (v_ >= 4) {
+            m["BreakDown_meter"] = 2;
+            m["BreakDown_map"] = 2;
+            // One node per transaction and the page and its resource.
+            m["MsrsTreePath"] = int64_t(model.transactions.size()) + 2;
+        }
         m["Result"] = 1;
         m["Error_meter"] += 0;
         m["SbaGraph0"] = -1;
@@ -271,8 +328,16 @@ public:
     }
 
     int64_t scenarioEnd_ = 0;
+    std::string firstTransactionName_;
 
 private:
+    // The old tree path of an Event_meter row: the first transaction at the root (0), the others
+    // inside it (1), the rendezvous at the unknown path (-1).
+    int32_t PathOf(int32_t event) const {
+        if (event == firstTransaction_) return 0;
+        if (event == rendezvous_) return -1;
+        return 1;
+    }
     void Exec(const std::string& sql) { c_.Execute(sql); }
     void Pair(const std::string& table, int32_t id, const std::string& text) {
         Exec("INSERT INTO [" + table + "] VALUES (" + std::to_string(id) + ", '" + text + "');");
@@ -290,6 +355,8 @@ private:
     const TOldSessionSpec& spec_;
     TAdoConnection& c_;
     int v_;
+    int32_t firstTransaction_ = -100;
+    int32_t rendezvous_ = -100;
 };
 
 void WriteText(const fs::path& path, const std::string& text) {
@@ -299,7 +366,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 }
 
 // The graph definitions the session keeps open. Until version 4 they carry the old names.
-void WriteGraphs(const fs::path& folder, int version) {
+void WriteGraphs(const fs::path& folder, int version, const std::string& firstTransaction) {
     const bool old = version < 4;
     // A "SD" template with three additional filters, the second on "Vuser Status".
     WriteText(folder / "Result0_Graph0.def",
@@ -311,10 +378,11 @@ void WriteGraphs(const fs::path& folder, int version) {
                   "\nHasGranularity=1\nUserGranularity=1\nTableName=SbaGraphTable0\n\n"
                   "[SelectString0]\nDimension=Value\nAggregateFunction=Avg\nTitle=Response Time\n\n"
                   "[AdditionalFilter0]\nDimension=" + (old ? "Transaction" : "Transaction Name") +
-                  "\nValues=" + "trans_1\n\n" +
-                  (old ? "[AdditionalFilter1]\nDimension=Vuser Status\nValues=Run\n\n"
-                         "[AdditionalFilter2]\nDimension=Vuser End Status\nValues=Pass,Fail\n"
-                       : "[AdditionalFilter1]\nDimension=Vuser End Status\nValues=Passed,Failed\n"));
+                  "\nDimensionTableName=Event_map\nValues=" + "trans_1\n\n" +
+                  (old ? "[AdditionalFilter1]\nDimension=Vuser Status\nDimensionTableName=VuserStatus\nValues=Run\n\n"
+                         "[AdditionalFilter2]\nDimension=Vuser End Status\nDimensionTableName=VuserEndStatus\nValues=Pass,Fail\n"
+                       : "[AdditionalFilter1]\nDimension=Vuser End Status\nDimensionTableName=VuserEndStatus\n"
+                         "Values=Passed,Failed\n"));
     // A renamed template.
     WriteText(folder / "Result0_Graph1.def",
               std::string("[BasicInfo]\nTemplateName=") + (old ? "TransResponse" : "TransactionSummary") +
@@ -324,11 +392,40 @@ void WriteGraphs(const fs::path& folder, int version) {
     WriteText(folder / "Result0_Graph2.def",
               "[BasicInfo]\nHelpContext=7301\nTitle=Hits per Second\n\n[Graph Definitions]\nMainFactTableName=WebEvent_meter\n"
               "NumSelectStrings=0\nNumBasicFilters=0\nNumAdditionalFilters=0\n");
-    // A percentile graph.
+    // A percentile graph; from 4 on it is filtered by a path text and grouped by the path.
+    const bool paths = version >= 4;
     WriteText(folder / "Result0_Graph3.def",
               std::string("[BasicInfo]\nTemplateName=") + (old ? "SDPercentile" : "Percentile") +
-                  "\nTitle=Transaction Response Time (Percentile)\n\n[Graph Definitions]\nMainFactTableName=Event_meter\n"
-                  "Percentile=1\nNumSelectStrings=0\nNumBasicFilters=0\nNumAdditionalFilters=0\n");
+                  "\nTitle=Transaction Response Time (Percentile)\nChartGroup=Transactions\n\n[Graph Definitions]\n"
+                  "MainFactTableName=Event_meter\nPercentile=1\nNumSelectStrings=0\nNumBasicFilters=0\n"
+                  "NumAdditionalFilters=" + (paths ? "2" : "0") + "\n" +
+                  (paths ? "AdditionalGroupBy=Transaction Father Tree path\nTableName=SbaGraphTable3\n\n"
+                           "[AdditionalFilter0]\nDimension=Transaction Father Tree path\nDimensionTableName=Event_path\nValues=" +
+                           firstTransaction + "\n\n[AdditionalFilter1]\nDimension=Trans End Status\n"
+                           "DimensionTableName=TransactionEndStatus\nValues=Pass,Fail\n"
+                         : ""));
+}
+
+// The summary a session of version 4 to 6 keeps: the average hits per second, a transaction
+// summary value and a multi-graph table.
+std::string OldSummary(int version) {
+    return "[SummaryData]\nVerNo=" + std::to_string(version) + "\nNumberOfLine=3\nNumFilters=0\n\n"
+           "[Line0]\nFieldCount=2\n\n[Line0_Field0]\nFieldName=Average Hits per Second:\nFieldType=3\nSpacesCount=2\n\n"
+           "[Line0_Field1]\nFieldName=Average:\nFieldType=0\nSeeFraction=0\nTemplateName=HitsperSecond\nAggFunc=Avg\n\n"
+           "[Line1]\nFieldCount=1\n\n[Line1_Field0]\nFieldName=Transactions:\nFieldType=0\nTemplateName=TransactionSummary\n"
+           "FilterDimention=Status\nAggFunc=Sum\n\n"
+           "[Line2]\nFieldCount=1\nIsTable=1\n\n[Line2_Field0]\nFieldName=Transactions\nFieldType=7\nNumOfGraphs=1\n"
+           "TemplateName0=TransactionSummary\nAllHeaders=Transaction Name,Minimum,Average,Maximum\nCompleteValuesTo=0\n"
+           "NumOfTemporarySelectString=0\nJoinedSelectString=SELECT * FROM [Table0]\n";
+}
+
+// The metadata cache: from 4 on with the path dimension of both fact tables.
+std::string OldMetadataCache(int version, const std::string& firstTransaction) {
+    if (version < 4) return "stale metadata cache\n";
+    return "[Event_meter_Dim0]\nDimension=Tree Path\nDimensionType=discrete\nValues=" + firstTransaction +
+           "\n\n[Breakdown_meter_Dim0]\nDimension=Tree Path\nDimensionType=discrete\nValues=" + firstTransaction +
+           " -> page_1\n\n[Event_meter_Dim1]\nDimension=Transaction Name\nDimensionType=discrete\nValues=" +
+           firstTransaction + "\n";
 }
 
 }  // namespace
@@ -354,7 +451,7 @@ void ApplyOldSessionArg(TOldSessionSpec& spec, const std::string& arg) {
         if (used != value.size() || n < lo || n > hi) throw std::invalid_argument("bad value: " + arg);
         return n;
     };
-    if (key == "version") spec.version = int(number(0, 4));
+    if (key == "version") spec.version = int(number(0, 6));
     else if (key == "kind") spec.kind = int(number(0, 2));
     else if (key == "server") spec.server = value;
     else if (key == "summary") spec.summary = number(0, 1) == 1;
@@ -377,6 +474,7 @@ TOldSessionManifest WriteOldSession(const TOldSessionSpec& spec) {
     CreateSqliteDatabaseFile(database.string());
     TOldSessionManifest manifest;
     int64_t scenarioEnd = 0;
+    std::string firstTransaction;
     {
         TAdoConnection c;
         c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QuoteConnectionValue(database.string()));
@@ -388,6 +486,7 @@ TOldSessionManifest WriteOldSession(const TOldSessionSpec& spec) {
         c.CommitTrans();
         c.Close();
         scenarioEnd = w.scenarioEnd_;
+        firstTransaction = w.firstTransactionName_;
     }
     const int v = spec.version;
     std::string session = "[Workspace]\nVerNo=" + std::to_string(v) + "\nNumResults=1\nIsSummaryData=" +
@@ -396,15 +495,16 @@ TOldSessionManifest WriteOldSession(const TOldSessionSpec& spec) {
     session += "[Result0]\nResultPath=" + (folder / "res" / "res.lrr").string() +
                "\nResultID=0\nScenarioStartTime=0\nScenarioEndTime=" + std::to_string(scenarioEnd) + "\nNumGraphs=4\n";
     if (v >= 3) session += std::string("ResInSD=") + (spec.summary ? "1" : "0") + "\nWebGran=5\nFilterEdge=0\nFSartTime=0\nFEndTime=0\n";
-    session += "\n[DimensionFunctions]\nDimeFuncCount=1\n";
+    session += "\n[DimensionFunctions]\nDimeFuncCount=1\nDimeFuncType0=FuncFragment\nFunctionName_UI0=Think Time\n";
     if (v >= 3)
         session += "DimensionName_UI0=Transaction Response Time,Aminimum,Amaximum\n"
                    "DimensionFragmentValues_UI0=!([Value]-[Think Time])!,!([Value]-[Think Time])!,!([Value]-[Think Time])!\n";
     session += "\n[ExsistTemplateGraphs]\nNumberOfGraphs=" + std::string(v < 2 ? "1" : "0") + "\n";
     if (v < 2) session += "\n[Graph_0]\nTableNum=SbaGraph0\n";
     WriteText(sessionFile, session);
-    WriteGraphs(folder, v);
-    WriteText(folder / (name + ".mtd"), "stale metadata cache\n");
+    WriteGraphs(folder, v, firstTransaction);
+    WriteText(folder / (name + ".mtd"), OldMetadataCache(v, firstTransaction));
+    if (v >= 4) WriteText(folder / (name + ".asc"), OldSummary(v));
 
     std::string text;
     for (const auto& [table, rows] : manifest) text += table + "=" + std::to_string(rows) + "\n";
