@@ -376,7 +376,8 @@ void WriteGraphs(const fs::path& folder, int version, const std::string& firstTr
                   "NumAdditionalFilters=" + (old ? "3" : "2") + "\nNumRawDataFilters=0\nBasicGroupBy=Transaction Name\n"
                   "AdditionalGroupBy=" + (old ? "Transaction,Vuser ID" : "Transaction Name,Vuser ID") +
                   "\nHasGranularity=1\nUserGranularity=1\nTableName=SbaGraphTable0\n\n"
-                  "[SelectString0]\nDimension=Value\nAggregateFunction=Avg\nTitle=Response Time\n\n"
+                  "[SelectString0]\nDimension=Value\nAggregateFunction=Avg\nResultSetAggregateFunction=Y Value\n"
+                  "Title=Response Time\n\n[Granularity]\nDimension=Scenario Elapsed Time\n\n"
                   "[AdditionalFilter0]\nDimension=" + (old ? "Transaction" : "Transaction Name") +
                   "\nDimensionTableName=Event_map\nValues=" + "trans_1\n\n" +
                   (old ? "[AdditionalFilter1]\nDimension=Vuser Status\nDimensionTableName=VuserStatus\nValues=Run\n\n"
@@ -386,12 +387,18 @@ void WriteGraphs(const fs::path& folder, int version, const std::string& firstTr
     // A renamed template.
     WriteText(folder / "Result0_Graph1.def",
               std::string("[BasicInfo]\nTemplateName=") + (old ? "TransResponse" : "TransactionSummary") +
-                  "\nTitle=Transaction Summary\n\n[Graph Definitions]\nMainFactTableName=Event_meter\nNumSelectStrings=0\n"
-                  "NumBasicFilters=0\nNumAdditionalFilters=0\n");
+                  "\nChartType=Simple\nTitle=Transaction Summary\nChartGroup=Transactions\n\n[Graph Definitions]\n"
+                  "MainFactTableName=Event_meter\nNumSelectStrings=1\nNumBasicFilters=0\nNumAdditionalFilters=0\n"
+                  "BasicGroupBy=Transaction Name,Transaction End Status\nHasGranularity=0\n\n"
+                  "[SelectString0]\nDimension=Value\nAggregateFunction=Count\nResultSetAggregateFunction=Y Value\n"
+                  "Title=Transactions\n");
     // A graph known only by its help context.
     WriteText(folder / "Result0_Graph2.def",
-              "[BasicInfo]\nHelpContext=7301\nTitle=Hits per Second\n\n[Graph Definitions]\nMainFactTableName=WebEvent_meter\n"
-              "NumSelectStrings=0\nNumBasicFilters=0\nNumAdditionalFilters=0\n");
+              std::string("[BasicInfo]\n") + (old ? "" : "TemplateName=Hits per Second\n") +
+                  "HelpContext=7301\nChartType=Simple\nTitle=Hits per Second\nChartGroup=Web\n\n[Graph Definitions]\n"
+                  "MainFactTableName=WebEvent_meter\nNumSelectStrings=1\nNumBasicFilters=0\nNumAdditionalFilters=0\n"
+                  "HasGranularity=1\nUserGranularity=1\n\n[SelectString0]\nDimension=Value\nAggregateFunction=SumG\n"
+                  "ResultSetAggregateFunction=Y Value\nTitle=Hits\n\n[Granularity]\nDimension=Scenario Elapsed Time\n");
     // A percentile graph; from 4 on it is filtered by a path text and grouped by the path.
     const bool paths = version >= 4;
     WriteText(folder / "Result0_Graph3.def",
@@ -409,7 +416,8 @@ void WriteGraphs(const fs::path& folder, int version, const std::string& firstTr
 // The summary a session of version 4 to 6 keeps: the average hits per second, a transaction
 // summary value and a multi-graph table.
 std::string OldSummary(int version) {
-    return "[SummaryData]\nVerNo=" + std::to_string(version) + "\nNumberOfLine=3\nNumFilters=0\n\n"
+    return "[SummaryData]\nVerNo=" + std::to_string(version) + "\nNumberOfLine=3\nNumFilters=1\n\n"
+           "[SDFilter0]\nDimensionType=Discrete\nDimension=Vuser ID\nDimensionTableName=VuserId\nValues=1\n\n"
            "[Line0]\nFieldCount=2\n\n[Line0_Field0]\nFieldName=Average Hits per Second:\nFieldType=3\nSpacesCount=2\n\n"
            "[Line0_Field1]\nFieldName=Average:\nFieldType=0\nSeeFraction=0\nTemplateName=HitsperSecond\nAggFunc=Avg\n\n"
            "[Line1]\nFieldCount=1\n\n[Line1_Field0]\nFieldName=Transactions:\nFieldType=0\nTemplateName=TransactionSummary\n"

@@ -70,9 +70,12 @@ void TSba_ConvertVersion::RegenerateSummary(int mode) {
                 TSba_MultiGraphField field(nullptr);
                 field.LoadFromIni(ini, section);
                 field.ChartFactory = ChartFactory;
-                field.PrepareValue(resultMgr_->GetFirstResult(), nullptr);
+                // Before the tables of the later versions exist the results may not load: the
+                // field then keeps its values and only takes the new statement.
+                TSba_Result* result = resultMgr_->GetCount() > 0 ? resultMgr_->GetFirstResult() : nullptr;
+                if (result) field.PrepareValue(result, nullptr);
                 if (startVersion_ == 1) field.JoinedSelectString = FromVersion1Select;
-                field.Calculate();
+                if (result) field.Calculate();
                 field.SaveToIni(ini, section);
             }
         });
@@ -83,7 +86,7 @@ void TSba_ConvertVersion::RegenerateSummary(int mode) {
     if (mode != 2) return;
     const std::string asc = WithExtension(SessionFile(), ".asc");
     if (!FileExists(asc)) return;
-    TSba_Result* result = resultMgr_->GetFirstResult();
+    TSba_Result* result = resultMgr_->GetCount() > 0 ? resultMgr_->GetFirstResult() : nullptr;
     if (!result) {
         WriteLogLine("TSba_ConvertVersion.RegenerateSummary - no result to build the summary of " + asc, 1);
         return;

@@ -5,6 +5,8 @@
 
 #include "ConvertsionTemplate.h"
 #include "FileSystem.h"
+#include "OutputCheck.h"
+#include "TestSupport.h"
 #include "UpgradeFixture.h"
 
 namespace sba::test {
@@ -14,7 +16,14 @@ class ShippedTemplatesTest : public UpgradeTest {
 protected:
     void SetUp() override {
         UpgradeTest::SetUp();
-        install_.CopyShippedData({"Upgrade4To5.cnv", "Upgrade5To6.cnv", "Upgrade6To7.cnv"});
+        // The whole data directory: the rebuilt summary reads the name maps and graph templates.
+        for (const auto& e : std::filesystem::directory_iterator(BinaryDir() + "/data"))
+            if (const std::string n = e.path().filename().string();
+                e.is_regular_file() && !n.ends_with("-shm") && !n.ends_with("-wal"))
+                std::filesystem::copy_file(e.path(), install_.DataDir() + n,
+                                           std::filesystem::copy_options::overwrite_existing);
+        // The summary page's support files beside the data directory.
+        std::filesystem::copy(BinaryDir() + "/html", install_.Dir.file("html"), std::filesystem::copy_options::recursive);
         LoadSesVersionInfo();
     }
     void TearDown() override {
@@ -60,7 +69,7 @@ TEST_F(ShippedTemplatesTest, OldSessionsReachTheTemplateDatabase) {
             const std::string folder = Write(name, version, kind);
             EXPECT_EQ(TSba_ConvertVersion::GetConvPolicy(version), 0);
             auto data = Load();
-            ASSERT_TRUE(Convert(*data));
+            ASSERT_TRUE(Convert(*data)) << Log();
             EXPECT_EQ(VerNo(), 7);
             EXPECT_EQ(Shape(database_), Shape(loader));
             EXPECT_EQ(Rows(database_, "SELECT * FROM MetaData"), Rows(loader, "SELECT * FROM MetaData"));
@@ -84,9 +93,16 @@ TEST_F(ShippedTemplatesTest, OldSessionsReachTheTemplateDatabase) {
             EXPECT_EQ(graph.ReadString("AdditionalFilter1", "Dimension", ""), "Transaction End Status");
             EXPECT_EQ(graph.ReadString("Graph Definitions", "AdditionalGroupBy", ""), "Transaction Hierarchical Path");
             EXPECT_EQ(graph.ReadString("Graph Definitions", "TableName", "x"), "");
+            // The summary is rebuilt from the current definition, with the old filter, and its page written.
             const TMemIniFile summary(folder + "/" + name + ".asc");
-            EXPECT_EQ(summary.ReadString("Line0_Field1", "SeeFraction", ""), "1");
-            EXPECT_EQ(summary.ReadString("Line1_Field0", "FilterDimention", ""), "Transaction End Status");
+            const TMemIniFile current(install_.DataDir() + "AnalysisSummary.asc");
+            EXPECT_EQ(summary.ReadString("Line0_Field0", "FieldName", ""), current.ReadString("Line0_Field0", "FieldName", "x"));
+            EXPECT_EQ(summary.ReadString("Line0_Field1", "TemplateName", ""), "");
+            EXPECT_EQ(summary.ReadString("SDFilter0", "Dimension", ""), "Vuser ID");
+            EXPECT_EQ(summary.ReadString("SDFilter0", "Values", ""), "1");
+            const TOutputCheck page = CheckOutputs(folder + "/" + name + ".html");
+            for (const std::string& e : page.Errors) ADD_FAILURE() << e;
+            EXPECT_GT(page.Checked.size(), 1u);
             EXPECT_FALSE(FileExists(folder + "/" + name + ".mtd"));
         }
 }

@@ -1,9 +1,11 @@
 // Template steps on a version-4 session: the policy table, the entries of a template's sections,
 // its switches and the methods it may call.
 #include <filesystem>
+#include <set>
 
 #include "ConvertsionTemplate.h"
 #include "FileSystem.h"
+#include "TestSupport.h"
 #include "UpgradeFixture.h"
 
 namespace sba::test {
@@ -104,7 +106,7 @@ TEST_F(TemplateStepTest, TheStepTakesTheFirstTemplateByNameAndOnlyAtItsVersion) 
     Step("c.cnv", 5, "CreateSQLs", "SQL0=" + Mark(56) + "\n");
     Step("d.cnv", 3, "CreateSQLs", "SQL0=" + Mark(34) + "\n");
     auto data = Load();
-    ASSERT_TRUE(Convert(*data));
+    ASSERT_TRUE(Convert(*data)) << Log();
     EXPECT_EQ(Marks(), (std::vector<std::string>{"1", "56"}));
 
     TConvertsionTemplate missing;
@@ -147,7 +149,7 @@ TEST_F(TemplateStepTest, CopyTableFromLoaderDbCopiesStructureAndRows) {
     Sql("DROP TABLE VuserStatus");
     Step("c.cnv", 4, "CreateSQLs", "Method0=CopyTableFromLoaderDB,VuserStatus\nMethod1=CopyTableFromLoaderDB,a,b\n");
     auto data = Load();
-    ASSERT_TRUE(Convert(*data));
+    ASSERT_TRUE(Convert(*data)) << Log();
     EXPECT_EQ(Column("SELECT [Vuser Status Name] FROM VuserStatus ORDER BY [Vuser Status ID]"),
               (std::vector<std::string>{"Load", "Ready", "Run", "Pause", "Quit"}));
     EXPECT_EQ(Column("SELECT name FROM pragma_table_info('VuserStatus')"),
@@ -170,7 +172,7 @@ TEST_F(TemplateStepTest, TextColumnsBecomeIdColumnsInOneRebuild) {
          "Method3=ConvertDimToIdsDim,Facts,a,AMap,aId\n"
          "Method4=ApplyConvertDimToIdsDim\nMethod5=ApplyConvertDimToIdsDim\n");
     auto data = Load();
-    ASSERT_TRUE(Convert(*data));
+    ASSERT_TRUE(Convert(*data)) << Log();
     EXPECT_EQ(Column("SELECT [Txt ID] || ':' || [Txt Name] FROM TxtMap ORDER BY [Txt ID]"),
               (std::vector<std::string>{"0:x", "1:y", "2:"}));
     EXPECT_EQ(Column("SELECT [Txt2 ID] || ':' || [Txt2 Name] FROM [Txt2 Map] ORDER BY [Txt2 ID]"),
@@ -181,6 +183,114 @@ TEST_F(TemplateStepTest, TextColumnsBecomeIdColumnsInOneRebuild) {
               (std::vector<std::string>{"1,0,10,0", "2,1,20,1", "3,0,30,0", "4,2,40,2"}));
     EXPECT_FALSE(HasTable("AMap"));
     EXPECT_FALSE(HasTable("Facts_tmp"));
+}
+
+TEST_F(TemplateStepTest, SummaryFieldsArePatchedInPlace) {
+    // The summary of a version-4 session, also given to a version-1 session.
+    const std::string four = Write("M4", 4, 1);
+    const std::string asc4 = four + "/M4.asc";
+    const std::string one = Write("M1", 1, 1);
+    std::filesystem::copy_file(asc4, one + "/M1.asc");
+    Step("m.cnv", 4, "UpdateSQLs", "", "UpdateSummaryFile=1\n");
+    auto sectionOf = [](const std::string& file, const std::string& section) {
+        TStringList lines;
+        TMemIniFile(file).ReadSectionValues(section, lines);
+        return lines.Text();
+    };
+    const std::string label = sectionOf(asc4, "Line0_Field0");
+    const std::string oldSelect = TMemIniFile(asc4).ReadString("Line2_Field0", "JoinedSelectString", "");
+    for (const std::string& folder : {four, one}) {
+        SCOPED_TRACE(folder);
+        const std::string name = std::filesystem::path(folder).filename().string();
+        sessionFile_ = folder + "/" + name + ".sba";
+        database_ = folder + "/" + name + ".mdb";
+        auto data = Load();
+        ASSERT_TRUE(Convert(*data)) << Log();
+        const std::string asc = folder + "/" + name + ".asc";
+        const TMemIniFile summary(asc);
+        EXPECT_EQ(summary.ReadString("Line0_Field1", "SeeFraction", ""), "1");
+        EXPECT_EQ(summary.ReadString("Line1_Field0", "FilterDimention", ""), "Transaction End Status");
+        EXPECT_EQ(sectionOf(asc, "Line0_Field0"), label);
+        const std::string select = summary.ReadString("Line2_Field0", "JoinedSelectString", "");
+        if (folder == one)
+            EXPECT_EQ(select.rfind("SELECT [Table1].[Event Name] AS [Event Name],Minimum,Average,Maximum,(select", 0), 0u);
+        else
+            EXPECT_EQ(select, oldSelect);
+    }
+    // Without the summary file nothing is made.
+    const std::string none = Write("M0", 4, 1);
+    std::filesystem::remove(none + "/M0.asc");
+    auto data = Load();
+    ASSERT_TRUE(Convert(*data)) << Log();
+    EXPECT_FALSE(FileExists(none + "/M0.asc"));
+}
+
+TEST_F(TemplateStepTest, TreePathsBecomeTreeIds) {
+    Session("T");
+    for (const char* sql : {"DELETE FROM Event_meter", "DELETE FROM Event_map", "DELETE FROM Event_path",
+                            "DELETE FROM BreakDown_meter", "DELETE FROM BreakDown_map", "DELETE FROM Breakdown_path",
+                            "INSERT INTO Event_map VALUES (1, 'Transaction', 'T', -1)",
+                            "INSERT INTO Event_map VALUES (2, 'Transaction', 'U', -1)",
+                            "INSERT INTO Event_map VALUES (3, 'Transaction', 'V', -1)",
+                            "INSERT INTO Event_path VALUES (0, 'NONE')", "INSERT INTO Event_path VALUES (-1, 'Unknown')",
+                            "INSERT INTO Event_path VALUES (5, 'T')",
+                            "INSERT INTO Event_meter ([Event ID], [Tree Path ID]) VALUES (1, 0)",
+                            "INSERT INTO Event_meter ([Event ID], [Tree Path ID]) VALUES (1, 0)",
+                            "INSERT INTO Event_meter ([Event ID], [Tree Path ID]) VALUES (2, 5)",
+                            "INSERT INTO Event_meter ([Event ID], [Tree Path ID]) VALUES (3, -1)",
+                            "INSERT INTO BreakDown_map VALUES (1, 'Page', 'C', 'c', -1)",
+                            "INSERT INTO BreakDown_map VALUES (2, 'Resource', 'M', 'm', -1)",
+                            "INSERT INTO Breakdown_path VALUES (1, 'T')", "INSERT INTO Breakdown_path VALUES (2, 'T -> C')",
+                            "INSERT INTO BreakDown_meter ([Event ID], [Tree Path ID]) VALUES (1, 1)",
+                            "INSERT INTO BreakDown_meter ([Event ID], [Tree Path ID]) VALUES (2, 2)",
+                            "CREATE TABLE SbaGraphTable3 ([x] Long)"})
+        Sql(sql);
+    const std::string folder = std::filesystem::path(sessionFile_).parent_path().string();
+    // A graph without path dimensions is left as it is.
+    const std::string plain = test::ReadWholeFile(folder + "/Result0_Graph1.def");
+    TMemIniFile g3(folder + "/Result0_Graph3.def");
+    g3.WriteString("AdditionalFilter0", "Values", "T -> U;Nope");
+    g3.WriteString("AdditionalFilter0", "ValuesSeperator", ";");
+    g3.UpdateFile();
+    Step("t.cnv", 4, "CreateSQLs",
+         "SQL0=CREATE TABLE [MsrsTreePath] ([Tree Path ID] Long, [Parent Path ID] Long, [Msr Type] Long, [Msr ID] Long);\n"
+         "Method1=PathStringsToPathIds,ignored\n");
+    auto data = Load();
+    ASSERT_TRUE(Convert(*data)) << Log();
+    // Node: id, parent, kind, event. Transactions first, prefixes before their paths.
+    const std::vector<std::string> nodes =
+        Column("SELECT [Tree Path ID] || ',' || [Parent Path ID] || ',' || [Msr Type] || ',' || [Msr ID] FROM MsrsTreePath "
+               "ORDER BY [Tree Path ID]");
+    ASSERT_EQ(nodes.size(), 4u);
+    const std::string t = Column("SELECT [Tree Path ID] FROM MsrsTreePath WHERE [Msr Type] = 0 AND [Msr ID] = 1")[0];
+    const std::string u = Column("SELECT [Tree Path ID] FROM MsrsTreePath WHERE [Msr Type] = 0 AND [Msr ID] = 2")[0];
+    EXPECT_EQ(std::set<std::string>({nodes[0], nodes[1]}), std::set<std::string>({t + ",-1,0,1", u + "," + t + ",0,2"}));
+    EXPECT_EQ(nodes[2], "2," + t + ",1,1");
+    EXPECT_EQ(nodes[3], "3,2,1,2");
+    EXPECT_EQ(Column("SELECT [Event ID] || ':' || [Tree Path ID] FROM Event_meter ORDER BY [Event ID]"),
+              (std::vector<std::string>{"1:" + t, "1:" + t, "2:" + u, "3:-2"}));
+    EXPECT_EQ(Column("SELECT [Event ID] || ':' || [Tree Path ID] FROM BreakDown_meter ORDER BY [Event ID]"),
+              (std::vector<std::string>{"1:2", "2:3"}));
+    EXPECT_FALSE(HasTable("ToNewPathId"));
+    const TMemIniFile graph(folder + "/Result0_Graph3.def");
+    EXPECT_EQ(graph.ReadString("AdditionalFilter0", "Dimension", ""), "Transaction Hierarchical Path");
+    EXPECT_EQ(graph.ReadString("AdditionalFilter0", "Values", ""), u);
+    EXPECT_EQ(graph.ReadString("Graph Definitions", "AdditionalGroupBy", ""), "Transaction Hierarchical Path");
+    EXPECT_EQ(graph.ReadString("Graph Definitions", "TableName", "x"), "");
+    EXPECT_FALSE(HasTable("SbaGraphTable3"));
+    EXPECT_EQ(test::ReadWholeFile(folder + "/Result0_Graph1.def"), plain);
+    // The metadata cache's path dimensions hold the tree's ids of each fact table.
+    const TMemIniFile mtd(TSba_ResultMgr::SessionStem(sessionFile_) + "mtd");
+    EXPECT_EQ(mtd.ReadString("Event_meter_Dim0", "Dimension", ""), "Tree Path ID");
+    EXPECT_EQ(mtd.ReadString("Event_meter_Dim1", "Dimension", ""), "Transaction Name");
+}
+
+TEST_F(TemplateStepTest, TreePathsNeedTheTreeTable) {
+    Session("N");
+    Step("n.cnv", 4, "CreateSQLs", "Method0=PathStringsToPathIds\n");
+    auto data = Load();
+    EXPECT_FALSE(Convert(*data));
+    EXPECT_EQ(VerNo(), 4);
 }
 
 }  // namespace

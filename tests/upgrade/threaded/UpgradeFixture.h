@@ -3,6 +3,8 @@
 // written by the fixture writer, converted through TSba_ConvertVersion.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaUpdateVer.h"
+#include "SettingsLog.h"
 
 namespace sba::test {
 
@@ -24,11 +27,16 @@ protected:
     void SetUp() override {
         install_.CopyShippedData({"loader.mdb", "loader2.mdb", "UpdateVerDim.txt", "ResponseTime.def",
                                   "TransactionSummary.def", "Percentile.def", "Hits per Second.def"});
+        // The converter's log, shown by the tests when a conversion goes wrong.
+        install_.Dir.write("windows/RORudozaro80.ini", "[Log]\nEnabled=1\nFileName=" + LogFile() + "\nLogMsgs=gen,err,wrn\n");
+        LoadLogSettings();
         hide_ = HideMessages.load();
         HideMessages = true;
         previousClock_ = SetClock(&clock_);
     }
     void TearDown() override {
+        install_.Dir.write("windows/RORudozaro80.ini", "");
+        LoadLogSettings();
         SetClock(previousClock_);
         HideMessages = hide_;
     }
@@ -58,6 +66,11 @@ protected:
         const bool ok = converter->IsCurrentVersion() || converter->Run();
         if (keep) *keep = std::move(converter);
         return ok;
+    }
+    std::string LogFile() const { return install_.Dir.file("tmp/upgrade.log"); }
+    std::string Log() const {
+        std::ifstream in(LogFile());
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     int32_t VerNo() const { return TMemIniFile(sessionFile_).ReadInteger("Workspace", "VerNo", -1); }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
@@ -52,6 +53,45 @@ TEST(OpenOldSession, AVersionZeroSessionIsConvertedWhenItIsOpened) {
             EXPECT_EQ(rows->Fields(0).AsInteger(), manifest.at(table)) << table;
         }
     }
+}
+
+// Sessions before the coded steps and before the template steps open at version 7 with their
+// results and graphs.
+TEST(OpenOldSession, OldSessionsOpenWithTheirResultsAndGraphs) {
+    for (int version : {0, 4, 6})
+        for (int kind : {0, 1}) {
+            const std::string name = "open" + std::to_string(version) + "_" + std::to_string(kind);
+            SCOPED_TRACE(name);
+            oldsession::TOldSessionSpec spec;
+            spec.folder = SessionObjectSetting().Folder(name);
+            spec.version = version;
+            spec.kind = kind;
+            oldsession::WriteOldSession(spec);
+            TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
+            int32_t checked = 0;
+            EXPECT_EQ(s->CheckVersion(WideString(spec.folder + "/" + name).Get(), &checked), S_OK);
+            EXPECT_EQ(checked, -1);
+            EXPECT_EQ(OpenSession(*s, spec.folder), "") << SessionObjectSetting().Log();
+            EXPECT_EQ(VerNo(spec.folder), 7);
+            int32_t results = 0;
+            EXPECT_EQ(s->ResultManager()->GetSba_ResultCount(&results), S_OK);
+            EXPECT_EQ(results, 1);
+            int32_t count = 0;
+            EXPECT_EQ(s->ReportManager()->GetSba_ReportCount(&count), S_OK);
+            std::vector<std::string> titles;
+            int32_t measured = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                TComPtr<IDispatch> item;
+                EXPECT_EQ(s->ReportManager()->GetSba_Report(i, item.PutOut()), S_OK);
+                TComPtr<ISba_Report> r = item.As<ISba_Report>();
+                titles.push_back(TextOf([&](BSTR* t) { return r->GetGraphTitle(t); }));
+                int32_t n = 0;
+                EXPECT_EQ(r->GetMeasurementCount(&n), S_OK);
+                measured += n > 0;
+            }
+            EXPECT_EQ(titles.size(), 4u) << SessionObjectSetting().Log();
+            EXPECT_GT(measured, 0);
+        }
 }
 
 TEST(OpenOldSession, AFailedConversionIsReportedAndTheNextOpeningResumes) {
