@@ -45,21 +45,44 @@ bool MakeTextEngineKey() {
 
 }  // namespace
 
-int RegisterCommand(const std::string& libraryArg, bool unregister) {
-    const std::string path = LibraryPath(libraryArg);
+namespace {
+
+// DllRegisterServer or DllUnregisterServer of the library at Path, reported; its answer.
+HRESULT RunRegistration(const std::string& path, bool unregister) {
     const std::string what = std::string(unregister ? "DllUnregisterServer " : "DllRegisterServer ") + path;
     std::shared_ptr<TInprocLibrary> lib;
     HRESULT hr = LoadedInprocLibrary(path, lib);
     if (FAILED(hr)) {
         Report(what, hr, false);
-        return 1;
+        return hr;
     }
     hr = unregister ? lib->UnregisterServer() : lib->RegisterServer();
     Report(what, hr);
-    if (hr != S_OK) return 1;
+    return hr;
+}
+
+bool KestrelClassRegistered() {
+    try {
+        return TRegistry(HKEY_CLASSES_ROOT).KeyExists("CLSID\\" + GUIDToString(CLASS_Sba_KestrelCOMInterface));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int RegisterCommand(const std::string& libraryArg, bool unregister) {
+    const std::string path = LibraryPath(libraryArg);
+    if (RunRegistration(path, unregister) != S_OK) return 1;
     if (!unregister && !MakeTextEngineKey()) {
         std::printf("the key HKLM%s cannot be created\n", JetTextEngineKey);
         return 1;
+    }
+    // Without a library named, our report generator beside the server goes with it: registered
+    // with every registration, unregistered once the server's last registration is undone.
+    if (libraryArg.empty() && (!unregister || !KestrelClassRegistered())) {
+        const std::string generator = (std::filesystem::path(GetHostExeDir()) / "libreport_generator.so").string();
+        if (RunRegistration(generator, unregister) != S_OK) return 1;
     }
     return 0;
 }

@@ -1,12 +1,14 @@
 #include "InstructionProcessors.h"
 
 #include "ComObject.h"
+#include "RG_InstProcessors.h"
 
 namespace sba {
 
 namespace {
 
-// A processor whose routine is not part of this server yet: it reports a failure for every node.
+// The stand-in for a name the processors' library has no processor of yet: it reports a failure
+// for every node.
 class TRG_PendingIP : public TComImplements<TComObject, IRG_InstructionProcessor> {
 public:
     HRESULT Execute(IUnknown*) override { return E_UNEXPECTED; }
@@ -21,12 +23,16 @@ TComPtr<IRG_InstructionProcessor> MakePending() {
 }  // namespace
 
 const std::vector<TInstructionProcessorEntry>& InstructionProcessorTable() {
-    static const std::vector<TInstructionProcessorEntry> table = {
-        {"Terminology", MakePending},  {"Scripts", MakePending},        {"ScenarioSummary", MakePending},
-        {"TopTransactions", MakePending}, {"RunTimeSettings", MakePending}, {"MeasurementDesc", MakePending},
-        {"SchedulerInfo", MakePending}, {"ResultFiles", MakePending},   {"ChartImage", MakePending},
-        {"ChartLegend", MakePending},  {"ChartDetails", MakePending},   {"ChartNotes", MakePending},
-        {"ChartDescription", MakePending}};
+    static const std::vector<TInstructionProcessorEntry> table = [] {
+        std::vector<TInstructionProcessorEntry> entries;
+        for (const std::string& name : InstProcessorNames()) {
+            if (CreateInstProcessor(name))
+                entries.push_back({name.c_str(), [&name] { return CreateInstProcessor(name); }});
+            else
+                entries.push_back({name.c_str(), MakePending});
+        }
+        return entries;
+    }();
     return table;
 }
 

@@ -10,6 +10,7 @@
 #include "SbaDbLoader7.h"
 #include "SbaImportSummary.h"
 #include "SettingsLog.h"
+#include "Sba_UINamesMap.h"
 #include "SmartAnalysisDocument.h"
 
 namespace sba {
@@ -41,6 +42,7 @@ void KestrelCOMInitialize() {
     ChartDataInitialize();
     // The conversion policies of the data directory's conversion templates.
     LoadSesVersionInfo();
+    UINamesMapInitialize();
     WriteLogLine("KestrelCOM_IMP initialization - begin", 3);
     TComServer& server = ComServer();
     server.SetTypeLib(&KestrelCOMTypeLib());
@@ -72,6 +74,7 @@ void KestrelCOMFinalize() {
     ComServer().ClearFactories();
     ComServer().SetUIInteractive(true);
     UnloadSesVersionInfo();
+    UINamesMapFinalize();
     ChartDataFinalize();
     FoundationFinalize();
 }

@@ -14,6 +14,7 @@
 #include "SbaCOM_ReportManager.h"
 #include "SbaCOM_ResultManager.h"
 #include "SbaOS.h"
+#include "Sba_UINamesMap.h"
 #include "SbaReportGen.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
@@ -119,6 +120,8 @@ void TSba_KestrelCOMInterface::Initialize() {
         ReportGeneratorRef = reportGenerator_;
         publishedGenerator_ = reportGenerator_.Get();
 
+        UINamesMapInitialize();
+        UINamesMap()->Load(GetDataPath() + "RG_UINames.ini");
         DoRegisterInstProcessors(nullptr);
     } catch (...) {
         TearDown();

@@ -87,6 +87,19 @@ TEST_F(ServerCommandsTest, RegisterCountsAndUnregisterUndoes) {
     EXPECT_FALSE(KeyExists("KestrelCOM.Sba_KestrelCOMInterface"));
 }
 
+TEST_F(ServerCommandsTest, OurReportGeneratorIsRegisteredWithTheServerAndGoesWithItsLastRegistration) {
+    const std::string server = "CLSID\\{0D4B6F2A-3C8E-4A1D-9F57-E2B6C8A4D130}\\InprocServer32";
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(RunSba("register").status, 0);
+    EXPECT_EQ(Value("ReportGeneratorLib.RG_Facade\\CLSID", ""), "{0D4B6F2A-3C8E-4A1D-9F57-E2B6C8A4D130}");
+    EXPECT_TRUE(Value(server, "").ends_with("/bin/libreport_generator.so")) << Value(server, "");
+    EXPECT_EQ(Value(server, "ThreadingModel"), "Apartment");
+    EXPECT_EQ(RunSba("unregister").status, 0);
+    EXPECT_TRUE(KeyExists(server)) << "the server is still registered once";
+    EXPECT_EQ(RunSba("unregister").status, 0);
+    EXPECT_FALSE(KeyExists(server));
+    EXPECT_FALSE(KeyExists("ReportGeneratorLib.RG_Facade"));
+}
+
 TEST_F(ServerCommandsTest, ConcurrentRegistrationsCountBoth) {
     auto a = std::async(std::launch::async, [] { return RunSba("register"); });
     auto b = std::async(std::launch::async, [] { return RunSba("register"); });

@@ -36,6 +36,15 @@ public:
         Names.push_back(name);
         return S_OK;
     }
+    HRESULT FillTemplate(BSTR, BSTR) override { return E_NOTIMPL; }
+    HRESULT Get_AnswerCount(int32_t*) override { return E_NOTIMPL; }
+    HRESULT GetAnswer(int32_t, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetPreferences(IRG_AnalysisPreferences**) override { return E_NOTIMPL; }
+    HRESULT SetImagesFolder(BSTR) override { return E_NOTIMPL; }
+    HRESULT GetRegisteredNames(BSTR*) override { return E_NOTIMPL; }
+    HRESULT PlaceInstruction(BSTR, IUnknown*, BSTR, int32_t) override { return E_NOTIMPL; }
+    HRESULT LoadTemplate(BSTR, IUnknown**) override { return E_NOTIMPL; }
+    HRESULT SaveTemplate(IUnknown*, BSTR) override { return E_NOTIMPL; }
 };
 
 TEST(SessionObject, WithoutTheTextEnginesKeyCreationFailsAndLeavesNothing) {

@@ -2,7 +2,7 @@
 // The process-wide references that the report processors read the session through. The session
 // object created last sets them and clears each one that is still its own when it goes.
 #include "ComPtr.h"
-#include "RG_Facade.h"
+#include "ReportGeneratorLib.h"
 
 namespace sba {
 
