@@ -150,7 +150,7 @@ TEST(SessionReportGenerator, FillsATemplateOfEveryInstructionOverAGeneratedRun) 
 
     EXPECT_FALSE(Query(out, "/article/section[1]/section/title").empty()) << "the glossary";
     EXPECT_FALSE(Query(out, "/article/section[3]//tbody/row").empty()) << "the legend";
-    EXPECT_EQ(Query(out, "/article/section[4]//tbody/row[1]/entry"), (Texts{"Title:", "Response Time"}));
+    EXPECT_EQ(Query(out, "/article/section[4]//tbody/row[1]/entry"), (Texts{"Title:", "Average Transaction Response Time"}));
     const Texts files = Query(out, "//imagedata/@fileref");
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[1], images + "ResponseTime" + std::to_string(open) + ".jpg");
@@ -167,6 +167,8 @@ TEST(SessionReportGenerator, FillsATemplateOfEveryInstructionOverAGeneratedRun) 
     }
 
     generator = nullptr;
+    report = nullptr;
+    result = nullptr;
     s = nullptr;
     EXPECT_EQ(Registration(true), S_OK);
 }
