@@ -73,8 +73,8 @@ void KestrelCOMFinalize() {
     UninstallImportSummary();
     ComServer().ClearFactories();
     ComServer().SetUIInteractive(true);
-    UnloadSesVersionInfo();
     UINamesMapFinalize();
+    UnloadSesVersionInfo();
     ChartDataFinalize();
     FoundationFinalize();
 }
