@@ -11,6 +11,7 @@
 #include "SbaMetadataInfo.h"
 #include "SbaResult.h"
 #include "SbaSettings.h"
+#include "SbaMultiDispFrm.h"
 #include "SbaOverlayForm.h"
 #include "SbaSingleChartFrm.h"
 #include "TraceLogger.h"
@@ -19,11 +20,13 @@ namespace sba {
 
 namespace {
 
-// The single and overlay windows are this library's own; the other kinds register theirs.
+// Every kind's window is this library's own; tests may register others.
 std::array<TChartWindowCreator, 4>& Creators() {
     static std::array<TChartWindowCreator, 4> creators{
         [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_SingleChartForm>(owner); },
-        [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_OverlayChartForm>(owner); }};
+        [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_OverlayChartForm>(owner); },
+        TChartWindowCreator(),
+        [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_MultiDispForm>(owner); }};
     return creators;
 }
 

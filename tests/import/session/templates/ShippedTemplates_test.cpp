@@ -66,6 +66,10 @@ const TShipped kTemplates[] = {
     {"Monitors", kSimple, "Monitors", ""},
     {"ErrorsPerSecond", kSimple, "Errors", ""},
     {"WebPageDownloadTime", kSimple, "WebPageBreakdown", ""},
+    {"BreakdownBar", kSimple, "WebPageBreakdown", ""},
+    {"BreakdownLineResponseTime", kSimple, "WebPageBreakdown", ""},
+    {"BreakdownLine", kSimple, "WebPageBreakdown", ""},
+    {"BreakdownLineNetworkServer", kSimple, "WebPageBreakdown", ""},
     {"J2EETBDPerTrx_Gross", kSimple, "J2EE", ""},
     {"J2EETBDPerTrx_Net", kSimple, "J2EENet", ""},
     {"SARM_ReqsAvg", kSimple, "SARMRequests", ""},
@@ -77,7 +81,8 @@ const TShipped kTemplates[] = {
     {"UnderLoad", kCorrelate, "", "VuserStateGraph,ResponseTime"},
     {"VusersAndHits", kOverlay, "", "VuserStateGraph,Hits per Second"},
     {"ResponseTimeAndTPS", kTile, "", "ResponseTime,TransactionsPerSecond"},
-    {"Breakdown", kBreakdown, "", "WebPageDownloadTime"},
+    {"Breakdown", kBreakdown, "",
+     "WebPageDownloadTime,BreakdownBar,BreakdownLineResponseTime,BreakdownLine,BreakdownLineNetworkServer"},
     {"J2EETBD_Net", kMultiDisp, "", "J2EETBDPerTrx_Net,J2EETBDPerTrx_Gross"},
 };
 
@@ -186,7 +191,8 @@ const TRun kOlderRun = {"older",
                          "monitor_samples=6", "vuser_web=4", "vuser_datapoints=5", "wan=0"},
                         {"J2EETBDPerTrx_Gross", "J2EETBDPerTrx_Net", "J2EETBD_Net", "SARM_ReqsAvg",
                          "SARM_AreasPerTransGross", "SARM_AreasPerTransNet", "SiebleTransactionLine", "HostsInWAN",
-                         "WebPageDownloadTime", "Breakdown", "ErrorsPerSecond"},
+                         "WebPageDownloadTime", "BreakdownBar", "BreakdownLineResponseTime", "BreakdownLine",
+                         "BreakdownLineNetworkServer", "Breakdown", "ErrorsPerSecond"},
                         {"WAN", "Errors", "WebPageBreakdown", "J2EE", "J2EENet", "SARMRequests", "SARMAreas",
                          "SARMAreasNet", "SiebelSQL"}};
 

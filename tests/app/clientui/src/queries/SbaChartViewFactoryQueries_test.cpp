@@ -9,6 +9,8 @@
 #include "ChartSessionTest.h"
 #include "SbaChartViewFactory.h"
 #include "SbaCorrelateData.h"
+#include "SbaMultiDispData.h"
+#include "SbaMultiDispFrm.h"
 #include "SbaOverlayData.h"
 #include "SbaSingleChartFrm.h"
 #include "TestChartForm.h"
@@ -77,7 +79,7 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
     const struct {
         std::string file, text;
         uint8_t type;
-        const char* window;  // "single", "overlay", "no data", or nil for no window
+        const char* window;  // "single", "overlay", "multi", "no data", or nil for no window
         const char* dataClass;
         int graphs;
     } cases[] = {
@@ -90,6 +92,8 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
         {"Tile.def", "[BasicInfo]\nChartType=Tile\nTitle=T\nTemplateGraphs=Resp,Resp\n", 3, "overlay",
          kOverlayDataClass, 2},
         {"Schema.def", "[BasicInfo]\nChartType=Schema\nTitle=S\n", 4, nullptr, "", 0},
+        {"Multi.def", "[BasicInfo]\nChartType=MultiDisp\nTitle=M\nTemplateGraphs=Resp,Resp\n", 6, "multi",
+         kMultiDispDataClass, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -101,6 +105,16 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
         }
         ASSERT_NE(window, nullptr);
         const std::string kind = c.window;
+        if (kind == "multi") {
+            // Response-time graphs have no call counts: the window shows its no-data display.
+            auto* multi = dynamic_cast<TSba_MultiDispForm*>(window.get());
+            ASSERT_NE(multi, nullptr);
+            EXPECT_EQ(window->GetChart()->GetChartType(), c.type);
+            EXPECT_EQ(window->GetChart()->GetChartData()->ClassName(), c.dataClass);
+            EXPECT_FALSE(multi->Built);
+            EXPECT_TRUE(multi->NoDataLabel->Visible());
+            continue;
+        }
         auto* single = dynamic_cast<TSba_SingleChartForm*>(window.get());
         auto* overlay = dynamic_cast<TOverlayForm*>(window.get());
         EXPECT_NE(kind == "overlay" ? static_cast<void*>(overlay) : static_cast<void*>(single), nullptr);
