@@ -139,6 +139,11 @@ bool OpenURLInBrowser(const std::string& url) {
     return ShellOpen(browser, url, "", LoadSbaText(65365));
 }
 
+bool IsWebAddress(const std::string& path) {
+    const std::string lower = LowerCase(path);
+    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
+}
+
 int64_t FindProcessMainWindow(int64_t) { return 0; }
 
 bool CloseProcessMainWindow(int64_t processId) {

@@ -59,6 +59,9 @@ std::string GetBrowserKind();
 bool ShellOpen(const std::string& fileName, const std::string& parameters, const std::string& directory,
                const std::string& errorCaption);
 bool OpenURLInBrowser(const std::string& url);
+// Whether Path begins with "http://" or "https://" (any case): the only paths from imported data
+// handed to the browser.
+bool IsWebAddress(const std::string& path);
 // Hands FileName to the shell to be opened with its default verb; a refusal is not reported.
 void ShellOpenDocument(const std::string& fileName);
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "PathNames.h"
+#include "SbaBreakdownForm.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartForm.h"
@@ -25,7 +26,7 @@ std::array<TChartWindowCreator, 4>& Creators() {
     static std::array<TChartWindowCreator, 4> creators{
         [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_SingleChartForm>(owner); },
         [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_OverlayChartForm>(owner); },
-        TChartWindowCreator(),
+        [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_BreakdownForm>(owner); },
         [](TComponent* owner) -> TSba_ChartView* { return Create<TSba_MultiDispForm>(owner); }};
     return creators;
 }

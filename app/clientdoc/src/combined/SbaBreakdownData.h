@@ -62,6 +62,10 @@ public:
     bool HasAppSightLink() override { return false; }
     bool HasAppSightLinkForSeries(const std::string&) override { return false; }
 
+    // The base graph whose chart the breakdown window shows or sets up as its detail chart; read
+    // by no chart-data operation and independent of ViewState.
+    int32_t DetailGraphIndex = 0;
+
 private:
     bool InComponentMode();
 };

@@ -23,12 +23,6 @@ constexpr uint8_t kBreakdownChartType = 5;
 
 std::string BeforeColon(const std::string& name) { return name.substr(0, name.find(':')); }
 
-// Only web addresses are handed to the browser: the path comes from imported data.
-bool IsWebAddress(const std::string& path) {
-    const std::string lower = LowerCase(path);
-    return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
-}
-
 }  // namespace
 
 void TLegendForm::PopupMenu1Popup(TObject*) {
