@@ -5,6 +5,7 @@
 
 #include "RG_ChartImageIPs.h"
 #include "RG_ChartTextIPs.h"
+#include "RG_SessionIPs.h"
 #include "RG_TerminologyIP.h"
 
 namespace sba {
@@ -20,7 +21,10 @@ TComPtr<IRG_InstructionProcessor> Make() {
 const std::map<std::string, std::function<TComPtr<IRG_InstructionProcessor>()>>& Makers() {
     static const std::map<std::string, std::function<TComPtr<IRG_InstructionProcessor>()>> makers = {
         {"Terminology", Make<TRG_TerminologyIP, IRG_TerminologyIP>},
+        {"ScenarioSummary", Make<TRG_ScenarioSummaryIP, IRG_ScenarioSummaryIP>},
         {"MeasurementDesc", Make<TRG_MeasurementDescIP, IRG_MeasurementDescIP>},
+        {"SchedulerInfo", Make<TRG_SchedulerInfoIP, IRG_SchedulerInfoIP>},
+        {"ResultFiles", Make<TRG_ResultFilesIP, IRG_ResultFilesIP>},
         {"ChartImage", Make<TRG_ChartImageIP, IRG_ChartImageIP>},
         {"ChartLegend", Make<TRG_ChartLegendIP, IRG_ChartLegendIP>},
         {"ChartDetails", Make<TRG_ChartDetailsIP, IRG_ChartDetailsIP>},
