@@ -7,6 +7,7 @@
 #include "RG_ChartTextIPs.h"
 #include "RG_SessionIPs.h"
 #include "RG_TerminologyIP.h"
+#include "RG_TopTransactionsIP.h"
 
 namespace sba {
 
@@ -21,6 +22,7 @@ TComPtr<IRG_InstructionProcessor> Make() {
 const std::map<std::string, std::function<TComPtr<IRG_InstructionProcessor>()>>& Makers() {
     static const std::map<std::string, std::function<TComPtr<IRG_InstructionProcessor>()>> makers = {
         {"Terminology", Make<TRG_TerminologyIP, IRG_TerminologyIP>},
+        {"TopTransactions", Make<TRG_TopTransactionsIP, IRG_TopTransactionsIP>},
         {"ScenarioSummary", Make<TRG_ScenarioSummaryIP, IRG_ScenarioSummaryIP>},
         {"MeasurementDesc", Make<TRG_MeasurementDescIP, IRG_MeasurementDescIP>},
         {"SchedulerInfo", Make<TRG_SchedulerInfoIP, IRG_SchedulerInfoIP>},

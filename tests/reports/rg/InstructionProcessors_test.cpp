@@ -16,6 +16,7 @@
 #include "RG_IPBase.h"
 #include "RG_InstProcessors.h"
 #include "RG_TemplateNode.h"
+#include "RG_TopTransactionsIP.h"
 #include "RG_XmlDocument.h"
 #include "ReportProcessorRefs.h"
 #include "SafeCall.h"
@@ -387,6 +388,15 @@ TEST_F(ProcessorsTest, WithoutTheNamesMapAProcessorFailsWithItsMessage) {
     EXPECT_EQ(Run("MeasurementDesc", Section("MeasurementDesc"), out), E_UNEXPECTED);
     EXPECT_EQ(TakeErrorInfoTexts().description, "Error: Names map was not loaded");
     view_->DetachChart();
+}
+
+TEST(TopTransactions, TheLastThreeRowsAreShownLastFirst) {
+    struct Case {
+        size_t rows;  // the header included
+        std::vector<size_t> shown;
+    };
+    const Case cases[] = {{6, {5, 4, 3}}, {4, {3, 2, 1}}, {3, {2, 1}}, {1, {}}, {0, {}}};
+    for (const Case& c : cases) EXPECT_EQ(RG_TopRows(c.rows), c.shown) << c.rows;
 }
 
 }  // namespace

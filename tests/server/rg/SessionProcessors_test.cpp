@@ -12,6 +12,8 @@
 #include "ReportProcessorRefs.h"
 #include "SafeCall.h"
 #include "SbaChartFactory.h"
+#include "SbaChartViewFactory.h"
+#include "SysUtils.h"
 #include "SbaSummaryData.h"
 #include "Sba_UINamesMap.h"
 #include "SessionFixture.h"
@@ -184,6 +186,25 @@ TEST_F(SessionProcessorsTest, TheSchedulerShowsTheCalendarTimesInTheSessionsForm
     first.ScenarioSummary = kept;
     EXPECT_EQ(Query(out, "//tbody/row[3]/entry[2]"), Texts{"00:05:00"});
     EXPECT_EQ(Query(out, "//tbody/row[4]/entry[2]"), Texts{"N/A"});
+}
+
+TEST_F(SessionProcessorsTest, TopTransactionsAreTheSlowestThreeOfTheShippedDefinition) {
+    TSba_ChartViewFactory factory;
+    ChartViewFactoryRef = &factory;
+    std::string out;
+    const HRESULT hr = Run("TopTransactions", out);
+    ChartViewFactoryRef = nullptr;
+    ASSERT_EQ(hr, S_OK) << TakeErrorInfoTexts().description;
+    EXPECT_EQ(factory.ChartFactory().CacheCount(), 0) << "its graphs never enter the cache";
+    EXPECT_EQ(Query(out, "/section/informaltable/@TabStyle"), Texts{"1"});
+    EXPECT_EQ(Query(out, "//tgroup/@cols"), Texts{"3"});
+    EXPECT_EQ(Query(out, "//thead/row/entry"), (Texts{"Transaction Name", "Average", "Passed"}));
+    const Texts averages = Query(out, "//tbody/row/entry[2]");
+    ASSERT_FALSE(averages.empty());
+    EXPECT_LE(averages.size(), 3u);
+    for (size_t i = 1; i < averages.size(); ++i)
+        EXPECT_GE(StrToFloat(averages[i - 1]), StrToFloat(averages[i])) << "the slowest first";
+    EXPECT_EQ(Query(out, "//tbody/row/entry/@align"), Texts(averages.size(), "Left"));
 }
 
 }  // namespace
