@@ -67,4 +67,57 @@ bool TSessionClient::CheckVersion(const std::string& sessionPath, int32_t& answe
     return SUCCEEDED(hr);
 }
 
+int TSessionClient::CreateAndOpen(const std::string& folder) {
+    if (!Create()) return 3;
+    std::string answer;
+    if (!OpenSession(folder, answer)) return 3;
+    if (answer == "No sba file") {
+        Error = answer + " in " + folder;
+        return 2;
+    }
+    if (!answer.empty()) {
+        Error = answer + ": " + folder;
+        return 3;
+    }
+    return 0;
+}
+
+bool TSessionClient::DescribeReport(ISba_Report& report, std::string& line) {
+    int32_t id = 0, measurements = 0;
+    std::string title;
+    HRESULT hr = report.GetReportID(&id);
+    if (FAILED(hr)) {
+        Error = CallFailure("GetReportID", hr);
+        return false;
+    }
+    if (!TextCall("GetGraphTitle", [&](BSTR* t) { return report.GetGraphTitle(t); }, title)) return false;
+    if (FAILED(hr = report.GetMeasurementCount(&measurements))) {
+        Error = CallFailure("GetMeasurementCount", hr);
+        return false;
+    }
+    line = "graph " + std::to_string(id) + ": " + title + " (" + std::to_string(measurements) + " measurements)";
+    return true;
+}
+
+TComPtr<ISba_Report> TSessionClient::FindReport(int32_t id) {
+    int32_t count = 0;
+    HRESULT hr = Reports->GetSba_ReportCount(&count);
+    if (FAILED(hr)) {
+        Error = CallFailure("GetSba_ReportCount", hr);
+        return nullptr;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        TComPtr<IDispatch> item;
+        hr = Reports->GetSba_Report(i, item.PutOut());
+        TComPtr<ISba_Report> report = SUCCEEDED(hr) ? item.As<ISba_Report>() : nullptr;
+        int32_t reportId = 0;
+        if (FAILED(hr) || !report || FAILED(hr = report->GetReportID(&reportId))) {
+            Error = CallFailure("GetSba_Report", FAILED(hr) ? hr : E_NOINTERFACE);
+            return nullptr;
+        }
+        if (reportId == id) return report;
+    }
+    return nullptr;
+}
+
 }  // namespace sba

@@ -26,6 +26,14 @@ public:
     bool SaveSession(const std::string& folder, std::string& answer);
     bool CheckVersion(const std::string& sessionPath, int32_t& answer);
 
+    // Creates the session object and opens the session in Folder: 0 opened, 2 no session file,
+    // 3 failed; Error set otherwise.
+    int CreateAndOpen(const std::string& folder);
+    // "graph <id>: <title> (<n> measurements)"; false with Error set when a call fails.
+    bool DescribeReport(ISba_Report& report, std::string& line);
+    // The report with that ID, nil when none (Error set when a call fails).
+    TComPtr<ISba_Report> FindReport(int32_t id);
+
     TComPtr<ISba_KestrelCOMInterface> Session;
     TComPtr<ISba_ResultManager> Results;
     TComPtr<ISba_ReportManager> Reports;

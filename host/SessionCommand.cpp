@@ -50,14 +50,9 @@ int ListSession(TSessionClient& client) {
         hr = client.Reports->GetSba_Report(i, item.PutOut());
         TComPtr<ISba_Report> report = item.As<ISba_Report>();
         if (FAILED(hr) || !report) return Fail(ExitFailed, CallFailure("GetSba_Report", FAILED(hr) ? hr : E_NOINTERFACE));
-        int32_t id = 0, measurements = 0;
-        std::string title, error;
-        if (FAILED(hr = report->GetReportID(&id))) return Fail(ExitFailed, CallFailure("GetReportID", hr));
-        if (!Text([&](BSTR* t) { return report->GetGraphTitle(t); }, title, error, "GetGraphTitle"))
-            return Fail(ExitFailed, error);
-        if (FAILED(hr = report->GetMeasurementCount(&measurements)))
-            return Fail(ExitFailed, CallFailure("GetMeasurementCount", hr));
-        std::printf("graph %d: %s (%d measurements)\n", id, title.c_str(), measurements);
+        std::string line;
+        if (!client.DescribeReport(*report, line)) return Fail(ExitFailed, client.Error);
+        std::printf("%s\n", line.c_str());
     }
     return ExitOpened;
 }

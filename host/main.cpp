@@ -1,4 +1,5 @@
 // sba: the host program of the analysis engine.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "Profile.h"
 #include "Registry.h"
 #include "ImportCommand.h"
+#include "RoadCommands.h"
 #include "ServerCommands.h"
 #include "SessionCommand.h"
 #include "SbaSettings.h"
@@ -32,6 +34,18 @@ const char* const kUsage =
     "                              per table; exit 0 imported, 2 bad input, 3 failed, 4 cancelled\n"
     "  session <folder>            open the session in the folder through the automation server and list\n"
     "                              its results and graphs; exit 0 opened, 2 no session file, 3 failed\n"
+    "  graph <session> <template> [--result <i>] [--png <file>] [--jpeg <file>] [--size <W>x<H>] [--legend 0|1]\n"
+    "                              make a graph of the template for result i (default 0) in the session,\n"
+    "                              write its images (size 0x0: the chart's own; legend 1) and save the session\n"
+    "  report <session> <file> [--browser ie|nc]\n"
+    "                              write the HTML report of the session's graphs into the file\n"
+    "  excel <session> <folder> [--graph <id> [--name <file>]]\n"
+    "                              write the data of every graph (or of graph id, default name Report<id>)\n"
+    "                              into spreadsheet files in the folder\n"
+    "  stats <session> <base template> <to template> --names <a,b,...> --values <x1,x2,...> [--from <s>] [--to <s>]\n"
+    "                              print what each named measurement of the second graph is worth at the\n"
+    "                              values of the first graph's measurement (N/A: none)\n"
+    "                              graph, report, excel, stats: exit 0 done, 2 bad usage or input, 3 failed\n"
     "  --help                      print this text\n"
     "\n"
     "environment: SBA_REGISTRY_FILE, SBA_WINDOWS_DIR, SBA_HOME, TMPDIR, TZ, ANALYSIS_LOG_FILE,\n"
@@ -81,6 +95,11 @@ int main(int argc, char** argv) {
         if ((command == "register" || command == "unregister") && argc <= 3)
             return sba::RegisterCommand(argc == 3 ? argv[2] : "", command == "unregister");
         if (command == "session") return sba::SessionCommand(std::vector<std::string>(argv + 2, argv + argc));
+        const std::vector<std::string> rest(argv + std::min(argc, 2), argv + argc);
+        if (command == "graph") return sba::GraphCommand(rest);
+        if (command == "report") return sba::ReportCommand(rest);
+        if (command == "excel") return sba::ExcelCommand(rest);
+        if (command == "stats") return sba::StatsCommand(rest);
         if (command == "client" && argc <= 3) return sba::ClientCommand(argc == 3 ? argv[2] : "");
         if (command == "--help" || command == "-h" || command == "help") {
             std::fputs(kUsage, stdout);

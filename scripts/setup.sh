@@ -54,8 +54,13 @@ case "$action" in
   build) ;;
   demo)
     # Generate a small run of each result generation, import each into an SQLite session, print the
-    # rows per table and compare them with the run's manifest.
+    # rows per table and compare them with the run's manifest; then drive the older run's session down
+    # the whole road (graphs with their images, the HTML report, spreadsheets, statistics) and check
+    # everything the road wrote.
     demo_dir="$(mktemp -d)"
+    # The job's own installation settings: a Windows folder of its own (no product ini, the defaults).
+    export SBA_WINDOWS_DIR="$demo_dir/windows"
+    mkdir -p "$SBA_WINDOWS_DIR"
     # Every table of the manifest's [Tables]; the import prints only the tables that hold rows.
     matches() {  # manifest, printed rows
       awk -F= 'NR == FNR { if ($0 ~ /^\[/) inside = ($0 == "[Tables]"); else if (inside && NF == 2) want[$1] = $2; next }
@@ -89,6 +94,38 @@ case "$action" in
       echo "The session databases match the manifests ($demo_dir/run.manifest.ini, $demo_dir/run8.manifest.ini)."
     else
       echo "A session database does NOT match its manifest (in $demo_dir)."; exit 1
+    fi
+    # The road: two line graphs of the shipped templates with data in the run (the run has
+    # transactions), their images, the HTML report in both browser flavours, the spreadsheets and the
+    # correlated values of the transactions at some numbers of running vusers.
+    graph1=VuserStateGraph graph2=ResponseTime
+    road_ok=1
+    road() { (cd "$demo_dir" && "$build_dir/bin/sba" "$@") || { echo "sba $1 failed"; road_ok=0; }; }
+    road graph demo "$graph1" --png g1.png --jpeg g1.jpeg --size 780x480
+    road graph demo "$graph2" --png g2.png --size 640x400 --legend 0
+    road report demo report/demo.html
+    road report demo report-nc/demo.html --browser nc
+    road excel demo xls
+    road stats demo "$graph1" "$graph2" --names trans_1,trans_2 --values 1,3,5,8,10
+    # The checker: images decoded at the sizes asked for; the report's pages parsed with every link
+    # followed (frames, images, legends, spreadsheets); the report's graph images at the shipped
+    # [HTML report] size; the spreadsheets read back.
+    report_files=()
+    for n in 0 1; do
+      report_files+=("report/demo/Report$n.html" --size 780x480 "report/demo/Report$n.png"
+                     --size "780x*" "report/demo/Report${n}lgn.png" "report/demo/Report$n.xls")
+    done
+    (cd "$demo_dir" && "$build_dir/bin/check_outputs" --size 780x480 g1.png --size 780x480 g1.jpeg \
+       --size 640x400 g2.png report/demo.html report/demo/contents.html report/demo/summary.html \
+       "${report_files[@]}" xls/Report1.xls xls/Report2.xls) || road_ok=0
+    # The browser flavour changes nothing in the pages.
+    for page in "$demo_dir"/report/demo.html "$demo_dir"/report/demo/*.html; do
+      cmp -s "$page" "$demo_dir/report-nc/${page#"$demo_dir"/report/}" || { echo "$page differs for --browser nc"; road_ok=0; }
+    done
+    if [ "$road_ok" = 1 ]; then
+      echo "The road's outputs check (graphs, images, HTML report, spreadsheets and statistics in $demo_dir)."
+    else
+      echo "The road's outputs do NOT check (in $demo_dir)."; exit 1
     fi ;;
   test)
     source "$here/scripts/test-server.sh"

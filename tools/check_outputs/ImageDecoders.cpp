@@ -1,7 +1,9 @@
 // Whole-image decoders of the checker.
+#include <cctype>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -90,6 +92,15 @@ bool DecodeGifFile(const std::string& file, int& width, int& height) {
     height = gif->SHeight;
     DGifCloseFile(gif, &error);
     return ok;
+}
+
+bool DecodeImageFile(const std::string& file, int& width, int& height) {
+    std::string ext = std::filesystem::path(file).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png") return DecodePngFile(file, width, height);
+    if (ext == ".jpg" || ext == ".jpeg") return DecodeJpegFile(file, width, height);
+    if (ext == ".gif") return DecodeGifFile(file, width, height);
+    return false;
 }
 
 }  // namespace sba

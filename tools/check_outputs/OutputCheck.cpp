@@ -96,6 +96,9 @@ private:
     xmlDocPtr doc_ = nullptr;
 };
 
+// The target of a graph page's spreadsheet link when no spreadsheet was written.
+constexpr char kNotCreated[] = "NotCreated";
+
 bool HasScheme(const std::string& link) {
     size_t i = 0;
     if (link.empty() || !std::isalpha(static_cast<unsigned char>(link[0]))) return false;
@@ -149,6 +152,10 @@ public:
             if (!DecodeJpegFile(key, w, h)) out.Errors.push_back(key + ": no decodable JPEG image");
         } else if (ext == ".gif") {
             if (!DecodeGifFile(key, w, h)) out.Errors.push_back(key + ": no decodable GIF image");
+        } else if (ext == ".xls" || ext == ".xlsx") {
+            std::vector<std::vector<std::string>> rows;
+            std::string error;
+            if (!ReadSpreadsheetFile(key, rows, error)) out.Errors.push_back(key + ": no readable spreadsheet: " + error);
         } else {
             std::string bytes;
             if (!ReadBytes(key, bytes)) out.Errors.push_back(key + ": cannot be read");
@@ -180,7 +187,7 @@ private:
                 out.Errors.push_back(name + ": an empty link");
                 continue;
             }
-            if (HasScheme(link)) continue;
+            if (HasScheme(link) || link == kNotCreated) continue;
             if (link[0] == '#') {
                 if (!anchors.count(link.substr(1))) out.Errors.push_back(name + ": no anchor for " + link);
                 continue;

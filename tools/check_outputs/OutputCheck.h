@@ -3,7 +3,10 @@
 // HTML pages through libxml2's HTML parser (recovering, never validating: a page's unclosed tags
 // are its own), every src and href of a page inside the checked folder followed and checked in
 // turn, PNG (libpng), JPEG (libjpeg) and GIF (giflib) images decoded. Anchors ("#name") must name
-// an element of their page; links with a scheme ("http:", "mailto:"...) are left alone.
+// an element of their page; links with a scheme ("http:", "mailto:"...) and the placeholder target
+// "NotCreated" of a graph without spreadsheet are left alone. Spreadsheets (".xls", ".xlsx") are
+// read back through the spreadsheet reader beside the checker (read_xlsx.py: workbooks and the
+// record format).
 #include <string>
 #include <vector>
 
@@ -17,7 +20,7 @@ struct TOutputCheck {
 
 // Checks File and, for a page, everything it links within Root (the file's folder when empty).
 // The kind follows the extension: ".html"/".htm" pages, ".png", ".jpg"/".jpeg", ".gif" images;
-// any other file must exist and be readable. Encoding: the page's own character-set line, else
+// ".xls"/".xlsx" spreadsheets; any other file must exist and be readable. Encoding: the page's own character-set line, else
 // Encoding ("windows-1252" when empty).
 TOutputCheck CheckOutputs(const std::string& file, const std::string& root = std::string(),
                           const std::string& encoding = std::string());
@@ -29,6 +32,13 @@ std::string PageText(const std::string& file, const std::string& encoding = std:
 // The values of every attribute Name of the page's elements, in document order.
 std::vector<std::string> PageAttributeValues(const std::string& file, const std::string& name,
                                              const std::string& encoding = std::string());
+
+// The rows of the first sheet of a spreadsheet file, read back; false with Error set when the
+// reader fails on it.
+bool ReadSpreadsheetFile(const std::string& file, std::vector<std::vector<std::string>>& rows, std::string& error);
+
+// The size of an image file (PNG, JPEG, GIF by its extension): false when it does not decode.
+bool DecodeImageFile(const std::string& file, int& width, int& height);
 
 // Image decoders: true when the whole image decodes; Width and Height are set then.
 bool DecodePngFile(const std::string& file, int& width, int& height);

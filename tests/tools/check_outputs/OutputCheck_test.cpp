@@ -58,6 +58,14 @@ std::string JpegBytes(int w, int h) {
     return out;
 }
 
+// A spreadsheet of the record format with one text cell.
+std::string BiffBytes(const std::string& text) {
+    std::string out("\x09\x08\x08\x00\x00\x06\x10\x00\x00\x00\x00\x00", 12);
+    out += std::string("\x04\x00", 2) + static_cast<char>(8 + text.size()) + '\0';
+    out += std::string(7, '\0') + static_cast<char>(text.size()) + text;
+    return out + std::string("\x0a\x00\x00\x00", 4);
+}
+
 class OutputCheckTest : public ::testing::Test {
 protected:
     OutputCheckTest() {
@@ -65,6 +73,7 @@ protected:
         dir.write("r/b.jpeg", JpegBytes(8, 8));
         dir.write("r/dot.gif", std::string(reinterpret_cast<const char*>(kGif), sizeof kGif));
         dir.write("r/s.css", "body {}");
+        dir.write("r/t.xls", BiffBytes("cell"));
         dir.write("r/sub/page.html", "<html><body><a name=\"here\">x</a><img src=\"../a.png\"><a href=\"../index.html\">up</a>");
     }
     std::string Index(const std::string& extra) {
@@ -78,12 +87,19 @@ protected:
 };
 
 TEST_F(OutputCheckTest, AFolderWhoseLinksAllResolvePassesWithUnclosedTags) {
-    const TOutputCheck check = CheckOutputs(Index("<p>a &lt;b&gt; &amp; c"));
+    // A graph page without spreadsheet links the placeholder "NotCreated".
+    const TOutputCheck check =
+        CheckOutputs(Index("<a href=\"t.xls\">x</a><a href=\"NotCreated\">n</a><p>a &lt;b&gt; &amp; c"));
     for (const std::string& e : check.Errors) ADD_FAILURE() << e;
     std::vector<std::string> names;
     for (const std::string& f : check.Checked) names.push_back(std::filesystem::path(f).filename().string());
-    EXPECT_EQ(names, (std::vector<std::string>{"index.html", "s.css", "a.png", "b.jpeg", "dot.gif", "page.html"}));
-    EXPECT_NE(PageText(dir.file("r/index.html")).find("t w m a <b> & c"), std::string::npos)
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"index.html", "s.css", "a.png", "b.jpeg", "dot.gif", "page.html", "t.xls"}));
+    std::vector<std::vector<std::string>> rows;
+    std::string error;
+    ASSERT_TRUE(ReadSpreadsheetFile(dir.file("r/t.xls"), rows, error)) << error;
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"cell"}}));
+    EXPECT_NE(PageText(dir.file("r/index.html")).find("t w m x n a <b> & c"), std::string::npos)
         << PageText(dir.file("r/index.html"));
 }
 
@@ -108,6 +124,8 @@ TEST_F(OutputCheckTest, FindsEachBrokenOutput) {
          "gone.gif: missing"},
         {"an empty link", "<a href=\"\">e</a>", "", "", "an empty link"},
         {"a folder as a page", "<a href=\"sub\">s</a>", "", "", "no plain file"},
+        {"a spreadsheet that is none", "<a href=\"bad.xls\">x</a>", "r/bad.xls", "junk", "no readable spreadsheet"},
+        {"a cut spreadsheet", "<a href=\"cut.xlsx\">x</a>", "r/cut.xlsx", "PK\x03\x04", "no readable spreadsheet"},
     };
     for (const Case& c : cases) {
         if (!c.file.empty()) dir.write(c.file, c.content);
@@ -127,6 +145,9 @@ TEST_F(OutputCheckTest, DecodersGiveTheImageSize) {
     ASSERT_TRUE(DecodeGifFile(dir.file("r/dot.gif"), w, h));
     EXPECT_EQ(w * 10 + h, 11);
     EXPECT_FALSE(DecodeGifFile(dir.file("r/none.gif"), w, h));
+    ASSERT_TRUE(DecodeImageFile(dir.file("r/b.jpeg"), w, h));
+    EXPECT_EQ(w * 10 + h, 88);
+    EXPECT_FALSE(DecodeImageFile(dir.file("r/s.css"), w, h));
 }
 
 }  // namespace

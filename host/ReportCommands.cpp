@@ -1,0 +1,94 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "CommandArgs.h"
+#include "RoadCommands.h"
+#include "SessionClient.h"
+#include "SysUtils.h"
+#include "WideString.h"
+
+namespace sba {
+
+namespace {
+
+constexpr int ExitDone = 0, ExitBadInput = 2, ExitFailed = 3;
+
+int Fail(const char* command, int code, const std::string& text) {
+    std::fprintf(stderr, "sba %s: %s\n", command, text.c_str());
+    return code;
+}
+
+bool IsPlainFile(const std::string& file) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec);
+}
+
+}  // namespace
+
+int ReportCommand(const std::vector<std::string>& args) {
+    constexpr char kUsage[] = "usage: sba report <session> <file> [--browser ie|nc]";
+    const TCommandArgs a = ParseCommandArgs(args, 2, {"browser"});
+    if (!a.Error.empty()) return Fail("report", ExitBadInput, a.Error + "\n" + kUsage);
+    const std::string browser = a.Get("browser", "ie");
+    if (browser != "ie" && browser != "nc") return Fail("report", ExitBadInput, "--browser takes ie or nc");
+    const std::string folder = SessionFolderArg(a.Positional[0]);
+    const std::string file = a.Positional[1];
+
+    TSessionClient client;
+    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail("report", code, client.Error);
+    int32_t graphs = 0;
+    HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
+    if (FAILED(hr)) return Fail("report", ExitFailed, CallFailure("GetSba_ReportCount", hr));
+    if (graphs == 0) {
+        std::printf("nothing to report\n");
+        return ExitDone;
+    }
+    hr = client.Session->CreateHtmlReport(WideString(file).Get(), browser == "nc" ? 1 : 0);
+    if (FAILED(hr)) return Fail("report", ExitFailed, CallFailure("CreateHtmlReport", hr));
+    if (!IsPlainFile(file)) return Fail("report", ExitFailed, "no report was written to " + file);
+    std::printf("report %s (%d graphs)\n", file.c_str(), graphs);
+    return ExitDone;
+}
+
+int ExcelCommand(const std::vector<std::string>& args) {
+    constexpr char kUsage[] = "usage: sba excel <session> <folder> [--graph <id> [--name <file>]]";
+    const TCommandArgs a = ParseCommandArgs(args, 2, {"graph", "name"});
+    if (!a.Error.empty()) return Fail("excel", ExitBadInput, a.Error + "\n" + kUsage);
+    if (a.Has("name") && !a.Has("graph")) return Fail("excel", ExitBadInput, std::string("--name needs --graph\n") + kUsage);
+    int32_t id = 0;
+    if (a.Has("graph") && (!TryStrToInt(a.Get("graph"), id) || id < 1))
+        return Fail("excel", ExitBadInput, "--graph takes a graph ID from 1");
+    const std::string folder = SessionFolderArg(a.Positional[0]);
+    const std::string target = a.Positional[1];
+
+    TSessionClient client;
+    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail("excel", code, client.Error);
+    WideString answer;
+    std::vector<std::string> files;
+    if (a.Has("graph")) {
+        TComPtr<ISba_Report> report = client.FindReport(id);
+        if (!report) {
+            if (!client.Error.empty()) return Fail("excel", ExitFailed, client.Error);
+            return Fail("excel", ExitBadInput, "the session has no graph " + std::to_string(id));
+        }
+        const std::string name = a.Get("name", "Report" + std::to_string(id));
+        const HRESULT hr = client.Reports->CreateOneExcel(WideString(target).Get(), WideString(name).Get(), report.Get(),
+                                                          answer.PutOut());
+        if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("CreateOneExcel", hr));
+        files.push_back(target + "/" + name + ".xls");
+    } else {
+        int32_t graphs = 0;
+        HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
+        if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("GetSba_ReportCount", hr));
+        hr = client.Reports->CreateAllExcels(WideString(target).Get(), answer.PutOut());
+        if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("CreateAllExcels", hr));
+        for (int32_t n = 1; n <= graphs; ++n) files.push_back(target + "/Report" + std::to_string(n) + ".xls");
+    }
+    if (!answer.ToUtf8().empty()) return Fail("excel", ExitFailed, answer.ToUtf8());
+    // A correlation graph writes nothing, so the numbered files stop before the graph count.
+    for (const std::string& file : files)
+        if (IsPlainFile(file)) std::printf("wrote %s\n", file.c_str());
+    return ExitDone;
+}
+
+}  // namespace sba

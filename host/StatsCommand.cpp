@@ -1,0 +1,116 @@
+#include <cstdio>
+
+#include "CommandArgs.h"
+#include "OleVariant.h"
+#include "RoadCommands.h"
+#include "SafeCall.h"
+#include "SessionClient.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "WideString.h"
+
+namespace sba {
+
+namespace {
+
+constexpr int ExitDone = 0, ExitBadInput = 2, ExitFailed = 3;
+constexpr char kUsage[] =
+    "usage: sba stats <session> <base template> <to template> --names <a,b,...> --values <x1,x2,...> "
+    "[--from <s>] [--to <s>]";
+constexpr int64_t kNoValue = -100000000;  // the currency -10000
+
+int Fail(int code, const std::string& text) {
+    std::fprintf(stderr, "sba stats: %s\n", text.c_str());
+    return code;
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return items;
+        start = comma + 1;
+    }
+}
+
+// A one-dimensional array of variants from index 0.
+OleVariant VariantVector(const std::vector<OleVariant>& items) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<uint32_t>(items.size()));
+    if (!array) throw EOleSysError("Out of memory", E_OUTOFMEMORY);
+    OleVariant vector = OleVariant::FromArray(array);
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int32_t at = static_cast<int32_t>(i);
+        OleCheck(SafeArrayPutElement(array, &at, &items[i].Raw()));
+    }
+    return vector;
+}
+
+std::string CellText(const VARIANT& cell) {
+    if (cell.vt == VT_CY) return cell.cyVal.int64 == kNoValue ? "N/A" : FloatToStr(cell.cyVal.int64 / 10000.0);
+    if (cell.vt == VT_R8) return FloatToStr(cell.dblVal);
+    return OleVariant(cell).AsString();
+}
+
+bool ParseTime(const TCommandArgs& a, const char* option, double& value) {
+    value = -1;
+    return !a.Has(option) || TryStrToFloat(a.Get(option), value);
+}
+
+}  // namespace
+
+int StatsCommand(const std::vector<std::string>& args) {
+    const TCommandArgs a = ParseCommandArgs(args, 3, {"names", "values", "from", "to"});
+    if (!a.Error.empty()) return Fail(ExitBadInput, a.Error + "\n" + kUsage);
+    if (!a.Has("names") || !a.Has("values")) return Fail(ExitBadInput, std::string("--names and --values are needed\n") + kUsage);
+    const std::vector<std::string> names = SplitList(a.Get("names"));
+    std::vector<OleVariant> nameItems, valueItems;
+    for (const std::string& name : names) {
+        if (name.empty()) return Fail(ExitBadInput, "--names holds an empty name");
+        nameItems.emplace_back(name);
+    }
+    for (const std::string& text : SplitList(a.Get("values"))) {
+        double x = 0;
+        if (!TryStrToFloat(text, x)) return Fail(ExitBadInput, "--values holds \"" + text + "\", which is no number");
+        valueItems.emplace_back(x);
+    }
+    double from = -1, to = -1;
+    if (!ParseTime(a, "from", from) || !ParseTime(a, "to", to)) return Fail(ExitBadInput, "--from and --to take seconds");
+    const std::string folder = SessionFolderArg(a.Positional[0]);
+
+    TSessionClient client;
+    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail(code, client.Error);
+    TComPtr<IDispatch> item;
+    HRESULT hr = client.Reports->CreateStatistics(item.PutOut());
+    TComPtr<ISba_Statistics> statistics = SUCCEEDED(hr) ? item.As<ISba_Statistics>() : nullptr;
+    if (!statistics) return Fail(ExitFailed, CallFailure("CreateStatistics", FAILED(hr) ? hr : E_NOINTERFACE));
+    OleVariant matrix;
+    hr = statistics->GetMsrsCorrelatedValues(WideString(a.Positional[1]).Get(), WideString(a.Positional[2]).Get(),
+                                             VariantVector(nameItems).Raw(), VariantVector(valueItems).Raw(), from, to,
+                                             matrix.PutOut());
+    if (FAILED(hr)) return Fail(ExitFailed, CallFailure("GetMsrsCorrelatedValues", hr));
+    if (matrix.Type() != (VT_ARRAY | VT_VARIANT) || SafeArrayGetDim(matrix.Raw().parray) != 2)
+        return Fail(ExitFailed, "GetMsrsCorrelatedValues gave no matrix");
+    SAFEARRAY* cells = matrix.Raw().parray;
+    int32_t nLo = 0, nHi = -1, bLo = 0, bHi = -1;
+    OleCheck(SafeArrayGetLBound(cells, 1, &nLo));
+    OleCheck(SafeArrayGetUBound(cells, 1, &nHi));
+    OleCheck(SafeArrayGetLBound(cells, 2, &bLo));
+    OleCheck(SafeArrayGetUBound(cells, 2, &bHi));
+    for (int32_t i = nLo; i <= nHi; ++i) {
+        std::string line = names.at(static_cast<size_t>(i - nLo));
+        for (int32_t j = bLo; j <= bHi; ++j) {
+            const int32_t at[2] = {i, j};
+            VARIANT cell;
+            VariantInit(&cell);
+            OleCheck(SafeArrayGetElement(cells, at, &cell));
+            line += "\t" + CellText(cell);
+            VariantClear(&cell);
+        }
+        std::printf("%s\n", line.c_str());
+    }
+    return ExitDone;
+}
+
+}  // namespace sba

@@ -1,0 +1,140 @@
+// sba graph, report, excel and stats: the main road from the host over an imported session, every
+// output read back, and the refusals of each command.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CommandRuns.h"
+#include "ImageDecoding.h"
+#include "OutputCheck.h"
+#include "TestSupport.h"
+
+namespace sba {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One registered server, one generated run with transactions, and two sessions of it: "s" for the
+// road and "bare" without graphs. Made once for the program.
+class RoadSetting {
+public:
+    RoadSetting() {
+        Check(Shell(Sba("register"), dir.str()));
+        Check(Shell(test::BinaryDir() + "/bin/gen_run run seed=7 groups=1 vusers=3 hosts=1 duration=180", dir.str()));
+        Check(Shell(Sba("import run --session s"), dir.str()));
+        Check(Shell(Sba("import run --session bare"), dir.str()));
+    }
+    std::string Sba(const std::string& args) const { return test::BinaryDir() + "/bin/sba " + args; }
+    RunResult Run(const std::string& args) const { return Shell(Sba(args), dir.str()); }
+    std::string File(const std::string& name) const { return dir.file(name); }
+
+    test::TempDir dir;
+
+private:
+    static void Check(const RunResult& r) { ASSERT_EQ(r.status, 0) << r.out; }
+    test::ScopedEnv reg_{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::ScopedEnv win_{"SBA_WINDOWS_DIR", dir.file("windows")};
+    test::ScopedEnv tmp_{"TMPDIR", dir.str()};
+    test::ScopedEnv home_{"SBA_HOME", std::nullopt};
+};
+
+RoadSetting& Road() {
+    static RoadSetting setting;
+    return setting;
+}
+
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
+    RoadSetting& road = Road();
+    RunResult r = road.Run("graph s VuserStateGraph --png g1.png --jpeg g1.jpeg --size 780x480");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "graph 1: Running Vusers (1 measurements)\nwrote g1.png\nwrote g1.jpeg\n");
+    r = road.Run("graph s ResponseTime --png g2 --size 640x400 --legend 0");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Holds(r.out, "graph 2: Average Transaction Response Time (")) << r.out;
+    EXPECT_TRUE(Holds(r.out, "wrote g2.png\n")) << r.out;
+
+    const test::DecodedPng g1 = test::DecodePng(test::ReadFileBytes(road.File("g1.png")));
+    const test::DecodedJpeg j1 = test::DecodeJpeg(test::ReadFileBytes(road.File("g1.jpeg")));
+    const test::DecodedPng g2 = test::DecodePng(test::ReadFileBytes(road.File("g2.png")));
+    ASSERT_TRUE(g1.ok && j1.ok && g2.ok);
+    EXPECT_EQ(std::vector<int>({g1.width, g1.height, j1.width, j1.height, g2.width, g2.height}),
+              std::vector<int>({780, 480, 780, 480, 640, 400}));
+    EXPECT_TRUE(j1.progressive);
+
+    // The graphs stay in the session.
+    r = road.Run("session s");
+    EXPECT_TRUE(Holds(r.out, "graph 1: Running Vusers") && Holds(r.out, "graph 2: Average Transaction Response Time"))
+        << r.out;
+
+    // The report in both browser flavours: every link resolves, and the pages are the same.
+    ASSERT_EQ((r = road.Run("report s out/s.html")).status, 0) << r.out;
+    ASSERT_EQ((r = road.Run("report s nc/s.html --browser nc")).status, 0) << r.out;
+    const TOutputCheck check = CheckOutputs(road.File("out/s.html"));
+    for (const std::string& e : check.Errors) ADD_FAILURE() << e;
+    for (const char* page : {"s.html", "s/contents.html", "s/summary.html", "s/Report0.html", "s/Report1.html"})
+        EXPECT_EQ(ReadFile(road.File(std::string("out/") + page)), ReadFile(road.File(std::string("nc/") + page))) << page;
+    int width = 0, height = 0;
+    ASSERT_TRUE(DecodePngFile(road.File("out/s/Report0.png"), width, height));
+    EXPECT_EQ(width * 10000 + height, 7800480) << "the shipped report image size";
+
+    // Spreadsheets of every graph, and of one graph under a name of its own.
+    ASSERT_EQ((r = road.Run("excel s xls")).status, 0) << r.out;
+    EXPECT_EQ(r.out, "wrote xls/Report1.xls\nwrote xls/Report2.xls\n");
+    ASSERT_EQ((r = road.Run("excel s xls --graph 2 --name two")).status, 0) << r.out;
+    std::vector<std::vector<std::string>> all, one;
+    std::string error;
+    ASSERT_TRUE(ReadSpreadsheetFile(road.File("xls/Report2.xls"), all, error)) << error;
+    ASSERT_TRUE(ReadSpreadsheetFile(road.File("xls/two.xls"), one, error)) << error;
+    EXPECT_EQ(all, one);
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all[0][0], "Relative Time");
+
+    // A line per name; a name without a curve has no value anywhere.
+    r = road.Run("stats s VuserStateGraph ResponseTime --names trans_1,nothing --values 1,2,3,100");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Holds(r.out, "\nnothing\tN/A\tN/A\tN/A\tN/A\n")) << r.out;
+    EXPECT_EQ(r.out.rfind("trans_1\t", 0), 0u) << r.out;
+    EXPECT_TRUE(Holds(r.out.substr(0, r.out.find('\n')), "\tN/A")) << "100 running vusers lie beyond the curve: " << r.out;
+}
+
+TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
+    RoadSetting& road = Road();
+    struct Case {
+        const char* args;
+        int status;
+        const char* text;
+    } const cases[] = {
+        {"graph s HostsInWAN", 3, "no data for HostsInWAN"},
+        {"graph s NoSuchTemplate", 3, "CreateSba_Report: 0x"},
+        {"graph s VuserStateGraph --size 780", 2, "--size"},
+        {"graph s VuserStateGraph --legend 2", 2, "--legend"},
+        {"graph s VuserStateGraph --result 5", 2, "no result 5"},
+        {"graph s VuserStateGraph --colour red", 2, "unknown option --colour"},
+        {"graph nowhere VuserStateGraph", 2, "No sba file"},
+        {"graph s", 2, "usage: sba graph"},
+        {"report bare out/bare.html", 0, "nothing to report"},
+        {"report s x.html --browser ff", 2, "--browser"},
+        {"excel s xls --name lonely", 2, "--name needs --graph"},
+        {"excel s xls --graph 99", 2, "no graph 99"},
+        {"excel bare xls", 3, "Report list is empty"},
+        {"stats s VuserStateGraph ResponseTime --names a", 2, "--names and --values"},
+        {"stats s VuserStateGraph ResponseTime --names a --values 1,ten", 2, "\"ten\", which is no number"},
+        {"stats s VuserStateGraph ResponseTime --names a,,b --values 1", 2, "empty name"},
+        {"stats s NoSuchGraph ResponseTime --names a --values 1", 3, "Missing graph definition file"},
+        {"stats s ../data/VuserStateGraph ResponseTime --names a --values 1", 3, "Missing graph definition file"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = road.Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_TRUE(Holds(r.out, c.text)) << c.args << "\n" << r.out;
+    }
+    EXPECT_FALSE(fs::exists(road.File("out/bare.html")));
+    EXPECT_TRUE(Holds(road.Run("--help").out, "stats <session> <base template> <to template>"));
+}
+
+}  // namespace
+}  // namespace sba
