@@ -3,7 +3,7 @@
 // installation in the work folder (registry and Windows folder of its own, aggregation off, the
 // build's data and page support files), the server started in the process, and a generated
 // older-generation run of about N transactions (of a given number of transaction names, 10 vusers
-// for an hour) imported through the session object's result manager, as a client does.
+// for an hour) imported by "sba import" as complete data and opened through the session object.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,15 +59,20 @@ public:
                                              "transactions=" + std::to_string(transactionNames),
                                              "iterations=" + std::to_string(iterations)}),
                          run);
+        // The session is made as a client makes one: "sba import" writes a session of complete data
+        // (the server alone would import the summary data only); the benchmark then opens it.
+        const auto t0 = Clock::now();
+        const std::string sba = Quoted((bin / "sba").string());
+        const std::string command = sba + " register >/dev/null && cd " + Quoted(work.string()) + " && " + sba +
+                                    " import run --session session >import.log 2>&1";
+        if (std::system(command.c_str()) != 0) throw Exception("sba import failed; see " + (work / "import.log").string());
+        ImportSeconds = Seconds(t0, Clock::now());
         Session = NewComObject<TSba_KestrelCOMInterface>();
         const std::string folder = (work / "session").string();
-        Check(Text([&](BSTR* t) { return Session->NewSession(WideString(folder).Get(), t); }), "NewSession");
-        const auto t0 = Clock::now();
+        Check(Text([&](BSTR* t) { return Session->OpenSession(WideString(folder).Get(), t); }), "OpenSession");
         TComPtr<IDispatch> result;
-        const HRESULT hr = Session->ResultManager()->AddSba_Result(
-            WideString(run + "/" + gen::ResultFileName(run)).Get(), result.PutOut());
-        if (FAILED(hr) || !result) throw Exception("the run was not imported");
-        ImportSeconds = Seconds(t0, Clock::now());
+        if (FAILED(Session->ResultManager()->GetSba_Result(0, result.PutOut())) || !result)
+            throw Exception("the session has no result");
         Result = result.As<ISba_Result>();
         Rows = Session->ResultManager()
                    ->GetResultMgr()
@@ -91,6 +96,11 @@ private:
         WideString answer;
         const HRESULT hr = call(answer.PutOut());
         return FAILED(hr) ? "failed" : answer.ToUtf8();
+    }
+    static std::string Quoted(const std::string& text) {
+        std::string q = "'";
+        for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return q + "'";
     }
     static void Check(const std::string& answer, const char* what) {
         if (!answer.empty()) throw Exception(std::string(what) + ": " + answer);

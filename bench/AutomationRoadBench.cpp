@@ -4,7 +4,7 @@
 //     CreateSba_Report of "ResponseTime", the report's GetGraphAsPng at 780 by 480, DeleteGraph),
 //     against the same chart-view factory call and PNG encoding made directly. Both sides start
 //     without the factory's cached template graph, so each runs the graph's query. Goal: within
-//     1.1 x (ratio >= 0.91).
+//     1.1 x (ratio >= 0.91). The query-result cache is off throughout.
 //  2. GetMsrsCorrelatedValues of "VuserStateGraph" against "ResponseTime" with 100 transaction
 //     names and 1000 base values, against building the same merged correlation chart alone (the two
 //     charts from their definitions, the second restricted to the names, merged, built and its
@@ -30,6 +30,7 @@
 #include "SbaCorrelateData.h"
 #include "SbaResultMgr.h"
 #include "SbaSeriesInfo.h"
+#include "WiseQuery.h"
 
 using namespace sba;
 using namespace sba::bench;
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
     const long long rounds = CountArgument(argc, argv, 4, 5, Usage);
     try {
         TAutomationBenchSession bench(work, bin, rows, kNames);
+        // Every graph runs its query: no answers from the query-result cache on either side.
+        TAllowWiseQueryScope noCache(false);
         TSbaCOM_ReportManager& reports = bench.Reports();
         TSba_ChartViewFactory& views = reports.ViewFactory();
         TSba_Result* result = bench.Session->ResultManager()->GetResultMgr()->GetResult(0);
