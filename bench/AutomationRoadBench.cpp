@@ -1,5 +1,6 @@
 // The automation road over a session of a generated run of N transactions (Event_meter rows),
-// imported through the session object, in paired rounds whose first side alternates:
+// imported by "sba import" and opened through the session object, in paired rounds whose first side
+// alternates:
 //  1. a graph made and rendered through the automation methods (the report manager's
 //     CreateSba_Report of "ResponseTime", the report's GetGraphAsPng at 780 by 480, DeleteGraph),
 //     against the same chart-view factory call and PNG encoding made directly. Both sides start
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
         TSbaCOM_ReportManager& reports = bench.Reports();
         TSba_ChartViewFactory& views = reports.ViewFactory();
         TSba_Result* result = bench.Session->ResultManager()->GetResultMgr()->GetResult(0);
-        std::printf("run of %lld Event_meter rows (%d transaction names) imported through the session object in "
+        std::printf("run of %lld Event_meter rows (%d transaction names) imported by sba import in "
                     "%.1f s\n",
                     static_cast<long long>(bench.Rows), kNames, bench.ImportSeconds);
         const std::string image = (work / "graph").string();

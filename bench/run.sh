@@ -69,7 +69,7 @@ run sba_bench_series_build "Series info of a single graph built from a kept grap
     "$build_dir/bin/sba_bench_series_build" "$work/series_build" "$build_dir/data" "$rows" "$rounds"
 run sba_bench_automation_road "Automation road over a run of $rows transactions imported through the session object: CreateSba_Report + GetGraphAsPng 780x480 against the view factory and PNG directly; GetMsrsCorrelatedValues of 100 names at 1000 values against building the merged correlation chart alone" \
     "$build_dir/bin/sba_bench_automation_road" "$work/automation_road" "$build_dir/bin" "$rows" "$rounds"
-run sba_bench_html_report "HTML report of a 10-graph session through CreateHtmlReport, against rendering its ten graph images alone" \
+run sba_bench_html_report "HTML report of a 10-graph session through the report writer and through CreateHtmlReport, each against rendering its graph and legend images alone" \
     "$build_dir/bin/sba_bench_html_report" "$work/html_report" "$build_dir/bin" 100000 "$rounds"
 cp "$work/import_matrix.csv" "${SBA_BENCH_CSV:-$build_dir/import_matrix.csv}" 2>/dev/null || true
 
