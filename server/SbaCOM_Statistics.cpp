@@ -87,7 +87,10 @@ using TOwnedChart = std::unique_ptr<TSba_Chart>;
 std::string DefinitionFile(BSTR name) {
     const std::string text = BstrToUtf8(name);
     const std::string file = GetDataPath() + text + ".def";
-    if (!IsPlainFileName(text)) throw Exception("Missing graph definition file " + file);
+    if (!IsPlainFileName(text)) {
+        WriteLogLine("TSba_Statistics: the graph definition name " + text + " is no plain file name", 3);
+        throw Exception("Missing graph definition file " + file);
+    }
     return file;
 }
 
