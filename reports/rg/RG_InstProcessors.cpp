@@ -5,6 +5,7 @@
 
 #include "RG_ChartImageIPs.h"
 #include "RG_ChartTextIPs.h"
+#include "RG_ScriptsIP.h"
 #include "RG_SessionIPs.h"
 #include "RG_TerminologyIP.h"
 #include "RG_TopTransactionsIP.h"
@@ -22,6 +23,7 @@ TComPtr<IRG_InstructionProcessor> Make() {
 const std::map<std::string, std::function<TComPtr<IRG_InstructionProcessor>()>>& Makers() {
     static const std::map<std::string, std::function<TComPtr<IRG_InstructionProcessor>()>> makers = {
         {"Terminology", Make<TRG_TerminologyIP, IRG_TerminologyIP>},
+        {"Scripts", Make<TRG_ScriptsIP, IRG_ScriptsIP>},
         {"TopTransactions", Make<TRG_TopTransactionsIP, IRG_TopTransactionsIP>},
         {"ScenarioSummary", Make<TRG_ScenarioSummaryIP, IRG_ScenarioSummaryIP>},
         {"MeasurementDesc", Make<TRG_MeasurementDescIP, IRG_MeasurementDescIP>},

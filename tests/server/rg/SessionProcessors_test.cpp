@@ -2,6 +2,8 @@
 // files, the scenario summary from the evaluated summary report, and the scheduler's times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <libxml/parser.h>
 #include <libxml/xpath.h>
 
@@ -12,8 +14,13 @@
 #include "ReportProcessorRefs.h"
 #include "SafeCall.h"
 #include "SbaChartFactory.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaMetadataInfo.h"
+#include "SbaDatabaseDataModule.h"
+#include "ScenarioDoc.h"
 #include "SbaChartViewFactory.h"
 #include "SysUtils.h"
+#include "TextUtils.h"
 #include "SbaSummaryData.h"
 #include "Sba_UINamesMap.h"
 #include "SessionFixture.h"
@@ -205,6 +212,41 @@ TEST_F(SessionProcessorsTest, TopTransactionsAreTheSlowestThreeOfTheShippedDefin
     for (size_t i = 1; i < averages.size(); ++i)
         EXPECT_GE(StrToFloat(averages[i - 1]), StrToFloat(averages[i])) << "the slowest first";
     EXPECT_EQ(Query(out, "//tbody/row/entry/@align"), Texts(averages.size(), "Left"));
+}
+
+TEST_F(SessionProcessorsTest, ScriptsAreTheRunsDistinctScriptPaths) {
+    std::string out;
+    ASSERT_EQ(Run("Scripts", out), S_OK) << TakeErrorInfoTexts().description;
+    EXPECT_EQ(Query(out, "/section/informaltable/@TabStyle"), Texts{"1"});
+    EXPECT_EQ(Query(out, "//tgroup/@cols"), Texts{"3"});
+    EXPECT_EQ(Query(out, "//thead/row/entry"), (Texts{"Script Name", "Script Type", "Script Path"}));
+    TMatrix paths;
+    session_->Data->GetMetadataInfo()->MetadataModule()->QueryToArray(
+        "SELECT DISTINCT RTSInfo.[PathToScript] FROM RTSInfo, VuserEvent_meter WHERE "
+        "RTSInfo.[Script ID] = VuserEvent_meter.[Script ID]",
+        paths);
+    Texts expected;
+    for (const auto& row : paths) expected.push_back(CollapseDoubleBackslashes(row.at(0)));
+    Texts shown = Query(out, "//tbody/row/entry[3]");
+    std::sort(expected.begin(), expected.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(Query(out, "//tbody/row/entry/@align"), Texts(3 * shown.size(), "Left"));
+
+    // Every script item has its row's data; the temporary table is gone.
+    TAdoConnection& connection = session_->Data->GetDatabase()->Connection();
+    const std::vector<std::string> before = connection.GetTableNames();
+    TSba_ScenarioDoc doc(*session_->Data);
+    std::vector<const TScenarioItem*> scripts;
+    CollectScripts(doc.Build(), scripts);
+    ASSERT_FALSE(scripts.empty());
+    for (const TScenarioItem* s : scripts) {
+        EXPECT_EQ(s->FParent->FKind, kScenarioGroup);
+        EXPECT_EQ(s->FParent->FParent->FKind, kScenarioResult);
+        EXPECT_FALSE(s->FScriptName.empty());
+    }
+    EXPECT_EQ(connection.GetTableNames(), before);
 }
 
 }  // namespace
