@@ -277,9 +277,8 @@ void TSba_ChartForm::ActionGranularityExecute(TObject*) {
 void TSba_ChartForm::ActionGraphOptionsExecute(TObject*) {
     if (!HideMessages) NotifyMainForm(10);
     auto form = MakeComponent<TDisplayOptionsForm>(this);
-    TDisplayOptionsByType available{};
-    GetAvailableDisplayOptions(available);
-    form->Init(available, this);
+    GetAvailableDisplayOptions(form->Available.Available);
+    form->Init(this);
     ++ModalDialogCount;
     TModalResult r = mrNone;
     try {
