@@ -16,7 +16,9 @@
 #include "SbaChartForm.h"
 #include "SbaConstants.h"
 #include "SbaSettings.h"
+#include "Dialogs.h"
 #include "SmartAnalysisHook.h"
+#include "SmartCorrInputFrm.h"
 #include "TestChartForm.h"
 
 namespace sba {
@@ -311,6 +313,70 @@ TEST(ChartFormCorrelation, SettingsGoOutAndBack) {
     EXPECT_TRUE(out.UseBaseGraph);
     EXPECT_EQ(out.Index, 2);
     EXPECT_EQ(out.Name, "Mon1");
+}
+
+TEST(ChartFormAutoCorrelation, DialogDefaultsFromTheDataDirectoryAndTheTitleCounter) {
+    struct Case {
+        const char* name;
+        std::string file;  // "" : no CorrMons.txt
+        std::string granularity, top, good;
+    };
+    const std::vector<Case> cases = {
+        {"no file", "", "5", "5", "50"},
+        {"file", "[CorrGranularity]\nCorrGranularity=12\n[CorrTopMeasurements]\nCorrTopMeasurements=3\n"
+                 "[CorrGoodValue]\nCorrGoodValue=0.75\n",
+         "12", "3", "75"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TPrivateInstallation installation;
+        if (!c.file.empty()) installation.WriteData("CorrMons.txt", c.file);
+        TTrendWindow w({Spec("Msr", 2)});
+        TStringList groups;
+        groups.Add("Monitors");
+        std::vector<std::string> seen;
+        TScopedModalAnswer answers([&](const TDialogRequest& r) -> int32_t {
+            auto* dialog = dynamic_cast<TSmartCorrInputForm*>(r.Form);
+            if (!dialog) return mrCancel;
+            seen = {dialog->OptionsPage->GranuEdit->Text, dialog->OptionsPage->TopEdit->Text,
+                    dialog->OptionsPage->GoodCorrValueEdit->Text};
+            dialog->SelectedName = "Msr2";
+            dialog->CheckedCategories = {true, true};
+            return mrOk;
+        });
+        const int32_t counter = AutoCorrelationTitleCounter();
+        TSba_ChartForm::TCorrelationChoice first, second;
+        ASSERT_TRUE(w.Form->EditCorrelationSettings(groups, 0, false, first));
+        ASSERT_TRUE(w.Form->EditCorrelationSettings(groups, 0, false, second));
+        EXPECT_EQ(seen, (std::vector<std::string>{c.granularity, c.top, c.good}));
+        EXPECT_EQ(first.Titles, (std::vector<std::string>{"Auto Correlated Graph [" + std::to_string(counter) + "]"}));
+        EXPECT_EQ(second.Titles,
+                  (std::vector<std::string>{"Auto Correlated Graph [" + std::to_string(counter + 1) + "]"}));
+        EXPECT_EQ(first.MeasurementName, "Msr2");
+        EXPECT_TRUE(first.UseBaseGraph);
+        EXPECT_EQ(first.Groups, (std::vector<std::string>{"Monitors"}));
+    }
+}
+
+TEST(ChartFormAutoCorrelation, CancelledOrNotTimeBasedDoesNothing) {
+    test::TPrivateInstallation installation;
+    TTrendWindow w({Spec("Msr", 2)});
+    int asked = 0;
+    TScopedModalAnswer answers([&](const TDialogRequest&) -> int32_t {
+        ++asked;
+        return mrCancel;
+    });
+    TStringList groups;
+    TSba_ChartForm::TCorrelationChoice choice;
+    EXPECT_FALSE(w.Form->EditCorrelationSettings(groups, 0, false, choice));
+    EXPECT_EQ(asked, 1);
+
+    w.Data->TimeBased = false;
+    const int32_t counter = AutoCorrelationTitleCounter();
+    w.Form->ActionFindCorr->Execute();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(AutoCorrelationTitleCounter(), counter);
+    EXPECT_FALSE(w.Form->IsBusy());
 }
 
 }  // namespace
