@@ -31,7 +31,7 @@ using test::TTestChartForm;
 
 constexpr char kTrendsTitle[] = "Measurement Trends (standardized values)";
 
-// A window over a chart data of one series info per spec, attached.
+// A window over a chart data with one series info per description, attached.
 struct TTrendWindow {
     explicit TTrendWindow(const std::vector<TFakeInfoSpec>& specs, TDisplayType defaults = sbLine) {
         InitSbaConstants();
