@@ -73,6 +73,7 @@ protected:
     }
     void TearDown() override {
         SetSmartAnalysisMatrixFunction(nullptr);
+        CloseWaitDialog();  // the process-wide dialog goes before the screen's list of forms
         window_.reset();
         factory_.ClearCache();
         TChartSessionTest::TearDown();
