@@ -63,6 +63,8 @@ run sba_bench_grid_view "Grid view: the continuous layout of 10 series over 10^5
     "$build_dir/bin/sba_bench_grid_view" "$rounds"
 run sba_bench_chart_png "PNG of a chart of 10 line series of 720 points, 780 by 480, in the standard colours, against bare Cairo drawing the same polylines and the same PNG writer" \
     "$build_dir/bin/sba_bench_chart_png" "$rounds"
+run sba_bench_multidisp_png "PNG of a multi-display graph of 1000 method lines over 50 classes as the window lays its rows out, against bare Cairo and Pango drawing the same cells and the same PNG writer" \
+    "$build_dir/bin/sba_bench_multidisp_png" "$rounds"
 run sba_bench_breakdown_tree "Breakdown manager: SetData over a session of 100000 MsrsTreePath rows (J2EE methods with their name tables, URL requests, SARM areas), against reading the same tables as text through TAdoDataSet" \
     "$build_dir/bin/sba_bench_breakdown_tree" "$work/breakdown_tree" "$build_dir/data" 100000 "$rounds"
 run sba_bench_series_build "Series info of a single graph built from a kept graph table of $rows rows (1000 keys of two group-by columns), rows grouped by key and ordered by time, against a plain SELECT * of the same table through the sqlite3 C API" \
