@@ -1,12 +1,16 @@
 // The chart-view factory over real graphs of a session database of either kind: definition files of
-// the chart types through CreateViewFromFile into the real single window and a test overlay window,
-// and template names with and without data in the session through CreateViewFromTemplateName.
+// the chart types through CreateViewFromFile into the real single, breakdown and multi-display windows
+// and a test overlay window, and template names with and without data in the session through CreateViewFromTemplateName.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include <filesystem>
+
 #include "ChartSessionTest.h"
+#include "SbaBreakdownData.h"
+#include "SbaBreakdownForm.h"
 #include "SbaChartViewFactory.h"
 #include "SbaCorrelateData.h"
 #include "SbaMultiDispData.h"
@@ -79,7 +83,7 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
     const struct {
         std::string file, text;
         uint8_t type;
-        const char* window;  // "single", "overlay", "multi", "no data", or nil for no window
+        const char* window;  // "single", "overlay", "multi", "breakdown", "no data", or nil for no window
         const char* dataClass;
         int graphs;
     } cases[] = {
@@ -94,7 +98,15 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
         {"Schema.def", "[BasicInfo]\nChartType=Schema\nTitle=S\n", 4, nullptr, "", 0},
         {"Multi.def", "[BasicInfo]\nChartType=MultiDisp\nTitle=M\nTemplateGraphs=Resp,Resp\n", 6, "multi",
          kMultiDispDataClass, 2},
+        // The shipped breakdown graphs over a session without breakdown rows: their windows, no data.
+        {"J2EETBD_Net.def", "", 6, "multi", kMultiDispDataClass, 2},
+        {"Breakdown.def", "", 5, "breakdown", kBreakdownDataClass, 5},
     };
+    for (const char* shipped : {"Breakdown", "WebPageDownloadTime", "BreakdownBar", "BreakdownLineResponseTime",
+                                "BreakdownLine", "BreakdownLineNetworkServer", "J2EETBD_Net", "J2EETBDPerTrx_Net",
+                                "J2EETBDPerTrx_Gross"})
+        std::filesystem::copy_file(test::BinaryDir() + "/data/" + shipped + ".def",
+                                   dir_.file("data/" + std::string(shipped) + ".def"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string file = c.text.empty() ? dir_.file("data/" + c.file) : dir_.write(c.file, c.text);
@@ -105,12 +117,23 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
         }
         ASSERT_NE(window, nullptr);
         const std::string kind = c.window;
+        if (kind == "breakdown") {
+            auto* breakdown = dynamic_cast<TSba_BreakdownForm*>(window.get());
+            ASSERT_NE(breakdown, nullptr);
+            EXPECT_EQ(window->GetChart()->GetChartType(), c.type);
+            EXPECT_EQ(window->GetChart()->GetChartData()->ClassName(), c.dataClass);
+            EXPECT_EQ(window->GetChart()->GetChartData()->GetGraphCount(), c.graphs);
+            EXPECT_TRUE(breakdown->IsNoData());
+            EXPECT_EQ(breakdown->Charts.size(), 1u);
+            continue;
+        }
         if (kind == "multi") {
-            // Response-time graphs have no call counts: the window shows its no-data display.
+            // No call counts in the session: the window shows its no-data display.
             auto* multi = dynamic_cast<TSba_MultiDispForm*>(window.get());
             ASSERT_NE(multi, nullptr);
             EXPECT_EQ(window->GetChart()->GetChartType(), c.type);
             EXPECT_EQ(window->GetChart()->GetChartData()->ClassName(), c.dataClass);
+            EXPECT_EQ(window->GetChart()->GetChartData()->GetGraphCount(), c.graphs);
             EXPECT_FALSE(multi->Built);
             EXPECT_TRUE(multi->NoDataLabel->Visible());
             continue;
