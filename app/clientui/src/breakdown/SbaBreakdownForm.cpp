@@ -130,6 +130,7 @@ TSba_BreakdownForm::TSba_BreakdownForm(TComponent* owner) : TSba_ChartForm(owner
     m_SecChart->Visible = false;
     m_SecChart->View3D = false;
     m_SecChart->Legend.Alignment = TLegendAlignment::laBottom;
+    DesignChart = m_SecChart;
     ScrollBox1 = CreateChild<TScrollBox>(this, ChartPanel, "ScrollBox1", 0, 0, 100, 100);
     ScrollBox1->Visible = false;
 
@@ -214,8 +215,11 @@ void TSba_BreakdownForm::SetControlsState(bool enabled, bool chartsVisible) {
 }
 
 void TSba_BreakdownForm::FreeDetailCharts() {
-    for (size_t i = 1; i < Charts.size(); ++i)
-        if (Charts[i]) Charts[i]->Free();
+    for (size_t i = 1; i < Charts.size(); ++i) {
+        if (!Charts[i]) continue;
+        if (m_SecChart == Charts[i]) m_SecChart = DesignChart;
+        Charts[i]->Free();
+    }
     Charts.resize(1);
 }
 

@@ -115,6 +115,7 @@ public:
     TSplitter* Splitter3 = nullptr;
     TPanel* TChartPanel = nullptr;
     TChart* m_SecChart = nullptr;  // the detail chart shown (the hidden design-time chart at first)
+    TChart* DesignChart = nullptr;  // the design-time chart, which the field falls back to
     TScrollBox* ScrollBox1 = nullptr;
     TPopupMenu* PopupWebResource = nullptr;
     TMenuItem* menuPathToClipboard = nullptr;
