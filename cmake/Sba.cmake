@@ -2,6 +2,11 @@
 
 set(SBA_WARNINGS -Wall -Wextra -Werror)
 
+# SBA_UNITY_BUILD: a library's files compile in batches of eight, so that the common headers and the
+# template code they instantiate are compiled once a batch: about half a build's processor time. File-local
+# names must then differ within a library. Programs (one source file each, mostly) compile as they are.
+option(SBA_UNITY_BUILD "Compile each library's files in batches" OFF)
+
 # Sanitizer builds compile at -O1 with line tables only: reports keep file and line, and the build
 # takes about half the time of -O2 with full debug information.
 if(NOT SBA_SANITIZE STREQUAL "")
@@ -24,9 +29,9 @@ endif()
 # in the objects' .dwo files (gdb and llvm-symbolizer read them), so a link reads only line tables and
 # skeletons: links take less than half the time. Sanitizer builds keep their line tables in the
 # programs, where the sanitizers' own symbolizer reads them. What stays in the programs is compressed
-# (a third of the size, at no measurable cost in link time), and sanitizer programs are linked at fixed
-# addresses: their instrumentation data would otherwise carry a relocation per pointer, a third of
-# each program. This keeps a whole test run (three build folders) to a few gigabytes.
+# (a third of the size, at no measurable cost in link time), and address-sanitizer programs are linked
+# at fixed addresses: their instrumentation data would otherwise carry a relocation per pointer, a
+# quarter of each program. This keeps a whole test run (three build folders) to a few gigabytes.
 include(CheckCXXCompilerFlag)
 include(CheckLinkerFlag)
 # lld links the statically linked programs in about half the time of the default linker.
@@ -39,7 +44,7 @@ if(SBA_SANITIZE STREQUAL "")
   if(SBA_SPLIT_DWARF)
     add_compile_options(-gsplit-dwarf)
   endif()
-else()
+elseif(SBA_SANITIZE STREQUAL "address")
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
 endif()
 check_linker_flag(CXX "-Wl,--compress-debug-sections=zlib" SBA_LINKER_COMPRESSES_DEBUG)
@@ -87,6 +92,9 @@ function(sba_library name)
   target_include_directories(${name} PUBLIC ${include_dirs})
   target_compile_options(${name} PRIVATE ${SBA_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(SBA_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
 endfunction()
 
 # sba_tests(DEPS <libs...> [LABELS <labels...>]): one GoogleTest program per *_test.cpp in the current folder.

@@ -24,35 +24,43 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Each library's files compile in batches (cmake/Sba.cmake, SBA_UNITY_BUILD).
+configure() {  # build folder, further CMake arguments
+  local dir="$1"; shift
+  cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSBA_UNITY_BUILD=ON "$@" \
+    ${SBA_CMAKE_ARGS:-} >/dev/null
+}
+
 configure_and_build() {
-  cmake -S "$here" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${SBA_CMAKE_ARGS:-} >/dev/null
+  configure "$build_dir"
   cmake --build "$build_dir" -j "$(nproc)"
 }
 
-# The tests with a label once more under a sanitizer, in a build folder of their own where only
-# those test programs (and what they link) are built: "threaded" under ThreadSanitizer, "memcheck"
-# (containers, measurement tree) under AddressSanitizer with leak checks.
-run_label_under_sanitizer() {
-  local label="$1" sanitizer="$2"
-  local san_dir="$build_dir-$sanitizer"
-  local targets
-  targets=$(ctest --test-dir "$build_dir" -N -L "$label" | sed -n 's/^ *Test *#[0-9]*: *//p')
-  [ -z "$targets" ] && return 0
-  cmake -S "$here" -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSBA_SANITIZE="$sanitizer" \
-    ${SBA_CMAKE_ARGS:-} >/dev/null
-  # shellcheck disable=SC2086
-  cmake --build "$san_dir" -j "$(nproc)" --target $targets
-  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}" \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
-    ctest --test-dir "$san_dir" -L "$label" --output-on-failure -j "$(nproc)"
+# Every test program under AddressSanitizer and UndefinedBehaviorSanitizer with leak checks, in a build
+# folder of its own; then the "threaded" ones once more under ThreadSanitizer, where only those programs
+# (and what they link) are built. The plain build is for the main job and the benchmarks.
+run_tests_under_sanitizers() {
+  local thread_dir="$build_dir-thread" address_dir="$build_dir-address" targets
+  configure "$thread_dir" -DSBA_SANITIZE=thread
+  targets=$(ctest --test-dir "$thread_dir" -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
+  if [ -n "$targets" ]; then
+    # shellcheck disable=SC2086
+    cmake --build "$thread_dir" -j "$(nproc)" --target $targets
+    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}" \
+      ctest --test-dir "$thread_dir" -L threaded --output-on-failure -j "$(nproc)"
+  fi
+  configure "$address_dir" -DSBA_SANITIZE=address
+  cmake --build "$address_dir" -j "$(nproc)"
+  # The whole suite last, so that the closing lines are its summary.
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" ctest --test-dir "$address_dir" --output-on-failure -j "$(nproc)"
 }
 
 install_packages
-configure_and_build
 
 case "$action" in
-  build) ;;
+  build) configure_and_build ;;
   demo)
+    configure_and_build
     # Generate a small run of each result generation, import each into an SQLite session, print the
     # rows per table and compare them with the run's manifest; then drive the older run's session down
     # the whole road (graphs with their images, the HTML report, spreadsheets, statistics) and check
@@ -131,10 +139,7 @@ case "$action" in
     source "$here/scripts/test-server.sh"
     start_test_server
     trap stop_test_server EXIT
-    # Sanitizer runs first, so that the closing lines are the summary of the whole suite.
-    run_label_under_sanitizer threaded thread
-    run_label_under_sanitizer memcheck address
-    ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" ;;
+    run_tests_under_sanitizers ;;
   *)
     echo "usage: setup.sh [build|demo|test]" >&2; exit 2 ;;
 esac

@@ -33,7 +33,7 @@ void ExportToExcel(TSba_ChartView& window, const std::string& fileName) {
     exporter(window, fileName);
 }
 
-void NeedOut(const void* out) {
+void NeedOutPointer(const void* out) {
     if (!out) throw EOleSysError("Invalid pointer", E_POINTER);
 }
 
@@ -130,7 +130,7 @@ int32_t TSbaCOM_ReportManager::IndexOfReport(ISba_Report* reportObject) const {
 
 HRESULT TSbaCOM_ReportManager::GetSba_ReportCount(int32_t* count) {
     return Run([&] {
-        NeedOut(count);
+        NeedOutPointer(count);
         *count = ReportCount();
     });
 }

@@ -26,7 +26,7 @@ constexpr int32_t DefaultStartAgg = 200000;
 constexpr int32_t AutoAggMinimumRows = 200000;  // fixed: StartAgg does not change it
 constexpr int32_t SilentAggGranularity = 5;
 
-int32_t Round(long double v) { return static_cast<int32_t>(RoundHalfEven(v)); }
+int32_t RoundConfig(long double v) { return static_cast<int32_t>(RoundHalfEven(v)); }
 
 // The integer text of a time key; an empty text counts as 0.
 int64_t TimeOfText(const std::string& text) { return text.empty() ? 0 : StrToInt64(text); }
@@ -180,7 +180,7 @@ int32_t TSba_DbLoader6::GetAutoAggGranularity() {
         try {
             if (second == std::string::npos) throw EConvertError("no rate in " + totalText);
             const double rate = StrToFloat(totalText.substr(first + 1, second - first - 1));
-            E = Round(D * rate);
+            E = RoundConfig(D * rate);
         } catch (const std::exception&) {
             N = -1;
         }
@@ -188,13 +188,13 @@ int32_t TSba_DbLoader6::GetAutoAggGranularity() {
         E = SumSummaryDataFile(rangeSection);
     }
     if (N == -1 || E < AutoAggMinimumRows) return -1;
-    const int32_t g1 = std::max(1, Round(N * S * D / A));
+    const int32_t g1 = std::max(1, RoundConfig(N * S * D / A));
     long double base = 1800;
     if (N > 50) base = 900;
     if (N > 100) base = 450;
-    const int32_t g2 = std::max(1, Round(D / base));
+    const int32_t g2 = std::max(1, RoundConfig(D / base));
     const int32_t g = std::min(g1, g2);
-    const long double rows = Round(N * D * S / g);
+    const long double rows = RoundConfig(N * D * S / g);
     return static_cast<long double>(E) > 1.5L * rows ? g : -1;
 }
 

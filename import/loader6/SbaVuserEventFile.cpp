@@ -16,7 +16,7 @@ namespace {
 // First aggregate column (minimum, maximum, sum of squares, count follow) of the fact tables.
 constexpr int EventMeterAggColumn = 13;
 constexpr int UserPointAggColumn = 9;
-constexpr int MonitorAggColumn = 7;
+constexpr int VuserMonitorAggColumn = 7;
 // A network segment's Event_map name carries these trailing blanks.
 constexpr const char* SegmentNameSuffix = "   ";
 
@@ -201,7 +201,7 @@ bool TSba_DbLoader6::VuserDataPoint(const TSba_Event& record, TSba_VuserInfo& vu
         table->SetInt(4, -1);
         table->SetInt(5, related);
         table->SetInt(6, FResultId);
-        WriteMeasurementRow(*table, FAggMonitors, FMonitorAgg, MonitorAggColumn, value);
+        WriteMeasurementRow(*table, FAggMonitors, FMonitorAgg, VuserMonitorAggColumn, value);
         UpdateValueRange(title, eventId, value);
         return true;
     }

@@ -62,6 +62,12 @@ struct TSba_TransactionContext : TSarmTransactionContext {
     bool TopPassed = false;
 };
 
+// Node kinds of MsrsTreePath rows.
+inline constexpr int32_t KindTransactionNode = 0;
+inline constexpr int32_t KindMethodNode = 2;
+inline constexpr int32_t KindUrlRequestNode = 4;
+inline constexpr int32_t KindSarmAreaNode = 5;
+
 class TSba_DbLoader7 : public TSba_DbLoader6 {
 public:
     TSba_DbLoader7(TSba_DatabaseDataModule* database, TSba_DirsCollection* directories);

@@ -12,9 +12,6 @@ namespace {
 
 constexpr const char* MissingTransactionName = "Missing Transaction Name";
 constexpr const char* UnknownHost = "Unknown host";
-constexpr int32_t KindTransactionNode = 0;
-constexpr int32_t KindMethodNode = 2;
-constexpr int32_t KindUrlRequestNode = 4;
 constexpr double FarBeforeStart = -1e10;
 
 bool Empty(const char* text) { return !text || !*text; }

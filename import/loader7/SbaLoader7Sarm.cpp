@@ -5,13 +5,6 @@
 #include "SbaDbLoader7.h"
 
 namespace sba {
-namespace {
-
-constexpr int32_t KindTransactionNode = 0;
-constexpr int32_t KindUrlRequestNode = 4;
-constexpr int32_t KindSarmAreaNode = 5;
-
-}  // namespace
 
 void TSba_DbLoader7::RegisterSarmClick(TSarmTransactionContext& context, int32_t clickId,
                                        const std::string& shortName, const std::string& fullName, double value) {

@@ -14,21 +14,21 @@ struct TEntry {
     void* object;
 };
 
-struct TRegistry {
+struct THandleTable {
     std::mutex lock;
     std::unordered_map<int32_t, TEntry> entries;
     int32_t last = 0;
 };
 
-TRegistry& Registry() {
-    static TRegistry registry;
+THandleTable& Registry() {
+    static THandleTable registry;
     return registry;
 }
 
 }  // namespace
 
 int32_t RegisterHandle(THandleKind kind, void* object) {
-    TRegistry& r = Registry();
+    THandleTable& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     if (r.last == INT32_MAX) throw Exception("No object handle left");
     const int32_t handle = ++r.last;
@@ -37,13 +37,13 @@ int32_t RegisterHandle(THandleKind kind, void* object) {
 }
 
 void UnregisterHandle(int32_t handle) {
-    TRegistry& r = Registry();
+    THandleTable& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     r.entries.erase(handle);
 }
 
 void* FindHandle(int32_t handle, THandleKind kind) {
-    TRegistry& r = Registry();
+    THandleTable& r = Registry();
     std::lock_guard<std::mutex> guard(r.lock);
     auto it = r.entries.find(handle);
     if (it == r.entries.end() || it->second.kind != kind) return nullptr;

@@ -73,7 +73,7 @@ private:
     TFileBlocks blocks_;
 };
 
-std::string Quoted(const std::string& name) {
+std::string QuotedColumn(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
         out += c;
@@ -340,7 +340,7 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
         }
     }
     TBlockReader file(path);
-    std::string sql = "INSERT INTO " + Quoted(table) + " VALUES (";
+    std::string sql = "INSERT INTO " + QuotedColumn(table) + " VALUES (";
     for (int i = 0; i < n; ++i) sql += i ? ",?" : "?";
     sql += ")";
 

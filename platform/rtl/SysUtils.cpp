@@ -11,7 +11,7 @@ namespace sba {
 
 namespace {
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsTrimmedBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -293,20 +293,20 @@ int CompareStr(const std::string& a, const std::string& b) {
 
 std::string Trim(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
+    while (b < e && IsTrimmedBlank(s[b])) ++b;
+    while (e > b && IsTrimmedBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
 std::string TrimLeft(const std::string& s) {
     size_t b = 0;
-    while (b < s.size() && IsBlank(s[b])) ++b;
+    while (b < s.size() && IsTrimmedBlank(s[b])) ++b;
     return s.substr(b);
 }
 
 std::string TrimRight(const std::string& s) {
     size_t e = s.size();
-    while (e > 0 && IsBlank(s[e - 1])) --e;
+    while (e > 0 && IsTrimmedBlank(s[e - 1])) --e;
     return s.substr(0, e);
 }
 

@@ -6,12 +6,6 @@
 
 namespace sba {
 
-namespace {
-
-constexpr char kCrLf[] = "\r\n";
-
-}  // namespace
-
 std::string TSba_MultiGraphField::OpenRowHTML(size_t row) const {
     std::string html = "      <tr";
     if (row == 0)

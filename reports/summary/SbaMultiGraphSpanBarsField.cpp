@@ -14,7 +14,6 @@ namespace sba {
 
 namespace {
 
-constexpr char kCrLf[] = "\r\n";
 
 double RowTotal(const std::vector<double>& values) {
     double total = 0;

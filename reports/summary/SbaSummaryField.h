@@ -13,6 +13,9 @@
 
 namespace sba {
 
+// Line end of the summary's HTML and text.
+inline constexpr char kCrLf[] = "\r\n";
+
 class TCustomIniFile;
 class TSba_ChartData;
 class TSba_ChartFactory;

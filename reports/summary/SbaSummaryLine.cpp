@@ -26,7 +26,6 @@ namespace sba {
 
 namespace {
 
-constexpr char kCrLf[] = "\r\n";
 
 // The text attributes of a line in the order they are read and written.
 struct TTextKey {

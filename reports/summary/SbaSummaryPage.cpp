@@ -17,7 +17,6 @@ namespace sba {
 
 namespace {
 
-constexpr char kCrLf[] = "\r\n";
 constexpr uint16_t kPageTitleText = 65445;
 constexpr uint16_t kFiltersText = 65380;
 constexpr uint16_t kNotesText = 65189;

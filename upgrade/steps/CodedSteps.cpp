@@ -42,7 +42,7 @@ constexpr const char* MetaDataRows[][11] = {
     {"VuserGroup", "Group ID", "0", "WebEvent_meter", "no", "nil", "nil", "no", "integer", "id", "no"},
 };
 
-constexpr const char* DimensionFunctions = "DimensionFunctions";
+constexpr const char* kDimensionFunctionsSection = "kDimensionFunctionsSection";
 
 }  // namespace
 
@@ -233,9 +233,9 @@ bool TSba_ConvertVersion::DeleteMtdFile() {
 
 void TSba_ConvertVersion::UpdateSessionFile(int step) {
     TMemIniFile ini(SessionFile());
-    if (step == 2 && ini.SectionExists(DimensionFunctions) && ini.ReadInteger(DimensionFunctions, "DimeFuncCount", 0) == 1) {
-        ini.WriteString(DimensionFunctions, "DimensionName_UI0", "Transaction Response Time,Aminimum,Amaximum");
-        ini.WriteString(DimensionFunctions, "DimensionFragmentValues_UI0",
+    if (step == 2 && ini.SectionExists(kDimensionFunctionsSection) && ini.ReadInteger(kDimensionFunctionsSection, "DimeFuncCount", 0) == 1) {
+        ini.WriteString(kDimensionFunctionsSection, "DimensionName_UI0", "Transaction Response Time,Aminimum,Amaximum");
+        ini.WriteString(kDimensionFunctionsSection, "DimensionFragmentValues_UI0",
                         "!([Value]-[Think Time])!,!([Value]-[Think Time])!,!([Value]-[Think Time])!");
     }
     const int32_t n = ini.ReadInteger("ExsistTemplateGraphs", "NumberOfGraphs", 0);

@@ -73,6 +73,9 @@ struct TChartSelection {
     int32_t PointIndex = -1;
 };
 
+// The series' points are separate measurements: the info's two name lists are equal and not empty.
+bool PointsAreMeasurements(const TSba_SeriesInfo& info);
+
 class TSba_ChartForm : public TSba_TabChartView, public ISmartCorrWindow {
 public:
     explicit TSba_ChartForm(TComponent* owner = nullptr);

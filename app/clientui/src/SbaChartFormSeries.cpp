@@ -21,12 +21,11 @@
 
 namespace sba {
 
-namespace {
-
-// The series' points are separate measurements: the info's two name lists are equal and not empty.
 bool PointsAreMeasurements(const TSba_SeriesInfo& info) {
     return info.SeriesDimensions.Count() > 0 && info.SeriesDimensions.Text() == info.PointDimensions.Text();
 }
+
+namespace {
 
 TChartFormUIRules* RulesOf(TMultiUIInfos& infos, int32_t part) {
     return dynamic_cast<TChartFormUIRules*>(infos.GetItem(part)->Rules());

@@ -11,14 +11,6 @@
 
 namespace sba {
 
-namespace {
-
-bool PointsAreMeasurements(const TSba_SeriesInfo& info) {
-    return info.SeriesDimensions.Count() > 0 && info.SeriesDimensions.Text() == info.PointDimensions.Text();
-}
-
-}  // namespace
-
 std::string TSba_SingleChartForm::SelectedPageName() {
     const int32_t s = Selection().SeriesIndex;
     const int32_t p = Selection().PointIndex;

@@ -36,10 +36,6 @@ namespace {
 
 constexpr char kComponentTypeDimension[] = "Component Type";
 
-bool PointsAreMeasurements(const TSba_SeriesInfo& info) {
-    return info.SeriesDimensions.Count() > 0 && info.SeriesDimensions.Text() == info.PointDimensions.Text();
-}
-
 std::string LabelOf(const TSba_Series& series, int32_t point) {
     return point >= 0 && point < series.Labels.Count() ? series.Labels[point] : std::string();
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr uint16_t kWebPageBreakdownTextId = 65298;
 constexpr uint16_t kTransactionBreakdownTextId = 65299;
-constexpr uint16_t kNoDataTextId = 65314;
+constexpr uint16_t kBreakdownNoDataTextId = 65314;
 constexpr uint16_t kComponentPathTextId = 65125;
 constexpr uint16_t kTransactionPathTextId = 65126;
 
@@ -115,7 +115,7 @@ int32_t TSba_BreakdownData::Build() {
 void TSba_BreakdownData::BuildOverlay(const TDisplayOptions& options, TSba_SeriesInfoArray& infos) {
     SeriesInfos.Clear();
     infos.clear();
-    if (NotReady) throw ESba_NoDataException(LoadSbaText(kNoDataTextId));
+    if (NotReady) throw ESba_NoDataException(LoadSbaText(kBreakdownNoDataTextId));
     if (!InComponentMode()) {
         infos.push_back(First().UpdateSeriesInfo(options));
     } else {

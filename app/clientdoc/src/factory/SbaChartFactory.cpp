@@ -5,6 +5,7 @@
 
 #include "IniFiles.h"
 #include "PathNames.h"
+#include "SbaBreakdownData.h"
 #include "SbaChart.h"
 #include "SbaChartDataClasses.h"
 #include "SbaChartTemplate.h"
@@ -13,6 +14,7 @@
 #include "SbaData.h"
 #include "SbaFilter.h"
 #include "SbaGroupBy.h"
+#include "SbaMultiDispData.h"
 #include "SbaOverlayData.h"
 #include "SbaResult.h"
 #include "SbaSettings.h"
@@ -23,8 +25,6 @@ namespace sba {
 namespace {
 
 constexpr char kCacheSection[] = "ExsistTemplateGraphs";
-constexpr char kBreakdownDataClass[] = "TSba_BreakdownData";
-constexpr char kMultiDispDataClass[] = "TSba_MultiDispData";
 
 std::string TemplateNameOf(TSba_ChartData& data) {
     TStringList names;

@@ -16,7 +16,7 @@ namespace sba {
 
 namespace {
 
-constexpr int kHelpContext = 523;
+constexpr int kGranularityHelpContext = 523;
 constexpr int kMaxSpin = 32000;
 constexpr int kMaxWithoutDimension = 100;
 
@@ -38,7 +38,7 @@ int RoundEven(double value) { return static_cast<int>(std::nearbyint(value)); }
 TGranularityForm::TGranularityForm(TComponent* owner) : TSba_ChartView(owner) {
     Caption = "Granularity";
     BorderStyle = TFormBorderStyle::bsDialog;
-    HelpContext = kHelpContext;
+    HelpContext = kGranularityHelpContext;
     Width = 202;
     Height = 147;
     GroupBox1 = Create<TGroupBox>(this);
@@ -72,7 +72,7 @@ TGranularityForm::TGranularityForm(TComponent* owner) : TSba_ChartView(owner) {
     BtnCancel->SetParent(this);
     for (TControl* c : std::initializer_list<TControl*>{GroupBox1, GranularityEdit, GranularitySpin, TimeCombo,
                                                           BtnOk, BtnCancel})
-        c->HelpContext = kHelpContext;
+        c->HelpContext = kGranularityHelpContext;
 }
 
 TSba_ChartData* TGranularityForm::ChartData() {

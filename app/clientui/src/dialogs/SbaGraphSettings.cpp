@@ -15,7 +15,7 @@ namespace sba {
 
 namespace {
 
-constexpr int kHelpContext = 524;
+constexpr int kGraphSettingsHelpContext = 524;
 
 // Chart types whose page works on the chart data's current graph: correlate, overlay, tile,
 // breakdown and multi-display.
@@ -38,7 +38,7 @@ std::string AggregatedFieldsMessage(const std::string& list) {
 TSba_GraphSettingsDlg::TSba_GraphSettingsDlg(TComponent* owner) : TSba_ChartView(owner) {
     Caption = "Graph Settings";
     BorderStyle = TFormBorderStyle::bsNone;
-    HelpContext = kHelpContext;
+    HelpContext = kGraphSettingsHelpContext;
     Label4 = Create<TLabel>(this);
     Label4->Caption = "Graph:";
     Label4->SetParent(this);
@@ -95,7 +95,7 @@ TSba_GraphSettingsDlg::TSba_GraphSettingsDlg(TComponent* owner) : TSba_ChartView
     for (TControl* c : std::initializer_list<TControl*>{Label4, TitleLabel, FilterPanel, Panel1, DimensionListBox,
                                                           GroupByListBox, btnAdd, btnRemove, btnGroupUp,
                                                           btnGroupDown})
-        c->HelpContext = kHelpContext;
+        c->HelpContext = kGraphSettingsHelpContext;
 }
 
 TSba_GraphSettingsDlg::~TSba_GraphSettingsDlg() = default;
@@ -142,7 +142,7 @@ uint8_t TSba_GraphSettingsDlg::Rebuild() {
             grid_->LimitEnd = limits.To;
         }
         if (graph_->IsVuserEventMeter()) grid_->LimitsApply = false;
-        grid_->SetHelpContextAll(kHelpContext);
+        grid_->SetHelpContextAll(kGraphSettingsHelpContext);
         grid_->Align = alClient;
         grid_->Visible = true;
     }
@@ -168,7 +168,7 @@ void TSba_GraphSettingsDlg::ApplyGroupBy() {
             for (int i = 0; i < GroupByListBox->Items.Count() && !hit; ++i)
                 hit = fields.IndexOf(GroupByListBox->Items[i]) >= 0;
             if (hit)
-                SilentMessageDlg(AggregatedFieldsMessage(ignored), mtInformation, MsgDlgButtons({mbOK}), kHelpContext);
+                SilentMessageDlg(AggregatedFieldsMessage(ignored), mtInformation, MsgDlgButtons({mbOK}), kGraphSettingsHelpContext);
         }
     if (TSba_GroupByData* groupBy = graph_->GetAdditionalGroupBy()) {
         groupBy->Clear();

@@ -12,7 +12,7 @@ namespace sba {
 
 namespace {
 
-constexpr int kHelpContext = 545;
+constexpr int kRelatedDimHelpContext = 545;
 constexpr int kNameMargin = 45;
 constexpr int kMaxNameWidth = 280;
 
@@ -38,7 +38,7 @@ std::string FourDecimalsText(double value) {
 TRelatedDimForm::TRelatedDimForm(TComponent* owner) : TForm(owner) {
     Caption = "Set Dimension Information";
     BorderStyle = TFormBorderStyle::bsDialog;
-    HelpContext = kHelpContext;
+    HelpContext = kRelatedDimHelpContext;
     DimensionGrid = Create<TStringGrid>(this);
     DimensionGrid->SetParent(this);
     DimensionGrid->SetColCount(3);

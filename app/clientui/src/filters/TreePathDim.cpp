@@ -10,7 +10,7 @@ namespace sba {
 
 namespace {
 
-constexpr int kHelpContext = 1186;
+constexpr int kTreePathHelpContext = 1186;
 constexpr char kHighestLevel[] = "Highest Level";
 
 }  // namespace
@@ -18,7 +18,7 @@ constexpr char kHighestLevel[] = "Highest Level";
 TTreePathDimDlg::TTreePathDimDlg(TComponent* owner) : TForm(owner) {
     Caption = "Tree Path Dialog";
     BorderStyle = TFormBorderStyle::bsDialog;
-    HelpContext = kHelpContext;
+    HelpContext = kTreePathHelpContext;
     TreePath = Create<TcxTreeList>(this);
     TreePath->SetParent(this);
     TreePath->MultiSelect = true;
@@ -192,6 +192,6 @@ void TTreePathDimDlg::mnuUnSelectAllSiblingsClick(TObject*) {
     TreePath->Invalidate();
 }
 
-void TTreePathDimDlg::btnHelpClick(TObject*) { Application().HelpCommand(1, kHelpContext); }
+void TTreePathDimDlg::btnHelpClick(TObject*) { Application().HelpCommand(1, kTreePathHelpContext); }
 
 }  // namespace sba

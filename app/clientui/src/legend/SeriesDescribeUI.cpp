@@ -14,7 +14,7 @@ namespace sba {
 
 namespace {
 
-constexpr int kHelpContext = 618;
+constexpr int kDescribeHelpContext = 618;
 inline constexpr char kURLMapTable[] = "URL_map";
 inline constexpr char kURLIdField[] = "URL ID";
 
@@ -28,7 +28,7 @@ TSba_Dimension* ActiveDimension(const std::string& name) {
 
 TSeriesDescribeForm::TSeriesDescribeForm(TComponent* owner) : TSba_ChartView(owner) {
     Caption = "Measurement Description";
-    HelpContext = kHelpContext;
+    HelpContext = kDescribeHelpContext;
     BorderStyle = TFormBorderStyle::bsSizeToolWin;
     BorderIcons = biSystemMenu;
     LabelMeasurement = Create<TLabel>(this);
