@@ -384,16 +384,11 @@ public:
     std::vector<std::string> Asked;
 };
 
-class TBreakdownMain : public test::TFakeMainWindow {
-public:
-    bool ShowBreakdownGraph(int32_t pathId) override { return Opened.push_back(pathId), true; }
-    std::vector<int32_t> Opened;
-};
 
 TEST(SingleChartForm, WebPageBreakdownOfTheSelectedPage) {
     TFakeBreakdown breakdown;
     breakdown.Active = "Msr2";
-    TBreakdownMain main;
+    test::TFakeMainWindow main;
     struct Case {
         bool TreeGraph;
         int32_t Series;
@@ -412,7 +407,7 @@ TEST(SingleChartForm, WebPageBreakdownOfTheSelectedPage) {
                   c.Shown ? "Web page breakdown for \"Msr2\"" : "Web page breakdown");
         if (!c.Shown) continue;
         w.Form->ActionWebPagesBreakdown->Execute();
-        EXPECT_EQ(main.Opened, std::vector<int32_t>{42});
+        EXPECT_EQ(main.BreakdownGraphs, std::vector<int32_t>{42});
     }
 }
 

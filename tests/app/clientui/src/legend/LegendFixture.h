@@ -14,18 +14,7 @@
 
 namespace sba::test {
 
-class TLegendMainWindow : public TFakeMainWindow {
-public:
-    TSba_TabView* ActiveGraphView() override { return View; }
-    void ShowSeriesDescription() override { ++DescriptionRequests; }
-    bool ShowBreakdownGraph(int32_t pathId) override {
-        BreakdownGraphs.push_back(pathId);
-        return true;
-    }
-    TSba_TabView* View = nullptr;
-    int DescriptionRequests = 0;
-    std::vector<int32_t> BreakdownGraphs;
-};
+using TLegendMainWindow = TFakeMainWindow;
 
 class TCountingChartForm : public TTestChartForm {
 public:
@@ -58,7 +47,7 @@ public:
         Chart = TSba_Chart::CreateWithData(std::move(data), 0);
         Chart->Title = "Graph";
         Window = MakeComponent<TCountingChartForm>(nullptr);
-        Main.View = Window.get();
+        Main.SetActiveView(Window.get());
         Legend = MakeComponent<TLegendForm>(nullptr);
         Legend->SetBounds(0, 0, 600, 400);
     }

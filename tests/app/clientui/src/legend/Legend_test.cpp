@@ -296,7 +296,7 @@ TEST(Legend, PopupMenuStates) {
     EXPECT_FALSE(l.SortColumn1->Enabled);
 
     // Without a graph window nothing is enabled.
-    f.Main.View = nullptr;
+    f.Main.SetActiveView(nullptr);
     l.AttachChart(f.Chart.get());
     l.PopupMenu1->Popup(0, 0);
     EXPECT_FALSE(l.Configure1->Enabled);
@@ -451,7 +451,7 @@ TEST(Legend, ClosedGraphWindowTakesItsRows) {
     TFixture f;
     f.Data->AddInfo(TFakeInfoSpec{.SeriesCount = 2});
     f.Attach();
-    f.Main.View = nullptr;
+    f.Main.SetActiveView(nullptr);
     f.Window.reset();
     EXPECT_EQ(f.Legend->GraphWindow(), nullptr);
     EXPECT_EQ(f.Legend->GetAttachedChart(), nullptr);
@@ -461,7 +461,7 @@ TEST(Legend, ClosedGraphWindowTakesItsRows) {
 
 TEST(Legend, AutomationServerHasNoGraphWindow) {
     TFixture f;
-    f.Main.View = nullptr;
+    f.Main.SetActiveView(nullptr);
     f.Data->AddInfo(TFakeInfoSpec{.SeriesCount = 2});
     f.Attach();
     EXPECT_EQ(f.Legend->GraphWindow(), nullptr);
