@@ -14,6 +14,7 @@
 #include "SbaChartForm.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
+#include "SessionGraphFile.h"
 #include "SbaSummaryData.h"
 #include "SbaUpdateVer.h"
 #include "SessionMgr.h"
@@ -243,17 +244,8 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     TMemIniFile ini(sessionFile);
     data.SaveToIni(ini);
     const int32_t reports = reportManager_->ReportCount();
-    for (int32_t j = 0; j < reports; ++j) {
-        DeleteResultGraphFiles(dir, j, j);
-        const std::string def = dir + "Result0_Graph" + IntToStr(j) + ".def";
-        TMemIniFile graph(def);
-        graph.WriteBool("TabSheet", "Visible", true);
-        graph.WriteBool("TabSheet", "ActivePage", j == 0);
-        TSba_ChartView* view = reportManager_->GetView(j);
-        if (view && view->HasChart()) view->GetChart()->SaveToIni(graph, true);
-        if (auto* form = dynamic_cast<TSba_ChartForm*>(view)) form->SaveDisplaySettings(def, false);
-        graph.UpdateFile();
-    }
+    for (int32_t j = 0; j < reports; ++j)
+        WriteSessionGraphFile(dir, j, reportManager_->GetView(j), true, j == 0, false);
     DeleteResultGraphFiles(dir, reports, INT_MAX);
     for (int32_t i = 0; i < data.GetCount(); ++i) {
         const std::string section = "Result" + IntToStr(i);

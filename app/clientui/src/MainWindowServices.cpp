@@ -131,6 +131,10 @@ TSba_SingleChartData* SingleData(TSba_Chart* chart) {
 
 std::atomic<int32_t> ModalDialogCount{0};
 
+void NotifyWindowList(TMainWindowParts* mainForm) {
+    if (mainForm) NotifyListedViews(*mainForm);
+}
+
 TMainWindowParts* GetMainWindow() { return mainWindow; }
 void SetMainWindow(TMainWindowParts* window) { mainWindow = window; }
 

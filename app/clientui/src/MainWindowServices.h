@@ -76,6 +76,8 @@ void MoveFloatingBars(TMainWindowParts* mainForm);
 void MergeBars(TMainWindowParts* mainForm, TdxBarManager* source);
 void UpdateTreeHelpContext(TMainWindowParts* mainForm);
 void UpdateViewsHelpContext(TMainWindowParts* mainForm, TObject* sender);
+// MainWindowNotify of every listed view; an exception ends the round silently.
+void NotifyWindowList(TMainWindowParts* mainForm);
 // The summary page path with its last eight characters replaced by "FD1.asc".
 std::string SummaryDefinitionPath(const TMainWindowParts& parts);
 // After a result is deleted: the scenario captions follow the result mode.
