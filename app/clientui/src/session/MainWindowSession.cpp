@@ -314,7 +314,7 @@ bool CreateHtmlReportFromGui(TMainWindowParts* mainForm, const std::string& file
     bool written = false;
     try {
         written = report.WriteHtmlReport(target, interactive, "IE");
-    } catch (const EInOutError&) {
+    } catch (const std::exception&) {
         written = false;
     }
     if (!written) {
