@@ -73,7 +73,7 @@ protected:
     bool Exists(const std::string& name) const { return fs::exists(Folder() + name); }
     // The summary viewer as the summary tab.
     TSbSummaryForm* AddSummary() {
-        auto* viewer = Create<TSbSummaryForm>(nullptr);
+        auto* viewer = Create<TSbSummaryForm>(F.Main.Form);
         viewer->SetSummaryDocument(std::make_unique<TSba_SummaryData>(Mgr.GetFirstResult(), Install.Dir.file("no.asc")));
         F.Main.SummaryViewer = viewer;
         F.Main.SummaryMarker = reinterpret_cast<intptr_t>(viewer);
