@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "Dialogs.h"
+#include "FakeSingleGraph.h"
+#include "SbaRawData.h"
 #include "MainWindowFixture.h"
 #include "MainWindowGraphs.h"
 #include "MainWindowServices.h"
@@ -293,14 +295,52 @@ TEST(MainWindowServices, RefreshAllViewsReportsAFailingView) {
 }
 
 TEST(MainWindowServices, BreakdownPaneHeight) {
-    TMainWindowFixture f;
-    f.Main.Left_Panel->Height = 610;
-    test::TTestChartForm* window = f.AddGraph("A");
-    f.Main.BreakdownUITree->Add("left over");
-    UpdateBreakdownPane(&f.Main, true);
-    EXPECT_EQ(f.Main.Left_Up_Panel->Height, 610);
-    EXPECT_EQ(f.Main.BreakdownUITree->Count(), 0);
-    (void)window;
+    struct Case {
+        int Height;
+        bool BreakdownFlag;
+        bool Ready;
+        int Upper;
+    } cases[] = {{610, true, true, 244}, {101, true, true, 40}, {610, false, true, 610}, {610, true, false, 610}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Height);
+        test::TFakeMainWindow main;
+        test::TSingleWindow w;
+        w.Data->AddInfo(test::TFakeInfoSpec{});
+        w.Attach();
+        w.Data->BreakdownTreeFlag = c.BreakdownFlag;
+        w.Data->NotReady = !c.Ready;
+        main.SetActiveView(w.Form.get());
+        main.Left_Panel->Height = c.Height;
+        main.BreakdownUITree->Add("left over");
+        UpdateBreakdownPane(&main, true);
+        EXPECT_EQ(main.Left_Up_Panel->Height, c.Upper);
+        // The graph has no breakdown tree: the web-page tree stays empty either way.
+        EXPECT_EQ(main.BreakdownUITree->Count(), 0);
+    }
+}
+
+TEST(MainWindowServices, ConfirmRawDataViewingAsksWhileRawDataIsOff) {
+    test::TFakeMainWindow main;
+    test::TSingleWindow w;
+    w.Data->UseDataSource({}, 1, {});
+    w.Data->RawData = std::make_unique<TSba_RawData>(w.Data->Data.get());
+    w.Data->AddInfo(test::TFakeInfoSpec{});
+    w.Attach();
+    main.SetActiveView(w.Form.get());
+    std::vector<std::string> asked;
+    TScopedModalAnswer answer([&](const TDialogRequest& r) -> int32_t {
+        if (r.Kind == TDialogKind::ModalForm) return mrCancel;
+        asked.push_back(r.Text);
+        return mrCancel;
+    });
+    EXPECT_FALSE(ConfirmRawDataViewing(&main));
+    EXPECT_EQ(asked, std::vector<std::string>{
+                         "You have not enabled raw data viewing. Click OK to enable raw data and set its range."});
+    // Raw data on: nothing is asked.
+    w.Data->RawData->SetRows({{"Value", "1"}});
+    EXPECT_TRUE(ConfirmRawDataViewing(&main));
+    EXPECT_EQ(asked.size(), 1u);
+    main.SetActiveView(nullptr);
 }
 
 TEST(MainWindowServices, ConfirmRawDataViewingIsSilentOutsideSingleGraphs) {
