@@ -205,8 +205,7 @@ public:
     // The session operations that the notifications reach (close and reload: code 1); installed
     // with the session services, nothing before.
     std::function<void(TMainWindowParts& parts, bool save)> ReloadSession;
-    // Runs the EJB source path dialog modally (its paths saved on OK); true on OK. Installed with
-    // that dialog; without it the answer is false.
+    // In place of the EJB source path dialog when set (its answer is the dialog's).
     std::function<bool(TComponent* owner)> EjbPathDialog;
     // The progress reporter's last position (notification 14 reads it).
     int32_t LastProgressPosition = 0;

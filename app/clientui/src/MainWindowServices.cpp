@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Dialogs.h"
+#include "EjbSourcePath.h"
 #include "FormFloat.h"
 #include "Legend.h"
 #include "MainWindowGraphs.h"
@@ -385,12 +386,8 @@ void UpdateBreakdownPane(TMainWindowParts* mainForm, bool refill) {
     }
     if (wanted) {
         parts.Left_Up_Panel->Height = static_cast<int>(RoundHalfEven(parts.Left_Panel->Height / 30.0 * 12));
-        if (refill && parts.WebPageTree) {
-            parts.WebPageTree->SetChart(chart);
-            TTreeView* tree = parts.BreakdownUITree;
-            if (tree->TopCount() > 0 && tree->TopItem(0)->HasChildren())
-                if (auto* window = dynamic_cast<IBreakdownGraphWindow*>(view)) window->RefreshBreakdownTree();
-        }
+        // The breakdown window refills its page list in its own rebuild (which comes here).
+        if (refill && parts.WebPageTree) parts.WebPageTree->SetChart(chart);
         return;
     }
     parts.Left_Up_Panel->Height = parts.Left_Panel->Height;
@@ -929,7 +926,12 @@ void ShowSeriesDescription() {
 
 bool ShowEjbPathDialog(TComponent* owner) {
     TMainWindowParts* parts = Reachable();
-    return parts && parts->EjbPathDialog && parts->EjbPathDialog(owner);
+    if (!parts) return false;
+    if (parts->EjbPathDialog) return parts->EjbPathDialog(owner);
+    TComponentPtr<TEjbPathDlg> dialog = MakeComponent<TEjbPathDlg>(owner);
+    if (dialog->ShowModal() != mrOk) return false;
+    dialog->SaveEjbPaths();
+    return true;
 }
 
 TSba_TabView* ActiveGraphView() { return ActiveTabView(Reachable()); }

@@ -9,6 +9,7 @@
 #include "MouseCursor.h"
 #include "OverlayDialog.h"
 #include "PathNames.h"
+#include "SbaBreakdownForm.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartForm.h"
@@ -299,13 +300,13 @@ bool NewGraphFromSummaryLink(TMainWindowParts* mainForm, const std::string& temp
 bool ShowBreakdownGraph(TMainWindowParts* mainForm, int32_t id) {
     if (!mainForm) return true;
     TMainWindowParts& parts = *mainForm;
-    TSba_TabView* window = dynamic_cast<IBreakdownGraphWindow*>(CurrentChartForm(mainForm)) ? CurrentChartForm(mainForm) : nullptr;
+    auto* window = dynamic_cast<TSba_BreakdownForm*>(CurrentChartForm(mainForm));
     if (!window) {
         SelectGraphByTemplate(mainForm, "Breakdown");
-        window = FindGraphByTemplate(parts, "Breakdown", nullptr);
+        window = dynamic_cast<TSba_BreakdownForm*>(FindGraphByTemplate(parts, "Breakdown", nullptr));
     }
-    if (auto* breakdown = dynamic_cast<IBreakdownGraphWindow*>(window)) {
-        breakdown->ShowBreakdown(id);
+    if (window) {
+        window->SelectBreakdownKind(id);
         UpdateBreakdownPane(mainForm, true);
     }
     return true;

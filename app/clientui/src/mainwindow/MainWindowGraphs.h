@@ -21,17 +21,6 @@ class EOverlayException : public Exception {
     using Exception::Exception;
 };
 
-// A breakdown window as the main window drives it.
-class IBreakdownGraphWindow {
-public:
-    // The window shows breakdown Id (set into its chart data, rebuilt).
-    virtual void ShowBreakdown(int32_t id) = 0;
-    virtual void RefreshBreakdownTree() = 0;
-
-protected:
-    ~IBreakdownGraphWindow() = default;
-};
-
 // Chart types that can be the base of a merge: Simple, Overlay, Breakdown, MultiDisp, ExtDepend.
 bool IsMergeableBase(uint8_t chartType);
 

@@ -160,10 +160,12 @@ TEST_F(EjbSourcePath, OpenSourceFileFallsBackToTheEditors) {
 // A main window whose EJB path dialog adds a root.
 class TPathMainWindow : public test::TFakeMainWindow {
 public:
-    bool ShowEjbPathDialog(TComponent*) override {
-        ++Dialogs;
-        if (OnDialog) OnDialog();
-        return true;
+    TPathMainWindow() {
+        EjbPathDialog = [this](TComponent*) {
+            ++Dialogs;
+            if (OnDialog) OnDialog();
+            return true;
+        };
     }
     int Dialogs = 0;
     std::function<void()> OnDialog;
