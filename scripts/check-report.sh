@@ -49,7 +49,7 @@ if [ -n "$browser" ]; then
   for page in "${pages[@]}"; do
     name="$(basename "$page" .html)"
     [ "$page" = "$stem.html" ] && name="frameset"
-    if timeout 60 "$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1024,1400 \
+    if timeout -k 10 60 "$browser" --headless --no-sandbox --disable-gpu --hide-scrollbars --window-size=1024,1400 \
          --screenshot="$shots/$name.png" "http://127.0.0.1:$port/$page" >/dev/null 2>&1 &&
        "$checker" --size "1024x1400" "$shots/$name.png" >/dev/null; then
       echo "screenshot $shots/$name.png"
@@ -69,7 +69,7 @@ if [ -n "$office" ] && [ ${#xls[@]} -gt 0 ]; then
   profile="$(mktemp -d)"
   for f in "${xls[@]}"; do
     name="$(basename "$f" .xls)"
-    timeout 120 "$office" -env:UserInstallation="file://$profile" --headless --convert-to csv:"Text - txt - csv (StarCalc)":9,34,76 \
+    timeout -k 10 120 "$office" -env:UserInstallation="file://$profile" --headless --convert-to csv:"Text - txt - csv (StarCalc)":9,34,76 \
       --outdir "$csv_dir" "$f" >/dev/null 2>&1
     if [ ! -f "$csv_dir/$name.csv" ]; then
       echo "$f: LibreOffice did not convert it"; failed=1; continue
