@@ -202,7 +202,8 @@ TEST_F(SessionStatistics, EachNamedTransactionIsReadOffTheMergedCurveAtItsOwnPoi
     const std::string log = SessionObjectSetting().Log();
     TComPtr<ISba_Statistics> statistics = NewStatistics(*session_);
     ASSERT_TRUE(statistics);
-    EXPECT_NE(SessionObjectSetting().Log().find("TSba_Statistics.Create - begin", log.size()), std::string::npos);
+    for (const char* line : {"TSba_Statistics.Create - begin", "TSba_Statistics.Create - end"})
+        EXPECT_NE(SessionObjectSetting().Log().find(line, log.size()), std::string::npos) << line;
     OleVariant matrix;
     ASSERT_EQ(Call(*statistics, "VuserStateGraph", "ResponseTime", Names({curve.Name, "no such transaction"}, 1),
                    Numbers(xs), matrix),
