@@ -47,6 +47,8 @@ run sba_bench_loader6_import "Older complete-mode import of $rows transaction sa
     "$build_dir/bin/sba_bench_loader6_import" "$work/loader6" "$rows" "$rounds"
 run sba_bench_summary_import "Summary-mode import of a run with $rows summary records, against a prepared INSERT of its fact rows" \
     "$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"
+run sba_bench_upgrade_template_steps "Upgrade template methods: tree path texts to tree ids over 10^5 paths and a text column to ids, over $rows fact rows, against INSERT INTO ... SELECT copies of the same tables" \
+    "$build_dir/bin/sba_bench_upgrade_template_steps" "$work/upgrade" "$build_dir/data" "$rows" "$rounds"
 run sba_bench_loader7_import "Current-generation import: decoding against the import's row rate; $rows plain data points against a prepared INSERT loop" \
     "$build_dir/bin/sba_bench_loader7_import" "$work/loader7" "$rows"
 run sba_bench_loader7_breakdown "Current-generation import of $rows resource downloads in kind-5 transactions, against a prepared INSERT loop of their Breakdown_meter and Event_meter rows" \

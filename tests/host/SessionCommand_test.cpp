@@ -28,6 +28,30 @@ TEST_F(SessionCommandTest, ItNeedsTheRegisteredServer) {
     EXPECT_NE(r.out.find("sba register"), std::string::npos) << r.out;
 }
 
+// Sessions written by older versions are converted on opening and list their graphs with data.
+TEST_F(SessionCommandTest, OlderSessionsAreConvertedAndOpened) {
+    ASSERT_EQ(Shell(Sba("register"), dir.str()).status, 0);
+    for (int version : {0, 4})
+        for (int kind : {0, 1}) {
+            const std::string name = "old" + std::to_string(version) + std::to_string(kind);
+            SCOPED_TRACE(name);
+            ASSERT_EQ(Shell(test::BinaryDir() + "/bin/old_session " + name + " version=" + std::to_string(version) +
+                                " kind=" + std::to_string(kind),
+                            dir.str())
+                          .status,
+                      0);
+            const RunResult r = Shell(Sba("session " + name), dir.str());
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(r.out.find("version: older\n"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("result 0: "), std::string::npos) << r.out;
+            for (const char* title : {"Average Transaction Response Time", "Transaction Summary", "Hits per Second",
+                                      "Transaction Response Time (Percentile)"})
+                EXPECT_NE(r.out.find(std::string(": ") + title + " ("), std::string::npos) << title << "\n" << r.out;
+            EXPECT_EQ(r.out.find(" (0 measurements)"), std::string::npos) << r.out;
+            EXPECT_NE(test::ReadWholeFile(dir.file(name + "/" + name + ".sba")).find("VerNo=7"), std::string::npos);
+        }
+}
+
 TEST_F(SessionCommandTest, ItListsTheResultsAndTellsTheVersion) {
     ASSERT_EQ(Shell(Sba("register"), dir.str()).status, 0);
     ASSERT_EQ(Shell(test::BinaryDir() + "/bin/gen_run run seed=7 groups=1 vusers=2 hosts=1 duration=120", dir.str()).status,

@@ -87,9 +87,10 @@ void TSba_ConvertDimToIds::Apply() {
             selects += QuoteName(q->MapTable) + "." + QuoteName(q->IdColumn);
             sources += ", " + QuoteName(q->MapTable);
             if (!conditions.empty()) conditions += " and ";
-            // NULL stands for the empty text on both sides, as AddConversion numbered it.
-            conditions += "COALESCE(" + QuoteName(source) + "." + QuoteName(q->SourceColumn) + ", '')=COALESCE(" +
-                          QuoteName(q->MapTable) + "." + QuoteName(q->NameColumn) + ", '')";
+            // A NULL text joins the empty text's row, as AddConversion numbered it (the map table
+            // holds every text, the empty one too, as written).
+            conditions += "COALESCE(" + QuoteName(source) + "." + QuoteName(q->SourceColumn) + ", '')=" +
+                          QuoteName(q->MapTable) + "." + QuoteName(q->NameColumn);
         }
         std::string sql = "INSERT INTO " + QuoteName(tmp) + " (" + inserts + ") SELECT " + selects + " FROM " +
                           QuoteName(source) + sources;

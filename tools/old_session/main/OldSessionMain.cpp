@@ -1,11 +1,11 @@
-// old_session <folder> version=<0..4> kind=<0|1|2> [server=<host>] [summary=1] [seed=<n>]
+// old_session <folder> version=<0..6> kind=<0|1|2> [server=<host>] [summary=1] [seed=<n>]
 #include <iostream>
 
 #include "OldSession.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: old_session <folder> version=<0..4> kind=<0|1|2> [server=<host>] [summary=1] [seed=<n>]\n";
+        std::cerr << "usage: old_session <folder> version=<0..6> kind=<0|1|2> [server=<host>] [summary=1] [seed=<n>]\n";
         return 2;
     }
     sba::oldsession::TOldSessionSpec spec;
