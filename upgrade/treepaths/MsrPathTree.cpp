@@ -1,5 +1,8 @@
 #include "MsrPathTree.h"
 
+#include <string>
+#include <vector>
+
 namespace sba {
 
 namespace {
@@ -16,40 +19,47 @@ TMsrPathInfo* TMsrPathTree::AddPathToTree(const std::string& path, int32_t kind,
         Unplaced.push_back(std::move(node));
         return Unplaced.back().get();
     }
-    std::string prefix;
-    TMsrPathInfo* parent = nullptr;
-    size_t from = 0;
+    // The prefixes end before each separator and at the end. A node that exists has all its
+    // prefixes, so the walk starts after the longest prefix that has a node already.
     const size_t sepLen = std::char_traits<char>::length(Separator);
-    for (;;) {
-        const size_t at = path.find(Separator, from);
-        const std::string part = path.substr(from, at == std::string::npos ? std::string::npos : at - from);
-        prefix = parent ? prefix + Separator + part : part;
-        TMsrPathInfo* node = nullptr;
-        if (kind == 0) {
-            node = TransactionPaths.FindPath(prefix, true);
-        } else {
-            node = TransactionPaths.FindPath(prefix, false);
-            if (!node) node = ComponentPaths.FindPath(prefix, true);
-        }
-        if (node->NewPathId < 0) {
-            node->NewPathId = NextId++;
-            if (parent) {
-                node->ParentPathId = parent->NewPathId;
-                node->NextSibling = parent->FirstChild;
-                parent->FirstChild = node;
-            } else {
-                node->ParentPathId = -1;
-            }
-            node->Parent = parent;
-            node->FirstChild = nullptr;
-            node->Kind = kind;
-            node->OldPathId = -2;
-            node->EventId = -2;
-        }
+    std::vector<size_t> ends;
+    for (size_t at = path.find(Separator); at != std::string::npos; at = path.find(Separator, at + sepLen))
+        ends.push_back(at);
+    ends.push_back(path.size());
+    TMsrPathInfo* parent = nullptr;
+    size_t first = 0;
+    for (size_t k = ends.size(); k-- > 0;) {
+        TMsrPathInfo* node = FindPlaced(path.substr(0, ends[k]), kind);
+        if (!node) continue;
+        if (k + 1 == ends.size()) return node;
         parent = node;
-        if (at == std::string::npos) return node;
-        from = at + sepLen;
+        first = k + 1;
+        break;
     }
+    for (size_t k = first; k < ends.size(); ++k) {
+        const std::string prefix = path.substr(0, ends[k]);
+        TMsrPathInfo* node = kind == 0 ? TransactionPaths.FindPath(prefix, true) : ComponentPaths.FindPath(prefix, true);
+        node->NewPathId = NextId++;
+        if (parent) {
+            node->ParentPathId = parent->NewPathId;
+            node->NextSibling = parent->FirstChild;
+            parent->FirstChild = node;
+        } else {
+            node->ParentPathId = -1;
+        }
+        node->Parent = parent;
+        node->FirstChild = nullptr;
+        node->Kind = kind;
+        node->OldPathId = -2;
+        node->EventId = -2;
+        parent = node;
+    }
+    return parent;
+}
+
+TMsrPathInfo* TMsrPathTree::FindPlaced(const std::string& path, int32_t kind) {
+    if (TMsrPathInfo* node = TransactionPaths.FindPath(path, false)) return node;
+    return kind == 0 ? nullptr : ComponentPaths.FindPath(path, false);
 }
 
 const TMsrPathInfo* TMsrPathTree::FindNode(const std::string& path) const {

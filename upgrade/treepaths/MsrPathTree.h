@@ -57,6 +57,10 @@ public:
     // The node of a path text: a transaction node, else a component node; nullptr when none.
     const TMsrPathInfo* FindNode(const std::string& path) const;
 
+    // The node a path of Kind finds without creating: a transaction node, for kind 1 else a
+    // component node.
+    TMsrPathInfo* FindPlaced(const std::string& path, int32_t kind);
+
     TPathStringToMsrPathInfo TransactionPaths;
     TPathStringToMsrPathInfo ComponentPaths;
     std::vector<std::unique_ptr<TMsrPathInfo>> Unplaced;
