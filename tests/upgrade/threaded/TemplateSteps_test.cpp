@@ -282,6 +282,8 @@ TEST_F(TemplateStepTest, TreePathsBecomeTreeIds) {
     // The metadata cache's path dimensions hold the tree's ids of each fact table.
     const TMemIniFile mtd(TSba_ResultMgr::SessionStem(sessionFile_) + "mtd");
     EXPECT_EQ(mtd.ReadString("Event_meter_Dim0", "Dimension", ""), "Tree Path ID");
+    EXPECT_EQ(mtd.ReadString("Event_meter_Dim0", "Values", ""), "0,1");
+    EXPECT_EQ(mtd.ReadString("Breakdown_meter_Dim0", "Values", ""), "2,3");
     EXPECT_EQ(mtd.ReadString("Event_meter_Dim1", "Dimension", ""), "Transaction Name");
 }
 
