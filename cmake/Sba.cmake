@@ -100,6 +100,13 @@ endfunction()
 # sba_tests(DEPS <libs...> [LABELS <labels...>]): one GoogleTest program per *_test.cpp in the current folder.
 # The headers of the test folder and of the folders above it (up to tests/) are fixtures, included by
 # their bare names.
+# A test program's time bound; sanitizer programs run several times slower.
+if(SBA_SANITIZE STREQUAL "")
+  set(SBA_TEST_TIMEOUT 300)
+else()
+  set(SBA_TEST_TIMEOUT 900)
+endif()
+
 function(sba_tests)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
@@ -129,7 +136,7 @@ function(sba_tests)
     add_test(NAME ${exe} COMMAND ${exe})
     set_tests_properties(${exe} PROPERTIES
       ENVIRONMENT "SBA_SOURCE_DIR=${PROJECT_SOURCE_DIR};SBA_BINARY_DIR=${PROJECT_BINARY_DIR};TZ=UTC"
-      TIMEOUT 300)
+      TIMEOUT ${SBA_TEST_TIMEOUT})
     if(ARG_LABELS)
       set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABELS}")
     endif()

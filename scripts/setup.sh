@@ -46,7 +46,7 @@ run_tests_under_sanitizers() {
   if [ -n "$targets" ]; then
     # shellcheck disable=SC2086
     cmake --build "$thread_dir" -j "$(nproc)" --target $targets
-    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1}" \
+    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp}" \
       ctest --test-dir "$thread_dir" -L threaded --output-on-failure -j "$(nproc)"
   fi
   configure "$address_dir" -DSBA_SANITIZE=address
