@@ -65,12 +65,10 @@ protected:
                                 test::DefRow({2, "Transaction Name", "", 1, 3, "Transaction Name", "Transaction End Status"}));
         }
         // A second transaction, so that the transaction names are no single-value dimension.
-        TAdoConnection& db = mgr_.GetDatabase()->Connection();
-        db.Execute("INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (1, "
-                   "'Transaction', 'logout', -1)");
-        for (int t = 0; t < 10; ++t)
-            db.Execute("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], [Tree Path ID], "
-                       "[Result ID]) VALUES (" + IntToStr(100 + t) + ", 1, " + IntToStr(t) + ", 2, 1, 0)");
+        mgr_.GetDatabase()->Connection().Execute(
+            "INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (1, 'Transaction', "
+            "'logout', -1)");
+        AddEventRows(100, 1, 10, 2, 0);
         TMemIniFile ini;
         ini.WriteString("Result0", "ResultPath", dir_.file("run/run1.lrr"));
         ASSERT_NE(mgr_.LoadResult(ini, "Result0"), nullptr);
