@@ -10,6 +10,9 @@
 #include "MsrDataRegistration.h"
 #include "MsrsTreeForm.h"
 #include "MsrsTreeFrame.h"
+#include "SbaBreakdownData.h"
+#include "SbaBreakdownTree.h"
+#include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "TraceLogger.h"
@@ -84,6 +87,19 @@ TArrayMapIdToVars LookupsOf(uint8_t kind) {
     return {};
 }
 
+// The breakdown tree of Data: a breakdown graph's own, else the one the graph holds, else one of
+// its main fact table made into Made.
+TBreakdownTree& BreakdownTreeOf(TSba_ChartData& data, std::unique_ptr<TBreakdownTree>& made) {
+    if (auto* breakdown = dynamic_cast<TSba_BreakdownData*>(&data)) {
+        breakdown->EnsureBreakdownTree();
+        return *breakdown->BreakdownTree;
+    }
+    if (data.BreakdownTree) return *data.BreakdownTree;
+    TSba_Data* source = data.GetData();
+    made = MakeBreakdownTree(source ? source->MainFactTableName : std::string());
+    return *made;
+}
+
 }  // namespace
 
 TBreakdownMgr::TBreakdownMgr() : MsrsTree(std::make_unique<TMsrsTree>()) {
@@ -146,6 +162,27 @@ void TBreakdownMgr::LoadTree(TSba_DatabaseDataModule& database) {
         const TArrayMapIdToVars lookups = LookupsOf(table.Kind);
         MsrsTree->LoadItemFields(table.Kind, table.TypeField, *rows, lookups);
     }
+}
+
+bool TBreakdownMgr::IsComponentActive(TSba_ChartData& data, const std::string& name) {
+    std::unique_ptr<TBreakdownTree> made;
+    std::vector<TBreakdownComponent*> nodes;
+    return FindActiveComponents(BreakdownTreeOf(data, made), name, nodes, false);
+}
+
+bool TBreakdownMgr::FindWebPageBreakdown(TSba_ChartData& data, const std::string& name, int32_t& pathId) {
+    std::unique_ptr<TBreakdownTree> made;
+    TBreakdownTree& tree = BreakdownTreeOf(data, made);
+    std::string wanted = name;
+    if (tree.Root->Kind == kTransactionBreakdown) wanted = wanted.substr(0, wanted.find(':'));
+    std::vector<TBreakdownComponent*> named;
+    tree.Root->CollectByName(wanted, named);
+    for (const TBreakdownComponent* node : named) {
+        if (!node->HasBreakdown) continue;
+        pathId = node->PathId;
+        return true;
+    }
+    return false;
 }
 
 TComponent* TBreakdownMgr::ShowMsrsTreeWindow(TComponent* owner, uintptr_t parentWnd, const TComPtr<IMsrInfosCfg>& cfg) {

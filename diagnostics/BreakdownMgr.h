@@ -35,6 +35,10 @@ public:
     // A TBreakdownMgrTool over this manager.
     std::unique_ptr<IBreakdownMgrTool> CreateBreakdownMgrTool() override;
     TComponent* ShowMsrsTreeWindow(TComponent* owner, uintptr_t parentWnd, const TComPtr<IMsrInfosCfg>& cfg) override;
+    // A breakdown graph asks its own tree (built when missing); any other graph a tree of its
+    // main fact table made for the question, or the one it holds.
+    bool IsComponentActive(TSba_ChartData& data, const std::string& name) override;
+    bool FindWebPageBreakdown(TSba_ChartData& data, const std::string& name, int32_t& pathId) override;
     TMsrsTree& Tree() const { return *MsrsTree; }
     const TMsrBDADO& Definitions() const { return *MsrBDs; }
 

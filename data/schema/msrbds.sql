@@ -20,7 +20,11 @@ CREATE TABLE [MsrBD] ([MsrBD ID] Long, [Name] Text (255), [Source Group ID] Long
 INSERT INTO [TempalteGroups] ([Group ID], [Group Name]) VALUES (1, 'Transaction graphs');
 INSERT INTO [TempalteGroups] ([Group ID], [Group Name]) VALUES (2, 'Web page breakdown graphs');
 INSERT INTO [TempalteGroups] ([Group ID], [Group Name]) VALUES (3, 'J2EE breakdown graphs');
-INSERT INTO [TempalteGroups] ([Group ID], [Group Name]) VALUES (4, 'SARM breakdown graphs');
+-- Groups 4 and 5 are families: graphs that stand in for each other when a breakdown opens a new
+-- graph (the first family holding the graph's template is taken).
+INSERT INTO [TempalteGroups] ([Group ID], [Group Name]) VALUES (4, 'Net time graphs');
+INSERT INTO [TempalteGroups] ([Group ID], [Group Name]) VALUES (5, 'Gross time graphs');
+INSERT INTO [TempalteGroups] ([Group ID], [Group Name]) VALUES (6, 'SARM breakdown graphs');
 
 INSERT INTO [TemplateGraphs] ([Graph ID], [Template Name]) VALUES (1, 'ResponseTime');
 INSERT INTO [TemplateGraphs] ([Graph ID], [Template Name]) VALUES (2, 'TransactionsPerSecond');
@@ -37,8 +41,15 @@ INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]
 INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (4, 2, 4, 1);
 INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (5, 3, 5, 0);
 INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (6, 3, 6, 1);
-INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (7, 4, 7, 0);
-INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (8, 4, 8, 1);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (7, 6, 7, 0);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (8, 6, 8, 1);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (9, 4, 1, 0);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (10, 4, 3, 1);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (11, 4, 6, 2);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (12, 4, 8, 3);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (13, 5, 1, 0);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (14, 5, 5, 1);
+INSERT INTO [TemplateGroupGraphs] ([Link ID], [Group ID], [Graph ID], [Position]) VALUES (15, 5, 7, 2);
 
 INSERT INTO [Images] ([Image ID], [Description], [File Name]) VALUES (1, 'Web page breakdown', 'WebPageBreakdown');
 INSERT INTO [Images] ([Image ID], [Description], [File Name]) VALUES (2, 'J2EE breakdown', 'J2EEBreakdown');
@@ -55,4 +66,4 @@ INSERT INTO [UIItem] ([UIItem ID], [Caption], [Category], [Image ID]) VALUES (6,
 -- where it does not apply; the SARM breakdown is shipped disabled.
 INSERT INTO [MsrBD] ([MsrBD ID], [Name], [Source Group ID], [Key Dimension], [Key Values], [Target Group ID], [Value Dimension], [Breakdown Dimension], [UIItem1 ID], [UIItem2 ID], [Parent ID], [Enabled]) VALUES (1, 'Web Page Breakdown', 1, 'Transaction Name', '', 2, 'Transaction Name', 'Component Name', 1, 2, -1, 1);
 INSERT INTO [MsrBD] ([MsrBD ID], [Name], [Source Group ID], [Key Dimension], [Key Values], [Target Group ID], [Value Dimension], [Breakdown Dimension], [UIItem1 ID], [UIItem2 ID], [Parent ID], [Enabled]) VALUES (2, 'J2EE Breakdown', 1, 'Transaction Name', '', 3, 'Transaction Name', 'Layer Name', 3, 4, 1, 1);
-INSERT INTO [MsrBD] ([MsrBD ID], [Name], [Source Group ID], [Key Dimension], [Key Values], [Target Group ID], [Value Dimension], [Breakdown Dimension], [UIItem1 ID], [UIItem2 ID], [Parent ID], [Enabled]) VALUES (3, 'SARM Breakdown', 1, 'Transaction Name', '', 4, 'Transaction Name', 'Area Name', 5, 6, -1, 0);
+INSERT INTO [MsrBD] ([MsrBD ID], [Name], [Source Group ID], [Key Dimension], [Key Values], [Target Group ID], [Value Dimension], [Breakdown Dimension], [UIItem1 ID], [UIItem2 ID], [Parent ID], [Enabled]) VALUES (3, 'SARM Breakdown', 1, 'Transaction Name', '', 6, 'Transaction Name', 'Area Name', 5, 6, -1, 0);

@@ -122,6 +122,16 @@ protected:
                  "[Result ID]) VALUES (" + IntToStr(t) + ", 0, " + IntToStr(t) + ", " + IntToStr(1 + t % 4) + ", 1, 0)");
     }
 
+    // Count rows of event EventId in result ResultId at End Time 0 .. Count - 1 with Value, their
+    // instance ids from FirstId.
+    void AddEventRows(int firstId, int eventId, int count, int value, int resultId) {
+        TAdoConnection& c = mgr_.GetDatabase()->Connection();
+        for (int t = 0; t < count; ++t)
+            c.Execute("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], [Tree Path ID], "
+                      "[Result ID]) VALUES (" + IntToStr(firstId + t) + ", " + IntToStr(eventId) + ", " + IntToStr(t) +
+                      ", " + IntToStr(value) + ", 1, " + IntToStr(resultId) + ")");
+    }
+
     std::unique_ptr<TSba_ChartTemplate> Template(const std::string& name) {
         return TSba_ChartTemplate::CreateFromFile(dir_.file("data/" + name + ".def"));
     }

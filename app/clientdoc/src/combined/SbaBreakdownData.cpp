@@ -39,20 +39,41 @@ std::unique_ptr<TSba_BreakdownData> TSba_BreakdownData::CreateFromFile(TSba_Resu
     return data;
 }
 
-void TSba_BreakdownData::BuildBreakdownTree() {
-    BreakdownTree = std::make_unique<TBreakdownTree>();
-    TSba_Data* data = GetData();
-    const std::string table = data ? data->MainFactTableName : std::string();
-    if (SameText(table, "Breakdown_meter")) {
-        BreakdownTree->ReplaceRoot(kComponentBreakdown, LoadSbaText(kWebPageBreakdownTextId), kTopNodePathId);
-    } else if (SameText(table, "Event_meter")) {
-        BreakdownTree->ReplaceRoot(kTransactionBreakdown, LoadSbaText(kTransactionBreakdownTextId), kTopNodePathId);
+std::unique_ptr<TBreakdownTree> MakeBreakdownTree(const std::string& mainFactTable) {
+    auto tree = std::make_unique<TBreakdownTree>();
+    if (SameText(mainFactTable, "Breakdown_meter")) {
+        tree->ReplaceRoot(kComponentBreakdown, LoadSbaText(kWebPageBreakdownTextId), kTopNodePathId);
+    } else if (SameText(mainFactTable, "Event_meter")) {
+        tree->ReplaceRoot(kTransactionBreakdown, LoadSbaText(kTransactionBreakdownTextId), kTopNodePathId);
     } else {
-        return;
+        return tree;
     }
     const std::unique_ptr<IBreakdownMgrTool> tool = CreateBreakdownMgrTool();
     std::unique_ptr<TMsrsTree> measurements = tool ? tool->BuildTree() : nullptr;
-    if (measurements) FillBreakdownTree(*BreakdownTree, *measurements);
+    if (measurements) FillBreakdownTree(*tree, *measurements);
+    return tree;
+}
+
+bool FindActiveComponents(TBreakdownTree& tree, const std::string& measurementName,
+                          std::vector<TBreakdownComponent*>& nodes, bool collectAll) {
+    nodes.clear();
+    std::string name = measurementName;
+    if (const size_t colon = name.rfind(':'); colon != std::string::npos) name.resize(colon);
+    std::vector<TBreakdownComponent*> named;
+    tree.Root->CollectByName(name, named);
+    bool found = false;
+    for (TBreakdownComponent* n : named) {
+        if (!n->HasBreakdown) continue;
+        if (!collectAll) return true;
+        nodes.push_back(n);
+        found = true;
+    }
+    return found;
+}
+
+void TSba_BreakdownData::BuildBreakdownTree() {
+    TSba_Data* data = GetData();
+    BreakdownTree = MakeBreakdownTree(data ? data->MainFactTableName : std::string());
 }
 
 void TSba_BreakdownData::EnsureBreakdownTree() {
@@ -146,19 +167,7 @@ void TSba_BreakdownData::ResetBreakdownFilter() {
 bool TSba_BreakdownData::FindActiveComponents(const std::string& measurementName,
                                               std::vector<TBreakdownComponent*>& nodes, bool collectAll) {
     EnsureBreakdownTree();
-    nodes.clear();
-    std::string name = measurementName;
-    if (const size_t colon = name.rfind(':'); colon != std::string::npos) name.resize(colon);
-    std::vector<TBreakdownComponent*> named;
-    BreakdownTree->Root->CollectByName(name, named);
-    bool found = false;
-    for (TBreakdownComponent* n : named) {
-        if (!n->HasBreakdown) continue;
-        if (!collectAll) return true;
-        nodes.push_back(n);
-        found = true;
-    }
-    return found;
+    return sba::FindActiveComponents(*BreakdownTree, measurementName, nodes, collectAll);
 }
 
 bool TSba_BreakdownData::IsComponentActive(const std::string& measurementName) {

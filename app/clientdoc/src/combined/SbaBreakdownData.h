@@ -13,6 +13,7 @@
 namespace sba {
 
 class TBreakdownComponent;
+class TBreakdownTree;
 
 inline constexpr char kBreakdownDataClass[] = "TSba_BreakdownData";
 
@@ -69,5 +70,14 @@ public:
 private:
     bool InComponentMode();
 };
+
+// A breakdown tree by a graph's main fact table: a "Breakdown_meter" components top node or an
+// "Event_meter" transactions top node, filled from the breakdown services' measurement tree; for
+// any other table the placeholder root alone.
+std::unique_ptr<TBreakdownTree> MakeBreakdownTree(const std::string& mainFactTable);
+// The nodes of Tree captioned like the measurement (its part before the last ":") that have a
+// breakdown; with CollectAll false the first one ends the search.
+bool FindActiveComponents(TBreakdownTree& tree, const std::string& measurementName,
+                          std::vector<TBreakdownComponent*>& nodes, bool collectAll);
 
 }  // namespace sba

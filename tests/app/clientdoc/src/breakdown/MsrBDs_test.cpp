@@ -106,6 +106,15 @@ TEST_F(MsrBDsTest, ShippedDefinitionsWithTheirIcons) {
     EXPECT_EQ(web.KeyValues.Count(), 0);
     EXPECT_EQ(reader.MsrBDs.Find(2)->Parent, &web);
     EXPECT_FALSE(reader.MsrBDs.Find(3)->Enabled);
+    EXPECT_EQ(reader.MsrBDs.Find(3)->TargetGroup->IndexOfGraph("SARM_AreasPerTransNet"), 1);
+    // The families a breakdown into a new graph picks its graph from.
+    ASSERT_NE(reader.TemplateGroups.Find(4), nullptr);
+    ASSERT_NE(reader.TemplateGroups.Find(5), nullptr);
+    EXPECT_EQ(Slots(*reader.TemplateGroups.Find(4)),
+              (std::vector<std::string>{"ResponseTime", "WebPageDownloadTime", "J2EETBDPerTrx_Net",
+                                        "SARM_AreasPerTransNet"}));
+    EXPECT_EQ(Slots(*reader.TemplateGroups.Find(5)),
+              (std::vector<std::string>{"ResponseTime", "J2EETBDPerTrx_Gross", "SARM_AreasPerTransGross"}));
     for (int id = 1; id <= 3; ++id) {
         const TMsrBD& d = *reader.MsrBDs.Find(id);
         ASSERT_NE(d.UIItem1, nullptr);

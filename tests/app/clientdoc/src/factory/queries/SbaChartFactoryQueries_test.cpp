@@ -34,9 +34,7 @@ protected:
         TAdoConnection& c = mgr_.GetDatabase()->Connection();
         c.Execute("INSERT INTO [Result] ([Result ID], [Scenario Name], [Result Name], [Time Zone], [Start Time], "
                   "[Stop Time]) VALUES (1, 'scenario', 'run2.lrr', 0, 0, 100)");
-        for (int t = 0; t < 10; ++t)
-            c.Execute("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], [Tree Path ID], "
-                      "[Result ID]) VALUES (" + IntToStr(100 + t) + ", 0, " + IntToStr(t) + ", 7, 1, 1)");
+        AddEventRows(100, 0, 10, 7, 1);
         mgr_.CloseDatabase();
         mgr_.OpenDatabase();  // the metadata now sees two result names
         mgr_.ResultPaths.Add(result_->ResultPath);

@@ -1,0 +1,159 @@
+// Breakdowns into a new graph over a real session of either kind: the family's target graph opens
+// as the last tab, filtered to the measurement and grouped by the breakdown; a removal from a graph
+// outside the source templates opens the family's source graph; a target name that is not one
+// plain path component opens nothing, although a file of that path exists.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BreakdownToolFixture.h"
+#include "ChartSessionTest.h"
+#include "MainWindowFixture.h"
+#include "SbaChart.h"
+#include "SbaChartForm.h"
+#include "SbaChartViewFactory.h"
+#include "SbaData.h"
+#include "SbaFilter.h"
+#include "SbaSeriesInfo.h"
+
+namespace sba {
+namespace {
+
+[[maybe_unused]] ::testing::Environment* const kCleanup =
+    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
+
+// Group 1 the source Trx, 2 the target ByStatus, 3 the target "../x"; 4 the family of Trx and
+// ByStatus, 5 the family of Trx and "../x".
+constexpr char kRows[] =
+    "INSERT INTO [TempalteGroups] VALUES (1, 'source');\n"
+    "INSERT INTO [TempalteGroups] VALUES (2, 'target');\n"
+    "INSERT INTO [TempalteGroups] VALUES (3, 'outside');\n"
+    "INSERT INTO [TempalteGroups] VALUES (4, 'family a');\n"
+    "INSERT INTO [TempalteGroups] VALUES (5, 'family b');\n"
+    "INSERT INTO [TemplateGraphs] VALUES (1, 'Trx');\n"
+    "INSERT INTO [TemplateGraphs] VALUES (2, 'ByStatus');\n"
+    "INSERT INTO [TemplateGraphs] VALUES (3, '../x');\n"
+    "INSERT INTO [TemplateGroupGraphs] VALUES (1, 1, 1, 0);\n"
+    "INSERT INTO [TemplateGroupGraphs] VALUES (2, 2, 2, 0);\n"
+    "INSERT INTO [TemplateGroupGraphs] VALUES (3, 3, 3, 0);\n"
+    "INSERT INTO [TemplateGroupGraphs] VALUES (4, 4, 1, 0);\n"
+    "INSERT INTO [TemplateGroupGraphs] VALUES (5, 4, 2, 1);\n"
+    "INSERT INTO [TemplateGroupGraphs] VALUES (6, 5, 1, 0);\n"
+    "INSERT INTO [TemplateGroupGraphs] VALUES (7, 5, 3, 1);\n"
+    "INSERT INTO [UIItem] VALUES (1, 'Break down', 'Breakdown', -1);\n"
+    "INSERT INTO [UIItem] VALUES (2, 'Roll up', 'Breakdown', -1);\n";
+
+class BreakdownNewGraph : public test::TChartSessionTest {
+protected:
+    void SetUp() override {
+        TChartSessionTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        dir_.write("data/Trx.def", test::Definition("Trx"));
+        dir_.write("data/ByStatus.def", test::Definition("ByStatus"));
+        dir_.write("x.def", test::Definition("x"));  // what "../x" would name
+        const std::string file = dir_.file("data/MsrBDs.mdb");
+        CreateSqliteDatabaseFile(file);
+        {
+            TAdoConnection connection;
+            connection.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file);
+            connection.Open();
+            RunSchemaScript(connection,
+                            test::DefinitionTables() + kRows +
+                                test::DefRow({1, "Transaction Name", "", 1, 2, "Transaction Name", "Transaction End Status"}) +
+                                test::DefRow({2, "Transaction Name", "", 1, 3, "Transaction Name", "Transaction End Status"}));
+        }
+        // A second transaction, so that the transaction names are no single-value dimension.
+        mgr_.GetDatabase()->Connection().Execute(
+            "INSERT INTO [Event_map] ([Event ID], [Event Type], [Event Name], [Describe ID]) VALUES (1, 'Transaction', "
+            "'logout', -1)");
+        AddEventRows(100, 1, 10, 2, 0);
+        TMemIniFile ini;
+        ini.WriteString("Result0", "ResultPath", dir_.file("run/run1.lrr"));
+        ASSERT_NE(mgr_.LoadResult(ini, "Result0"), nullptr);
+        breakdowns_ = std::make_unique<TBreakdownMgr>();
+        tool_ = std::make_unique<TBreakdownMgrTool>(*breakdowns_);
+        ASSERT_EQ(tool_->Defs.size(), 2u);
+        main_.Main.ChartViewFactory = &factory_;
+        main_.Main.ResultMgr = &mgr_;
+    }
+    void TearDown() override {
+        main_.CloseTabs();
+        window_.reset();
+        tool_.reset();
+        breakdowns_.reset();
+        factory_.ClearCache();
+        TChartSessionTest::TearDown();
+    }
+
+    TSba_ChartForm& Open(const std::string& name) {
+        window_ = factory_.CreateViewFromFile(dir_.file("data/" + name + ".def"), {result_});
+        EXPECT_NE(window_, nullptr);
+        return dynamic_cast<TSba_ChartForm&>(*window_);
+    }
+    static TSba_SingleChartData& DataOf(TSba_TabView* view) {
+        return Single(*dynamic_cast<TSba_ChartForm&>(*view).GetChart()->GetChartData());
+    }
+    static std::vector<std::string> Values(TSba_SingleChartData& data, const std::string& dimension) {
+        std::vector<std::string> values;
+        const TSba_Dimension* d = data.GetData()->Filter.Additional.FindDimension(dimension);
+        for (int32_t i = 0; d && i < d->GetCount(); ++i) {
+            std::string text;
+            d->GetValueText(i, text);
+            values.push_back(text);
+        }
+        return values;
+    }
+    static TSba_Series* FirstSeries(TSba_ChartForm& form) {
+        TSba_SeriesInfo* info = form.GetChart()->GetChartData()->GetSeriesInfo(0);
+        return info && info->SeriesCount() > 0 ? info->GetSeries(0) : nullptr;
+    }
+
+    TSba_ChartViewFactory factory_;
+    TComponentPtr<TSba_ChartView> window_;
+    test::TMainWindowFixture main_;
+    std::unique_ptr<TBreakdownMgr> breakdowns_;
+    std::unique_ptr<TBreakdownMgrTool> tool_;
+};
+
+TEST_P(BreakdownNewGraph, TheFamilysTargetGraphOpensAsTheLastTab) {
+    TSba_ChartForm& form = Open("Trx");
+    TSba_Series* series = FirstSeries(form);
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->Name, "login");
+    tool_->ApplyBreakdown(form, 0, series, -1, *tool_->Defs[0].MsrBD, false);
+    ASSERT_EQ(main_.Main.Tabs.size(), 1u);
+    EXPECT_EQ(main_.Main.TabPositions, (std::vector<int32_t>{-1}));
+    TSba_SingleChartData& opened = DataOf(main_.Main.Tabs[0]);
+    EXPECT_EQ(opened.TemplateName, "ByStatus");
+    EXPECT_EQ(Values(opened, "Transaction Name"), (std::vector<std::string>{"login"}));
+    EXPECT_TRUE(opened.GetData()->GroupBy.Additional.Contains("Transaction End Status"));
+    EXPECT_EQ(main_.Main.GraphsPages->ActivePage(), main_.Main.GraphsPages->Pages(0));
+    // The graph the command started from is unchanged.
+    EXPECT_EQ(Single(*form.GetChart()->GetChartData()).GetData()->Filter.Additional.GetDimensionCount(), 0);
+
+    // Removing it from the broken-down graph, which is outside the source templates, opens Trx.
+    TSba_ChartForm& broken = dynamic_cast<TSba_ChartForm&>(*main_.Main.Tabs[0]);
+    tool_->RemoveBreakdown(broken, 0, FirstSeries(broken), -1, *tool_->Defs[0].MsrBD, true);
+    ASSERT_EQ(main_.Main.Tabs.size(), 2u);
+    TSba_SingleChartData& back = DataOf(main_.Main.Tabs[1]);
+    EXPECT_EQ(back.TemplateName, "Trx");
+    EXPECT_FALSE(back.GetData()->GroupBy.Additional.Contains("Transaction End Status"));
+    EXPECT_EQ(back.GetData()->Filter.Additional.FindDimension("Transaction Name"), nullptr);
+}
+
+TEST_P(BreakdownNewGraph, ATargetNameThatIsNotPlainOpensNothing) {
+    TSba_ChartForm& form = Open("Trx");
+    // Definition 2 targets "../x" of family 5, once family 4 no longer comes first.
+    tool_->FamilyGroups.erase(tool_->FamilyGroups.begin());
+    ASSERT_EQ(tool_->FamilyGroups.at(0)->Id, 5);
+    tool_->ApplyBreakdown(form, 0, FirstSeries(form), -1, *tool_->Defs[1].MsrBD, false);
+    EXPECT_TRUE(main_.Main.Tabs.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BreakdownNewGraph, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Server" : "File"; });
+
+}  // namespace
+}  // namespace sba
