@@ -257,8 +257,15 @@ bool CreateHtmlReportFromGui(TMainWindowParts* mainForm, const std::string& file
     }
     NotifyWindowList(mainForm);
 
+    const auto isSessionPage = [&](const std::string& file) {
+        if (Normalized(file) != Normalized(SessionPage(parts))) return false;
+        Warn("Trying to overwrite the session main HTML page - please choose a different location.");
+        return true;
+    };
     std::string target = SessionFolder(parts);
     std::string name = fileName;
+    // Refused before the old report is removed: that would remove the session's own page.
+    if (!name.empty() && isSessionPage(name)) return false;
     if (!name.empty()) {
         const std::string folder = WithoutExtension(name);
         const bool folderExists = DirectoryExists(folder);
@@ -292,10 +299,7 @@ bool CreateHtmlReportFromGui(TMainWindowParts* mainForm, const std::string& file
         if (!dialog->Execute()) return false;
         target = dialog->FileNameWithDefaultExt();
     }
-    if (Normalized(target) == Normalized(SessionPage(parts))) {
-        Warn("Trying to overwrite the session main HTML page - please choose a different location.");
-        return false;
-    }
+    if (isSessionPage(target)) return false;
 
     TSba_ReportGen report;
     NotifyMainForm(mainForm, 4);

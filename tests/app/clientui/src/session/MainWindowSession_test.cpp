@@ -238,9 +238,13 @@ TEST_F(MainWindowSessionTest, ReportTargetsAndFolders) {
     F.AddGraph("B");
     std::vector<std::string> shown;
     TScopedModalAnswer answer([&](const TDialogRequest& r) -> int32_t { return shown.push_back(r.Text), IDOK; });
-    // The session's own page.
+    // The session's own page is refused before anything is removed.
+    Install.Dir.write("session/Run/Run.html", "session page");
+    Install.Dir.write("session/Run/Run/contents.html", "not a report");
     EXPECT_FALSE(CreateHtmlReportFromGui(&F.Main, Folder() + "Run.html", false, false));
     EXPECT_EQ(shown.back(), "Trying to overwrite the session main HTML page - please choose a different location.");
+    EXPECT_TRUE(Exists("Run.html"));
+    EXPECT_TRUE(Exists("Run/contents.html"));
     // A writer that cannot make its folder.
     Install.Dir.write("blocked", "a file");
     EXPECT_FALSE(CreateHtmlReportFromGui(&F.Main, Install.Dir.file("blocked/Report.htm"), false, false));
