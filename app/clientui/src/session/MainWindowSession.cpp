@@ -67,14 +67,16 @@ void Repaint(TMainWindowParts& parts) { parts.Form->Repaint(); }
 void Warn(const std::string& text) { MessageBox(text, Application().Title(), MB_OK | MB_ICONWARNING); }
 
 // The report folder of FileName may go: it holds a report's contents page and is neither a root
-// nor the session folder.
+// nor the session folder or one of its parents.
 bool MayRemoveReportFolder(TMainWindowParts& parts, const std::string& folder) {
     const std::string normal = Normalized(folder);
     const std::filesystem::path p(normal);
     if (normal.empty() || p == p.root_path() || !p.has_relative_path()) return false;
     if (normal.size() == 2 && normal[1] == ':') return false;
-    const std::string session = SessionFolder(parts);
-    if (!session.empty() && Normalized(session) == normal) return false;
+    if (const std::string session = SessionFolder(parts); !session.empty()) {
+        const std::string inner = Normalized(session);
+        if (inner == normal || inner.starts_with(WithSeparator(normal))) return false;
+    }
     return FileExists(WithSeparator(folder) + "contents.html");
 }
 }  // namespace

@@ -263,6 +263,11 @@ TEST_F(MainWindowSessionTest, ReportTargetsAndFolders) {
     Install.Dir.write("y/Report/mine.txt", "mine");
     EXPECT_TRUE(CreateHtmlReportFromGui(&F.Main, Install.Dir.file("y/Report.htm"), false, false));
     EXPECT_TRUE(fs::exists(Install.Dir.file("y/Report/mine.txt")));
+    // Nor one that holds the session, even with a contents page.
+    Install.Dir.write("session/contents.html", "not a report");
+    EXPECT_TRUE(CreateHtmlReportFromGui(&F.Main, Install.Dir.file("session.htm"), false, false));
+    EXPECT_TRUE(Exists("Run.mdb"));
+    EXPECT_TRUE(fs::exists(Install.Dir.file("session/contents.html")));
 }
 
 }  // namespace
