@@ -121,6 +121,21 @@ void SaveWorkspace(TMainWindowParts* mainForm) {
     }
     NotifyMainForm(mainForm, 10);
     NotifyWindowList(mainForm);
+    // A save that raises leaves the session as modified as it was, and closes what it opened.
+    struct TUndo {
+        TMainWindowParts& Parts;
+        const bool Opened;
+        const bool Flags[4] = {Parts.SessionModified, Parts.GraphsChanged, Parts.GraphStateChanged, Parts.NotesModified};
+        bool Done = false;
+        ~TUndo() {
+            if (Done) return;
+            Parts.SessionModified = Flags[0];
+            Parts.GraphsChanged = Flags[1];
+            Parts.GraphStateChanged = Flags[2];
+            Parts.NotesModified = Flags[3];
+            if (Opened) CloseWaitDialog();
+        }
+    } undo{parts, opened};
     parts.SessionModified = false;
     parts.GraphsChanged = false;
     parts.GraphStateChanged = false;
@@ -172,6 +187,7 @@ void SaveWorkspace(TMainWindowParts* mainForm) {
         }
     }
     CommitOpenGraphs(mainForm);
+    undo.Done = true;
     if (opened) CloseWaitDialog();
     Repaint(parts);
 }

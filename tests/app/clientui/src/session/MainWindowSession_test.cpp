@@ -21,6 +21,7 @@
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
+#include "WaitDialog.h"
 
 namespace sba {
 namespace {
@@ -157,6 +158,24 @@ TEST_F(MainWindowSessionTest, SaveUploadsWhenConnected) {
     EXPECT_TRUE(Exists("Result0_Graph0.def"));
     EXPECT_EQ(TestManagementRootDir("/a/b/Run/Run.sba"), "/a/");
     EXPECT_EQ(TestManagementRootDir("C:\\a\\b\\Run\\Run.sba"), "C:\\a/");
+}
+
+TEST_F(MainWindowSessionTest, AFailedSaveKeepsTheSessionModified) {
+    F.AddGraph("A");
+    F.Main.SessionModified = true;
+    F.Main.NotesModified = true;
+    const std::string sessionFile = Mgr.SessionFile;
+    Mgr.SessionFile = Install.Dir.file("missing/Run.sba");  // a folder that is not there
+    EXPECT_THROW(SaveWorkspace(&F.Main), std::exception);
+    Mgr.SessionFile = sessionFile;
+    EXPECT_TRUE(F.Main.SessionModified);
+    EXPECT_TRUE(F.Main.GraphsChanged);
+    EXPECT_TRUE(F.Main.NotesModified);
+    EXPECT_TRUE(!WaitDialog() || !WaitDialog()->Visible);
+    // The next save that works clears them.
+    SaveWorkspace(&F.Main);
+    EXPECT_FALSE(F.Main.SessionModified);
+    EXPECT_FALSE(F.Main.NotesModified);
 }
 
 TEST_F(MainWindowSessionTest, CloseSessionLeavesNothingOpen) {
