@@ -67,14 +67,16 @@ void Repaint(TMainWindowParts& parts) { parts.Form->Repaint(); }
 void Warn(const std::string& text) { MessageBox(text, Application().Title(), MB_OK | MB_ICONWARNING); }
 
 // The report folder of FileName may go: it holds a report's contents page and is neither a root
-// nor the session folder.
+// nor the session folder or one of its parents.
 bool MayRemoveReportFolder(TMainWindowParts& parts, const std::string& folder) {
     const std::string normal = Normalized(folder);
     const std::filesystem::path p(normal);
     if (normal.empty() || p == p.root_path() || !p.has_relative_path()) return false;
     if (normal.size() == 2 && normal[1] == ':') return false;
-    const std::string session = SessionFolder(parts);
-    if (!session.empty() && Normalized(session) == normal) return false;
+    if (const std::string session = SessionFolder(parts); !session.empty()) {
+        const std::string inner = Normalized(session);
+        if (inner == normal || inner.starts_with(WithSeparator(normal))) return false;
+    }
     return FileExists(WithSeparator(folder) + "contents.html");
 }
 }  // namespace
@@ -119,6 +121,21 @@ void SaveWorkspace(TMainWindowParts* mainForm) {
     }
     NotifyMainForm(mainForm, 10);
     NotifyWindowList(mainForm);
+    // A save that raises leaves the session as modified as it was, and closes what it opened.
+    struct TUndo {
+        TMainWindowParts& Parts;
+        const bool Opened;
+        const bool Flags[4] = {Parts.SessionModified, Parts.GraphsChanged, Parts.GraphStateChanged, Parts.NotesModified};
+        bool Done = false;
+        ~TUndo() {
+            if (Done) return;
+            Parts.SessionModified = Flags[0];
+            Parts.GraphsChanged = Flags[1];
+            Parts.GraphStateChanged = Flags[2];
+            Parts.NotesModified = Flags[3];
+            if (Opened) CloseWaitDialog();
+        }
+    } undo{parts, opened};
     parts.SessionModified = false;
     parts.GraphsChanged = false;
     parts.GraphStateChanged = false;
@@ -170,6 +187,7 @@ void SaveWorkspace(TMainWindowParts* mainForm) {
         }
     }
     CommitOpenGraphs(mainForm);
+    undo.Done = true;
     if (opened) CloseWaitDialog();
     Repaint(parts);
 }
@@ -257,8 +275,15 @@ bool CreateHtmlReportFromGui(TMainWindowParts* mainForm, const std::string& file
     }
     NotifyWindowList(mainForm);
 
+    const auto isSessionPage = [&](const std::string& file) {
+        if (Normalized(file) != Normalized(SessionPage(parts))) return false;
+        Warn("Trying to overwrite the session main HTML page - please choose a different location.");
+        return true;
+    };
     std::string target = SessionFolder(parts);
     std::string name = fileName;
+    // Refused before the old report is removed: that would remove the session's own page.
+    if (!name.empty() && isSessionPage(name)) return false;
     if (!name.empty()) {
         const std::string folder = WithoutExtension(name);
         const bool folderExists = DirectoryExists(folder);
@@ -292,10 +317,7 @@ bool CreateHtmlReportFromGui(TMainWindowParts* mainForm, const std::string& file
         if (!dialog->Execute()) return false;
         target = dialog->FileNameWithDefaultExt();
     }
-    if (Normalized(target) == Normalized(SessionPage(parts))) {
-        Warn("Trying to overwrite the session main HTML page - please choose a different location.");
-        return false;
-    }
+    if (isSessionPage(target)) return false;
 
     TSba_ReportGen report;
     NotifyMainForm(mainForm, 4);

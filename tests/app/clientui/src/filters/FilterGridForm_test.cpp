@@ -193,7 +193,9 @@ TEST_F(FilterGridTest, EachCellGetsTheEditorOfItsKind) {
         TControl* Editor;
     } cases[] = {
         {1, "Host", grid_->CmbDimValues},
+        {1, "Script", grid_->CmbDimValues},
         {1, "Elapsed", nullptr},
+        {1, "Txn Time", nullptr},
         {1, "Speed", nullptr},
         {2, "Script", grid_->dxPopupEdit},
         {2, "Per", grid_->dxPickEditSelectOne},

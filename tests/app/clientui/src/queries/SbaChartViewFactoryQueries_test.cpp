@@ -1,6 +1,8 @@
 // The chart-view factory over real graphs of a session database of either kind: definition files of
 // the chart types through CreateViewFromFile into the real single, breakdown and multi-display windows
-// and a test overlay window, and template names with and without data in the session through CreateViewFromTemplateName.
+// and a test overlay window, template names with and without data in the session through
+// CreateViewFromTemplateName, and the messages of a template graph whose window raises while the main
+// window adds it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,8 +11,12 @@
 #include <filesystem>
 
 #include "ChartSessionTest.h"
+#include "Dialogs.h"
+#include "MainWindowFixture.h"
+#include "MainWindowGraphs.h"
 #include "SbaBreakdownData.h"
 #include "SbaBreakdownForm.h"
+#include "SbaChartTemplate.h"
 #include "SbaChartViewFactory.h"
 #include "SbaCorrelateData.h"
 #include "SbaMultiDispData.h"
@@ -178,6 +184,55 @@ TEST_P(ChartViewFactoryQueries, TemplateNamesWithoutDataInTheSessionGiveNil) {
         factory_.ClearCache();
     }
     EXPECT_EQ(liveWindows, 0);
+}
+
+// A single window whose first menu request (while the main window shows it) raises E.
+template <class E>
+class TRaisingSingleForm : public TSba_SingleChartForm {
+public:
+    using TSba_SingleChartForm::TSba_SingleChartForm;
+    TMainMenu* GetMainMenu() override {
+        if (raise_) {
+            raise_ = false;
+            throw E("Settings");
+        }
+        return TSba_SingleChartForm::GetMainMenu();
+    }
+
+private:
+    bool raise_ = true;
+};
+
+TEST_P(ChartViewFactoryQueries, AnErrorWhileAddingATemplateGraphIsShown) {
+    const std::unique_ptr<TSba_ChartTemplate> tmpl = TSba_ChartTemplate::CreateFromFile(dir_.file("data/Resp.def"));
+    const struct {
+        TChartWindowCreator Creator;
+        std::string Text;
+    } cases[] = {
+        {CreatorOf<TRaisingSingleForm<EIniDataMissingException>>(),
+         "Error in graph definition file. Section for Settings missing"},
+        {CreatorOf<TRaisingSingleForm<EBadIniData>>(), "Graph defintion file is missing Settings"},
+        {CreatorOf<TRaisingSingleForm<Exception>>(), "Settings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TChartWindowCreator saved = RegisterChartWindowCreator(TChartWindowKind::Single, c.Creator);
+        test::TMainWindowFixture f;
+        f.Main.ChartViewFactory = &factory_;
+        std::vector<std::string> shown;
+        {
+            TScopedModalAnswer answer([&](const TDialogRequest& r) -> int32_t { return shown.push_back(r.Text), IDOK; });
+            AddGraphFromTemplate(&f.Main, *tmpl, {result_});
+        }
+        RegisterChartWindowCreator(TChartWindowKind::Single, saved);
+        EXPECT_EQ(shown, std::vector<std::string>{c.Text});
+        EXPECT_FALSE(f.Main.Busy);
+        EXPECT_TRUE(f.Main.GraphsChanged);
+        // The tab and its node stay, and go with the fixture.
+        EXPECT_EQ(f.PageCaptions(), std::vector<std::string>{"Resp"});
+        EXPECT_EQ(f.NodeTexts(), std::vector<std::string>{"Resp"});
+        factory_.ClearCache();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChartViewFactoryQueries, ::testing::Values(false, true),

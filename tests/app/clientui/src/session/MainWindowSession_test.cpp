@@ -21,6 +21,7 @@
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
+#include "WaitDialog.h"
 
 namespace sba {
 namespace {
@@ -159,6 +160,24 @@ TEST_F(MainWindowSessionTest, SaveUploadsWhenConnected) {
     EXPECT_EQ(TestManagementRootDir("C:\\a\\b\\Run\\Run.sba"), "C:\\a/");
 }
 
+TEST_F(MainWindowSessionTest, AFailedSaveKeepsTheSessionModified) {
+    F.AddGraph("A");
+    F.Main.SessionModified = true;
+    F.Main.NotesModified = true;
+    const std::string sessionFile = Mgr.SessionFile;
+    Mgr.SessionFile = Install.Dir.file("missing/Run.sba");  // a folder that is not there
+    EXPECT_THROW(SaveWorkspace(&F.Main), std::exception);
+    Mgr.SessionFile = sessionFile;
+    EXPECT_TRUE(F.Main.SessionModified);
+    EXPECT_TRUE(F.Main.GraphsChanged);
+    EXPECT_TRUE(F.Main.NotesModified);
+    EXPECT_TRUE(!WaitDialog() || !WaitDialog()->Visible);
+    // The next save that works clears them.
+    SaveWorkspace(&F.Main);
+    EXPECT_FALSE(F.Main.SessionModified);
+    EXPECT_FALSE(F.Main.NotesModified);
+}
+
 TEST_F(MainWindowSessionTest, CloseSessionLeavesNothingOpen) {
     AddSummary();
     F.AddGraph("A");
@@ -238,9 +257,13 @@ TEST_F(MainWindowSessionTest, ReportTargetsAndFolders) {
     F.AddGraph("B");
     std::vector<std::string> shown;
     TScopedModalAnswer answer([&](const TDialogRequest& r) -> int32_t { return shown.push_back(r.Text), IDOK; });
-    // The session's own page.
+    // The session's own page is refused before anything is removed.
+    Install.Dir.write("session/Run/Run.html", "session page");
+    Install.Dir.write("session/Run/Run/contents.html", "not a report");
     EXPECT_FALSE(CreateHtmlReportFromGui(&F.Main, Folder() + "Run.html", false, false));
     EXPECT_EQ(shown.back(), "Trying to overwrite the session main HTML page - please choose a different location.");
+    EXPECT_TRUE(Exists("Run.html"));
+    EXPECT_TRUE(Exists("Run/contents.html"));
     // A writer that cannot make its folder.
     Install.Dir.write("blocked", "a file");
     EXPECT_FALSE(CreateHtmlReportFromGui(&F.Main, Install.Dir.file("blocked/Report.htm"), false, false));
@@ -259,6 +282,11 @@ TEST_F(MainWindowSessionTest, ReportTargetsAndFolders) {
     Install.Dir.write("y/Report/mine.txt", "mine");
     EXPECT_TRUE(CreateHtmlReportFromGui(&F.Main, Install.Dir.file("y/Report.htm"), false, false));
     EXPECT_TRUE(fs::exists(Install.Dir.file("y/Report/mine.txt")));
+    // Nor one that holds the session, even with a contents page.
+    Install.Dir.write("session/contents.html", "not a report");
+    EXPECT_TRUE(CreateHtmlReportFromGui(&F.Main, Install.Dir.file("session.htm"), false, false));
+    EXPECT_TRUE(Exists("Run.mdb"));
+    EXPECT_TRUE(fs::exists(Install.Dir.file("session/contents.html")));
 }
 
 }  // namespace
