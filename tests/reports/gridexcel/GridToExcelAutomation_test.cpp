@@ -155,5 +155,40 @@ TEST_F(GridToExcelAutomation, ATargetInUseOrAFailingOpenLeavesNoFileBehind) {
     EXPECT_EQ(Calls().back(), "quit") << "the program is closed after the failure";
 }
 
+TEST_F(GridToExcelAutomation, TheExportChoosesTheProgramWhenInstalledAndFallsBackOnlyAfterAFailure) {
+    Fill(2, 2);
+    install_.WriteGeneralSettings("[General]\n");
+    ASSERT_TRUE(TSba_GridToExcel::IsExcelInstalled());
+    struct Case {
+        const char* fail;  // the stand-in call that fails, or none
+        bool ownWriter;    // the file is the own writer's (its BOF record first)
+    } const cases[] = {{nullptr, false}, {"open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fail ? c.fail : "none");
+        fs::remove(Log());
+        if (c.fail)
+            setenv("SBA_STANDIN_FAIL", c.fail, 1);
+        else
+            unsetenv("SBA_STANDIN_FAIL");
+        const std::string target = Out(c.fail ? "fallback.xls" : "program.xls");
+        export_.ExportGrid(target, false);
+        const std::string written = ReadText(target);
+        ASSERT_GE(written.size(), 2u);
+        EXPECT_EQ(written.rfind("\x09\x08", 0) == 0, c.ownWriter) << written.substr(0, 20);
+        EXPECT_EQ(Calls().front(), "create") << "the program was asked first";
+    }
+    // A target in use is answered with the message alone: no fallback writes it.
+    unsetenv("SBA_STANDIN_FAIL");
+    const std::string target = Out("busy.xls");
+    std::ofstream(target) << "kept";
+    const int fd = ::open(target.c_str(), O_RDWR);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    TSilentMessageSpy spy;
+    export_.ExportGrid(target, false);
+    ::close(fd);
+    EXPECT_EQ(spy.Count(), 1u);
+    EXPECT_EQ(ReadText(target), "kept");
+}
+
 }  // namespace
 }  // namespace sba
