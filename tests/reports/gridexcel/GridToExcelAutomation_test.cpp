@@ -130,18 +130,27 @@ TEST_F(GridToExcelAutomation, AboveTheColumnLimitOnly256GoAndOpeningAfterAsksFir
 
 TEST_F(GridToExcelAutomation, ATargetInUseOrAFailingOpenLeavesNoFileBehind) {
     Fill(2, 2);
-    {
+    install_.WriteGeneralSettings("[General]\n");
+    // Directly and through the route choice: the message alone, and no fallback writes the file.
+    for (bool viaChoice : {false, true}) {
+        SCOPED_TRACE(viaChoice);
+        fs::remove(Log());
         const std::string target = Out("busy.xls");
         std::ofstream(target) << "kept";
         const int fd = ::open(target.c_str(), O_RDWR);
         ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         TSilentMessageSpy spy;
-        export_.ExportViaExcel(target, false);
+        if (viaChoice)
+            export_.ExportGrid(target, false);
+        else
+            export_.ExportViaExcel(target, false);
         ::close(fd);
         ASSERT_EQ(spy.Count(), 1u);
         EXPECT_EQ(spy.Calls()[0].Text, kExcelFileInUse);
         EXPECT_EQ(ReadText(target), "kept");
-        EXPECT_FALSE(fs::exists(Log()));
+        if (!viaChoice) {
+            EXPECT_FALSE(fs::exists(Log()));
+        }
     }
     setenv("SBA_STANDIN_FAIL", "open", 1);
     try {
@@ -155,7 +164,7 @@ TEST_F(GridToExcelAutomation, ATargetInUseOrAFailingOpenLeavesNoFileBehind) {
     EXPECT_EQ(Calls().back(), "quit") << "the program is closed after the failure";
 }
 
-TEST_F(GridToExcelAutomation, TheExportChoosesTheProgramWhenInstalledAndFallsBackOnlyAfterAFailure) {
+TEST_F(GridToExcelAutomation, TheExportChoosesTheProgramWhenInstalledAndFallsBackAfterAFailingOpen) {
     Fill(2, 2);
     install_.WriteGeneralSettings("[General]\n");
     ASSERT_TRUE(TSba_GridToExcel::IsExcelInstalled());
@@ -177,17 +186,7 @@ TEST_F(GridToExcelAutomation, TheExportChoosesTheProgramWhenInstalledAndFallsBac
         EXPECT_EQ(written.rfind("\x09\x08", 0) == 0, c.ownWriter) << written.substr(0, 20);
         EXPECT_EQ(Calls().front(), "create") << "the program was asked first";
     }
-    // A target in use is answered with the message alone: no fallback writes it.
     unsetenv("SBA_STANDIN_FAIL");
-    const std::string target = Out("busy.xls");
-    std::ofstream(target) << "kept";
-    const int fd = ::open(target.c_str(), O_RDWR);
-    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-    TSilentMessageSpy spy;
-    export_.ExportGrid(target, false);
-    ::close(fd);
-    EXPECT_EQ(spy.Count(), 1u);
-    EXPECT_EQ(ReadText(target), "kept");
 }
 
 }  // namespace
