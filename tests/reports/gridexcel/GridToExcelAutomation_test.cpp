@@ -130,18 +130,27 @@ TEST_F(GridToExcelAutomation, AboveTheColumnLimitOnly256GoAndOpeningAfterAsksFir
 
 TEST_F(GridToExcelAutomation, ATargetInUseOrAFailingOpenLeavesNoFileBehind) {
     Fill(2, 2);
-    {
+    install_.WriteGeneralSettings("[General]\n");
+    // Directly and through the route choice: the message alone, and no fallback writes the file.
+    for (bool viaChoice : {false, true}) {
+        SCOPED_TRACE(viaChoice);
+        fs::remove(Log());
         const std::string target = Out("busy.xls");
         std::ofstream(target) << "kept";
         const int fd = ::open(target.c_str(), O_RDWR);
         ASSERT_EQ(::flock(fd, LOCK_EX), 0);
         TSilentMessageSpy spy;
-        export_.ExportViaExcel(target, false);
+        if (viaChoice)
+            export_.ExportGrid(target, false);
+        else
+            export_.ExportViaExcel(target, false);
         ::close(fd);
         ASSERT_EQ(spy.Count(), 1u);
         EXPECT_EQ(spy.Calls()[0].Text, kExcelFileInUse);
         EXPECT_EQ(ReadText(target), "kept");
-        EXPECT_FALSE(fs::exists(Log()));
+        if (!viaChoice) {
+            EXPECT_FALSE(fs::exists(Log()));
+        }
     }
     setenv("SBA_STANDIN_FAIL", "open", 1);
     try {
@@ -153,6 +162,31 @@ TEST_F(GridToExcelAutomation, ATargetInUseOrAFailingOpenLeavesNoFileBehind) {
     EXPECT_FALSE(fs::exists(Out("failed.xls")));
     EXPECT_FALSE(fs::exists(OpenedCsv()));
     EXPECT_EQ(Calls().back(), "quit") << "the program is closed after the failure";
+}
+
+TEST_F(GridToExcelAutomation, TheExportChoosesTheProgramWhenInstalledAndFallsBackAfterAFailingOpen) {
+    Fill(2, 2);
+    install_.WriteGeneralSettings("[General]\n");
+    ASSERT_TRUE(TSba_GridToExcel::IsExcelInstalled());
+    struct Case {
+        const char* fail;  // the stand-in call that fails, or none
+        bool ownWriter;    // the file is the own writer's (its BOF record first)
+    } const cases[] = {{nullptr, false}, {"open", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fail ? c.fail : "none");
+        fs::remove(Log());
+        if (c.fail)
+            setenv("SBA_STANDIN_FAIL", c.fail, 1);
+        else
+            unsetenv("SBA_STANDIN_FAIL");
+        const std::string target = Out(c.fail ? "fallback.xls" : "program.xls");
+        export_.ExportGrid(target, false);
+        const std::string written = ReadText(target);
+        ASSERT_GE(written.size(), 2u);
+        EXPECT_EQ(written.rfind("\x09\x08", 0) == 0, c.ownWriter) << written.substr(0, 20);
+        EXPECT_EQ(Calls().front(), "create") << "the program was asked first";
+    }
+    unsetenv("SBA_STANDIN_FAIL");
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ TEST(SessionReport, OpenGraphsBecomeASiteWhosePagesImagesAndWorkbooksReadBack) {
     ASSERT_EQ(s->ResultManager()->AddSba_Result(WideString(SessionObjectSetting().ResultFile).Get(), result.PutOut()),
               S_OK);
     ASSERT_TRUE(result);
+    // The session's summary, which the report shows as its summary page.
+    ASSERT_EQ(s->CreateSummaryData(), S_OK);
     for (const char* name : {"VuserStateGraph", "ResponseTime", "TransactionsPerSecond"}) {
         TComPtr<IDispatch> report;
         ASSERT_EQ(s->ReportManager()->CreateSba_Report(result.As<ISba_Result>().Get(), WideString(name).Get(),
@@ -70,6 +72,11 @@ TEST(SessionReport, OpenGraphsBecomeASiteWhosePagesImagesAndWorkbooksReadBack) {
         EXPECT_EQ(test::ReadSpreadsheet(base + ".xls"), GridViewCells(*window)) << i;
     }
     EXPECT_EQ(PageAttributeValues(dir + "contents.html", "href").size(), 5u);  // style sheet, summary, 3 graphs
+    // The session's summary is the first entry, in place of the welcome page.
+    const std::string contents = PageText(dir + "contents.html");
+    EXPECT_NE(contents.find("Summary Running Vusers "), std::string::npos) << contents;
+    EXPECT_EQ(contents.find("Welcome"), std::string::npos) << contents;
+    EXPECT_NE(PageText(dir + "summary.html").find("Analysis Summary Period: "), std::string::npos);
 
     // The report manager's spreadsheet of one graph is the same workbook.
     TComPtr<IDispatch> first;
