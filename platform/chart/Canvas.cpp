@@ -183,9 +183,23 @@ void PaintTree(const TControl& c, TBitmap& bmp, int x, int y) {
 }  // namespace
 
 void PaintControls(const TControl& root, TBitmap& bitmap) {
+    // Cairo draws on no image surface of a side above 32767 pixels: a larger tree is drawn in
+    // tiles, each copied to its place.
+    constexpr int kMaxSurfaceSide = 32767;
+    constexpr int kTileSide = 16384;
     bitmap.SetSize(root.Width, root.Height);
     if (bitmap.Empty()) return;
-    PaintTree(root, bitmap, 0, 0);
+    if (bitmap.Width() <= kMaxSurfaceSide && bitmap.Height() <= kMaxSurfaceSide) {
+        PaintTree(root, bitmap, 0, 0);
+        return;
+    }
+    for (int top = 0; top < bitmap.Height(); top += kTileSide)
+        for (int left = 0; left < bitmap.Width(); left += kTileSide) {
+            TBitmap tile(std::min(kTileSide, bitmap.Width() - left), std::min(kTileSide, bitmap.Height() - top));
+            PaintTree(root, tile, -left, -top);
+            for (int y = 0; y < tile.Height(); ++y)
+                std::copy_n(tile.ScanLine(y), tile.Width(), bitmap.ScanLine(top + y) + left);
+        }
 }
 
 }  // namespace sba

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Canvas.h"
 #include "ChartEditor.h"
 #include "Dialogs.h"
@@ -74,6 +76,41 @@ TEST(Canvas, PaintsAControlTree) {
     EXPECT_EQ(bmp.Pixels(11 + 78, 11 + 18), ColorToRGB(clInfoBk));
     EXPECT_EQ(bmp.Pixels(135, 55), clRed);
     EXPECT_EQ(bmp.Pixels(175, 10), clSilver);
+}
+
+// Trees beyond the largest drawing surface (32767 pixels a side) are drawn whole, in tiles: a label
+// across a tile boundary and one in the last corner keep their colours.
+TEST(Canvas, PaintsTreesLargerThanOneSurface) {
+    const struct {
+        int Width, Height;
+    } cases[] = {{40, 32767}, {40, 40000}, {33000, 20}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Width) + " x " + std::to_string(c.Height));
+        TPanel panel;
+        panel.SetBounds(0, 0, c.Width, c.Height);
+        panel.Color = clSilver;
+        panel.BevelOuter = bvNone;
+        TLabel across, corner;
+        for (TLabel* label : {&across, &corner}) {
+            label->SetParent(&panel);
+            label->AutoSize = false;
+            label->Transparent = false;
+        }
+        across.SetBounds(c.Width / 2 - 10, c.Height / 2 - 10, 20, 20);
+        across.Color = clRed;
+        corner.SetBounds(c.Width - 10, c.Height - 10, 10, 10);
+        corner.Color = clBlue;
+        TBitmap bmp;
+        PaintControls(panel, bmp);
+        ASSERT_EQ(bmp.Width(), c.Width);
+        ASSERT_EQ(bmp.Height(), c.Height);
+        EXPECT_EQ(bmp.Pixels(0, 0), clSilver);
+        EXPECT_EQ(bmp.Pixels(c.Width / 2 - 10, c.Height / 2 - 10), clRed);
+        EXPECT_EQ(bmp.Pixels(c.Width / 2 + 9, c.Height / 2 + 9), clRed);
+        EXPECT_EQ(bmp.Pixels(c.Width / 2 + 10, c.Height / 2 - 10), clSilver);
+        EXPECT_EQ(bmp.Pixels(c.Width - 1, c.Height - 1), clBlue);
+        EXPECT_EQ(bmp.Pixels(c.Width - 11, c.Height - 1), clSilver);
+    }
 }
 
 TEST(ChartEditor, ExecuteAsksTheHookWhichMayChangeTheChart) {

@@ -2,14 +2,21 @@
 // template names, the stub methods and the spreadsheet methods' checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "Chart.h"
+#include "ChartSeries.h"
+#include "ImageDecoding.h"
 #include "ReportsFixture.h"
 #include "SbaChart.h"
 #include "SbaChartView.h"
+#include "SbaOverlayForm.h"
+#include "SbaSeriesInfo.h"
+#include "TestSupport.h"
 
 namespace sba {
 namespace {
@@ -76,6 +83,59 @@ TEST_F(ReportManager, AMergedReportHasAnIdOfItsOwnAndGoesAlone) {
     EXPECT_EQ(mgr_->CreateMergedGraph(WideString("x").Get(), 2, a.Get(), nullptr, &dispatch), E_INVALIDARG);
     EXPECT_EQ(TakeErrorInfoTexts().description, "No report object given for ReportObj2");
     EXPECT_EQ(dispatch, nullptr);
+}
+
+TEST_F(ReportManager, MergedReportsAreDrawnByTheOverlayWindow) {
+    UseServersOverlayWindow();
+    TComPtr<ISba_Report> a = Create("VuserStateGraph"), b = Create("ResponseTime");
+    ASSERT_TRUE(a.Get() && b.Get());
+    test::TempDir out;
+    struct TCase {
+        int32_t MergeType;
+        uint8_t ChartType;
+    } cases[] = {{2, 2}, {3, 3}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.MergeType);
+        IDispatch* dispatch = nullptr;
+        ASSERT_EQ(mgr_->CreateMergedGraph(WideString("Both").Get(), c.MergeType, a.Get(), b.Get(), &dispatch), S_OK)
+            << TakeErrorInfoTexts().description;
+        TComPtr<ISba_Report> merged = TComPtr<ISba_Report>::Adopt(static_cast<ISba_Report*>(dispatch));
+        auto* window = dynamic_cast<TSba_OverlayChartForm*>(Impl(merged.Get()).GetView());
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(window->GetChart()->GetChartType(), c.ChartType);
+
+        // The second graph's series stand on the right axis; a tile stacks the two axes.
+        TSba_SeriesInfoArray infos;
+        window->GetSeriesInfos(infos);
+        ASSERT_EQ(infos.size(), 2u);
+        const TChart& chart = *window->MainChart;
+        ASSERT_GT(window->LastInfoFirstSeries, 0);
+        ASSERT_LT(window->LastInfoFirstSeries, chart.SeriesCount());
+        EXPECT_EQ(chart.Series(0)->VertAxis, TVertAxis::aLeftAxis);
+        EXPECT_EQ(chart.Series(window->LastInfoFirstSeries)->VertAxis, TVertAxis::aRightAxis);
+        if (c.ChartType == 3) {
+            EXPECT_EQ(chart.LeftAxis.StartPosition, 50);
+            EXPECT_EQ(chart.RightAxis.EndPosition, 50);
+        }
+
+        // The span is the larger of the two graphs' x ranges.
+        int32_t start = -1, end = -1;
+        HRESULT value = 5;
+        ASSERT_EQ(merged->GetStartEndTime(&start, &end, &value), S_OK);
+        EXPECT_EQ(value, S_OK);
+        const float top = std::max(infos[0]->MaxX, infos[1]->MaxX);
+        EXPECT_EQ(start, 0);
+        EXPECT_EQ(end, static_cast<int32_t>(top));
+
+        const std::string file = out.file("merged" + std::to_string(c.MergeType));
+        ASSERT_EQ(merged->GetGraphAsPng(WideString(file).Get(), 500, 320, 1, &value), S_OK);
+        EXPECT_EQ(value, S_OK) << TakeErrorInfoTexts().description;
+        const test::DecodedPng png = test::DecodePng(test::ReadFileBytes(file + ".png"));
+        ASSERT_TRUE(png.ok);
+        EXPECT_EQ(png.width, 500);
+        EXPECT_EQ(png.height, 320);
+        EXPECT_EQ(DeleteText(*mgr_, merged.Get()), "");
+    }
 }
 
 TEST_F(ReportManager, TemplateNamesOutsideTheDataDirectoryAndResultsNotOfTheSessionAreRefused) {

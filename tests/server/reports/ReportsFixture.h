@@ -67,6 +67,9 @@ protected:
         return id;
     }
 
+    // Merged graphs get the overlay window the server has, not the small test window.
+    void UseServersOverlayWindow() { RegisterChartWindowCreator(TChartWindowKind::Overlay, overlay_); }
+
     TServerSession* session_ = nullptr;
     TComPtr<TSbaCOM_ReportManager> mgr_;
     TComPtr<TSbaCOM_Result> result_;

@@ -2,6 +2,7 @@
 
 #include "Screen.h"
 #include "SilentMessages.h"
+#include "TextUtils.h"
 
 namespace sba {
 
@@ -78,7 +79,7 @@ void TOverlayDlg::OverlayComboChange(TObject*) {
     const int i = OverlayCombo->ItemIndex();
     if (i < 0) return;
     std::string title = static_cast<std::string>(ChartTitleLabel->Caption) + " - " + OverlayCombo->Items[i];
-    if (title.size() > kTitleLimit) title = title.substr(0, kTitleCut) + "...";
+    if (title.size() > kTitleLimit) title = Utf8Head(title, kTitleCut) + "...";
     NewTitleEdit->Text = title;
 }
 

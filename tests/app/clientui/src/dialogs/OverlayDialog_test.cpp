@@ -42,6 +42,8 @@ TEST(OverlayDialog, MergedTitleFromTheChosenGraph) {
         // 80 characters stay, 81 become 77 and "...".
         {std::string(70, 'a'), std::string(7, 'b'), std::string(70, 'a') + " - " + std::string(7, 'b')},
         {std::string(70, 'a'), std::string(8, 'b'), std::string(70, 'a') + " - bbbb..."},
+        // The cut splits no UTF-8 sequence: "\xC3\xA9" would straddle byte 77.
+        {std::string(70, 'a'), "bbb\xC3\xA9" "bbb", std::string(70, 'a') + " - bbb..."},
     };
     for (const Case& c : cases) {
         auto dlg = NewDialog();
