@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
 
 #include "DateTime.h"
 #include "RG_InstProcessors.h"
@@ -13,6 +11,7 @@
 #include "RegionalSettings.h"
 #include "ReportProcessorRefs.h"
 #include "SafeCall.h"
+#include "XPathTexts.h"
 #include "SbaChartFactory.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaMetadataInfo.h"
@@ -30,24 +29,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts Query(const std::string& xml, const std::string& path) {
-    Texts found;
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "out.xml", nullptr, XML_PARSE_NONET);
-    EXPECT_TRUE(doc) << xml;
-    if (!doc) return found;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc);
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), context);
-    if (result && result->nodesetval)
-        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-            xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-            found.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-            xmlFree(text);
-        }
-    xmlXPathFreeObject(result);
-    xmlXPathFreeContext(context);
-    xmlFreeDoc(doc);
-    return found;
-}
+Texts Query(const std::string& xml, const std::string& path) { return test::XPathTexts(xml, path); }
 
 class SessionProcessorsTest : public ::testing::Test {
 protected:
