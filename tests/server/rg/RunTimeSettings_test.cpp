@@ -22,6 +22,7 @@
 #include "Sba_UINamesMap.h"
 #include "ScenarioDoc.h"
 #include "SessionFixture.h"
+#include "SysUtils.h"
 #include "WideString.h"
 
 namespace sba {
@@ -184,6 +185,25 @@ TEST_F(RunTimeSettingsTest, AScriptNameFromTheDatabaseNeverNamesTheTemporaryFile
     EXPECT_EQ(Query(out, "/section/section[2]//tbody/row/entry[1]"), Texts{"group_2"});
     for (const std::string& folder : {TempFolder(), session_->Dir().str(), fs::path(session_->Dir().str()).parent_path().string()})
         EXPECT_FALSE(fs::exists(folder + "/escape.xml")) << folder;
+}
+
+TEST_F(RunTimeSettingsTest, ScriptPathsThatDifferInLetterCaseOnlyAreOneScriptRow) {
+    TAdoConnection& connection = session_->Data->GetDatabase()->Connection();
+    TMatrix before;
+    session_->Data->GetMetadataInfo()->MetadataModule()->QueryToArray(
+        "SELECT [Script ID], [PathToScript] FROM RTSInfo ORDER BY [Script ID]", before);
+    ASSERT_EQ(before.size(), 3u);
+    const std::string upper = UpperCase(before[0][1]);
+    ASSERT_NE(upper, before[0][1]);
+    connection.Execute("UPDATE RTSInfo SET [PathToScript] = '" + upper + "' WHERE [Script ID] = " + before[2][0]);
+    std::string out;
+    const HRESULT hr = Run("Scripts", out);
+    connection.Execute("UPDATE RTSInfo SET [PathToScript] = '" + before[2][1] + "' WHERE [Script ID] = " + before[2][0]);
+    ASSERT_EQ(hr, S_OK) << TakeErrorInfoTexts().description;
+    Texts paths = Query(out, "//tbody/row/entry[3]");
+    std::sort(paths.begin(), paths.end());
+    EXPECT_EQ(paths.size(), 2u) << "the first spelling the walk meets stands for both";
+    EXPECT_EQ(Query(out, "//tbody/row").size(), 2u);
 }
 
 TEST_F(RunTimeSettingsTest, WithoutVuserEventsNothingIsWritten) {
