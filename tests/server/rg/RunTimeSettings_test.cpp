@@ -22,6 +22,7 @@
 #include "Sba_UINamesMap.h"
 #include "ScenarioDoc.h"
 #include "SessionFixture.h"
+#include "SessionProcessorRun.h"
 #include "SysUtils.h"
 #include "WideString.h"
 
@@ -86,12 +87,7 @@ protected:
         ResultManagerRef = nullptr;
         UINamesMapFinalize();
     }
-    HRESULT Run(const std::string& name, std::string& out) {
-        const auto doc = TRG_XmlDocument::LoadFromText("<section><?sb \"InstId=" + name + "\"?></section>");
-        const HRESULT hr = CreateInstProcessor(name)->Execute(FindProcessingInstructions(doc, "sb").at(0).Get());
-        out = doc->SaveToText();
-        return hr;
-    }
+    static HRESULT Run(const std::string& name, std::string& out) { return test::RunSessionProcessor(name, out); }
     // The run-time settings base path (without extension) of the script.
     std::string SettingsOf(const std::string& scriptName) {
         TSba_ScenarioDoc doc(*session_->Data);

@@ -23,6 +23,7 @@
 #include "SbaSummaryData.h"
 #include "Sba_UINamesMap.h"
 #include "SessionFixture.h"
+#include "SessionProcessorRun.h"
 
 namespace sba {
 namespace {
@@ -53,13 +54,7 @@ protected:
         SummaryDataRef = nullptr;
         UINamesMapFinalize();
     }
-    // The named processor on a section holding its instruction: its answer and the document.
-    HRESULT Run(const std::string& name, std::string& out) {
-        const auto doc = TRG_XmlDocument::LoadFromText("<section><?sb \"InstId=" + name + "\"?></section>");
-        const HRESULT hr = CreateInstProcessor(name)->Execute(FindProcessingInstructions(doc, "sb").at(0).Get());
-        out = doc->SaveToText();
-        return hr;
-    }
+    static HRESULT Run(const std::string& name, std::string& out) { return test::RunSessionProcessor(name, out); }
     static void ExpectCaptionValueTable(const std::string& out) {
         EXPECT_EQ(Query(out, "/section/informaltable/@TabStyle"), Texts{"2"});
         EXPECT_EQ(Query(out, "/section/informaltable/tgroup/@cols"), Texts{"2"});
