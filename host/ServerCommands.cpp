@@ -78,11 +78,14 @@ int RegisterCommand(const std::string& libraryArg, bool unregister) {
         std::printf("the key HKLM%s cannot be created\n", JetTextEngineKey);
         return 1;
     }
-    // Without a library named, our report generator beside the server goes with it: registered
-    // with every registration, unregistered once the server's last registration is undone.
+    // Without a library named, our report generator and run-time settings viewer beside the
+    // server go with it: registered with every registration, unregistered once the server's last
+    // registration is undone.
     if (libraryArg.empty() && (!unregister || !KestrelClassRegistered())) {
-        const std::string generator = (std::filesystem::path(GetHostExeDir()) / "libreport_generator.so").string();
-        if (RunRegistration(generator, unregister) != S_OK) return 1;
+        for (const char* companion : {"libreport_generator.so", "librts_viewer.so"}) {
+            const std::string path = (std::filesystem::path(GetHostExeDir()) / companion).string();
+            if (RunRegistration(path, unregister) != S_OK) return 1;
+        }
     }
     return 0;
 }

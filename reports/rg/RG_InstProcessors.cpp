@@ -5,6 +5,7 @@
 
 #include "RG_ChartImageIPs.h"
 #include "RG_ChartTextIPs.h"
+#include "RG_RunTimeSettingsIP.h"
 #include "RG_ScriptsIP.h"
 #include "RG_SessionIPs.h"
 #include "RG_TerminologyIP.h"
@@ -26,6 +27,7 @@ const std::map<std::string, std::function<TComPtr<IRG_InstructionProcessor>()>>&
         {"Scripts", Make<TRG_ScriptsIP, IRG_ScriptsIP>},
         {"TopTransactions", Make<TRG_TopTransactionsIP, IRG_TopTransactionsIP>},
         {"ScenarioSummary", Make<TRG_ScenarioSummaryIP, IRG_ScenarioSummaryIP>},
+        {"RunTimeSettings", Make<TRG_RunTimeSettingsIP, IRG_RunTimeSettingsIP>},
         {"MeasurementDesc", Make<TRG_MeasurementDescIP, IRG_MeasurementDescIP>},
         {"SchedulerInfo", Make<TRG_SchedulerInfoIP, IRG_SchedulerInfoIP>},
         {"ResultFiles", Make<TRG_ResultFilesIP, IRG_ResultFilesIP>},

@@ -51,9 +51,46 @@ TRG_Node TRG_Node::Parent() const {
 }
 
 TRG_Node TRG_Node::Child(const std::string& name) const {
+    TRG_Node child = Find(name);
+    return child ? child : NewChild(name);
+}
+
+TRG_Node TRG_Node::FirstChild() const {
+    TComPtr<IRG_XMLNode> child;
+    Check(node_->GetFirstChild(child.PutOut()));
+    return TRG_Node(std::move(child));
+}
+
+TRG_Node TRG_Node::NextSibling() const {
+    TComPtr<IRG_XMLNode> sibling;
+    Check(node_->GetNextSibling(sibling.PutOut()));
+    return TRG_Node(std::move(sibling));
+}
+
+TRG_Node TRG_Node::Find(const std::string& name) const {
     TComPtr<IRG_XMLNode> child;
     Check(node_->FindChildElement(WideString(name).Get(), child.PutOut()));
-    return child ? TRG_Node(std::move(child)) : NewChild(name);
+    return TRG_Node(std::move(child));
+}
+
+TRG_Node TRG_Node::NewFirstChild(const std::string& name) const {
+    TComPtr<IRG_XMLNode> child, first;
+    Check(node_->CreateElement(WideString(name).Get(), child.PutOut()));
+    Check(node_->GetFirstChild(first.PutOut()));
+    Check(node_->InsertBefore(child.Get(), first.Get()));
+    return TRG_Node(std::move(child));
+}
+
+TRG_Node TRG_Node::AppendCopyOf(const TRG_Node& element) const {
+    TComPtr<IRG_XMLNode> copy;
+    Check(node_->AppendCopyOf(element.Get(), copy.PutOut()));
+    return TRG_Node(std::move(copy));
+}
+
+std::string TRG_Node::Attribute(const std::string& name) const {
+    WideString value;
+    Check(node_->GetAttribute(WideString(name).Get(), value.PutOut()));
+    return value.ToUtf8();
 }
 
 TRG_Node TRG_Node::NewChild(const std::string& name) const {

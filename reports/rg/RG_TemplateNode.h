@@ -22,10 +22,20 @@ public:
     std::string Name() const;
     std::string Value() const;
     TRG_Node Parent() const;
+    TRG_Node FirstChild() const;
+    TRG_Node NextSibling() const;
     // The first child element named Name; a new one appended when there is none.
     TRG_Node Child(const std::string& name) const;
+    // The first child element named Name, or an empty node.
+    TRG_Node Find(const std::string& name) const;
     // A new child element appended after the existing children.
     TRG_Node NewChild(const std::string& name) const;
+    // A new child element put before the existing children.
+    TRG_Node NewFirstChild(const std::string& name) const;
+    // A deep copy of Element (of any document) appended as the last child.
+    TRG_Node AppendCopyOf(const TRG_Node& element) const;
+    // An absent attribute reads as empty.
+    std::string Attribute(const std::string& name) const;
     void SetText(const std::string& text) const;
     void SetAttribute(const std::string& name, const std::string& value) const;
     // A processing instruction made through the owner document and appended as the last child.

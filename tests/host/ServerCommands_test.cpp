@@ -87,17 +87,28 @@ TEST_F(ServerCommandsTest, RegisterCountsAndUnregisterUndoes) {
     EXPECT_FALSE(KeyExists("KestrelCOM.Sba_KestrelCOMInterface"));
 }
 
-TEST_F(ServerCommandsTest, OurReportGeneratorIsRegisteredWithTheServerAndGoesWithItsLastRegistration) {
-    const std::string server = "CLSID\\{0D4B6F2A-3C8E-4A1D-9F57-E2B6C8A4D130}\\InprocServer32";
+TEST_F(ServerCommandsTest, OurReportGeneratorAndViewerAreRegisteredWithTheServerAndGoWithItsLastRegistration) {
+    struct Companion {
+        const char *progId, *clsid, *library;
+    };
+    const Companion companions[] = {
+        {"ReportGeneratorLib.RG_Facade", "{0D4B6F2A-3C8E-4A1D-9F57-E2B6C8A4D130}", "/bin/libreport_generator.so"},
+        {"RTSXDLGLib.RtsViewer", "{E4B81F3C-2D67-4A95-B0C8-5F1A7D39E642}", "/bin/librts_viewer.so"}};
     for (int i = 0; i < 2; ++i) ASSERT_EQ(RunSba("register").status, 0);
-    EXPECT_EQ(Value("ReportGeneratorLib.RG_Facade\\CLSID", ""), "{0D4B6F2A-3C8E-4A1D-9F57-E2B6C8A4D130}");
-    EXPECT_TRUE(Value(server, "").ends_with("/bin/libreport_generator.so")) << Value(server, "");
-    EXPECT_EQ(Value(server, "ThreadingModel"), "Apartment");
+    for (const Companion& c : companions) {
+        const std::string server = std::string("CLSID\\") + c.clsid + "\\InprocServer32";
+        EXPECT_EQ(Value(std::string(c.progId) + "\\CLSID", ""), c.clsid);
+        EXPECT_TRUE(Value(server, "").ends_with(c.library)) << Value(server, "");
+        EXPECT_EQ(Value(server, "ThreadingModel"), "Apartment");
+    }
     EXPECT_EQ(RunSba("unregister").status, 0);
-    EXPECT_TRUE(KeyExists(server)) << "the server is still registered once";
+    for (const Companion& c : companions)
+        EXPECT_TRUE(KeyExists(std::string("CLSID\\") + c.clsid + "\\InprocServer32")) << "still registered once";
     EXPECT_EQ(RunSba("unregister").status, 0);
-    EXPECT_FALSE(KeyExists(server));
-    EXPECT_FALSE(KeyExists("ReportGeneratorLib.RG_Facade"));
+    for (const Companion& c : companions) {
+        EXPECT_FALSE(KeyExists(std::string("CLSID\\") + c.clsid));
+        EXPECT_FALSE(KeyExists(c.progId));
+    }
 }
 
 TEST_F(ServerCommandsTest, ConcurrentRegistrationsCountBoth) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Apartment.h"
 #include "FileSystem.h"
@@ -26,7 +27,8 @@ namespace sba::test {
 
 class TServerSession {
 public:
-    TServerSession()
+    // Knobs ("key=value") of the generated run on top of the usual ones.
+    explicit TServerSession(const std::vector<std::string>& knobs = {})
         : registry_("SBA_REGISTRY_FILE", dir_.file("registry.ini")),
           windows_("SBA_WINDOWS_DIR", dir_.file("win")),
           temp_("TMPDIR", dir_.file("tmp")) {
@@ -56,10 +58,11 @@ public:
         Data->DBConfig.DBType = 0;
         Data->SessionFile = Data->WorkingPath = dir_.file("s/s.sba");
         const std::string run = dir_.file("run");
-        gen::GenerateRun(gen::KnobsFromArgs({"generation=6", "seed=7", "groups=2", "vusers=3", "hosts=2",
-                                             "duration=300", "monitors=3", "monitor_samples=6", "vuser_web=4",
-                                             "vuser_datapoints=5", "wan=0"}),
-                         run);
+        std::vector<std::string> args = {"generation=6", "seed=7", "groups=2", "vusers=3", "hosts=2",
+                                         "duration=300", "monitors=3", "monitor_samples=6", "vuser_web=4",
+                                         "vuser_datapoints=5", "wan=0"};
+        args.insert(args.end(), knobs.begin(), knobs.end());
+        gen::GenerateRun(gen::KnobsFromArgs(args), run);
         ScopedEnv home("SBA_HOME", BinaryDir() + "/bin");
         Result = Data->AddResult(run + "/" + gen::ResultFileName(run));
         if (!Result) throw std::runtime_error("import failed: " + Data->LastImportError);

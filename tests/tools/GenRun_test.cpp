@@ -47,13 +47,28 @@ TEST(GenRun, BadKnobsAndOutputKindsAreRefused) {
         {"bogus=1"}, {"groups=0"}, {"generation=8"}, {"vusers=x"}, {"seed=-1"}, {"noequals"}, {"=5"},
         // A changed record: a field of the generation, a number it can hold.
         {"odd=error.time:1"}, {"odd=point.value"}, {"odd=point.value:1x"}, {"odd=point.time:nan"},
-        {"odd=transaction.end:2147483648"}, {"odd=transaction.end:1.5"}, {"generation=7", "odd=transaction.wasted:1"}};
+        {"odd=transaction.end:2147483648"}, {"odd=transaction.end:1.5"}, {"generation=7", "odd=transaction.wasted:1"},
+        // Script types that the result file could not hold.
+        {"script_types="}, {"script_types=QTWeb,"}, {"script_types=a=b"}, {"script_types=[x]"}, {"script_types=a\nb"}};
     for (const auto& args : bad) EXPECT_THROW(KnobsFromArgs(args), EConvertError) << args.back();
     EXPECT_NO_THROW(KnobsFromArgs({"odd=error.time:-inf", "generation=7"}));
     EXPECT_NO_THROW(KnobsFromArgs({"odd=transaction.end:-2147483648"}));
     test::TempDir dir;
     EXPECT_THROW(GenerateRun(KnobsFromArgs({"outputs=controller,nothing"}), dir.file("r")), EConvertError);
     EXPECT_THROW(GenerateRun(KnobsFromArgs({}), ""), EInOutError);
+}
+
+TEST(GenRun, ScriptTypesGoRoundTheScriptsAndTheManifestListsThemPerType) {
+    test::TempDir dir;
+    GenerateRun(KnobsFromArgs({"groups=3", "script_types=QTWeb,Java", "outputs=result"}), dir.file("r"));
+    TMemIniFile result(dir.file("r/r.sbr"));
+    EXPECT_EQ(result.ReadString("Scripts_Types", "script_1", ""), "QTWeb");
+    EXPECT_EQ(result.ReadString("Scripts_Types", "script_2", ""), "Java");
+    EXPECT_EQ(result.ReadString("Scripts_Types", "script_3", ""), "QTWeb");
+    TMemIniFile manifest(dir.file("r.manifest.ini"));
+    EXPECT_EQ(manifest.ReadString("ScriptTypes", "QTWeb", ""), "script_1,script_3");
+    EXPECT_EQ(manifest.ReadString("ScriptTypes", "Java", ""), "script_2");
+    EXPECT_EQ(manifest.ReadString("Knobs", "script_types", ""), "QTWeb,Java");
 }
 
 // Walks a plain event file through the record decoder; the callbacks count what an import sees.

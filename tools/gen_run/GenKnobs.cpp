@@ -1,5 +1,6 @@
 #include "GenKnobs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -143,6 +144,8 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.serverBd = static_cast<int>(num(0, 1));
         } else if (key == "outputs") {
             k.outputs = value;
+        } else if (key == "script_types") {
+            k.scriptTypes = value;
         } else if (key == "first_transaction") {
             k.firstTransaction = value;
         } else if (key == "odd") {
@@ -152,7 +155,24 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
         }
     }
     OddRecord(k);
+    ScriptTypes(k);
     return k;
+}
+
+std::vector<std::string> ScriptTypes(const TGenKnobs& k) {
+    std::vector<std::string> types;
+    size_t at = 0;
+    while (true) {
+        const size_t comma = k.scriptTypes.find(',', at);
+        const std::string type = k.scriptTypes.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        const bool plain = !type.empty() && std::none_of(type.begin(), type.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == '=' || c == '[' || c == ']';
+        });
+        if (!plain) throw EConvertError("gen_run: script_types: '" + type + "' is no script type");
+        types.push_back(type);
+        if (comma == std::string::npos) return types;
+        at = comma + 1;
+    }
 }
 
 TGenOdd OddRecord(const TGenKnobs& k) {
@@ -216,6 +236,7 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"sum_monitors", std::to_string(k.sumMonitors)},
         {"server_bd", std::to_string(k.serverBd)},
         {"outputs", k.outputs},
+        {"script_types", k.scriptTypes},
         {"first_transaction", k.firstTransaction},
         {"odd", k.odd},
     };

@@ -44,6 +44,8 @@ struct TGenKnobs {
     int sqlbd = 0, sblServers = 2, sqlbdTransactions = 3, sqlbdStatements = 2;
     int serverBd = 0;            // 1: the J2EE and SARM records of "j2ee_bd/j2ee.eve" (generation 7)
     std::string outputs = "all"; // comma list of output kinds, or "all"
+    // Comma list of script types: script g (from 0) has the type at g modulo the list's length.
+    std::string scriptTypes = "QTWeb";
     // "field:value" (see OddFields): the first record of the run holding the field is written with
     // that value instead ("nan", "inf", "-inf" or a number); every other record stays. The manifest
     // counts the run as it would be without the change. Empty: no record changed.
@@ -72,6 +74,10 @@ struct TGenOdd {
 // The change the knob asks for in a generation; EConvertError for an unknown field or a value the
 // field cannot hold.
 TGenOdd OddRecord(const TGenKnobs& knobs);
+
+// The script types of the "script_types" knob; EConvertError for an empty type or one that holds
+// a control character, "=", "[" or "]".
+std::vector<std::string> ScriptTypes(const TGenKnobs& knobs);
 
 // The knobs a seed gives.
 TGenKnobs KnobsFromSeed(uint64_t seed);

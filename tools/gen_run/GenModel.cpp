@@ -63,9 +63,11 @@ TGenRunModel MakeRunModel(const TGenKnobs& knobs) {
     TGenRandom r = TGenRandom(knobs.seed).Fork("model");
     m.scenarioStart = static_cast<int32_t>(knobs.scenarioStart);
     m.scenarioEnd = m.scenarioStart + knobs.duration;
+    const std::vector<std::string> types = ScriptTypes(knobs);
     for (int g = 1; g <= knobs.groups; ++g) {
         m.groups.push_back("group_" + std::to_string(g));
         m.scripts.push_back("script_" + std::to_string(g));
+        m.scriptTypes.push_back(types[static_cast<size_t>(g - 1) % types.size()]);
     }
     for (int h = 1; h <= knobs.hosts; ++h) m.hosts.push_back("host" + std::to_string(h));
     for (int t = 1; t <= knobs.transactions; ++t) m.transactions.push_back("trans_" + std::to_string(t));

@@ -50,6 +50,7 @@ struct TGenRunModel {
     int32_t scenarioEnd = 0;
     std::vector<std::string> groups;
     std::vector<std::string> scripts;       // one per group
+    std::vector<std::string> scriptTypes;   // one per script
     std::vector<std::string> hosts;
     std::vector<std::string> transactions;  // names shared by the scripts
     std::vector<TGenVuser> vusers;

@@ -42,7 +42,12 @@ void WriteResultFile(TGenContext& ctx) {
     text += "Load Behavior=Start all Vusers simultaneously\r\nScenario Duration=" + std::to_string(m.knobs.duration) +
             "\r\n";
     text += "[Scripts_Types]\r\n";
-    for (const std::string& s : m.scripts) text += s + "=QTWeb\r\n";
+    for (size_t i = 0; i < m.scripts.size(); ++i) {
+        text += m.scripts[i] + "=" + m.scriptTypes[i] + "\r\n";
+        // The manifest lists the scripts of each type, comma-separated.
+        const std::string listed = ctx.manifest.Value("ScriptTypes", m.scriptTypes[i]);
+        ctx.manifest.Set("ScriptTypes", m.scriptTypes[i], listed.empty() ? m.scripts[i] : listed + "," + m.scripts[i]);
+    }
     text += "[Scripts]\r\n";
     for (const std::string& s : m.scripts) text += s + "=C:\\Scripts\\" + s + "\r\n";
     WriteTextFile(ctx.folder + ResultFileName(ctx.folder), text);

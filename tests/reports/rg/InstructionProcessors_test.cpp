@@ -3,8 +3,6 @@
 // section, read back by libxml2 from the saved document.
 #include <gtest/gtest.h>
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include "RG_XmlDocument.h"
 #include "ReportProcessorRefs.h"
 #include "SafeCall.h"
+#include "XPathTexts.h"
 #include "SbaChartView.h"
 #include "SbaSettings.h"
 #include "Sba_UINamesMap.h"
@@ -33,24 +32,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 // What the saved document answers to an XPath query: the text of every node found.
-Texts Query(const std::string& xml, const std::string& path) {
-    Texts found;
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "out.xml", nullptr, XML_PARSE_NONET);
-    EXPECT_TRUE(doc) << xml;
-    if (!doc) return found;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc);
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), context);
-    if (result && result->nodesetval)
-        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-            xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-            found.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-            xmlFree(text);
-        }
-    xmlXPathFreeObject(result);
-    xmlXPathFreeContext(context);
-    xmlFreeDoc(doc);
-    return found;
-}
+Texts Query(const std::string& xml, const std::string& path) { return test::XPathTexts(xml, path); }
 
 // A graph window whose answers are the test's.
 class TTestView : public TSba_ChartView {
@@ -166,6 +148,26 @@ TEST_F(ProcessorsTest, InstructionsAreAppendedAsTheNodesLastChild) {
             EXPECT_EQ(items.Values("Template"), c.tmpl);
         }
     }
+}
+
+TEST_F(ProcessorsTest, EveryRegisteredNameHasItsProcessor) {
+    ASSERT_EQ(InstProcessorNames().size(), 13u);
+    for (const std::string& name : InstProcessorNames()) {
+        const TComPtr<IRG_InstructionProcessor> processor = CreateInstProcessor(name);
+        ASSERT_TRUE(processor) << name;
+        const auto doc = TRG_XmlDocument::LoadFromText("<section/>");
+        TComPtr<IRG_XMLNode> section;
+        ASSERT_EQ(XmlNodeOf(doc)->GetFirstChild(section.PutOut()), S_OK);
+        TComPtr<TTestContext> context = NewComObject<TTestContext>("Load", 1);
+        ASSERT_EQ(processor->CreateInstruction(section.Get(), static_cast<IRG_ChartContext*>(context.Get())), S_OK)
+            << name;
+        TStringList items;
+        const Texts data = Query(doc->SaveToText(), "/section/processing-instruction('sb')");
+        ASSERT_EQ(data.size(), 1u) << name;
+        items.SetCommaText(data[0]);
+        EXPECT_EQ(items.Values("InstId"), name);
+    }
+    EXPECT_FALSE(CreateInstProcessor("Unknown"));
 }
 
 TEST_F(ProcessorsTest, ANodeOrContextOfAnotherKindIsRefused) {

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include <libxml/parser.h>
-#include <libxml/xpath.h>
 
 #include "DateTime.h"
 #include "RG_InstProcessors.h"
@@ -13,6 +11,7 @@
 #include "RegionalSettings.h"
 #include "ReportProcessorRefs.h"
 #include "SafeCall.h"
+#include "XPathTexts.h"
 #include "SbaChartFactory.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaMetadataInfo.h"
@@ -24,30 +23,14 @@
 #include "SbaSummaryData.h"
 #include "Sba_UINamesMap.h"
 #include "SessionFixture.h"
+#include "SessionProcessorRun.h"
 
 namespace sba {
 namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts Query(const std::string& xml, const std::string& path) {
-    Texts found;
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "out.xml", nullptr, XML_PARSE_NONET);
-    EXPECT_TRUE(doc) << xml;
-    if (!doc) return found;
-    xmlXPathContextPtr context = xmlXPathNewContext(doc);
-    xmlXPathObjectPtr result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.c_str()), context);
-    if (result && result->nodesetval)
-        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-            xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-            found.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
-            xmlFree(text);
-        }
-    xmlXPathFreeObject(result);
-    xmlXPathFreeContext(context);
-    xmlFreeDoc(doc);
-    return found;
-}
+Texts Query(const std::string& xml, const std::string& path) { return test::XPathTexts(xml, path); }
 
 class SessionProcessorsTest : public ::testing::Test {
 protected:
@@ -71,13 +54,7 @@ protected:
         SummaryDataRef = nullptr;
         UINamesMapFinalize();
     }
-    // The named processor on a section holding its instruction: its answer and the document.
-    HRESULT Run(const std::string& name, std::string& out) {
-        const auto doc = TRG_XmlDocument::LoadFromText("<section><?sb \"InstId=" + name + "\"?></section>");
-        const HRESULT hr = CreateInstProcessor(name)->Execute(FindProcessingInstructions(doc, "sb").at(0).Get());
-        out = doc->SaveToText();
-        return hr;
-    }
+    static HRESULT Run(const std::string& name, std::string& out) { return test::RunSessionProcessor(name, out); }
     static void ExpectCaptionValueTable(const std::string& out) {
         EXPECT_EQ(Query(out, "/section/informaltable/@TabStyle"), Texts{"2"});
         EXPECT_EQ(Query(out, "/section/informaltable/tgroup/@cols"), Texts{"2"});
