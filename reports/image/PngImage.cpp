@@ -1,5 +1,6 @@
 #include "PngImage.h"
 
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <png.h>
@@ -37,9 +38,11 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
-// Encodes the RGB rows (top row first) as an 8-bit RGB PNG with one "Software" text chunk. libpng's
+// Encodes the bitmap's rows (top row first) as an 8-bit RGB PNG with one "Software" text chunk,
+// straight from its 0x00RRGGBB pixels: libpng drops the unused byte and orders the other three. Its
 // error handler jumps back here, so this frame holds no C++ objects with destructors.
-bool EncodePng(const uint8_t* rgb, int width, int height, PngSink* sink) {
+bool EncodePng(const TBitmap& bitmap, PngSink* sink) {
+    const int width = bitmap.Width(), height = bitmap.Height();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, OnPngError, OnPngWarning);
     if (!png) {
         std::strcpy(sink->message, "cannot create the PNG writer");
@@ -68,8 +71,14 @@ bool EncodePng(const uint8_t* rgb, int width, int height, PngSink* sink) {
     text.text_length = std::strlen(value);
     png_set_text(png, info, &text, 1);
     png_write_info(png, info);
-    const size_t stride = static_cast<size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(rgb + static_cast<size_t>(y) * stride));
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_filler(png, 0, PNG_FILLER_AFTER);  // bytes B, G, R, unused
+        png_set_bgr(png);
+    } else {
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);  // bytes unused, R, G, B
+    }
+    for (int y = 0; y < height; ++y)
+        png_write_row(png, const_cast<png_bytep>(reinterpret_cast<const png_byte*>(bitmap.ScanLine(y))));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -77,10 +86,9 @@ bool EncodePng(const uint8_t* rgb, int width, int height, PngSink* sink) {
 
 std::vector<uint8_t> PngBytes(const TBitmap& bitmap) {
     if (bitmap.Empty()) throw EInvalidGraphic("Cannot encode an empty bitmap as PNG");
-    const std::vector<uint8_t> rgb = BitmapRgbRows(bitmap);
     std::vector<uint8_t> bytes;
     PngSink sink{&bytes, {}};
-    if (!EncodePng(rgb.data(), bitmap.Width(), bitmap.Height(), &sink))
+    if (!EncodePng(bitmap, &sink))
         throw EInvalidGraphic(std::string("PNG error: ") + sink.message);
     return bytes;
 }

@@ -1,10 +1,12 @@
 // A single graph's rows become its series info: one forward pass over the graph table (two for a
 // cross table) gives the series of the time layout (one per measurement key and value column), of
 // the one-series and value-column category layouts, or of the cross table.
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "AdoDataSet.h"
@@ -93,6 +95,90 @@ private:
     const TSba_SeriesList& list_;
     const TSba_SeriesInfo& info_;
     const int exceptions_ = std::uncaught_exceptions();
+};
+
+// One value column's cells of a row: its y, then its aggregate columns with their roles, in the
+// order AddRowValues reads them.
+struct TValueColumnCells {
+    int32_t Y = 0;
+    std::vector<std::pair<int32_t, uint8_t>> Aggregates;
+};
+
+// An aggregate cell of a row into the series' last point, or into its running sums.
+void AddAggregateValue(TSba_Series& series, uint8_t role, double v) {
+    switch (role) {
+    case rsMinValue: series.SetLastMin(v); break;
+    case rsMaxValue: series.SetLastMax(v); break;
+    case rsSumSquaresValue: series.AddLastSumSq(v); break;
+    case rsCountValue: series.AddLastCount(v); break;
+    default: series.DescriptionId = static_cast<int32_t>(v); break;
+    }
+}
+
+// The rows of the time layout after each key's first one, kept per key in chunks of rows until
+// the series takes them: at once when the key's run ends with a chunk or more, or when the pass
+// ends. So a series' arrays are sized a few times instead of being regrown (and copied) at every
+// growth step while a thousand series grow side by side, and taken chunks are used again.
+class TPendingTimeRows {
+public:
+    static constexpr size_t kRowsPerChunk = 256;
+
+    explicit TPendingTimeRows(size_t width) : width_(width) {}
+
+    // Room for one more row of Key: Width doubles, x first.
+    double* Add(size_t key) {
+        if (key >= keys_.size()) keys_.resize(key + 1);
+        TKeyRows& rows = keys_[key];
+        const size_t slot = rows.Count % kRowsPerChunk;
+        if (slot == 0) {
+            if (free_.empty()) {
+                rows.Chunks.push_back(Take(kRowsPerChunk * width_));
+            } else {
+                rows.Chunks.push_back(free_.back());
+                free_.pop_back();
+            }
+        }
+        ++rows.Count;
+        return rows.Chunks.back() + slot * width_;
+    }
+    size_t Count(size_t key) const { return key < keys_.size() ? keys_[key].Count : 0; }
+    // Row R (0 .. Count - 1) of Key.
+    const double* Row(size_t key, size_t r) const {
+        return keys_[key].Chunks[r / kRowsPerChunk] + (r % kRowsPerChunk) * width_;
+    }
+    // Key's rows were taken: its chunks serve the next rows.
+    void Release(size_t key) {
+        if (key >= keys_.size()) return;
+        TKeyRows& rows = keys_[key];
+        free_.insert(free_.end(), rows.Chunks.begin(), rows.Chunks.end());
+        rows.Chunks.clear();
+        rows.Count = 0;
+    }
+
+private:
+    static constexpr size_t kBlockDoubles = size_t{1} << 17;  // 1 MiB
+    struct TKeyRows {
+        size_t Count = 0;
+        std::vector<double*> Chunks;
+    };
+
+    // Uninitialized room from the current block, or from a new one.
+    double* Take(size_t n) {
+        if (blocks_.empty() || used_ + n > blockSize_) {
+            blockSize_ = std::max(kBlockDoubles, n);
+            blocks_.emplace_back(new double[blockSize_]);
+            used_ = 0;
+        }
+        double* p = blocks_.back().get() + used_;
+        used_ += n;
+        return p;
+    }
+
+    size_t width_;
+    std::vector<TKeyRows> keys_;
+    std::vector<double*> free_;
+    std::vector<std::unique_ptr<double[]>> blocks_;
+    size_t blockSize_ = 0, used_ = 0;
 };
 
 // The texts joined with ":".
@@ -187,14 +273,41 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
         BuildCategorySeries(*info);
     } else {
         // The time layout: one series per measurement key and value column, in order of first
-        // appearance. A row of the previous row's key costs one comparison; another key is looked up.
+        // appearance. A row of the previous row's key costs one comparison, and so does a row of the
+        // key that followed the previous key the last time (rows ordered by time cycle through the
+        // keys); another key is looked up.
         TSba_SeriesList list(false);
         const TUnownedSeriesGuard unowned(list, *info);
         std::vector<std::string> keys;
+        std::vector<int32_t> following;  // by key: the key of the row after its last row, or -1
         std::unordered_map<std::string, int32_t> keyIndex;
         TArrayOfVars parts(static_cast<size_t>(b));
         std::string key;
         int32_t previous = -1;
+        std::vector<TValueColumnCells> cells;
+        size_t width = 1;
+        std::unique_ptr<TPendingTimeRows> pending;
+        // Key's kept rows into its series, in row order after the points they have.
+        auto takeRows = [&](size_t k) {
+            const size_t n = pending->Count(k);
+            if (n == 0) return;
+            for (int32_t v = 0; v < valueColumns; ++v) {
+                TSba_Series& series = *list.GetItem(static_cast<int32_t>(k) * valueColumns + v);
+                const int32_t needed = series.StartIndex() + series.Count() + static_cast<int32_t>(n);
+                if (needed > series.Capacity()) series.SetCapacity(needed);
+            }
+            for (size_t r = 0; r < n; ++r) {
+                const double* row = pending->Row(k, r);
+                const double rowX = *row++;
+                for (int32_t v = 0; v < valueColumns; ++v) {
+                    TSba_Series& series = *list.GetItem(static_cast<int32_t>(k) * valueColumns + v);
+                    series.AddValue(rowX, *row++);
+                    for (const auto& aggregate : cells[static_cast<size_t>(v)].Aggregates)
+                        AddAggregateValue(series, aggregate.second, *row++);
+                }
+            }
+            pending->Release(k);
+        };
         table.First();
         const TAdoField& xField = table.Fields(s);
         std::vector<const TAdoField*> groupFields;
@@ -211,16 +324,22 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
                 key += groupFields[static_cast<size_t>(c)]->AsString();
             }
             int32_t k = -1;
-            if (previous >= 0 && keys[static_cast<size_t>(previous)] == key) {
-                k = previous;
-            } else if (const auto it = keyIndex.find(key); it != keyIndex.end()) {
-                k = it->second;
+            if (previous >= 0) {
+                const int32_t after = following[static_cast<size_t>(previous)];
+                if (keys[static_cast<size_t>(previous)] == key) {
+                    k = previous;
+                } else if (after >= 0 && keys[static_cast<size_t>(after)] == key) {
+                    k = after;
+                }
             }
+            if (k < 0)
+                if (const auto it = keyIndex.find(key); it != keyIndex.end()) k = it->second;
             int32_t column = 0;
-            const Variant xValue(x);
             if (k < 0) {
+                const Variant xValue(x);
                 k = static_cast<int32_t>(keys.size());
                 keys.push_back(key);
+                following.push_back(-1);
                 keyIndex.emplace(key, k);
                 for (int32_t c = 0; c < b; ++c) parts[static_cast<size_t>(c)] = groupFields[static_cast<size_t>(c)]->Value();
                 std::string baseName, text;
@@ -246,13 +365,37 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
                     InitSeries(added, descriptionId, id, s, column, columnName, parts, name);
                     AddRowValues(xValue, {}, kNoDescriptionId, kNoMeasurementId, added, s, column, true, clDefault, "");
                 }
+                if (!pending) {
+                    // The cells AddRowValues read for the first key, which hold for every row.
+                    int32_t c = 0;
+                    for (int32_t v = 0; v < valueColumns; ++v) {
+                        TValueColumnCells& value = cells.emplace_back();
+                        value.Y = c++;
+                        for (; c < s; ++c) {
+                            const uint8_t role = RoleOf(DataSource(), c);
+                            if (role < rsMinValue || role > rsDescribeId) break;
+                            value.Aggregates.emplace_back(c, role);
+                        }
+                    }
+                    for (const TValueColumnCells& value : cells) width += 1 + value.Aggregates.size();
+                    pending = std::make_unique<TPendingTimeRows>(width);
+                }
             } else {
-                for (int32_t v = 0; v < valueColumns; ++v)
-                    AddRowValues(xValue, {}, kNoDescriptionId, kNoMeasurementId, *list.GetItem(k * valueColumns + v), s,
-                                 column, true, clDefault, "");
+                double* row = pending->Add(static_cast<size_t>(k));
+                *row++ = x;
+                for (const TValueColumnCells& value : cells) {
+                    *row++ = table.Fields(value.Y).AsFloat();
+                    for (const auto& [c, role] : value.Aggregates) *row++ = table.Fields(c).AsFloat();
+                }
+            }
+            if (previous >= 0 && previous != k) {
+                following[static_cast<size_t>(previous)] = k;
+                if (pending->Count(static_cast<size_t>(previous)) >= TPendingTimeRows::kRowsPerChunk)
+                    takeRows(static_cast<size_t>(previous));
             }
             previous = k;
         }
+        for (size_t k = 0; pending && k < keys.size(); ++k) takeRows(k);
         info->MinX = MinX;
         info->MaxX = MaxX;
         info->SetAxisTitle(0, XAxisTitle);
@@ -565,14 +708,7 @@ void TSba_SingleChartData::AddRowValues(const Variant& x, const TArrayOfVars& na
     for (++column; column < selectCount; ++column) {
         const uint8_t role = RoleOf(DataSource(), column);
         if (role < rsMinValue || role > rsDescribeId) break;
-        const double v = table.Fields(column).AsFloat();
-        switch (role) {
-        case rsMinValue: series.SetLastMin(v); break;
-        case rsMaxValue: series.SetLastMax(v); break;
-        case rsSumSquaresValue: series.AddLastSumSq(v); break;
-        case rsCountValue: series.AddLastCount(v); break;
-        default: series.DescriptionId = static_cast<int32_t>(v); break;
-        }
+        AddAggregateValue(series, role, table.Fields(column).AsFloat());
     }
 }
 

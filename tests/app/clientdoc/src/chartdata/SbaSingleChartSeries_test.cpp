@@ -180,6 +180,53 @@ TEST_F(SingleChartSeries, KeysInOrderOfFirstAppearanceAndCaseSensitive) {
     EXPECT_EQ(info->GetDimensionName(1), "B");
 }
 
+TEST_F(SingleChartSeries, RowsOrderedByTimeKeepEveryPointWithItsAggregates) {
+    // Rows cycle through the keys by time, the cycle breaks at 10 and a new key comes last: every
+    // point keeps its own aggregate cells, in arrays or in the running sums.
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "2", "10", "9", "0", "'a'"},  {"2", "1", "20", "18", "0", "'b'"}, {"3", "1", "30", "27", "0", "'c'"},
+        {"4", "3", "40", "36", "5", "'a'"}, {"5", "1", "50", "45", "5", "'b'"}, {"6", "2", "60", "54", "5", "'c'"},
+        {"7", "1", "70", "63", "10", "'a'"}, {"8", "4", "80", "72", "10", "'c'"}, {"9", "1", "90", "81", "10", "'b'"},
+        {"10", "5", "100", "99", "15", "'d'"}, {"11", "1", "110", "101", "15", "'a'"}};
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        Fresh();
+        Select(rsYValue, "Hits", agSum);
+        Select(rsCountValue, "n");
+        Select(rsYValue, "Avg");
+        Select(rsMinValue, "min");
+        GroupBy("Host");
+        Table({{"hits", "DOUBLE"}, {"n", "DOUBLE"}, {"avg", "DOUBLE"}, {"mn", "DOUBLE"}, {"t", "DOUBLE"}, {"h", "TEXT"}},
+              rows);
+        chart_.KeepStatistics = keep;
+        auto info = Build();
+        ASSERT_EQ(Names(*info), (std::vector<std::string>{"a.[Hits]", "a.[Avg]", "b.[Hits]", "b.[Avg]", "c.[Hits]",
+                                                          "c.[Avg]", "d.[Hits]", "d.[Avg]"}));
+        const TSba_Series& aHits = *info->GetSeries(0);
+        const TSba_Series& aAvg = *info->GetSeries(1);
+        const TSba_Series& cAvg = *info->GetSeries(5);
+        EXPECT_EQ(Xs(aHits), (std::vector<double>{0, 5, 10, 15}));
+        EXPECT_EQ(Ys(aHits), (std::vector<double>{1, 4, 7, 11}));
+        EXPECT_EQ(Ys(aAvg), (std::vector<double>{10, 40, 70, 110}));
+        EXPECT_EQ(Ys(*info->GetSeries(2)), (std::vector<double>{2, 5, 9}));
+        EXPECT_EQ(Ys(cAvg), (std::vector<double>{30, 60, 80}));
+        EXPECT_EQ(Xs(*info->GetSeries(6)), (std::vector<double>{15}));
+        if (keep) {
+            ASSERT_TRUE(aHits.HasYCont());
+            EXPECT_EQ(std::vector<double>(aHits.YContValues(), aHits.YContValues() + 4),
+                      (std::vector<double>{2, 3, 1, 1}));
+            ASSERT_TRUE(cAvg.HasYMin());
+            EXPECT_EQ(std::vector<double>(cAvg.YMinValues(), cAvg.YMinValues() + 3), (std::vector<double>{27, 54, 72}));
+        } else {
+            EXPECT_FALSE(aHits.HasYCont());
+            EXPECT_EQ(aHits.RealCount, 7);
+            EXPECT_EQ(aHits.RealSum, 23);  // a summed series adds each value once
+            EXPECT_EQ(cAvg.RealMin, 27);
+        }
+        EXPECT_FALSE(TableOpen());
+    }
+}
+
 TEST_F(SingleChartSeries, AxisTitlesAndClockTimes) {
     Select(rsYValue);
     Table({{"v", "DOUBLE"}, {"t", "DOUBLE"}}, {{"1", "3600"}});

@@ -1,8 +1,7 @@
 // The chart-view factory over real graphs of a session database of either kind: definition files of
-// the chart types through CreateViewFromFile into the real single, breakdown and multi-display windows
-// and a test overlay window, template names with and without data in the session through
-// CreateViewFromTemplateName, and the messages of a template graph whose window raises while the main
-// window adds it.
+// the chart types through CreateViewFromFile into the real single, overlay, breakdown and multi-display
+// windows, template names with and without data in the session through CreateViewFromTemplateName, and
+// the messages of a template graph whose window raises while the main window adds it.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,14 +15,17 @@
 #include "MainWindowGraphs.h"
 #include "SbaBreakdownData.h"
 #include "SbaBreakdownForm.h"
+#include "SbaChart.h"
+#include "SbaChartData.h"
 #include "SbaChartTemplate.h"
 #include "SbaChartViewFactory.h"
 #include "SbaCorrelateData.h"
 #include "SbaMultiDispData.h"
 #include "SbaMultiDispFrm.h"
+#include "SbaMultiChartData.h"
 #include "SbaOverlayData.h"
+#include "SbaOverlayForm.h"
 #include "SbaSingleChartFrm.h"
-#include "TestChartForm.h"
 
 namespace sba {
 namespace {
@@ -32,28 +34,6 @@ using test::Definition;
 
 [[maybe_unused]] ::testing::Environment* const kCleanup =
     ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
-int liveWindows = 0;
-
-// Until the overlay window lands: a test window that builds the overlay's series infos.
-class TOverlayForm : public test::TTestChartForm {
-public:
-    explicit TOverlayForm(TComponent* owner) : TTestChartForm(owner) { ++liveWindows; }
-    ~TOverlayForm() override { --liveWindows; }
-    uint8_t Rebuild() override {
-        auto& overlay = dynamic_cast<TSba_OverlayData&>(*GetChart()->GetChartData());
-        TDisplayOptions options;
-        overlay.GetDefaultDisplayOptions(options);
-        TSba_SeriesInfoArray infos;
-        overlay.BuildOverlay(options, infos);
-        return TTestChartForm::Rebuild();
-    }
-};
-
-template <class T>
-TChartWindowCreator CreatorOf() {
-    return [](TComponent* owner) -> TSba_ChartView* { return Create<T>(owner); };
-}
 
 // A response-time graph that names the session's data it draws: EventType and EventName.
 std::string NamedDefinition(const std::string& name, const std::string& eventType, const std::string& eventName) {
@@ -68,24 +48,24 @@ protected:
         TChartSessionTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         GetGeneralSettingsIni()->DeleteKey("Display", "DefBackColor");
-        saved_ = RegisterChartWindowCreator(TChartWindowKind::Overlay, CreatorOf<TOverlayForm>());
-        registered_ = true;
     }
     void TearDown() override {
-        if (registered_) RegisterChartWindowCreator(TChartWindowKind::Overlay, saved_);
         factory_.ClearCache();
         TChartSessionTest::TearDown();
     }
 
     TSba_ChartViewFactory factory_;
-    TChartWindowCreator saved_;
-    bool registered_ = false;
 };
 
 TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows) {
     dir_.write("data/None.def", Definition("None", "NumBasicFilters=1\n") +
                                     "[BasicFilter0]\nDimensionType=Discrete\nDimension=Event Type\n"
                                     "DimensionTableName=Event_map\nValues=Nothing\n");
+    // An external-dependency graph with its companion definition beside it.
+    std::string ext = Definition("Ext");
+    ext.insert(ext.find('\n') + 1, "ChartType=ExtDepend\n");
+    dir_.write("data/Ext.def", ext);
+    dir_.write("data/ExtOD.def", Definition("Hits"));
     const struct {
         std::string file, text;
         uint8_t type;
@@ -102,6 +82,7 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
         {"Tile.def", "[BasicInfo]\nChartType=Tile\nTitle=T\nTemplateGraphs=Resp,Resp\n", 3, "overlay",
          kOverlayDataClass, 2},
         {"Schema.def", "[BasicInfo]\nChartType=Schema\nTitle=S\n", 4, nullptr, "", 0},
+        {"Ext.def", "", 7, "single", kExtDependDataClass, 1},
         {"Multi.def", "[BasicInfo]\nChartType=MultiDisp\nTitle=M\nTemplateGraphs=Resp,Resp\n", 6, "multi",
          kMultiDispDataClass, 2},
         // The shipped breakdown graphs over a session without breakdown rows: their windows, no data.
@@ -145,7 +126,7 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
             continue;
         }
         auto* single = dynamic_cast<TSba_SingleChartForm*>(window.get());
-        auto* overlay = dynamic_cast<TOverlayForm*>(window.get());
+        auto* overlay = dynamic_cast<TSba_OverlayChartForm*>(window.get());
         EXPECT_NE(kind == "overlay" ? static_cast<void*>(overlay) : static_cast<void*>(single), nullptr);
         TSba_ChartForm* form = single ? static_cast<TSba_ChartForm*>(single) : overlay;
         ASSERT_NE(form, nullptr);
@@ -158,7 +139,6 @@ TEST_P(ChartViewFactoryQueries, DefinitionFilesOfTheChartTypesOpenInTheirWindows
         EXPECT_EQ(data->ClassName(), c.dataClass);
         EXPECT_EQ(data->GetGraphCount(), c.graphs);
     }
-    EXPECT_EQ(liveWindows, 0);
 }
 
 TEST_P(ChartViewFactoryQueries, TemplateNamesWithoutDataInTheSessionGiveNil) {
@@ -183,7 +163,6 @@ TEST_P(ChartViewFactoryQueries, TemplateNamesWithoutDataInTheSessionGiveNil) {
         }
         factory_.ClearCache();
     }
-    EXPECT_EQ(liveWindows, 0);
 }
 
 // A single window whose first menu request (while the main window shows it) raises E.
