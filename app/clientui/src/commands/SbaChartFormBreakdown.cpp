@@ -82,13 +82,14 @@ void TSba_ChartForm::RecreateCommands() {
     TUIIControlForAction factory(this);
     factory.ImageBase = ImageOffset;
     RemoveCommands();
+    ToolButtonBeginBD->Visible = true;  // the new buttons go after it
     EnsureBreakdownTool();
     if (breakdownTool_) {
         breakdownTool_->IndexBreakdownDefs();
         AddBreakdownCommands(factory);
     }
-    const int endIndex = ToolButtonEndBD->Index();
-    if (endIndex > 0 && GraphToolBar->Buttons(endIndex - 1) == ToolButtonBeginBD) ToolButtonBeginBD->Visible = false;
+    // The divider before the commands shows only when a breakdown button was added.
+    ToolButtonBeginBD->Visible = !BreakdownActions.empty();
     TreeCommandAvailable = false;
     if (breakdownTool_) AddTreeCommands(factory);
     if (OnCommandsChanged) OnCommandsChanged(*this, true);

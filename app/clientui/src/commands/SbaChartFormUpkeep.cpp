@@ -74,7 +74,7 @@ void TSba_ChartForm::FormDestroy(TObject*) {
             c->Free();
         }
     }
-    SeriesTags.clear();
+    // The series tags go with the window's members, after the charting series that point at them.
 }
 
 }  // namespace sba

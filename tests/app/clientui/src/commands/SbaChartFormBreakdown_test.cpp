@@ -75,6 +75,11 @@ TEST_F(BreakdownCommandsTest, NoApplicableDefinitionShowsNoBreakdownButton) {
     EXPECT_EQ(VisibleToolButtons(*form), 0);
     EXPECT_FALSE(form->ToolButtonBeginBD->Visible);
     EXPECT_EQ(BarLinks(*form), 0);
+    // A later rebuild that finds one shows the divider again.
+    services.DownApplies = [](const TMsrBD&, TSba_Series*) { return true; };
+    form->Rebuild();
+    EXPECT_TRUE(form->ToolButtonBeginBD->Visible);
+    EXPECT_EQ(VisibleToolButtons(*form), 1);
 }
 
 TEST_F(BreakdownCommandsTest, CommandsNeedingASeriesWaitForAClick) {
