@@ -290,6 +290,14 @@ public:
                       TSba_SeriesInfo*& seriesInfo);
     // The selected point when the info's points are separate measurements; else -1.
     int32_t SelectedPoint(const TSba_SeriesInfo* seriesInfo) const;
+    // The selection as the breakdown and tree commands take it.
+    struct TSelectedObjects {
+        int32_t GraphIndex = -1;
+        TSba_Series* Series = nullptr;
+        TSba_SeriesInfo* SeriesInfo = nullptr;
+        int32_t Point = -1;
+    };
+    TSelectedObjects SelectedObjects();
 
     // ---- Breakdown and tree commands (remade by AfterRebuild, tagged for the selection)
     void EnsureBreakdownTool();

@@ -65,6 +65,14 @@ int32_t TSba_ChartForm::SelectedPoint(const TSba_SeriesInfo* seriesInfo) const {
     return seriesInfo && PointsAreMeasurements(*seriesInfo) ? selection_.PointIndex : -1;
 }
 
+TSba_ChartForm::TSelectedObjects TSba_ChartForm::SelectedObjects() {
+    TSelectedObjects s;
+    int32_t seriesIndex, subIndex;
+    GetSelection(s.GraphIndex, seriesIndex, subIndex, s.Series, s.SeriesInfo);
+    s.Point = SelectedPoint(s.SeriesInfo);
+    return s;
+}
+
 // ---- Making the commands
 
 void TSba_ChartForm::AfterRebuild() {
@@ -252,13 +260,9 @@ void TSba_ChartForm::UpdateBreakdownCommands() {
     if (mainBars) mainBars->LockUpdate = true;
     try {
         EnsureBreakdownTool();
-        int32_t graphIndex, seriesIndex, subIndex;
-        TSba_Series* series = nullptr;
-        TSba_SeriesInfo* info = nullptr;
-        GetSelection(graphIndex, seriesIndex, subIndex, series, info);
-        const int32_t point = SelectedPoint(info);
-        TagBreakdownCommands(info, series, graphIndex, point);
-        TagTreeCommands(info, series, graphIndex, point);
+        const TSelectedObjects s = SelectedObjects();
+        TagBreakdownCommands(s.SeriesInfo, s.Series, s.GraphIndex, s.Point);
+        TagTreeCommands(s.SeriesInfo, s.Series, s.GraphIndex, s.Point);
     } catch (...) {
         if (mainBars) mainBars->LockUpdate = false;
         throw;
@@ -356,15 +360,11 @@ void TSba_ChartForm::DoBreakdown(const TMsrBD* msrBD, bool inPlace, bool remove)
     if (!msrBD) return;
     EnsureBreakdownTool();
     if (!breakdownTool_) return;
-    int32_t graphIndex, seriesIndex, subIndex;
-    TSba_Series* series = nullptr;
-    TSba_SeriesInfo* info = nullptr;
-    GetSelection(graphIndex, seriesIndex, subIndex, series, info);
-    const int32_t point = SelectedPoint(info);
+    const TSelectedObjects s = SelectedObjects();
     if (remove)
-        breakdownTool_->RemoveBreakdown(*this, graphIndex, series, point, *msrBD, inPlace);
-    else if (info && NameListsEqual(*info))
-        breakdownTool_->ApplyBreakdown(*this, graphIndex, series, point, *msrBD, inPlace);
+        breakdownTool_->RemoveBreakdown(*this, s.GraphIndex, s.Series, s.Point, *msrBD, inPlace);
+    else if (s.SeriesInfo && NameListsEqual(*s.SeriesInfo))
+        breakdownTool_->ApplyBreakdown(*this, s.GraphIndex, s.Series, s.Point, *msrBD, inPlace);
 }
 
 }  // namespace sba

@@ -62,17 +62,14 @@ void TSba_ChartForm::ShowMeasurementsTree(TObject* sender) {
     IBreakdownServices* services = BreakdownServices();
     if (!build || !services) return;
     EnsureBreakdownTool();
-    int32_t graphIndex, seriesIndex, subIndex;
-    TSba_Series* series = nullptr;
-    TSba_SeriesInfo* info = nullptr;
-    GetSelection(graphIndex, seriesIndex, subIndex, series, info);
-    const int32_t point = SelectedPoint(info);
+    const TSelectedObjects s = SelectedObjects();
     TTreeProps props;
     props.RootBased = false;
     props.RootId = -1;
     GetTreeInterval(GetSelectedTime(), props.TimePoint, props.Interval);
     TComPtr<IMsrInfosCfg> cfg;
-    if (breakdownTool_) breakdownTool_->CreateMsrsTreeCfg(*this, graphIndex, info, series, point, *build, props, cfg);
+    if (breakdownTool_) breakdownTool_->CreateMsrsTreeCfg(*this, s.GraphIndex, s.SeriesInfo, s.Series, s.Point, *build, props,
+                                                         cfg);
     TMainWindowParts* main = HideMessages ? nullptr : GetMainWindow();
     TComponent* owner = main && main->Form ? static_cast<TComponent*>(main->Form) : this;
     const uintptr_t parent = main && main->Form ? main->Form->Handle() : 0;

@@ -1,6 +1,11 @@
 #include <stdexcept>
 
+#include <utility>
+
 #include "BreakdownCommandsFixture.h"
+#include "FrameMsrNameProps.h"
+#include "SbaData.h"
+#include "SbaDiscreteDimension.h"
 #include "SbaSeriesInfo.h"
 
 namespace sba::test {
@@ -232,6 +237,54 @@ TEST_F(BreakdownCommandsTest, AreaSeriesGetTheSameXValues) {
     EXPECT_EQ(b->YValues[1], 7);
     EXPECT_EQ(b->YValues[3], 7);
     EXPECT_EQ(a->Labels[2], "a");
+}
+
+}  // namespace sba::test
+
+namespace sba::test {
+
+// A single graph whose first series info breaks by Host and Script, with the basic filter's values.
+class BreakingMeasurementTest : public CommandsTest {
+protected:
+    TComponentPtr<TBreakdownForm> Form(bool show, bool values) {
+        auto data = std::make_unique<TFakeSingleChartData>();
+        data->SetResult(nullptr);
+        data->Defaults.DisplayType = sbLine;
+        data->Defaults.BDMsrShow = show;
+        if (values)
+            for (const auto& [name, value] : {std::pair{"Host", "web1"}, std::pair{"Script", "login"}}) {
+                TSba_DiscreteDimension dimension(name, std::string(name) + "_map", nullptr);
+                dimension.AddValue(value);
+                data->Data->Filter.Basic.AddDimension(dimension, true);
+            }
+        data->AddInfo(TFakeInfoSpec{});
+        data->GetSeriesInfo(0)->SingleValueDimensions.Add("Host");
+        data->GetSeriesInfo(0)->SingleValueDimensions.Add("Script");
+        chart_ = TSba_Chart::CreateWithData(std::move(data), 0);
+        auto form = MakeComponent<TBreakdownForm>(nullptr);
+        form->PanelBDMsr->Visible = true;
+        form->dxPopupEditBDMsr->Text = "old";
+        form->AttachChart(chart_.get());
+        return form;
+    }
+};
+
+TEST_F(BreakingMeasurementTest, ThePanelNamesTheFilterValuesJoinedByColons) {
+    auto form = Form(true, true);
+    EXPECT_TRUE(form->PanelBDMsr->Visible);
+    EXPECT_EQ(form->dxPopupEditBDMsr->Text(), "web1:login");
+    EXPECT_GT(form->FrmBDMsrProps->RowCount(), 0);
+}
+
+TEST_F(BreakingMeasurementTest, WithoutValuesOrWithTheOptionOffThePanelIsHidden) {
+    for (const bool show : {false, true}) {
+        auto form = Form(show, !show);
+        EXPECT_FALSE(form->PanelBDMsr->Visible) << show;
+        EXPECT_EQ(form->FrmBDMsrProps->RowCount(), 0) << show;
+        if (show) {
+            EXPECT_EQ(form->dxPopupEditBDMsr->Text(), "");
+        }
+    }
 }
 
 }  // namespace sba::test
