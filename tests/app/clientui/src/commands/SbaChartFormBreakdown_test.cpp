@@ -174,6 +174,20 @@ TEST_F(BreakdownCommandsTest, RemovingABreakdownWorksInPlace) {
     EXPECT_EQ(services.Calls[0].Series, nullptr);
 }
 
+TEST_F(BreakdownCommandsTest, TheActiveWindowsRemadeCommandsReachTheMainWindowsBars) {
+    services.Def(services.Item("Break by Host", "Hosts"), services.Item("Remove Host", "Hosts"));
+    services.Def(services.Item("Break by Script", "Scripts"), services.Item("Remove Script", "Scripts"));
+    auto form = Form(Graph());
+    ActivateView(&main_, form.get());
+    services.DownApplies = [](const TMsrBD& d, TSba_Series*) { return d.Id == 1; };
+    form->Rebuild();
+    TdxBar* bar = main_.dxBarManager->BarByName("FloatingBreakdown");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->LinkCount(), 1);
+    EXPECT_EQ(bar->ItemLinks(0).Item->Action(), services.Defs[0].DownAction);
+    EXPECT_FALSE(static_cast<bool>(main_.dxBarManager->LockUpdate));
+}
+
 TEST_F(BreakdownCommandsTest, TheTreeIntervalStartsNearestToTheLine) {
     struct Case {
         int32_t Second;
