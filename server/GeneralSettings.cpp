@@ -13,6 +13,7 @@ TGeneralSettings ReadGeneralSettings() {
     s.MonBaseGran = ini.ReadInteger("General", "MonBaseGran", s.MonBaseGran);
     s.HideMessagesInCOMServerMode = ini.ReadBool("general", "HideMessagesInCOMServerMode", s.HideMessagesInCOMServerMode);
     s.ComServerDataCreationMode = ini.ReadInteger("General", "ComServerDataCreationMode", s.ComServerDataCreationMode);
+    s.AppSightBridge = ini.ReadString("General", "AppSightBridge", s.AppSightBridge);
     return s;
 }
 

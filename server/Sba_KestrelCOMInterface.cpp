@@ -4,6 +4,7 @@
 
 #include "Apartment.h"
 #include "Clock.h"
+#include "AppSightBridge.h"
 #include "GeneralSettings.h"
 #include "ImportErrorLog.h"
 #include "InprocServer.h"
@@ -111,6 +112,7 @@ void TSba_KestrelCOMInterface::Initialize() {
         const TGeneralSettings settings = ReadGeneralSettings();
         MonBaseGranularity = settings.MonBaseGran;
         HideMessages = settings.HideMessagesInCOMServerMode;
+        SetAppSightBridgePath(settings.AppSightBridge);
         // A client that shows the user what each import could not read (the host's import) asks
         // for every import's error log whatever the product settings say.
         if (const char* log = std::getenv("SBA_IMPORT_ERROR_LOG")) SetImportErrorLogAlwaysOn(std::string(log) == "1");

@@ -123,6 +123,14 @@ void AttachViewBars(TMainWindowParts& parts, TSba_TabView* view) {
     auto* form = dynamic_cast<TSba_ChartForm*>(view);
     RebuildLegendBreakdownItems(parts, form);
     MergeBars(&parts, form ? form->dxBarManager : nullptr);
+    // The window's breakdown commands: remade ones are merged again, updated ones refresh the bars.
+    if (form)
+        form->OnCommandsChanged = [](TSba_ChartForm& sender, bool recreated) {
+            TMainWindowParts* main = GetMainWindow();
+            if (!main || main->ToolBarOwner != &sender) return;
+            if (recreated) RebuildLegendBreakdownItems(*main, &sender);
+            MergeBars(main, sender.dxBarManager);
+        };
 }
 
 TSba_SingleChartData* SingleData(TSba_Chart* chart) {

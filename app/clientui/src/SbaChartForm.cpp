@@ -7,6 +7,7 @@
 #include "ChartFormUIRules.h"
 #include "FrameMsrNameProps.h"
 #include "MainWindowServices.h"
+#include "SbaBreakdownData.h"
 #include "SbaActionData.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
@@ -46,6 +47,7 @@ TSba_ChartForm::TSba_ChartForm(TComponent* owner) : TSba_TabChartView(owner) {
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnClose = [this](TObject* sender, TCloseAction& action) { FormClose(sender, action); };
     OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
     ConnectCommands();
 }
 
@@ -295,6 +297,10 @@ void TSba_ChartForm::CreateComponents() {
     MainChart->LeftAxis.LabelsMultiLine = true;
     MainChart->LeftAxis.LabelsSize = 30;
     MainChart->OnAfterDraw = [this](TObject* s) { MainChartAfterDraw(s); };
+    MainChart->OnBeforeDrawChart = [this](TObject* s) { MainChartBeforeDrawChart(s); };
+    MainChart->OnClickBackground = [this](TChart* c, TMouseButton b, TShiftState sh, int x, int y) {
+        MainChartClickBackground(c, b, sh, x, y);
+    };
     MainChart->OnGetLegendRect = [this](TChart* s, TRect& r) { MainChartGetLegendRect(s, r); };
     HorizontalScrollBar->Chart = MainChart;
 
@@ -449,8 +455,6 @@ void TSba_ChartForm::ActionLegendColumnsExecute(TObject*) {
     if (!HideMessages) NotifyMainForm(7);
 }
 
-void TSba_ChartForm::XSelectLineColorEndDragLine(TColorLineTool&) {}
-
 // ---- Busy bracket
 
 void TSba_ChartForm::BeginBusy() {
@@ -560,8 +564,10 @@ void TSba_ChartForm::SetCommandEnabled(TAction* action, bool enabled) {
 // ---- Selection
 
 void TSba_ChartForm::SetSelection(int32_t seriesIndex, int32_t pointIndex) {
+    if (selection_.SeriesIndex == seriesIndex && selection_.PointIndex == pointIndex) return;
     selection_.SeriesIndex = seriesIndex;
     selection_.PointIndex = pointIndex;
+    UpdateBreakdownCommands();
 }
 
 void TSba_ChartForm::GetSelection(int32_t& graphIndex, int32_t& seriesIndex, int32_t& subIndex,
@@ -581,7 +587,7 @@ void TSba_ChartForm::GetSelection(int32_t& graphIndex, int32_t& seriesIndex, int
         series = SeriesOfTag(*tag);
         return;
     }
-    if (data && data->SeriesInfoCount() == 1) {
+    if (data && (data->SeriesInfoCount() == 1 || dynamic_cast<TSba_BreakdownData*>(data))) {
         graphIndex = 0;
         seriesInfo = data->GetSeriesInfo(0);
     }

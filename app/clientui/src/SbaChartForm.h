@@ -7,6 +7,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "ActnList.h"
 #include "AppWindows.h"
 #include "BarManager.h"
+#include "BreakdownServices.h"
 #include "Chart.h"
 #include "ChartEditor.h"
 #include "ColorTable.h"
@@ -35,6 +38,7 @@ namespace sba {
 
 class TFrmMsrNameProps;
 class TMemIniFile;
+class TUIIControlForAction;
 class TSba_ActionData;
 class TSba_Chart;
 class TSba_ChartData;
@@ -116,13 +120,15 @@ public:
     virtual void AssignUIInfos() {}
     // True and nothing else here; the breakdown window passes the value on.
     virtual bool SelectBreakdownKind(int32_t value);
-    // The last steps of the graph windows' Rebuild. AfterRebuild is empty here.
+    // The last steps of the graph windows' Rebuild.
     // The correlation panel and the correlation values again (MainChart is visible and the
     // correlation-view flag set afterwards, also when a step raised).
     virtual void RestoreCorrelationView();
     // A standardized chart data: every series on the left axis, titled for trends, no labels.
     virtual void RestoreStandardizedView();
-    virtual void AfterRebuild() {}
+    // Aligns the area series, makes the breakdown and tree commands again for the new graph and
+    // updates the "Breaking Measurement" panel (also when making the commands raised).
+    virtual void AfterRebuild();
 
     // ---- Busy bracket (not nested). Unless silent, the application's windows are disabled and
     // the main window hears 4 and 5.
@@ -254,8 +260,8 @@ public:
     // dropped, one stored without a record keeps Tag 0) and XSelectLineColor is the first tool.
     // A file that cannot be read raises EChartStoreError and leaves Chart unchanged.
     void LoadChartSettingsFile(TChart& chart, const std::string& fileName);
-    // Whether the window offers a breakdown command now; the selection line is active only then.
-    virtual bool BreakdownCommandAvailable() { return false; }
+    // Whether the window offers a tree command now; the selection line is active only then.
+    virtual bool BreakdownCommandAvailable() { return TreeCommandAvailable; }
 
     // The chart document (not a tile graph) takes MainChart's View3D, 3D percent and legend
     // visibility.
@@ -275,12 +281,80 @@ public:
     void InstallUIRules();
 
     // ---- Selection
+    // A changed selection updates the breakdown and tree commands.
     void SetSelection(int32_t seriesIndex, int32_t pointIndex);
     const TChartSelection& Selection() const { return selection_; }
     // Through the tag of the selected charting series; otherwise series info 0 when the chart
-    // data has exactly one, and no series.
+    // data has exactly one or is breakdown data, and no series.
     void GetSelection(int32_t& graphIndex, int32_t& seriesIndex, int32_t& subIndex, TSba_Series*& series,
                       TSba_SeriesInfo*& seriesInfo);
+    // The selected point when the info's points are separate measurements; else -1.
+    int32_t SelectedPoint(const TSba_SeriesInfo* seriesInfo) const;
+    // The selection as the breakdown and tree commands take it.
+    struct TSelectedObjects {
+        int32_t GraphIndex = -1;
+        TSba_Series* Series = nullptr;
+        TSba_SeriesInfo* SeriesInfo = nullptr;
+        int32_t Point = -1;
+    };
+    TSelectedObjects SelectedObjects();
+
+    // ---- Breakdown and tree commands (remade by AfterRebuild, tagged for the selection)
+    void EnsureBreakdownTool();
+    IBreakdownMgrTool* BreakdownTool() const { return breakdownTool_.get(); }
+    // Enables, shows and tags the commands for the current selection; the main window's bar
+    // manager stays locked meanwhile (unless silent).
+    void UpdateBreakdownCommands();
+    // Applies (or with Remove, removes) a breakdown for the current selection; nothing for nil.
+    void DoBreakdown(const TMsrBD* msrBD, bool inPlace, bool remove);
+    void BreakdownDownExecute(TObject* sender);
+    void BreakdownUpExecute(TObject* sender);
+    // Opens a measurement tree window for the selection and the interval under the line.
+    void ShowMeasurementsTree(TObject* sender);
+    // The interval the tree of scenario second Selected shows: the granularity interval that
+    // starts nearest to it.
+    void GetTreeInterval(int32_t selected, int32_t& startTime, int32_t& duration);
+    // Scenario seconds under the x-selection line, and the bottom-axis value of a scenario time.
+    int32_t GetSelectedTime();
+    double TimeToAxisValue(int32_t seconds);
+    void MainChartClickBackground(TChart* sender, TMouseButton button, TShiftState shift, int x, int y);
+    // Stacked area series get the same x values; the added points are null.
+    void AlignAreaSeries();
+    void UpdateBreakingMeasurementPanel();
+    // Called with Recreated true after the commands were made again, false after an update.
+    std::function<void(TSba_ChartForm& sender, bool recreated)> OnCommandsChanged;
+
+    // The commands of one tree build.
+    struct TMsrsTreeBuildToActionRec {
+        TSba_MsrsTreeBuild* TreeBuild = nullptr;  // not owned
+        TAction* Action = nullptr;
+        TAction* ButtonAction = nullptr;
+    };
+    // The window's current commands: the actions, the controls made for them (bar buttons, tool
+    // buttons, menu items, category submenus, separators), the entries of the tool whose actions
+    // this window made, and one record per tree command. The window owns every action and control.
+    std::vector<TComponent*> BreakdownActions;
+    std::vector<TComponent*> CommandControls;
+    TBDDirToDataPtrs BreakdownEntries;
+    std::vector<TMsrsTreeBuildToActionRec> TreeCommands;
+    std::map<const TAction*, size_t> TreeCommandIndex;
+    bool TreeCommandAvailable = false;
+    // Commands replaced by a rebuild that ran under one of their handlers; freed by the next
+    // rebuild outside every handler and when the window goes.
+    std::vector<TComponent*> CommandBin;
+    bool ImagesAdded = false;
+    int32_t ImageOffset = 0;
+
+    // ---- AppSight bridge command
+    void ActionAppSightExecute(TObject* sender);
+
+    // ---- Window upkeep
+    // The floating command window placed again (moves and resizes; nothing without a main window).
+    void WMWindowPosChanged();
+    void WMSize();
+    // Keeps the x-selection line at the selected time while that is on the bottom axis.
+    void MainChartBeforeDrawChart(TObject* sender);
+    void FormDestroy(TObject* sender);
 
     // The colours of a chart of the window.
     static void ApplyChartColors(TChart& chart);
@@ -317,8 +391,9 @@ public:
     void ActionGranularityExecute(TObject* sender);
     void ActionGraphOptionsExecute(TObject* sender);
     void MenuGraphOptionsClick(TObject* sender);
-    // The chart editor of the window; nothing here (the chart editor command fills it).
-    virtual void ShowChartEditor() {}
+    // The chart editor on Chart (nil: MainChart); nothing while silent. Changed series rebuild the
+    // window and record nothing; other changes record "Changing Display Options".
+    virtual void ShowChartEditor(TChart* chart = nullptr);
     // The breakdown window's filter: true when the item gave no data and the filters were reset.
     virtual bool ApplyBreakdownFilter(int32_t itemId, bool flag);
 
@@ -472,6 +547,8 @@ public:
     std::vector<std::unique_ptr<TSba_ActionData>> History;
 
 protected:
+    void Loaded() override;
+    void BoundsChanged() override;
     // Removes the arrows, comments and cursor of the chart and hides the correlation panel.
     virtual void RemoveDrawings();
     // Sets an action's enabled state, also in the copy the busy bracket keeps.
@@ -503,6 +580,21 @@ private:
     void UpdateMenuStates(TMenuItem* notes, TMenuItem* notesEdit, bool popup);
     // The arrow handlers on every draw-line tool of MainChart.
     void ConnectArrowTools();
+    // The commands of the last rebuild hidden and binned; the bin emptied outside every handler.
+    void RemoveCommands();
+    void EmptyCommandBin();
+    void RecreateCommands();
+    void AddBreakdownCommands(TUIIControlForAction& factory);
+    void AddTreeCommands(TUIIControlForAction& factory);
+    void AddCommand(TUIIControlForAction& factory, TAction* action, TAction* buttonAction, bool beginGroup,
+                    bool tracked);
+    void TagBreakdownCommands(TSba_SeriesInfo* info, TSba_Series* series, int32_t graphIndex, int32_t point);
+    void TagTreeCommands(TSba_SeriesInfo* info, TSba_Series* series, int32_t graphIndex, int32_t point);
+    void HideEmptyCommandMenus();
+    void PlaceFloatingCommands();
+    // Raised around the command handlers: the commands they run under are not freed meanwhile.
+    int32_t commandHandlers_ = 0;
+    std::unique_ptr<IBreakdownMgrTool> breakdownTool_;
 
     bool busy_ = false;
     TChartSelection selection_;

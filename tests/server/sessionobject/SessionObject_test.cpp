@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AppSightBridge.h"
 #include "BreakdownMgrDataModule.h"
 #include "ComObject.h"
 #include "ClassFactory.h"
@@ -78,17 +79,20 @@ TEST(SessionObject, TheTextFormatFollowsTheListSeparator) {
     EXPECT_EQ(test::TSessionObjectSetting::TextEngineFormat(), "CSVDelimited");
 }
 
-TEST(SessionObject, GeneralSettingsGiveTheMessageFlagTheGranularityAndTheCollectionMode) {
+TEST(SessionObject, GeneralSettingsGiveTheMessageFlagTheGranularityTheCollectionModeAndTheBridge) {
     const auto& inst = SessionObjectSetting().Installation();
     struct Case {
         const char* text;  // nullptr: no file
         bool hide;
         int32_t gran;
         int32_t mode;
+        const char* bridge = "";
     };
     const Case cases[] = {{nullptr, true, -1, 1},
                           {"[General]\nHideMessagesInCOMServerMode=0\nMonBaseGran=5\n", false, 5, 1},
-                          {"[general]\nComServerDataCreationMode=2\n", true, -1, 2}};
+                          {"[general]\nComServerDataCreationMode=2\n", true, -1, 2},
+                          {"[General]\nAppSightBridge=libbridge.so\n", true, -1, 1, "libbridge.so"},
+                          {"[General]\nAppSightBridge=../libbridge.so\n", true, -1, 1, ""}};
     for (const Case& c : cases) {
         std::filesystem::remove(inst.DataDir() + "GeneralSettings.txt");
         if (c.text) inst.WriteData("GeneralSettings.txt", c.text);
@@ -98,6 +102,7 @@ TEST(SessionObject, GeneralSettingsGiveTheMessageFlagTheGranularityAndTheCollect
         EXPECT_EQ(HideMessages.load(), c.hide) << (c.text ? c.text : "no file");
         EXPECT_EQ(MonBaseGranularity.load(), c.gran);
         EXPECT_EQ(session->ResultManager()->GetResultMgr()->DataConfig.CollectionMode, c.mode);
+        EXPECT_EQ(GetAppSightBridgePath(), c.bridge);
     }
     inst.CopyShippedData({"GeneralSettings.txt"});
 }

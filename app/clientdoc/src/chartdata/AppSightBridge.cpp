@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "PathNames.h"
+#include "SettingsLog.h"
+
 namespace sba {
 namespace {
 
@@ -23,8 +26,10 @@ std::string GetAppSightBridgePath() {
 }
 
 void SetAppSightBridgePath(const std::string& path) {
+    const bool plain = path.empty() || IsPlainFileName(path);
+    if (!plain) WriteLogLine("AppSight bridge library \"" + path + "\" is not a plain file name; not configured", 3);
     std::lock_guard<std::mutex> lock(PathMutex());
-    Path() = path;
+    Path() = plain ? path : std::string();
 }
 
 }  // namespace sba

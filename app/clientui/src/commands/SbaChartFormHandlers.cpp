@@ -15,6 +15,7 @@ void TSba_ChartForm::ConnectCommands() {
     ActionWANOverlay->OnExecute = [this](TObject* s) { ActionWANOverlayExecute(s); };
     ActionStandardize->OnExecute = [this](TObject* s) { ActionStandardizeExecute(s); };
     ActionFindCorr->OnExecute = [this](TObject* s) { ActionFindCorrExecute(s); };
+    ActionAppSight->OnExecute = [this](TObject* s) { ActionAppSightExecute(s); };
     MeasurementCombo->OnChange = [this](TObject* s) { MeasurementComboChange(s); };
     SettingsBtn->OnClick = [this](TObject* s) { SettingsBtnClick(s); };
     MainChart->OnResize = [this](TObject* s) { MainChartResize(s); };

@@ -245,7 +245,7 @@ TEST_F(SingleChartRanges, BridgeLinkNeedsThePathATimeAxisAndTransactionNames) {
     GroupBy({"Host"}, {"Transaction Name"});
     EXPECT_FALSE(chart_.HasAppSightLink());  // no path: never offered
     EXPECT_TRUE(chart_.HasAppSightLinkForSeries("login"));
-    SetAppSightBridgePath("/opt/bridge.so");
+    SetAppSightBridgePath("bridge.so");
     EXPECT_TRUE(chart_.HasAppSightLink());
     chart_.TimeBasedXAxis = false;
     EXPECT_FALSE(chart_.HasAppSightLink());

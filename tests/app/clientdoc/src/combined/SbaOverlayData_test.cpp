@@ -177,7 +177,7 @@ TEST(OverlayData, BridgeLinkAsksTheBaseGraphs) {
 
     EXPECT_FALSE(overlay->HasAppSightLink());  // no path: never offered
     EXPECT_FALSE(empty.HasAppSightLink());
-    SetAppSightBridgePath("/opt/bridge.so");
+    SetAppSightBridgePath("bridge.so");
     EXPECT_TRUE(overlay->HasAppSightLink());
     EXPECT_TRUE(empty.HasAppSightLink());
     EXPECT_FALSE(overlay->HasAppSightLinkForSeries("off"));

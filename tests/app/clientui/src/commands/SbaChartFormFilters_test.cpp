@@ -309,14 +309,16 @@ TEST_F(FiltersTest, GranularityRecordsOnlyAfterOk) {
     EXPECT_FALSE(form->IsBusy());
 }
 
-TEST_F(FiltersTest, DisplayOptionsAdvancedOpensNothingElse) {
+TEST_F(FiltersTest, DisplayOptionsAdvancedOpensTheChartEditor) {
     auto form = Window(LineData());
     TScriptedAnswers answers;
     answers.Sequence("TDisplayOptionsForm", {6});
     form->ActionGraphOptions->Execute();
     EXPECT_EQ(answers.Asked["TDisplayOptionsForm"], 1);
-    EXPECT_EQ(form->HistoryCount(), 1);
-    EXPECT_EQ(main_.Notifications.back(), 10);
+    EXPECT_EQ(answers.Asked["TChartEditor"], 1);
+    // The editor's own step: "Changing Display Options" (the series stayed).
+    EXPECT_EQ(form->HistoryCount(), 2);
+    EXPECT_EQ(main_.Notifications.back(), 11);
 }
 
 }  // namespace
