@@ -35,6 +35,11 @@ using test::Definition;
 [[maybe_unused]] ::testing::Environment* const kCleanup =
     ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
 
+template <class T>
+TChartWindowCreator CreatorOf() {
+    return [](TComponent* owner) -> TSba_ChartView* { return Create<T>(owner); };
+}
+
 // A response-time graph that names the session's data it draws: EventType and EventName.
 std::string NamedDefinition(const std::string& name, const std::string& eventType, const std::string& eventName) {
     std::string text = Definition(name);
