@@ -9,13 +9,10 @@
 #include <string>
 
 #include "AdoConnection.h"
-#include "Apartment.h"
 #include "ConnectionString.h"
 #include "DbBackend.h"
 #include "IniFiles.h"
-#include "JetText.h"
 #include "PairedRounds.h"
-#include "Registry.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
@@ -23,6 +20,7 @@
 #include "SqliteInsert.h"
 #include "StringList.h"
 #include "SysUtils.h"
+#include "UpgradeBench.h"
 
 namespace fs = std::filesystem;
 using namespace sba;
@@ -161,20 +159,8 @@ int main(int argc, char** argv) {
     const char* usage = "usage: sba_bench_upgrade_template_steps <work folder> <data folder> [rows] [rounds]\n";
     const long long rows = bench::CountArgument(argc, argv, 3, 1000000, usage);
     const long long rounds = bench::CountArgument(argc, argv, 4, 3, usage);
-    fs::create_directories(dir / "win");
-    setenv("TMPDIR", dir.c_str(), 1);
-    setenv("SBA_REGISTRY_FILE", (dir / "registry.ini").c_str(), 1);
-    setenv("SBA_WINDOWS_DIR", (dir / "win").c_str(), 1);
-    SetMainThread();
-    ListDelimiter = ',';
-    SetJetTextDelimiter(',');
-    HideMessages = true;
     try {
-        {
-            TRegistry reg(HKEY_LOCAL_MACHINE);
-            reg.OpenKey(SbaRegKey, true);
-            reg.WriteString("DataPath", data);
-        }
+        bench::EnterUpgradeInstallation(dir, dir, data);
         const std::string seed = (dir / "seed.mdb").string();
         fs::remove(seed);
         WriteSeed(seed, rows);

@@ -19,19 +19,17 @@
 #include <string>
 #include <vector>
 
-#include "Apartment.h"
 #include "ConvertsionTemplate.h"
 #include "IniFiles.h"
-#include "JetText.h"
 #include "OldSession.h"
 #include "PairedRounds.h"
-#include "Registry.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaUpdateVer.h"
 #include "SqliteInsert.h"
 #include "SqliteSession.h"
 #include "SysUtils.h"
+#include "UpgradeBench.h"
 
 namespace fs = std::filesystem;
 using namespace sba;
@@ -195,21 +193,8 @@ int main(int argc, char** argv) {
     const std::string data = fs::absolute(argv[2]).string() + "/";
     const long long rows = bench::CountArgument(argc, argv, 3, 1000000, Usage);
     const long long rounds = bench::CountArgument(argc, argv, 4, 3, Usage);
-    fs::create_directories(dir / "win");
-    fs::create_directories(dir / "tmp");
-    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-    setenv("SBA_REGISTRY_FILE", (dir / "registry.ini").c_str(), 1);
-    setenv("SBA_WINDOWS_DIR", (dir / "win").c_str(), 1);
-    SetMainThread();
-    ListDelimiter = ',';
-    SetJetTextDelimiter(',');
-    HideMessages = true;
     try {
-        {
-            TRegistry reg(HKEY_LOCAL_MACHINE);
-            reg.OpenKey(SbaRegKey, true);
-            reg.WriteString("DataPath", data);
-        }
+        bench::EnterUpgradeInstallation(dir, dir / "tmp", data);
         LoadSesVersionInfo();
         const fs::path seed = dir / "seed" / SessionName;
         WriteSeed(seed, rows);

@@ -113,6 +113,19 @@ protected:
         return values;
     }
     int64_t Rows(const std::string& table) const { return std::stoll(Column("SELECT COUNT(*) FROM [" + table + "]")[0]); }
+    // Every table of the manifest holds its rows; those it marks -1 are gone.
+    void ExpectManifestRows() const {
+        for (const auto& [table, rows] : manifest_) {
+            SCOPED_TRACE(table);
+            if (rows < 0) {
+                EXPECT_FALSE(HasTable(table));
+            } else if (HasTable(table)) {
+                EXPECT_EQ(Rows(table), rows);
+            } else {
+                ADD_FAILURE() << "no table " << table;
+            }
+        }
+    }
     bool HasTable(const std::string& table) const {
         if (!serverDatabase_.empty())
             return !Column("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' AND table_name = lower('" +
