@@ -21,8 +21,8 @@
 #include "DbTypes.h"
 #include "FileUtils.h"
 #include "FoundationInit.h"
-#include "GenRun.h"
 #include "IniFiles.h"
+#include "OlderRun.h"
 #include "PairedRounds.h"
 #include "SbaChartDataInit.h"
 #include "SbaDatabaseDataModule.h"
@@ -41,20 +41,8 @@ namespace fs = std::filesystem;
 using namespace sba::bench;
 constexpr const char* Usage = "usage: sba_bench_import_client <work folder> [samples] [rounds]\n";
 constexpr const char* InProcessFlag = "--in-process";
-constexpr int Users = 10;
+constexpr int Users = OlderRunUsers;
 constexpr const char* ProductIni = "[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n";
-
-fs::path Generate(const fs::path& folder, int64_t samples) {
-    fs::remove_all(folder);
-    const std::vector<std::string> knobs = {
-        "generation=6", "seed=11", "groups=2", "vusers=" + std::to_string(Users / 2), "hosts=2", "duration=3600",
-        "transactions=5", "iterations=" + std::to_string(samples / Users), "rendezvous=0", "monitors=0", "network=0",
-        "timeouts=0", "wan=0", "pauses=0", "vuser_web=0", "vuser_datapoints=0", "monitor_samples=0", "sum_graphs=0"};
-    sba::gen::GenerateRun(sba::gen::KnobsFromArgs(knobs), folder.string());
-    return folder;
-}
-
-fs::path BinFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 // The run's result file (.sbr).
 std::string ResultFile(const fs::path& run) {
@@ -197,7 +185,7 @@ int main(int argc, char** argv) {
         fs::create_directories(dir / "tmp");
         setenv("TMPDIR", (dir / "tmp").c_str(), 1);
         const fs::path bin = BinFolder();
-        const fs::path run = Generate(dir / "run", samples);
+        const fs::path run = GenerateOlderRun(dir / "run", samples, 3600);
         const TInstallation installation(dir / "inst", bin, run, ProductIni);
         installation.Enter();
         // The command is a client of the automation server registered in the installation.
