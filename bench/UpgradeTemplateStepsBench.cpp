@@ -30,21 +30,12 @@ namespace {
 constexpr long long Paths = 100000;
 constexpr int Events = 1000;
 
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : "?";
-        sqlite3_free(error);
-        throw Exception(sql + ": " + text);
-    }
-}
-
 // The seed database: Event_map, Event_path with Paths texts, Event_meter with Rows rows over them,
 // empty breakdown and tree tables, and Facts with a text column of Events names.
 void WriteSeed(const std::string& path, long long rows) {
     CreateSqliteDatabaseFile(path);
     sqlite3* db = bench::OpenForInsert(path);
-    Exec(db, "CREATE TABLE [MetaData] ([Table Name] TEXT(50), [Field Name] TEXT(50));"
+    bench::ExecSql(db, "CREATE TABLE [MetaData] ([Table Name] TEXT(50), [Field Name] TEXT(50));"
              "CREATE TABLE [MastersMap] ([m_index] INTEGER);"
              "CREATE TABLE [Event_map] ([Event ID] INTEGER, [Event Type] TEXT(50), [Event Name] TEXT(255), [Describe ID] INTEGER);"
              "CREATE TABLE [Event_path] ([Tree Path ID] INTEGER, [Tree Path] TEXT(120));"
@@ -104,7 +95,7 @@ void WriteSeed(const std::string& path, long long rows) {
     }
     sqlite3_finalize(fact);
     sqlite3_finalize(facts);
-    Exec(db, "COMMIT;");
+    bench::ExecSql(db, "COMMIT;");
     sqlite3_close(db);
 }
 

@@ -39,15 +39,6 @@ namespace {
 constexpr const char* Usage = "usage: sba_bench_upgrade_version_zero <work folder> <data folder> [rows] [rounds]\n";
 constexpr const char* SessionName = "S";
 
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : "?";
-        sqlite3_free(error);
-        throw Exception(sql + ": " + text);
-    }
-}
-
 int64_t Count(sqlite3* db, const std::string& table) {
     sqlite3_stmt* st = nullptr;
     int64_t n = -1;
@@ -75,15 +66,15 @@ void WriteSeed(const fs::path& folder, long long rows) {
         while (sqlite3_step(st) == SQLITE_ROW) columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
     }
-    Exec(db, "BEGIN");
+    bench::ExecSql(db, "BEGIN");
     for (int64_t have = Count(db, "Event_meter"); have > 0 && have < rows; have = Count(db, "Event_meter")) {
         std::string select;
         for (const std::string& c : columns)
             select += (select.empty() ? "" : ", ") +
                       (c == "Event Instance ID" ? "[" + c + "] + " + std::to_string(have) : "[" + c + "]");
-        Exec(db, "INSERT INTO [Event_meter] SELECT " + select + " FROM [Event_meter] LIMIT " + std::to_string(rows - have));
+        bench::ExecSql(db, "INSERT INTO [Event_meter] SELECT " + select + " FROM [Event_meter] LIMIT " + std::to_string(rows - have));
     }
-    Exec(db, "COMMIT");
+    bench::ExecSql(db, "COMMIT");
     sqlite3_close(db);
 }
 
