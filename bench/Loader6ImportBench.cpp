@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "GenRun.h"
+#include "OlderRun.h"
 #include "PairedRounds.h"
 #include "SbaImport.h"
 
@@ -25,23 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sba::bench;
 constexpr const char* Usage = "usage: sba_bench_loader6_import <work folder> [samples] [rounds]\n";
-constexpr int Users = 10;
+constexpr int Users = OlderRunUsers;
 constexpr const char* ProductIni = "[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n";
-
-// 10 vusers, 5 transaction names, `samples` transactions in all over `duration` seconds.
-fs::path Generate(const fs::path& folder, int64_t samples, int duration) {
-    fs::remove_all(folder);
-    const std::vector<std::string> knobs = {
-        "generation=6", "seed=11", "groups=2", "vusers=" + std::to_string(Users / 2), "hosts=2",
-        "duration=" + std::to_string(duration), "transactions=5", "iterations=" + std::to_string(samples / Users),
-        "rendezvous=0", "monitors=0", "network=0", "timeouts=0", "wan=0", "pauses=0", "vuser_web=0",
-        "vuser_datapoints=0", "monitor_samples=0", "sum_graphs=0"};
-    sba::gen::GenerateRun(sba::gen::KnobsFromArgs(knobs), folder.string());
-    return folder;
-}
-
-// The bin folder of the build: the one this benchmark runs from.
-fs::path BinFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 struct TRound {
     TImport Import;
@@ -80,7 +65,7 @@ int main(int argc, char** argv) {
         fs::create_directories(dir / "tmp");
         setenv("TMPDIR", (dir / "tmp").c_str(), 1);
         const fs::path bin = BinFolder();
-        const fs::path run = Generate(dir / "run", samples, 3600);
+        const fs::path run = GenerateOlderRun(dir / "run", samples, 3600);
         TInstallation(dir / "inst", bin, run, ProductIni).Enter();
         TComparison wall("older import (sba import), wall time", "prepared-INSERT limit, open to close", 0);
         TComparison net("older import (sba import), import time", "prepared-INSERT limit, open to close", 0.6);
@@ -99,7 +84,7 @@ int main(int argc, char** argv) {
         wall.Print(static_cast<double>(last.FactRows));
         net.Print(static_cast<double>(last.FactRows));
 
-        const fs::path twice = Generate(dir / "run2", 2 * samples, 2 * 3600);
+        const fs::path twice = GenerateOlderRun(dir / "run2", 2 * samples, 2 * 3600);
         long one = 1L << 62, two = 1L << 62;
         int64_t oneRows = 0, twoRows = 0;
         for (int i = 0; i < 2; ++i) {

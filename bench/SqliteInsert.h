@@ -18,6 +18,16 @@ inline sqlite3* OpenForInsert(const std::string& path) {
     return db;
 }
 
+// Runs statements through sqlite3_exec; throws with the statement and the error when one fails.
+inline void ExecSql(sqlite3* db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string text = error ? error : "?";
+        sqlite3_free(error);
+        throw Exception(sql + ": " + text);
+    }
+}
+
 // "INSERT INTO table VALUES (?,...)" with one mark for each of the columns, prepared.
 inline sqlite3_stmt* PrepareRowInsert(sqlite3* db, const std::string& table, int columns) {
     std::string sql = "INSERT INTO " + table + " VALUES (?";

@@ -9,13 +9,10 @@
 #include <string>
 
 #include "AdoConnection.h"
-#include "Apartment.h"
 #include "ConnectionString.h"
 #include "DbBackend.h"
 #include "IniFiles.h"
-#include "JetText.h"
 #include "PairedRounds.h"
-#include "Registry.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
@@ -23,6 +20,7 @@
 #include "SqliteInsert.h"
 #include "StringList.h"
 #include "SysUtils.h"
+#include "UpgradeBench.h"
 
 namespace fs = std::filesystem;
 using namespace sba;
@@ -32,21 +30,12 @@ namespace {
 constexpr long long Paths = 100000;
 constexpr int Events = 1000;
 
-void Exec(sqlite3* db, const std::string& sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : "?";
-        sqlite3_free(error);
-        throw Exception(sql + ": " + text);
-    }
-}
-
 // The seed database: Event_map, Event_path with Paths texts, Event_meter with Rows rows over them,
 // empty breakdown and tree tables, and Facts with a text column of Events names.
 void WriteSeed(const std::string& path, long long rows) {
     CreateSqliteDatabaseFile(path);
     sqlite3* db = bench::OpenForInsert(path);
-    Exec(db, "CREATE TABLE [MetaData] ([Table Name] TEXT(50), [Field Name] TEXT(50));"
+    bench::ExecSql(db, "CREATE TABLE [MetaData] ([Table Name] TEXT(50), [Field Name] TEXT(50));"
              "CREATE TABLE [MastersMap] ([m_index] INTEGER);"
              "CREATE TABLE [Event_map] ([Event ID] INTEGER, [Event Type] TEXT(50), [Event Name] TEXT(255), [Describe ID] INTEGER);"
              "CREATE TABLE [Event_path] ([Tree Path ID] INTEGER, [Tree Path] TEXT(120));"
@@ -106,7 +95,7 @@ void WriteSeed(const std::string& path, long long rows) {
     }
     sqlite3_finalize(fact);
     sqlite3_finalize(facts);
-    Exec(db, "COMMIT;");
+    bench::ExecSql(db, "COMMIT;");
     sqlite3_close(db);
 }
 
@@ -161,20 +150,8 @@ int main(int argc, char** argv) {
     const char* usage = "usage: sba_bench_upgrade_template_steps <work folder> <data folder> [rows] [rounds]\n";
     const long long rows = bench::CountArgument(argc, argv, 3, 1000000, usage);
     const long long rounds = bench::CountArgument(argc, argv, 4, 3, usage);
-    fs::create_directories(dir / "win");
-    setenv("TMPDIR", dir.c_str(), 1);
-    setenv("SBA_REGISTRY_FILE", (dir / "registry.ini").c_str(), 1);
-    setenv("SBA_WINDOWS_DIR", (dir / "win").c_str(), 1);
-    SetMainThread();
-    ListDelimiter = ',';
-    SetJetTextDelimiter(',');
-    HideMessages = true;
     try {
-        {
-            TRegistry reg(HKEY_LOCAL_MACHINE);
-            reg.OpenKey(SbaRegKey, true);
-            reg.WriteString("DataPath", data);
-        }
+        bench::EnterUpgradeInstallation(dir, dir, data);
         const std::string seed = (dir / "seed.mdb").string();
         fs::remove(seed);
         WriteSeed(seed, rows);

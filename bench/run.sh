@@ -49,6 +49,8 @@ run sba_bench_summary_import "Summary-mode import of a run with $rows summary re
     "$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"
 run sba_bench_upgrade_template_steps "Upgrade template methods: tree path texts to tree ids over 10^5 paths and a text column to ids, over $rows fact rows, against INSERT INTO ... SELECT copies of the same tables" \
     "$build_dir/bin/sba_bench_upgrade_template_steps" "$work/upgrade" "$build_dir/data" "$rows" "$rounds"
+run sba_bench_upgrade_version_zero "Upgrade of a version-0 session with $rows Event_meter rows to the current version, against its statements replayed through the sqlite3 C API on a copy of its database" \
+    "$build_dir/bin/sba_bench_upgrade_version_zero" "$work/upgrade_v0" "$build_dir/data" "$rows" "$rounds"
 run sba_bench_loader7_import "Current-generation import: decoding against the import's row rate; $rows plain data points against a prepared INSERT loop" \
     "$build_dir/bin/sba_bench_loader7_import" "$work/loader7" "$rows"
 run sba_bench_loader7_breakdown "Current-generation import of $rows resource downloads in kind-5 transactions, against a prepared INSERT loop of their Breakdown_meter and Event_meter rows" \
@@ -75,6 +77,8 @@ run sba_bench_automation_road "Automation road over a run of $rows transactions 
     "$build_dir/bin/sba_bench_automation_road" "$work/automation_road" "$build_dir/bin" "$rows" "$rounds"
 run sba_bench_html_report "HTML report of a 10-graph session through the report writer and through CreateHtmlReport, each against rendering its graph and legend images alone" \
     "$build_dir/bin/sba_bench_html_report" "$work/html_report" "$build_dir/bin" 100000 "$rounds"
+run sba_bench_import_client "sba import of a run of $rows transaction samples as a client of the automation server, against the same import through AddResult in one process" \
+    "$build_dir/bin/sba_bench_import_client" "$work/import_client" "$rows" "$rounds"
 cp "$work/import_matrix.csv" "${SBA_BENCH_CSV:-$build_dir/import_matrix.csv}" 2>/dev/null || true
 
 echo

@@ -162,6 +162,38 @@ TEST_F(ImportCommandTest, CtrlCCancelsTheImportAndLeavesNoSession) {
     EXPECT_TRUE(cancelledOnce);
 }
 
+// A Ctrl-C during a further import leaves the saved session as it was: its file and its rows.
+TEST_F(ImportCommandTest, CtrlCDuringAFurtherImportLeavesTheSessionAsItWas) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " first seed=5 groups=1 vusers=2 hosts=1 duration=120", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 duration=600", dir.str()).status,
+              0);
+    bool cancelledOnce = false;
+    for (int attempt = 0; attempt < 4 && !cancelledOnce; ++attempt) {
+        const std::string folder = "kept" + std::to_string(attempt);
+        const RunResult first = Shell(Bin("sba") + " import first --session " + folder, dir.str());
+        ASSERT_EQ(first.status, 0) << first.out;
+        const std::string sessionFile = dir.file(folder + "/" + folder + ".sba");
+        const std::string before = ReadFile(sessionFile);
+        const RunResult r =
+            InterruptWhenSeen({Bin("sba"), "import", "run", "--session", folder}, dir.str(),
+                              [](const std::string& out) { return out.find("importing ") != std::string::npos; });
+        if (r.status != 4) {
+            // Too late to cancel: the second result stands.
+            ASSERT_EQ(r.status, 0) << r.out;
+            EXPECT_NE(ReadFile(sessionFile).find("NumResults=2\n"), std::string::npos);
+            continue;
+        }
+        EXPECT_NE(r.out.find("aborted by user"), std::string::npos) << r.out;
+        EXPECT_EQ(ReadFile(sessionFile), before);
+        // The next import finds the session with its first result only.
+        const RunResult again = Shell(Bin("sba") + " import run --session " + folder, dir.str());
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_NE(again.out.find("\nResult=2\n"), std::string::npos) << again.out;
+        cancelledOnce = true;
+    }
+    EXPECT_TRUE(cancelledOnce);
+}
+
 // Sessions in one folder share the work folder "RunTimeSettings0" of their first results. A first
 // import that fails or is cancelled after it copied its scripts there takes away only its own copies;
 // a work folder it made goes whole.

@@ -1,5 +1,8 @@
 #include "OldSession.h"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -467,8 +470,15 @@ void ApplyOldSessionArg(TOldSessionSpec& spec, const std::string& arg) {
     else throw std::invalid_argument("unknown key: " + key);
 }
 
+std::string ServerDatabaseOf(const std::string& name) {
+    std::string db = "old_";
+    for (char c : name) db += std::isalnum(static_cast<unsigned char>(c)) ? char(std::tolower(static_cast<unsigned char>(c))) : '_';
+    return db + "_" + std::to_string(::getpid());
+}
+
 TOldSessionManifest WriteOldSession(const TOldSessionSpec& spec) {
-    if (spec.kind == 2) throw std::runtime_error("the server kind is not written by this tool yet");
+    if (spec.kind == 2 && spec.version < 1) throw std::runtime_error("the server kind starts at version 1");
+    if (spec.kind == 2 && spec.server.empty()) throw std::runtime_error("the server kind needs server=<host>");
     if (spec.folder.empty()) throw std::runtime_error("no session folder");
     fs::path folder = spec.folder;
     while (!folder.empty() && !folder.has_filename()) folder = folder.parent_path();
@@ -479,13 +489,28 @@ TOldSessionManifest WriteOldSession(const TOldSessionSpec& spec) {
     if (fs::exists(sessionFile) || fs::exists(database))
         throw std::runtime_error("the folder holds a session already: " + folder.string());
 
-    CreateSqliteDatabaseFile(database.string());
+    const bool server = spec.kind == 2;
+    const std::string serverDatabase = server ? ServerDatabaseOf(name) : std::string();
+    const auto serverConnection = [&](const std::string& catalog) {
+        return "Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=" +
+               QuoteConnectionValue(catalog) + ";Data Source=" + QuoteConnectionValue(spec.server) + ";OLE DB Services = -2";
+    };
+    if (server) {
+        TAdoConnection master;
+        master.SetConnectionString(serverConnection("master"));
+        master.Open();
+        master.Execute("CREATE DATABASE [" + serverDatabase + "]");
+    } else {
+        CreateSqliteDatabaseFile(database.string());
+    }
     TOldSessionManifest manifest;
     int64_t scenarioEnd = 0;
     std::string firstTransaction;
     {
         TAdoConnection c;
-        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QuoteConnectionValue(database.string()));
+        c.SetConnectionString(server ? serverConnection(serverDatabase)
+                                     : "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
+                                           QuoteConnectionValue(database.string()));
         c.Open();
         TWriter w(spec, c);
         c.BeginTrans();
@@ -499,6 +524,7 @@ TOldSessionManifest WriteOldSession(const TOldSessionSpec& spec) {
     const int v = spec.version;
     std::string session = "[Workspace]\nVerNo=" + std::to_string(v) + "\nNumResults=1\nIsSummaryData=" +
                           (spec.summary ? "1" : "0") + "\nDBType=" + std::to_string(spec.kind) +
+                          (server ? "\nCurrServer=" + spec.server + "\nDataBaseName=" + serverDatabase + "\nWinIntSec=1" : "") +
                           "\nSessionStartTime=0\nSessionEndTime=" + std::to_string(scenarioEnd) + "\n\n";
     session += "[Result0]\nResultPath=" + (folder / "res" / "res.lrr").string() +
                "\nResultID=0\nScenarioStartTime=0\nScenarioEndTime=" + std::to_string(scenarioEnd) + "\nNumGraphs=4\n";

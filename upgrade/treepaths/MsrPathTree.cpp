@@ -39,6 +39,7 @@ TMsrPathInfo* TMsrPathTree::AddPathToTree(const std::string& path, int32_t kind,
     for (size_t k = first; k < ends.size(); ++k) {
         const std::string prefix = path.substr(0, ends[k]);
         TMsrPathInfo* node = kind == 0 ? TransactionPaths.FindPath(prefix, true) : ComponentPaths.FindPath(prefix, true);
+        index_[kind == 0 ? 0 : 1][prefix] = node;
         node->NewPathId = NextId++;
         if (parent) {
             node->ParentPathId = parent->NewPathId;
@@ -57,14 +58,19 @@ TMsrPathInfo* TMsrPathTree::AddPathToTree(const std::string& path, int32_t kind,
     return parent;
 }
 
+TMsrPathInfo* TMsrPathTree::Indexed(const std::string& path, int32_t kind) const {
+    const auto it = index_[kind].find(path);
+    return it == index_[kind].end() ? nullptr : it->second;
+}
+
 TMsrPathInfo* TMsrPathTree::FindPlaced(const std::string& path, int32_t kind) {
-    if (TMsrPathInfo* node = TransactionPaths.FindPath(path, false)) return node;
-    return kind == 0 ? nullptr : ComponentPaths.FindPath(path, false);
+    if (TMsrPathInfo* node = Indexed(path, 0)) return node;
+    return kind == 0 ? nullptr : Indexed(path, 1);
 }
 
 const TMsrPathInfo* TMsrPathTree::FindNode(const std::string& path) const {
-    if (const TMsrPathInfo* node = TransactionPaths.FindPath(path)) return node;
-    return ComponentPaths.FindPath(path);
+    if (const TMsrPathInfo* node = Indexed(path, 0)) return node;
+    return Indexed(path, 1);
 }
 
 }  // namespace sba

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "OrderedMaps.h"
@@ -65,6 +66,12 @@ public:
     TPathStringToMsrPathInfo ComponentPaths;
     std::vector<std::unique_ptr<TMsrPathInfo>> Unplaced;
     int32_t NextId = 0;
+
+private:
+    // The nodes of both maps by their texts, kind 0 and kind 1: the maps' buckets hold many long
+    // texts each once the tree is large, and every row's walk looks its prefixes up.
+    TMsrPathInfo* Indexed(const std::string& path, int32_t kind) const;
+    std::unordered_map<std::string, TMsrPathInfo*> index_[2];
 };
 
 }  // namespace sba

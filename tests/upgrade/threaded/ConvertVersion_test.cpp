@@ -17,15 +17,7 @@ TEST_F(UpgradeTest, VersionZeroPassesEveryCodedStepAndReachesTheCurrentVersion) 
         ASSERT_TRUE(Convert(*data, &converter));
         EXPECT_EQ(converter->VersionTrail(), (std::vector<int32_t>{1, 2, 3, 4, 7}));
         EXPECT_EQ(VerNo(), 7);
-        for (const auto& [table, rows] : manifest_) {
-            SCOPED_TRACE(table);
-            if (rows < 0) {
-                EXPECT_FALSE(HasTable(table));
-            } else {
-                ASSERT_TRUE(HasTable(table));
-                EXPECT_EQ(Rows(table), rows);
-            }
-        }
+        ExpectManifestRows();
         // Columns dropped and added, names renamed, web rows only in their own table.
         for (const char* column : {"Status2", "Father ID", "Uniq Handle"}) EXPECT_FALSE(HasColumn("Event_meter", column));
         for (const char* column : {"Error Number", "File ID"}) EXPECT_FALSE(HasColumn("Error_meter", column));
@@ -56,6 +48,25 @@ TEST_F(UpgradeTest, VersionZeroPassesEveryCodedStepAndReachesTheCurrentVersion) 
         converter.reset();
         EXPECT_FALSE(FileExists(templateDb));
     }
+}
+
+// The server kind from version 1: step 0 to 1 has no server dialect.
+TEST_F(UpgradeTest, TheServerKindPassesTheCodedStepsFromVersionOne) {
+    SBA_REQUIRE_PG_SERVER();
+    Write("K2", 1, 2);
+    auto data = Load();
+    std::unique_ptr<TSba_ConvertVersion> converter;
+    ASSERT_TRUE(Convert(*data, &converter)) << Log();
+    EXPECT_EQ(converter->VersionTrail(), (std::vector<int32_t>{2, 3, 4, 7}));
+    EXPECT_EQ(VerNo(), 7);
+    ExpectManifestRows();
+    for (const char* column : {"Status2", "Father ID", "Uniq Handle"}) EXPECT_FALSE(HasColumn("Event_meter", column));
+    EXPECT_TRUE(HasColumn("Event_meter", "Acount"));
+    EXPECT_EQ(Column("SELECT [Vuser End Status Name] FROM VuserEndStatus ORDER BY 1"),
+              (std::vector<std::string>{"Failed", "N/A", "Passed", "Stopped"}));
+    EXPECT_EQ(Column("SELECT DISTINCT [Host Location] FROM Host"), (std::vector<std::string>{"N/A"}));
+    converter.reset();
+    data.reset();
 }
 
 TEST_F(UpgradeTest, StepZeroMovesTheWebRowsAndImportsTheCatalogueRows) {

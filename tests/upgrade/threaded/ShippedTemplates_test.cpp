@@ -107,5 +107,30 @@ TEST_F(ShippedTemplatesTest, OldSessionsReachTheTemplateDatabase) {
         }
 }
 
+// A version-4 session on the server reaches the tables and columns of the template database.
+TEST_F(ShippedTemplatesTest, AServerSessionReachesTheTemplateDatabase) {
+    SBA_REQUIRE_PG_SERVER();
+    const std::string loader = install_.DataDir() + "loader.mdb";
+    Write("S42", 4, 2);
+    EXPECT_EQ(TSba_ConvertVersion::GetConvPolicy(4), 0);
+    {
+        auto data = Load();
+        ASSERT_TRUE(Convert(*data)) << Log();
+    }
+    EXPECT_EQ(VerNo(), 7);
+    std::set<std::string> shape;
+    for (const std::string& row : Column("SELECT table_name || '.' || column_name FROM information_schema.columns WHERE "
+                                         "table_schema = 'public'"))
+        shape.insert(LowerCase(row));
+    EXPECT_EQ(shape, Shape(loader));
+    EXPECT_EQ(UpgradeTest::Rows("MetaData"), int64_t(Rows(loader, "SELECT * FROM MetaData").size()));
+    for (const auto& [table, rows] : manifest_) {
+        if (rows < 0) continue;
+        EXPECT_EQ(UpgradeTest::Rows(table), rows) << table;
+    }
+    EXPECT_EQ(Column("SELECT COUNT(*) FROM Event_meter WHERE [Tree Path ID] NOT IN (SELECT [Tree Path ID] FROM MsrsTreePath)"),
+              (std::vector<std::string>{"1"}));
+}
+
 }  // namespace
 }  // namespace sba::test

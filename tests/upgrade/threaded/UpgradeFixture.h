@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "AdoConnection.h"
 #include "Clock.h"
@@ -14,6 +15,7 @@
 #include "ConnectionString.h"
 #include "IniFiles.h"
 #include "OldSession.h"
+#include "PgTestServer.h"
 #include "PrivateInstallation.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
@@ -35,6 +37,7 @@ protected:
         previousClock_ = SetClock(&clock_);
     }
     void TearDown() override {
+        DropServerDatabases();
         install_.Dir.write("windows/RORudozaro80.ini", "");
         LoadLogSettings();
         SetClock(previousClock_);
@@ -48,10 +51,35 @@ protected:
         spec.version = version;
         spec.kind = kind;
         spec.summary = summary;
+        serverDatabase_.clear();
+        if (kind == 2) {
+            spec.server = PgServerSource();
+            serverDatabase_ = oldsession::ServerDatabaseOf(name);
+            serverDatabases_.push_back(serverDatabase_);
+        }
         manifest_ = oldsession::WriteOldSession(spec);
         sessionFile_ = spec.folder + "/" + name + ".sba";
         database_ = spec.folder + "/" + name + ".mdb";
         return spec.folder;
+    }
+    // The server databases the test wrote go at its end.
+    void DropServerDatabases() {
+        for (const std::string& db : serverDatabases_) {
+            try {
+                TAdoConnection server;
+                server.SetConnectionString(PgConnectionString(PgDefaultDatabase()));
+                server.Open();
+                server.Execute("DROP DATABASE IF EXISTS [" + db + "]");
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the server database " << db << " was not dropped: " << e.what();
+            }
+        }
+        serverDatabases_.clear();
+    }
+    // The session database's connection: the file of the file kinds, the server database of kind 2.
+    std::string SessionConnection() const {
+        return serverDatabase_.empty() ? "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QuoteConnectionValue(database_)
+                                       : PgConnectionString(serverDatabase_);
     }
     std::unique_ptr<TSba_ResultMgr> Load() {
         auto data = std::make_unique<TSba_ResultMgr>(true);
@@ -77,7 +105,7 @@ protected:
     // A statement's first field of each row, on a connection of its own.
     std::vector<std::string> Column(const std::string& sql) const {
         TAdoConnection c;
-        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QuoteConnectionValue(database_));
+        c.SetConnectionString(SessionConnection());
         c.Open();
         std::vector<std::string> values;
         auto rows = c.ExecuteQuery(sql);
@@ -85,10 +113,32 @@ protected:
         return values;
     }
     int64_t Rows(const std::string& table) const { return std::stoll(Column("SELECT COUNT(*) FROM [" + table + "]")[0]); }
+    // Every table of the manifest holds its rows; those it marks -1 are gone.
+    void ExpectManifestRows() const {
+        for (const auto& [table, rows] : manifest_) {
+            SCOPED_TRACE(table);
+            if (rows < 0) {
+                EXPECT_FALSE(HasTable(table));
+            } else if (HasTable(table)) {
+                EXPECT_EQ(Rows(table), rows);
+            } else {
+                ADD_FAILURE() << "no table " << table;
+            }
+        }
+    }
     bool HasTable(const std::string& table) const {
+        if (!serverDatabase_.empty())
+            return !Column("SELECT table_name FROM information_schema.tables WHERE table_schema = 'public' AND table_name = lower('" +
+                           table + "')")
+                        .empty();
         return !Column("SELECT name FROM sqlite_master WHERE type = 'table' AND lower(name) = lower('" + table + "')").empty();
     }
+    // The server kind keeps its names in lower case.
     bool HasColumn(const std::string& table, const std::string& column) const {
+        if (!serverDatabase_.empty())
+            return !Column("SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND table_name = lower('" +
+                           table + "') AND column_name = lower('" + column + "')")
+                        .empty();
         for (const std::string& c : Column("SELECT name FROM pragma_table_info('" + table + "')"))
             if (c == column) return true;
         return false;
@@ -98,6 +148,8 @@ protected:
     oldsession::TOldSessionManifest manifest_;
     std::string sessionFile_;
     std::string database_;
+    std::string serverDatabase_;  // kind 2: the session's server database
+    std::vector<std::string> serverDatabases_;
     bool hide_ = true;
     // The polling loop's 200 ms sleeps take 10 ms.
     TScaledClock clock_{20};
