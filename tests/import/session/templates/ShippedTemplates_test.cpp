@@ -76,6 +76,12 @@ const TShipped kTemplates[] = {
     {"SARM_AreasPerTransGross", kSimple, "SARMAreas", ""},
     {"SARM_AreasPerTransNet", kSimple, "SARMAreasNet", ""},
     {"SiebleTransactionLine", kSimple, "SiebelSQL", ""},
+    {"J2EETBDTrx_Tree", kSimple, "J2EETransactions", ""},
+    {"J2EETBD_Tree_Gross", kSimple, "J2EE", ""},
+    {"J2EETBD_URL_Tree", kSimple, "J2EEURLs", ""},
+    {"SARM_TransAvg_Tree", kSimple, "SARMTransactions", ""},
+    {"SARM_ReqsAvg_Tree", kSimple, "SARMRequests", ""},
+    {"SARM_AreasAvgGross_Tree", kSimple, "SARMAreas", ""},
     {"ThroughputPerHitOD", kSimple, "Web", ""},
     {"ThroughputPerHit", kExtDepend, "Web", ""},
     {"UnderLoad", kCorrelate, "", "VuserStateGraph,ResponseTime"},
@@ -184,17 +190,18 @@ const TRun kCurrentRunWithoutServerBreakdown = {
     {"generation=7", "seed=12", "groups=1", "vusers=3", "hosts=1", "duration=200", "start=1700000000",
      "eve_datapoints=10", "eve_transactions=6", "eve_web=2", "eve_errors=1", "server_bd=0", "sqlbd=0"},
     {"J2EETBDPerTrx_Gross", "J2EETBDPerTrx_Net", "J2EETBD_Net", "SARM_ReqsAvg", "SARM_AreasPerTransGross",
-     "SARM_AreasPerTransNet", "SiebleTransactionLine", "HostsInWAN"},
-    {"WAN", "J2EE", "J2EENet", "SARMRequests", "SARMAreas", "SARMAreasNet", "SiebelSQL"}};
+     "SARM_AreasPerTransNet", "SiebleTransactionLine", "HostsInWAN", "J2EETBDTrx_Tree", "J2EETBD_Tree_Gross", "J2EETBD_URL_Tree", "SARM_TransAvg_Tree", "SARM_ReqsAvg_Tree", "SARM_AreasAvgGross_Tree"},
+    {"WAN", "J2EE", "J2EENet", "SARMRequests", "SARMAreas", "SARMAreasNet", "J2EETransactions", "J2EEURLs",
+     "SARMTransactions", "SiebelSQL"}};
 const TRun kOlderRun = {"older",
                         {"generation=6", "seed=7", "groups=2", "vusers=3", "hosts=2", "duration=300", "monitors=3",
                          "monitor_samples=6", "vuser_web=4", "vuser_datapoints=5", "wan=0"},
                         {"J2EETBDPerTrx_Gross", "J2EETBDPerTrx_Net", "J2EETBD_Net", "SARM_ReqsAvg",
                          "SARM_AreasPerTransGross", "SARM_AreasPerTransNet", "SiebleTransactionLine", "HostsInWAN",
                          "WebPageDownloadTime", "BreakdownBar", "BreakdownLineResponseTime", "BreakdownLine",
-                         "BreakdownLineNetworkServer", "Breakdown", "ErrorsPerSecond"},
+                         "BreakdownLineNetworkServer", "Breakdown", "ErrorsPerSecond", "J2EETBDTrx_Tree", "J2EETBD_Tree_Gross", "J2EETBD_URL_Tree", "SARM_TransAvg_Tree", "SARM_ReqsAvg_Tree", "SARM_AreasAvgGross_Tree"},
                         {"WAN", "Errors", "WebPageBreakdown", "J2EE", "J2EENet", "SARMRequests", "SARMAreas",
-                         "SARMAreasNet", "SiebelSQL"}};
+                         "SARMAreasNet", "J2EETransactions", "J2EEURLs", "SARMTransactions", "SiebelSQL"}};
 
 class ShippedTemplatesOnRuns : public ::testing::TestWithParam<int> {
 protected:
