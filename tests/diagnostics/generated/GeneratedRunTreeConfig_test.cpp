@@ -1,0 +1,170 @@
+// The J2EE tree configuration over a generated run with the server-side breakdown, imported into a
+// session of either database kind, with the shipped chart groups and tree definitions: the tree of
+// one transaction at a time holds its "J2EE Transaction" node with the run's methods below it, and
+// the node's count and average are those of its Event_meter rows in the interval.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AdoConnection.h"
+#include "BreakdownMgr.h"
+#include "ChartDataForTree.h"
+#include "Clock.h"
+#include "FileSystem.h"
+#include "GenRun.h"
+#include "ImportTestSession.h"
+#include "J2EEMsrData.h"
+#include "MsrInfosCfg.h"
+#include "SbaDbLoader7.h"
+#include "SbaGlobalMetaDataInfo.h"
+#include "SbaResultMgr.h"
+#include "SbaSingleChartData.h"
+#include "SysUtils.h"
+#include "TextUtils.h"
+
+namespace sba {
+namespace {
+
+namespace fs = std::filesystem;
+
+class GeneratedRunTreeConfig : public ::testing::TestWithParam<int> {
+protected:
+    bool Server() const { return GetParam() == 2; }
+    void SetUp() override {
+        if (Server()) SBA_REQUIRE_PG_SERVER();
+        InstallDbLoader7();
+        session_.WriteProductIni("[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
+        for (const auto& entry : fs::directory_iterator(test::BinaryDir() + "/data"))
+            if (entry.path().extension() == ".def" || entry.path().filename() == "ChartGroups.ini")
+                fs::copy_file(entry.path(), session_.DataDir() + entry.path().filename().string());
+        GetChartGroupsIni(true);
+        HideMessages = true;
+        mgr_ = std::make_unique<TSba_ResultMgr>();
+        mgr_->IsSummaryData = false;
+        mgr_->DataConfig.CollectionMode = 2;
+        mgr_->DataConfig.FEndTime = 84600;
+        DBConfigRec& c = mgr_->DBConfig;
+        if (Server()) {
+            c.DBType = 2;
+            c.CurrServer = test::PgServerSource();
+            c.WinIntSec = true;
+            c.StorageLoc = c.PhStorageLoc = session_.ServerFolder();
+            c.DataBaseName = test::PgTestDbName("treecfg");
+            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+            server_.Open();
+            server_.Execute("DROP DATABASE IF EXISTS [" + c.DataBaseName + "]");
+        } else {
+            c.DBType = 0;
+        }
+        const std::string work = session_.Dir().file("work/s.sba");
+        mgr_->SessionFile = mgr_->WorkingPath = work;
+        fs::create_directories(ExtractFilePath(work));
+    }
+    void TearDown() override {
+        if (!mgr_) return;
+        const std::string name = mgr_->DBConfig.DataBaseName;
+        mgr_.reset();
+        GetChartGroupsIni(true);
+        if (Server() && server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+        HideMessages = false;
+    }
+    void Import() {
+        const std::string folder = session_.Dir().file("run");
+        gen::GenerateRun(gen::KnobsFromArgs({"generation=7", "seed=5", "groups=1", "vusers=2", "hosts=1", "duration=300",
+                                             "start=1700000000", "eve_datapoints=4", "eve_transactions=8",
+                                             "eve_web=2", "server_bd=1"}),
+                         folder);
+        if (fs::exists(folder + "/" + gen::UserDefinedPointsFile))
+            fs::copy_file(folder + "/" + gen::UserDefinedPointsFile, session_.DataDir() + gen::UserDefinedPointsFile,
+                          fs::copy_options::overwrite_existing);
+        test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
+        TScaledClock fast(20);
+        TScopedClock clock(fast);
+        ASSERT_NE(mgr_->AddResult(folder + "/" + gen::ResultFileName(folder)), nullptr) << mgr_->LastImportError;
+    }
+    TAdoConnection& Db() { return mgr_->GetDatabase()->Connection(); }
+
+    test::ImportSession session_;
+    TAdoConnection server_;
+    std::unique_ptr<TSba_ResultMgr> mgr_;
+};
+
+TEST_P(GeneratedRunTreeConfig, TheTreeOfATransactionHoldsItsNodeWithTheMethodsBelow) {
+    Import();
+    if (HasFatalFailure()) return;
+    TBreakdownMgr breakdowns;
+    breakdowns.SetData(mgr_->GetDatabase());
+    const TSba_GlobalMetaDataInfo* global = mgr_->GetGlobalMetaDataInfo();
+    ASSERT_NE(global, nullptr);
+    TSba_Dimension* transactions = global->FindAnyDimension("Transaction Name - J2EE");
+    ASSERT_NE(transactions, nullptr);
+    ASSERT_GT(transactions->GetCount(), 0);
+
+    constexpr int32_t kFrom = 0, kLength = 150;
+    const std::string range = " AND e.[End Time] >= " + IntToStr(kFrom) + " AND e.[End Time] <= " +
+                              IntToStr(kFrom + kLength);
+    int checked = 0;
+    for (int32_t v = 0; v < transactions->GetCount(); ++v) {
+        std::string name;
+        transactions->GetValueText(v, name);
+        SCOPED_TRACE(name);
+        const std::string rows = " FROM [Event_meter] e INNER JOIN [Event_map] m ON e.[Event ID] = m.[Event ID] WHERE "
+                                 "m.[Event Type] = 'J2EE Transaction' AND m.[Event Name] = " +
+                                 QuoteSqlString(name) + range;
+        auto paths = Db().ExecuteQuery("SELECT DISTINCT e.[Tree Path ID]" + rows);
+        if (paths->Eof()) continue;  // no data in the interval
+        const int32_t path = paths->Fields(0).AsInteger();
+        paths->Next();
+        ASSERT_TRUE(paths->Eof()) << "one tree path per transaction";
+        auto totals = Db().ExecuteQuery("SELECT Sum(e.[Acount]), Sum(e.[Value] * e.[Acount])" + rows);
+        const double count = totals->Fields(0).AsFloat();
+        const double avg = totals->Fields(1).AsFloat() / count;
+
+        TTreeProps props;
+        props.TreeKind = 0;
+        props.RootId = -1;
+        props.TimePoint = kFrom;
+        props.Interval = kLength;
+        props.Filter.AddDimension(*transactions, false)->AddValue(name);
+        TTreeChartDatas datas;
+        for (const char* file : {"J2EETBDTrx_Tree", "J2EETBD_Tree_Gross", "J2EETBD_URL_Tree"})
+            datas.push_back(std::make_unique<TChartDataForTree>(TSba_SingleChartData::CreateFromFile(
+                mgr_->GetFirstResult(), session_.DataDir() + file + ".def", false)));
+        TComPtr<IMsrInfosCfg> cfg = CreateJ2EEMsrInfosCfg(props, std::move(datas));
+        ASSERT_TRUE(cfg);
+        TMsrsTree& tree = dynamic_cast<TMsrInfosCfg&>(*cfg.Get()).Tree();
+
+        // The top item: the first with data, the transaction's node.
+        const TMsrTreeItem* top = nullptr;
+        for (const TMsrTreeItem* item = tree.GetFirstItem(); item && !top; item = item->GetNext())
+            if (auto data = AsJ2EEMsrData(item->Data.Get()); data && data->GetStatistics().Avg > NoMsrData) top = item;
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->Id, path);
+        EXPECT_EQ(top->Kind, MsrKindTransaction);
+        const TMsrStatistics stats = AsJ2EEMsrData(top->Data.Get())->GetStatistics();
+        EXPECT_DOUBLE_EQ(stats.Count, count);
+        EXPECT_NEAR(stats.Avg, avg, 5e-9);  // the graph keeps eight decimals
+        // Every other item with data lies below it, and the run's methods are there.
+        int methods = 0;
+        for (const TMsrTreeItem* item = top->GetNext(); item; item = item->GetNext()) {
+            auto data = AsJ2EEMsrData(item->Data.Get());
+            if (!data || data->GetStatistics().Avg <= NoMsrData) continue;
+            bool below = false;
+            for (const TMsrTreeItem* up = item->Parent; up && !below; up = up->Parent) below = up == top;
+            EXPECT_TRUE(below) << item->Id;
+            if (item->Kind == MsrKindJ2EEMethod) ++methods;
+        }
+        EXPECT_GT(methods, 0);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GeneratedRunTreeConfig, ::testing::Values(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return info.param ? "Server" : "File"; });
+
+}  // namespace
+}  // namespace sba
