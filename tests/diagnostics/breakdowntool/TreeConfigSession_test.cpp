@@ -61,8 +61,8 @@ protected:
         };
         for (const Row& r : {Row{200, 5, 7, 10, 1.0, 1.5, 0.5, 2.5, 2}, Row{201, 5, 7, 20, 4.0, 5.0, 3.0, 34.0, 2},
                              Row{202, 5, 7, 150, 9.0, 9.0, 9.0, 81.0, 1}, Row{203, 6, 8, 30, 2.0, 2.0, 2.0, 4.0, 1}})
-            c.Execute("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], [Tree Path ID], "
-                      "[Result ID], [Amaximum], [Aminimum], [AsumSq], [Acount]) VALUES (" +
+            c.Execute("INSERT INTO [Event_meter] ([Event Instance ID], [Event ID], [End Time], [Value], "
+                      "[Tree Path ID], [Result ID], [Amaximum], [Aminimum], [AsumSq], [Acount]) VALUES (" +
                       IntToStr(r.Id) + ", " + IntToStr(r.Event) + ", " + FloatToStr(r.Time) + ", " +
                       FloatToStr(r.Value) + ", " + IntToStr(r.Path) + ", 0, " + FloatToStr(r.Max) + ", " +
                       FloatToStr(r.Min) + ", " + FloatToStr(r.SumSq) + ", " + FloatToStr(r.Count) + ")");

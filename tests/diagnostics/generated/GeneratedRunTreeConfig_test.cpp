@@ -15,8 +15,7 @@
 #include "ChartDataForTree.h"
 #include "Clock.h"
 #include "FileSystem.h"
-#include "GenRun.h"
-#include "ImportTestSession.h"
+#include "GeneratedRunSession.h"
 #include "J2EEMsrData.h"
 #include "MsrInfosCfg.h"
 #include "SARMMsrData.h"
@@ -30,8 +29,6 @@
 namespace sba {
 namespace {
 
-namespace fs = std::filesystem;
-
 class GeneratedRunTreeConfig : public ::testing::TestWithParam<int> {
 protected:
     bool Server() const { return GetParam() == 2; }
@@ -39,31 +36,9 @@ protected:
         if (Server()) SBA_REQUIRE_PG_SERVER();
         InstallDbLoader7();
         session_.WriteProductIni("[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
-        for (const auto& entry : fs::directory_iterator(test::BinaryDir() + "/data"))
-            if (entry.path().extension() == ".def" || entry.path().filename() == "ChartGroups.ini")
-                fs::copy_file(entry.path(), session_.DataDir() + entry.path().filename().string());
-        GetChartGroupsIni(true);
+        test::CopyShippedDefinitions(session_);
         HideMessages = true;
-        mgr_ = std::make_unique<TSba_ResultMgr>();
-        mgr_->IsSummaryData = false;
-        mgr_->DataConfig.CollectionMode = 2;
-        mgr_->DataConfig.FEndTime = 84600;
-        DBConfigRec& c = mgr_->DBConfig;
-        if (Server()) {
-            c.DBType = 2;
-            c.CurrServer = test::PgServerSource();
-            c.WinIntSec = true;
-            c.StorageLoc = c.PhStorageLoc = session_.ServerFolder();
-            c.DataBaseName = test::PgTestDbName("treecfg");
-            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-            server_.Open();
-            server_.Execute("DROP DATABASE IF EXISTS [" + c.DataBaseName + "]");
-        } else {
-            c.DBType = 0;
-        }
-        const std::string work = session_.Dir().file("work/s.sba");
-        mgr_->SessionFile = mgr_->WorkingPath = work;
-        fs::create_directories(ExtractFilePath(work));
+        mgr_ = test::MakeResultMgr(session_, Server(), "treecfg", server_);
     }
     void TearDown() override {
         if (!mgr_) return;
@@ -74,18 +49,12 @@ protected:
         HideMessages = false;
     }
     void Import() {
-        const std::string folder = session_.Dir().file("run");
-        gen::GenerateRun(gen::KnobsFromArgs({"generation=7", "seed=5", "groups=1", "vusers=2", "hosts=1", "duration=300",
-                                             "start=1700000000", "eve_datapoints=4", "eve_transactions=8",
-                                             "eve_web=2", "server_bd=1"}),
-                         folder);
-        if (fs::exists(folder + "/" + gen::UserDefinedPointsFile))
-            fs::copy_file(folder + "/" + gen::UserDefinedPointsFile, session_.DataDir() + gen::UserDefinedPointsFile,
-                          fs::copy_options::overwrite_existing);
-        test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
-        TScaledClock fast(20);
-        TScopedClock clock(fast);
-        ASSERT_NE(mgr_->AddResult(folder + "/" + gen::ResultFileName(folder)), nullptr) << mgr_->LastImportError;
+        ASSERT_NE(test::AddGeneratedRun(session_, *mgr_, "run",
+                                        {"generation=7", "seed=5", "groups=1", "vusers=2", "hosts=1", "duration=300",
+                                         "start=1700000000", "eve_datapoints=4", "eve_transactions=8", "eve_web=2",
+                                         "server_bd=1"}),
+                  nullptr)
+            << mgr_->LastImportError;
     }
     TAdoConnection& Db() { return mgr_->GetDatabase()->Connection(); }
 
