@@ -4,13 +4,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "AdoConnection.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "GenRun.h"
 #include "ImportTestSession.h"
+#include "SbaDbLoader7.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 
@@ -68,5 +72,37 @@ inline TSba_Result* AddGeneratedRun(ImportSession& session, TSba_ResultMgr& mgr,
     TScopedClock clock(fast);
     return mgr.AddResult(folder + "/" + gen::ResultFileName(folder));
 }
+
+// A session of the parameter's kind (2 the PostgreSQL test server, else a file) with the shipped
+// definitions, its server database named from Name.
+class TGeneratedRunSessionTest : public ::testing::TestWithParam<int> {
+protected:
+    explicit TGeneratedRunSessionTest(std::string name) : name_(std::move(name)) {}
+    bool Server() const { return GetParam() == 2; }
+    void SetUp() override {
+        if (Server()) SBA_REQUIRE_PG_SERVER();
+        InstallDbLoader7();
+        session_.WriteProductIni("[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
+        CopyShippedDefinitions(session_);
+        HideMessages = true;
+        mgr_ = MakeResultMgr(session_, Server(), name_, server_);
+    }
+    void TearDown() override {
+        if (!mgr_) return;  // skipped before the set-up made it
+        const std::string name = mgr_->DBConfig.DataBaseName;
+        mgr_.reset();
+        GetChartGroupsIni(true);
+        if (Server() && server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+        HideMessages = false;
+    }
+    TAdoConnection& Db() { return mgr_->GetDatabase()->Connection(); }
+
+    ImportSession session_;
+    TAdoConnection server_;
+    std::unique_ptr<TSba_ResultMgr> mgr_;
+
+private:
+    std::string name_;
+};
 
 }  // namespace sba::test

@@ -29,25 +29,10 @@
 namespace sba {
 namespace {
 
-class GeneratedRunTreeConfig : public ::testing::TestWithParam<int> {
+class GeneratedRunTreeConfig : public test::TGeneratedRunSessionTest {
 protected:
-    bool Server() const { return GetParam() == 2; }
-    void SetUp() override {
-        if (Server()) SBA_REQUIRE_PG_SERVER();
-        InstallDbLoader7();
-        session_.WriteProductIni("[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
-        test::CopyShippedDefinitions(session_);
-        HideMessages = true;
-        mgr_ = test::MakeResultMgr(session_, Server(), "treecfg", server_);
-    }
-    void TearDown() override {
-        if (!mgr_) return;
-        const std::string name = mgr_->DBConfig.DataBaseName;
-        mgr_.reset();
-        GetChartGroupsIni(true);
-        if (Server() && server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-        HideMessages = false;
-    }
+    GeneratedRunTreeConfig() : TGeneratedRunSessionTest("treecfg") {}
+
     void Import() {
         ASSERT_NE(test::AddGeneratedRun(session_, *mgr_, "run",
                                         {"generation=7", "seed=5", "groups=1", "vusers=2", "hosts=1", "duration=300",
@@ -56,11 +41,6 @@ protected:
                   nullptr)
             << mgr_->LastImportError;
     }
-    TAdoConnection& Db() { return mgr_->GetDatabase()->Connection(); }
-
-    test::ImportSession session_;
-    TAdoConnection server_;
-    std::unique_ptr<TSba_ResultMgr> mgr_;
 };
 
 // What a tree kind reads: its transaction dimension, the transactions' event type, its definitions,

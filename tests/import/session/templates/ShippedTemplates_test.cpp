@@ -207,31 +207,14 @@ const TRun kOlderRun = {"older",
                         {"WAN", "Errors", "WebPageBreakdown", "J2EE", "J2EENet", "SARMRequests", "SARMAreas",
                          "SARMAreasNet", "J2EETransactions", "J2EEURLs", "SARMTransactions", "SiebelSQL"}};
 
-class ShippedTemplatesOnRuns : public ::testing::TestWithParam<int> {
+class ShippedTemplatesOnRuns : public test::TGeneratedRunSessionTest {
 protected:
-    bool Server() const { return GetParam() == 2; }
-    void SetUp() override {
-        if (Server()) SBA_REQUIRE_PG_SERVER();
-        InstallDbLoader7();
-        session_.WriteProductIni("[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
-        test::CopyShippedDefinitions(session_);
-        HideMessages = true;
-        mgr_ = test::MakeResultMgr(session_, Server(), "shiptpl", server_);
-    }
-    void TearDown() override {
-        if (!mgr_) return;  // skipped before the set-up made it
-        const std::string name = mgr_->DBConfig.DataBaseName;
-        mgr_.reset();
-        GetChartGroupsIni(true);
-        if (Server() && server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-        HideMessages = false;
-    }
+    ShippedTemplatesOnRuns() : TGeneratedRunSessionTest("shiptpl") {}
 
     // The run generated and added to the session; a failure ends the test.
     void Import(const TRun& run) {
         ASSERT_NE(test::AddGeneratedRun(session_, *mgr_, run.Name, run.Knobs), nullptr) << mgr_->LastImportError;
     }
-    TAdoConnection& Db() { return mgr_->GetDatabase()->Connection(); }
     int Count(const std::string& sql) { return Db().ExecuteQuery(sql)->Fields(0).AsInteger(); }
     std::vector<std::string> Texts(const std::string& sql) {
         std::vector<std::string> texts;
@@ -377,9 +360,6 @@ protected:
         return name.size() >= 2 && name.front() == '[' && name.back() == ']' ? name.substr(1, name.size() - 2) : name;
     }
 
-    test::ImportSession session_;
-    TAdoConnection server_;
-    std::unique_ptr<TSba_ResultMgr> mgr_;
     TMemIniFile groups_{DataFile("ChartGroups.ini")};
 };
 
