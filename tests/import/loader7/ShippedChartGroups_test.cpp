@@ -17,13 +17,15 @@ namespace {
 
 const char* const kGroups[] = {"Transactions", "WAN",     "Web",          "DataPoints",    "Monitors",
                                "Errors",       "Vusers",  "WebPageBreakdown", "J2EE",      "J2EENet",
-                               "SARMRequests", "SARMAreas", "SARMAreasNet", "SiebelSQL"};
+                               "SARMRequests", "SARMAreas", "SARMAreasNet", "J2EETransactions",
+                               "J2EEURLs",     "SARMTransactions", "SiebelSQL"};
 
 // The tables a group's names map may point into besides its fact table.
 const char* const kDimensionTables[] = {"Event_map",      "Breakdown_map",    "URL_map",          "Host",
                                         "VuserStatus",    "VuserEndStatus",   "TransactionEndStatus",
                                         "ErrorMessage",   "Event_path",       "Breakdown_path",   "J2EE_LayerNames",
-                                        "J2EE_MethodNames", "SARM_Areas",     "Elements_map",     "Result"};
+                                        "J2EE_MethodNames", "SARM_Areas",     "Elements_map",     "Result",
+                                        "AppHost"};
 
 class ShippedChartGroups : public test::Loader7Base, public ::testing::WithParamInterface<int> {
 protected:

@@ -18,6 +18,7 @@
 #include "DbTypes.h"
 #include "FileSystem.h"
 #include "GenRun.h"
+#include "GeneratedRunSession.h"
 #include "IniFiles.h"
 #include "ImportTestSession.h"
 #include "SbaChartTemplate.h"
@@ -76,6 +77,12 @@ const TShipped kTemplates[] = {
     {"SARM_AreasPerTransGross", kSimple, "SARMAreas", ""},
     {"SARM_AreasPerTransNet", kSimple, "SARMAreasNet", ""},
     {"SiebleTransactionLine", kSimple, "SiebelSQL", ""},
+    {"J2EETBDTrx_Tree", kSimple, "J2EETransactions", ""},
+    {"J2EETBD_Tree_Gross", kSimple, "J2EE", ""},
+    {"J2EETBD_URL_Tree", kSimple, "J2EEURLs", ""},
+    {"SARM_TransAvg_Tree", kSimple, "SARMTransactions", ""},
+    {"SARM_ReqsAvg_Tree", kSimple, "SARMRequests", ""},
+    {"SARM_AreasAvgGross_Tree", kSimple, "SARMAreas", ""},
     {"ThroughputPerHitOD", kSimple, "Web", ""},
     {"ThroughputPerHit", kExtDepend, "Web", ""},
     {"UnderLoad", kCorrelate, "", "VuserStateGraph,ResponseTime"},
@@ -184,76 +191,30 @@ const TRun kCurrentRunWithoutServerBreakdown = {
     {"generation=7", "seed=12", "groups=1", "vusers=3", "hosts=1", "duration=200", "start=1700000000",
      "eve_datapoints=10", "eve_transactions=6", "eve_web=2", "eve_errors=1", "server_bd=0", "sqlbd=0"},
     {"J2EETBDPerTrx_Gross", "J2EETBDPerTrx_Net", "J2EETBD_Net", "SARM_ReqsAvg", "SARM_AreasPerTransGross",
-     "SARM_AreasPerTransNet", "SiebleTransactionLine", "HostsInWAN"},
-    {"WAN", "J2EE", "J2EENet", "SARMRequests", "SARMAreas", "SARMAreasNet", "SiebelSQL"}};
+     "SARM_AreasPerTransNet", "SiebleTransactionLine", "HostsInWAN", "J2EETBDTrx_Tree", "J2EETBD_Tree_Gross",
+     "J2EETBD_URL_Tree", "SARM_TransAvg_Tree", "SARM_ReqsAvg_Tree", "SARM_AreasAvgGross_Tree"},
+    {"WAN", "J2EE", "J2EENet", "SARMRequests", "SARMAreas", "SARMAreasNet", "J2EETransactions", "J2EEURLs",
+     "SARMTransactions", "SiebelSQL"}};
 const TRun kOlderRun = {"older",
                         {"generation=6", "seed=7", "groups=2", "vusers=3", "hosts=2", "duration=300", "monitors=3",
                          "monitor_samples=6", "vuser_web=4", "vuser_datapoints=5", "wan=0"},
                         {"J2EETBDPerTrx_Gross", "J2EETBDPerTrx_Net", "J2EETBD_Net", "SARM_ReqsAvg",
                          "SARM_AreasPerTransGross", "SARM_AreasPerTransNet", "SiebleTransactionLine", "HostsInWAN",
                          "WebPageDownloadTime", "BreakdownBar", "BreakdownLineResponseTime", "BreakdownLine",
-                         "BreakdownLineNetworkServer", "Breakdown", "ErrorsPerSecond"},
+                         "BreakdownLineNetworkServer", "Breakdown", "ErrorsPerSecond", "J2EETBDTrx_Tree",
+                         "J2EETBD_Tree_Gross", "J2EETBD_URL_Tree", "SARM_TransAvg_Tree", "SARM_ReqsAvg_Tree",
+                         "SARM_AreasAvgGross_Tree"},
                         {"WAN", "Errors", "WebPageBreakdown", "J2EE", "J2EENet", "SARMRequests", "SARMAreas",
-                         "SARMAreasNet", "SiebelSQL"}};
+                         "SARMAreasNet", "J2EETransactions", "J2EEURLs", "SARMTransactions", "SiebelSQL"}};
 
-class ShippedTemplatesOnRuns : public ::testing::TestWithParam<int> {
+class ShippedTemplatesOnRuns : public test::TGeneratedRunSessionTest {
 protected:
-    bool Server() const { return GetParam() == 2; }
-    void SetUp() override {
-        if (Server()) SBA_REQUIRE_PG_SERVER();
-        InstallDbLoader7();
-        session_.WriteProductIni("[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
-        // The shipped chart groups and templates are the session's: the import reads the percentile
-        // filters from its data directory, and a graph finds its template there.
-        for (const auto& entry : fs::directory_iterator(test::BinaryDir() + "/data"))
-            if (entry.path().extension() == ".def" || entry.path().filename() == "ChartGroups.ini")
-                fs::copy_file(entry.path(), session_.DataDir() + entry.path().filename().string());
-        GetChartGroupsIni(true);
-        HideMessages = true;
-        mgr_ = std::make_unique<TSba_ResultMgr>();
-        mgr_->IsSummaryData = false;
-        mgr_->DataConfig.CollectionMode = 2;
-        mgr_->DataConfig.FEndTime = 84600;
-        DBConfigRec& c = mgr_->DBConfig;
-        if (Server()) {
-            c.DBType = 2;
-            c.CurrServer = test::PgServerSource();
-            c.WinIntSec = true;
-            c.StorageLoc = c.PhStorageLoc = session_.ServerFolder();
-            c.DataBaseName = test::PgTestDbName("shiptpl");
-            server_.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-            server_.Open();
-            server_.Execute("DROP DATABASE IF EXISTS [" + c.DataBaseName + "]");
-        } else {
-            c.DBType = 0;
-        }
-        const std::string work = session_.Dir().file("work/s.sba");
-        mgr_->SessionFile = mgr_->WorkingPath = work;
-        fs::create_directories(ExtractFilePath(work));
-    }
-    void TearDown() override {
-        if (!mgr_) return;  // skipped before the set-up made it
-        const std::string name = mgr_->DBConfig.DataBaseName;
-        mgr_.reset();
-        GetChartGroupsIni(true);
-        if (Server() && server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-        HideMessages = false;
-    }
+    ShippedTemplatesOnRuns() : TGeneratedRunSessionTest("shiptpl") {}
 
     // The run generated and added to the session; a failure ends the test.
     void Import(const TRun& run) {
-        const std::string folder = session_.Dir().file(run.Name);
-        gen::GenerateRun(gen::KnobsFromArgs(run.Knobs), folder);
-        if (fs::exists(folder + "/" + gen::UserDefinedPointsFile))
-            fs::copy_file(folder + "/" + gen::UserDefinedPointsFile, session_.DataDir() + gen::UserDefinedPointsFile,
-                          fs::copy_options::overwrite_existing);
-        test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
-        // The import's fixed pauses are no part of what these tests look at.
-        TScaledClock fast(20);
-        TScopedClock clock(fast);
-        ASSERT_NE(mgr_->AddResult(folder + "/" + gen::ResultFileName(folder)), nullptr) << mgr_->LastImportError;
+        ASSERT_NE(test::AddGeneratedRun(session_, *mgr_, run.Name, run.Knobs), nullptr) << mgr_->LastImportError;
     }
-    TAdoConnection& Db() { return mgr_->GetDatabase()->Connection(); }
     int Count(const std::string& sql) { return Db().ExecuteQuery(sql)->Fields(0).AsInteger(); }
     std::vector<std::string> Texts(const std::string& sql) {
         std::vector<std::string> texts;
@@ -399,9 +360,6 @@ protected:
         return name.size() >= 2 && name.front() == '[' && name.back() == ']' ? name.substr(1, name.size() - 2) : name;
     }
 
-    test::ImportSession session_;
-    TAdoConnection server_;
-    std::unique_ptr<TSba_ResultMgr> mgr_;
     TMemIniFile groups_{DataFile("ChartGroups.ini")};
 };
 
