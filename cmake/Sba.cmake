@@ -15,6 +15,14 @@ if(NOT SBA_SANITIZE STREQUAL "")
   endforeach()
 endif()
 
+# The sanitizers' instrumentation makes GCC's flow analysis report values of the standard library
+# (std::function inside std::regex, in test programs) as maybe uninitialized; the plain build keeps
+# that warning everywhere.
+set(SBA_TEST_WARNINGS ${SBA_WARNINGS})
+if(NOT SBA_SANITIZE STREQUAL "" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND SBA_TEST_WARNINGS -Wno-maybe-uninitialized)
+endif()
+
 if(SBA_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
@@ -122,7 +130,7 @@ function(sba_tests)
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${prefix}_${stem})
     add_executable(${exe} ${src})
-    target_compile_options(${exe} PRIVATE ${SBA_WARNINGS})
+    target_compile_options(${exe} PRIVATE ${SBA_TEST_WARNINGS})
     target_include_directories(${exe} PRIVATE ${fixture_dirs} ${PROJECT_SOURCE_DIR}/tests/support)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} sba_testsupport GTest::gtest GTest::gtest_main)
     # Tests read the installed data directory (settings files, template databases), the page support
