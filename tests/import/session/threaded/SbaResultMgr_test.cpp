@@ -229,14 +229,15 @@ TEST(ResultMgr, AFailureOutsideTheImportShowsTheCannotOpenMessageUnlessMessagesA
         ImportScene scene;
         const auto thrown = std::make_shared<std::atomic<bool>>(false);
         ScopedScriptedLoaders loaders(LoadUntilThrown(thrown));
+        // The clock outlives the session, whose import thread still works on it until it ends.
+        ThrowingClock clock(loaders.record, thrown);
+        TScopedClock useClock(clock);
         Session s(scene);
         std::vector<TDialogRequest> shown;
         TScopedModalAnswer answers([&](const TDialogRequest& r) {
             shown.push_back(r);
             return DefaultAnswer(r);
         });
-        ThrowingClock clock(loaders.record, thrown);
-        TScopedClock useClock(clock);
         HideMessages = hidden;
         EXPECT_THROW(s.mgr.AddResult(scene.ResultPath()), EInOutError);
         HideMessages = false;
