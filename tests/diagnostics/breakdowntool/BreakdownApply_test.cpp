@@ -13,6 +13,7 @@
 #include "MsrsTree.h"
 #include "SbaBreakdownData.h"
 #include "SbaBreakdownTree.h"
+#include "SbaChartData.h"
 #include "SbaChartViewFactory.h"
 #include "SbaData.h"
 #include "SbaFilter.h"
@@ -20,6 +21,7 @@
 #include "SbaMsrsGroups.h"
 #include "SbaTimeConv.h"
 #include "TreeProps.h"
+#include "WaitDialog.h"
 
 namespace sba {
 namespace {
@@ -74,10 +76,15 @@ TEST_F(BreakdownApplyTest, WithoutAMainWindowNothingChanges) {
     ASSERT_EQ(GetMainWindow(), nullptr);
     TBreakdownGraph graph({"Trx", {"Transaction Name"}, "login"});
     KnowComponent(graph);
+    // A wait dialog of the caller's stays open: the tool shows none of its own.
+    ShowWaitDialog("ours", "", "");
     for (bool inPlace : {true, false}) {
         tool_->ApplyBreakdown(graph.Form(), 0, graph.Series, -1, *tool_->Defs[0].MsrBD, inPlace);
         tool_->RemoveBreakdown(graph.Form(), 0, graph.Series, -1, *tool_->Defs[0].MsrBD, inPlace);
     }
+    ASSERT_NE(WaitDialog(), nullptr);
+    EXPECT_EQ(WaitDialog()->TextLabel.Caption, "ours");
+    CloseWaitDialog();
     EXPECT_EQ(Filter(graph).GetDimensionCount(), 0);
     EXPECT_EQ(Additional(graph).Count(), 0);
     EXPECT_EQ(graph.window.Data->Builds, 0);
@@ -94,7 +101,15 @@ TEST_F(BreakdownApplyTest, InPlaceTheGraphGroupsByTheBreakdownAndFiltersTheMeasu
         KnowComponent(graph);
         const int32_t generation = graph.window.Form->DataGeneration;
         graph.window.Data->SetModified(false);
+        // The rebuild runs under the wait dialog of the apply command, which closes after it.
+        std::vector<std::string> waitTexts;
+        graph.window.Data->OnBuild = [&] {
+            if (TWaitDlg* wait = WaitDialog()) waitTexts.push_back(wait->TextLabel.Caption);
+        };
         tool_->ApplyBreakdown(graph.Form(), 0, graph.Series, -1, *tool_->Defs[0].MsrBD, true);
+        EXPECT_EQ(waitTexts, (std::vector<std::string>{"Break down"}));
+        EXPECT_EQ(WaitDialog(), nullptr);
+        graph.window.Data->OnBuild = nullptr;
         EXPECT_EQ(Names(Additional(graph)), (std::vector<std::string>{"Component"}));
         EXPECT_TRUE(graph.window.Data->Modified);
         EXPECT_EQ(Values(Filter(graph), "Transaction Name"), (std::vector<std::string>{name}));
@@ -158,12 +173,18 @@ TEST_F(BreakdownApplyTest, ATargetNameThatIsNotPlainOpensNothing) {
     EXPECT_EQ(graph.window.Form->DataGeneration, 0);
 }
 
-// A tree build of Tag over the transactions and the servers, without measurement groups.
-std::unique_ptr<TSba_MsrsTreeBuild> Build(intptr_t tag) {
+// A tree build of Tag over the transactions and the servers with Groups measurement groups. The
+// graphs here have no result, so making a group's chart data raises.
+std::unique_ptr<TSba_MsrsTreeBuild> Build(intptr_t tag, int groups = 0) {
     auto build = std::make_unique<TSba_MsrsTreeBuild>();
     build->Tag = tag;
     build->TrxDimName = "Transaction Name";
     build->ServerDimName = "Server";
+    for (int i = 0; i < groups; ++i) {
+        auto* group = new TSba_MsrsGroup(build.get());
+        group->DefaultTreeTempalteName = "Tree";
+        build->MsrsGroups.Add()->SetMsrGroup(group);
+    }
     return build;
 }
 
@@ -213,6 +234,23 @@ TEST_F(BreakdownApplyTest, TreeConfigurationOfASelection) {
         EXPECT_EQ(props.List2.Text(), "s1\n");
         EXPECT_EQ(props.TreeKind, 1);
     }
+
+    // The results from the base filter, both of them, and the server from the name.
+    {
+        TBreakdownGraph graph({"Trx", {"Transaction Name", "Server"}, "login:s1"});
+        points(graph);
+        KnowComponent(graph, kResultNameDimension);
+        graph.window.Data->AddFilterValue(kResultNameDimension, std::string("r1"), false, true);
+        graph.window.Data->AddFilterValue(kResultNameDimension, std::string("r2"), false, false);
+        TTreeProps props;
+        TComPtr<IMsrInfosCfg> cfg;
+        tool_->CreateMsrsTreeCfg(graph.Form(), 0, graph.Info, graph.Series, -1, *Build(0), props, cfg);
+        ASSERT_TRUE(cfg);
+        EXPECT_EQ(props.List1.Text(), "r1\nr2\n");
+        EXPECT_EQ(props.List2.Text(), "s1\n");
+        EXPECT_EQ(Values(props.Filter, kResultNameDimension), (std::vector<std::string>{"r1", "r2"}));
+        EXPECT_EQ(Values(props.Filter, "Server"), (std::vector<std::string>{"s1"}));
+    }
 }
 
 TEST_F(BreakdownApplyTest, SelectionsThatAllowNoTreeConfiguration) {
@@ -222,6 +260,13 @@ TEST_F(BreakdownApplyTest, SelectionsThatAllowNoTreeConfiguration) {
     twoValues.window.Data->AddFilterValue("Transaction Name", std::string("login"), false, true);
     twoValues.window.Data->AddFilterValue("Transaction Name", std::string("o'k]x"), false, false);
     TBreakdownGraph named({"Trx", {"Transaction Name"}, "login"});
+    {
+        // A selection that allows a configuration gets as far as making the chart data.
+        TTreeProps props;
+        TComPtr<IMsrInfosCfg> cfg;
+        EXPECT_THROW(tool_->CreateMsrsTreeCfg(named.Form(), 0, named.Info, named.Series, -1, *Build(0, 1), props, cfg),
+                     ESba_SingleChartDataException);
+    }
     struct Case {
         const char* what;
         TBreakdownGraph* graph;
@@ -234,8 +279,10 @@ TEST_F(BreakdownApplyTest, SelectionsThatAllowNoTreeConfiguration) {
         TTreeProps props;
         props.TreeKind = 7;
         TComPtr<IMsrInfosCfg> cfg;
-        tool_->CreateMsrsTreeCfg(c.graph->Form(), 0, c.graph->Info, c.withSeries ? c.graph->Series : nullptr, -1,
-                                 *Build(c.tag), props, cfg);
+        EXPECT_NO_THROW(tool_->CreateMsrsTreeCfg(c.graph->Form(), 0, c.graph->Info,
+                                                 c.withSeries ? c.graph->Series : nullptr, -1, *Build(c.tag, 1), props,
+                                                 cfg))
+            << "no chart data is made";
         EXPECT_FALSE(cfg);
         EXPECT_EQ(props.TreeKind, 7);
         EXPECT_TRUE(props.Text.empty());

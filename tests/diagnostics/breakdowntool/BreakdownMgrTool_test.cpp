@@ -10,6 +10,7 @@
 #include "BreakdownMgrDataModule.h"
 #include "BreakdownToolFixture.h"
 #include "MsrsTree.h"
+#include "SbaContinuousDimension.h"
 #include "SbaMsrsGroups.h"
 
 namespace sba {
@@ -28,6 +29,9 @@ protected:
         global_.Discrete("Layer", {"x"});
         global_.Discrete("Empty", {"N/A"});
         global_.Ids("Page Id", {7});
+        TSba_ContinuousDimension elapsed("Elapsed", "", nullptr);  // real values, but not a list
+        elapsed.AddRange(TContinuousDimensionValue{0, 100});
+        global_.Metadata.AddDimensionCopy(elapsed);
     }
 };
 
@@ -104,11 +108,21 @@ TEST_F(BreakdownMgrToolTest, DownTest) {
         {"ids target dimension holds the raw id", {page}, {"Trx", {"Page"}, "home", {Variant(int32_t{7})}}, true, {4}},
         {"ids target dimension lacks the raw id", {page}, {"Trx", {"Page"}, "home", {Variant(int32_t{8})}}, true, {}},
         {"ids target dimension, raw part not an id", {page}, {"Trx", {"Page"}, "home", {Variant("7")}}, true, {}},
-        {"other kind of target dimension",
+        {"discrete target dimension holds the value",
          {{6, "Transaction Name", "", 1, 2, "Transaction Name", "Component"}},
          {"Trx", {"Transaction Name"}, "login"},
          true,
          {6}},
+        {"other kind of target dimension",
+         {{6, "Transaction Name", "", 1, 2, "Elapsed", "Component"}},
+         {"Trx", {"Transaction Name"}, "login"},
+         true,
+         {}},
+        {"target dimension unknown",
+         {{6, "Transaction Name", "", 1, 2, "Nowhere", "Component"}},
+         {"Trx", {"Transaction Name"}, "login"},
+         true,
+         {}},
         {"no series: the target dimension has real values", {enabled}, {}, false, {3}},
         {"no series: target dimension only N/A", {{3, "Transaction Name", "", 1, 2, "Empty", "Layer"}}, {}, false, {}},
         {"in the target templates: no target test", {{3, "Transaction Name", "", 3, 3, "Empty", "Layer"}}, {}, true, {3}},

@@ -1,7 +1,8 @@
-// Breakdowns into a new graph over a real session of either kind: the family's target graph opens
+// Breakdowns over a real session of either kind: into a new graph, the family's target graph opens
 // as the last tab, filtered to the measurement and grouped by the breakdown; a removal from a graph
 // outside the source templates opens the family's source graph; a target name that is not one
-// plain path component opens nothing, although a file of that path exists.
+// plain path component opens nothing, although a file of that path exists. In place, a value of a
+// table-based ids dimension becomes the id of its row in the session's name table.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,8 @@
 #include "SbaChartViewFactory.h"
 #include "SbaData.h"
 #include "SbaFilter.h"
+#include "SbaIdsDimension.h"
+#include "SbaMetadataInfo.h"
 #include "SbaSeriesInfo.h"
 
 namespace sba {
@@ -150,6 +153,54 @@ TEST_P(BreakdownNewGraph, ATargetNameThatIsNotPlainOpensNothing) {
     ASSERT_EQ(tool_->FamilyGroups.at(0)->Id, 5);
     tool_->ApplyBreakdown(form, 0, FirstSeries(form), -1, *tool_->Defs[1].MsrBD, false);
     EXPECT_TRUE(main_.Main.Tabs.empty());
+}
+
+TEST_P(BreakdownNewGraph, InPlaceATableBasedIdsValueFiltersTheIdOfItsRow) {
+    TAdoConnection& db = mgr_.GetDatabase()->Connection();
+    db.Execute("CREATE TABLE [Sql_texts] ([SQL ID] Long, [SQL Name] Text (50))");
+    for (const char* row : {"1, 'q1'", "2, 'o''k]x'", "3, '1'"})
+        db.Execute(std::string("INSERT INTO [Sql_texts] VALUES (") + row + ")");
+    struct Case {
+        const char* name;
+        int32_t held;  // an id the filter holds before, or -1
+        std::vector<int32_t> ids;
+    };
+    const Case cases[] = {{"q1", -1, {1}},    {"o'k]x", -1, {2}}, {"1", -1, {3}},
+                          {"q1", 3, {1}},     // replaces what the filter held
+                          {"q9", -1, {}},     // no row of that name: no filter, the rest applies
+                          {"", -1, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.held));
+        // A graph of the target template grouped by the transaction and the ids dimension.
+        test::TBreakdownGraph graph({"ByStatus", {"Transaction Name", "SQL ID"}, std::string("login:") + c.name});
+        TSba_GraphMetaDataInfo& metadata = graph.window.Data->GetData()->Metadata;
+        metadata.DeleteDimension(metadata.IndexOfDimension("SQL ID"), true);
+        TSba_IdsDimension names("SQL ID", "", mgr_.GetMetadataInfo()->MetadataModule());
+        names.SetTableBased("Sql_texts");
+        metadata.AddDimensionCopy(names);
+        metadata.AddDimensionCopy(TSba_DiscreteDimension("Transaction End Status", "", nullptr));
+        TSba_FilterData& filter = graph.window.Data->GetData()->Filter.Additional;
+        if (c.held >= 0) graph.window.Data->AddFilterValue("SQL ID", Variant(c.held), false, true);
+
+        tool_->ApplyBreakdown(graph.Form(), 0, graph.Series, -1, *tool_->Defs[0].MsrBD, true);
+        auto* filtered = dynamic_cast<TSba_IdsDimension*>(filter.FindDimension("SQL ID"));
+        std::vector<int32_t> ids;
+        TSba_IdsDimension::TIdPos pos;
+        if (filtered) {
+            EXPECT_FALSE(filtered->IsTree());
+            for (filtered->FirstId(pos); !filtered->IsEndId(pos); filtered->NextId(pos, pos))
+                ids.push_back(filtered->IdAt(pos));
+        }
+        EXPECT_EQ(ids, c.ids);
+        std::vector<std::string> transactions;
+        if (const TSba_Dimension* d = filter.FindDimension("Transaction Name"))
+            for (int32_t i = 0; i < d->GetCount(); ++i) d->GetValueText(i, transactions.emplace_back());
+        EXPECT_EQ(transactions, (std::vector<std::string>{"login"}));
+        EXPECT_TRUE(graph.window.Data->GetData()->GroupBy.Additional.Contains("Transaction End Status"));
+        EXPECT_EQ(graph.window.Data->GetData()->GroupBy.Additional.Count(), 1);
+        EXPECT_EQ(graph.window.Data->Builds, 1);
+        EXPECT_EQ(graph.window.Form->UndoSteps, (std::vector<int32_t>{2}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, BreakdownNewGraph, ::testing::Values(false, true),
