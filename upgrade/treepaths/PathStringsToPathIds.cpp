@@ -91,8 +91,9 @@ void RenumberFactRows(TSba_DatabaseDataModule& db, const TMsrPathTree& tree, int
     for (const auto& n : tree.Unplaced)
         if (n->Kind == kind) AppendIds(table, n->OldPathId, n->EventId, -2, 0, 3);
     table.Commit();
-    // The UPDATE looks each fact row up in the map: by the engine's index, not a scan per row.
-    db.Connection().Execute("CREATE INDEX ToNewPathIdKey ON ToNewPathId ([Tree Path ID], [Event ID])");
+    // The UPDATE looks each fact row up in the map through an index that holds the new id too, so
+    // that a look-up never reads the map's rows.
+    db.Connection().Execute("CREATE INDEX ToNewPathIdKey ON ToNewPathId ([Tree Path ID], [Event ID], [New Tree Path ID])");
     const std::string f = Sources[kind].factTable;
     const std::string set = " SET " + f + ".[Tree Path ID] = ToNewPathId.[New Tree Path ID] ";
     const std::string where = "WHERE " + f + ".[Tree Path ID] = ToNewPathId.[Tree Path ID] AND  " + f +
