@@ -4,6 +4,7 @@
 // by key mod 1000 (negative keys: bucket 0), texts by the ELF hash and the golden-ratio rule.
 // Items are records held by value in their bucket: the map owns them; what an item points to
 // stays with the caller.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,17 +60,11 @@ public:
         found = false;
         const TBucketList* list = buckets_[static_cast<size_t>(b)].get();
         if (!list) return;
-        int32_t i = 0;
-        int32_t n = static_cast<int32_t>(list->size());
-        for (; i < n; ++i) {
-            const TKey& k = GetKey((*list)[static_cast<size_t>(i)]);
-            if (k == key) {
-                found = true;
-                break;
-            }
-            if (key < k) break;
-        }
-        pos.Index = i;
+        // The first key not below Key, by halving: a bucket of a large map holds many keys.
+        const auto at = std::lower_bound(list->begin(), list->end(), key,
+                                         [this](const TItem& item, const TKey& k) { return GetKey(item) < k; });
+        found = at != list->end() && GetKey(*at) == key;
+        pos.Index = static_cast<int32_t>(at - list->begin());
     }
 
     // Inserts a new item for Key (after any equal keys), searching from Hint; no test for presence.

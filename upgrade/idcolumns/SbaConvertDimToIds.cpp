@@ -29,12 +29,16 @@ void TSba_ConvertDimToIds::AddConversion(const TConvertDimToIdsRec& request) {
     map.CreateTable();
     TMapStrToInd seen;
     int32_t next = 0;
-    auto rows = db.Connection().ExecuteQuery("SELECT " + QuoteName(request.SourceColumn) + " FROM " +
-                                             QuoteName(request.SourceTable) + ";");
-    for (; !rows->Eof(); rows->Next()) {
-        TAdoField& f = rows->Fields(0);
-        // A NULL text is numbered as the empty text; Apply joins it to that row.
-        const std::string text = f.IsNull() ? std::string() : f.AsString();
+    // The rows stream through once, in the order the table delivers them; only the distinct texts
+    // are kept.
+    TAdoQuery rows;
+    rows.SetConnection(&db.Connection());
+    rows.CursorType = TCursorType::ctOpenForwardOnly;
+    rows.SetSQL("SELECT " + QuoteName(request.SourceColumn) + " FROM " + QuoteName(request.SourceTable) + ";");
+    rows.Open();
+    for (; !rows.Eof(); rows.Next()) {
+        // A NULL text reads as the empty text and is numbered as it; Apply joins it to that row.
+        const std::string text = rows.Fields(0).AsString();
         TStrIndItem* item = seen.Find(text, true);
         if (item->Index >= 0) continue;
         item->Index = next;
@@ -44,7 +48,7 @@ void TSba_ConvertDimToIds::AddConversion(const TConvertDimToIdsRec& request) {
         map.Post();
         ++next;
     }
-    rows.reset();
+    rows.Close();
     map.Commit();
 }
 
@@ -96,9 +100,10 @@ void TSba_ConvertDimToIds::Apply() {
                           QuoteName(source) + sources;
         if (!conditions.empty()) sql += " WHERE " + conditions;
         Exec(db, sql);
+        // The rebuilt table takes the source's name: the same columns and rows as copying it back
+        // under that name, without a second pass over the rows.
         Exec(db, "DROP TABLE " + QuoteName(source));
-        Exec(db, "SELECT * INTO " + QuoteName(source) + " FROM " + QuoteName(tmp));
-        Exec(db, "DROP TABLE " + QuoteName(tmp));
+        Exec(db, "ALTER TABLE " + QuoteName(tmp) + " RENAME TO " + QuoteName(source));
         handled.insert(UpperCase(source));
     }
     Requests.clear();

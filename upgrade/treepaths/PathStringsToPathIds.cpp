@@ -1,6 +1,7 @@
 // Tree path texts to tree ids: the measurement tree built from Event_path and Breakdown_path, the
 // fact rows renumbered to its nodes, and the graph definitions and metadata cache that named paths
 // by their texts given the tree's ids.
+#include "AdoDataSet.h"
 #include "FileSystem.h"
 #include "HashTables.h"
 #include "IniFiles.h"
@@ -33,18 +34,27 @@ struct TPathSource {
 constexpr TPathSource Sources[] = {{"Event_path", "Event_meter", "Event_map"},
                                    {"Breakdown_path", "Breakdown_meter", "Breakdown_map"}};
 
+// The distinct (path id, path text, event id, event name) rows of the fact rows, in the order the
+// plain three-table join delivers them. The engine first takes the distinct (path id, event id)
+// pairs of the fact table, so that only those are joined to the texts; CROSS JOIN keeps the path
+// table the outer loop, as in the plain join's plan, so that the rows arrive in the same order.
 void ReadPathRows(TSba_DatabaseDataModule& db, TMsrPathTree& tree, int32_t kind) {
     const TPathSource& s = Sources[kind];
     const std::string p = s.pathTable, f = s.factTable, m = s.mapTable;
     const std::string sql = "SELECT DISTINCT " + p + ".[Tree Path ID], " + p + ".[Tree Path], " + f + ".[Event ID], " + m +
-                            ".[Event Name] FROM " + p + ", " + f + ", " + m + " WHERE " + p + ".[Tree Path ID] = " + f +
-                            ".[Tree Path ID] and " + f + ".[Event ID] = " + m + ".[Event ID];";
-    auto rows = db.Connection().ExecuteQuery(sql);
-    for (; !rows->Eof(); rows->Next()) {
-        const int32_t pathId = rows->Fields(0).AsInteger();
-        const int32_t eventId = rows->Fields(2).AsInteger();
-        const std::string name = rows->Fields(3).AsString();
-        const std::string path = pathId > 0 ? rows->Fields(1).AsString() + " -> " + name : name;
+                            ".[Event Name] FROM " + p + " CROSS JOIN (SELECT DISTINCT [Tree Path ID], [Event ID] FROM " +
+                            f + ") AS " + f + ", " + m + " WHERE " + p + ".[Tree Path ID] = " + f + ".[Tree Path ID] and " +
+                            f + ".[Event ID] = " + m + ".[Event ID];";
+    TAdoQuery rows;
+    rows.SetConnection(&db.Connection());
+    rows.CursorType = TCursorType::ctOpenForwardOnly;
+    rows.SetSQL(sql);
+    rows.Open();
+    for (; !rows.Eof(); rows.Next()) {
+        const int32_t pathId = rows.Fields(0).AsInteger();
+        const int32_t eventId = rows.Fields(2).AsInteger();
+        const std::string path = pathId > 0 ? rows.Fields(1).AsString() + " -> " + rows.Fields(3).AsString()
+                                            : rows.Fields(3).AsString();
         TMsrPathInfo* node = tree.AddPathToTree(path, kind, pathId >= 0);
         node->OldPathId = pathId;
         node->EventId = eventId;
@@ -81,6 +91,9 @@ void RenumberFactRows(TSba_DatabaseDataModule& db, const TMsrPathTree& tree, int
     for (const auto& n : tree.Unplaced)
         if (n->Kind == kind) AppendIds(table, n->OldPathId, n->EventId, -2, 0, 3);
     table.Commit();
+    // The UPDATE looks each fact row up in the map through an index that holds the new id too, so
+    // that a look-up never reads the map's rows.
+    db.Connection().Execute("CREATE INDEX ToNewPathIdKey ON ToNewPathId ([Tree Path ID], [Event ID], [New Tree Path ID])");
     const std::string f = Sources[kind].factTable;
     const std::string set = " SET " + f + ".[Tree Path ID] = ToNewPathId.[New Tree Path ID] ";
     const std::string where = "WHERE " + f + ".[Tree Path ID] = ToNewPathId.[Tree Path ID] AND  " + f +

@@ -99,6 +99,34 @@ TEST(TSetOfIds, SharedBucketInKeyOrder) {
     EXPECT_EQ(pos.Index, 3);
 }
 
+TEST(TSetOfIds, LocateInALargeSharedBucket) {
+    // Bucket 7 holds 7, 2007, 4007, ... 198007; the odd thousands are missing.
+    TSetOfIds s;
+    for (int32_t k = 99; k >= 0; --k) s.SetMember(k * 2000 + 7, true);
+    struct Case { int32_t id; bool found; int32_t index; };
+    const Case cases[] = {{7, true, 0},       {2007, true, 1},     {198007, true, 99}, {100007, true, 50},
+                          {1007, false, 1},   {99007, false, 50},  {199007, false, 100},
+                          {kMin, false, 0}};
+    for (const Case& c : cases) {
+        bool found = !c.found;
+        TBucketPos pos;
+        s.Locate(c.id, found, pos);
+        EXPECT_EQ(found, c.found) << c.id;
+        EXPECT_EQ(pos.Index, c.index) << c.id;
+    }
+    // Of equal ids the first is found.
+    bool found = false;
+    TBucketPos pos;
+    s.Locate(4007, found, pos);
+    s.InsertAt(pos, 4007);
+    s.InsertAt(pos, 4007);
+    s.Locate(4007, found, pos);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(pos.Index, 2);
+    s.Locate(6007, found, pos);
+    EXPECT_EQ(pos.Index, 5);
+}
+
 TEST(TSetOfIds, InsertAtWithAndWithoutAGoodHint) {
     TSetOfIds s;
     for (int32_t id : {7, 3007}) s.SetMember(id, true);

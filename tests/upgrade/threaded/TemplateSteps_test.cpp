@@ -20,22 +20,31 @@ protected:
     }
     void Template(const std::string& name, const std::string& text) { install_.WriteData(name, text); }
     // A template of the step From to From + 1 whose kind-1 section Section holds Entries.
+    // A template of the step From to From + 1 whose section Section of the database kind holds Entries.
     void Step(const std::string& name, int from, const std::string& section, const std::string& entries,
-              const std::string& general = "") {
+              const std::string& general = "", int kind = 1) {
         Template(name, "[General]\nFVersion=" + std::to_string(from) + "\nTVersion=" + std::to_string(from + 1) + "\n" +
-                           general + "\n[" + section + "1]\n" + entries);
+                           general + "\n[" + section + std::to_string(kind) + "]\n" + entries);
     }
     void Sql(const std::string& sql) const {
         TAdoConnection c;
-        c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QuoteConnectionValue(database_));
+        c.SetConnectionString(SessionConnection());
         c.Open();
         c.Execute(sql);
     }
-    // A version-4 session with an empty table Marks.
-    void Session(const std::string& name) {
-        Write(name, 4, 1);
-        Sql("CREATE TABLE Marks ([n] Long)");
+    // A version-4 session of the kind with an empty table Marks.
+    void Session(const std::string& name, int kind = 1) {
+        Write(name, 4, kind);
+        Sql(kind == 2 ? "CREATE TABLE Marks ([n] int)" : "CREATE TABLE Marks ([n] Long)");
     }
+    // The columns of a session table in order; the server kind keeps its names in lower case.
+    std::vector<std::string> Columns(const std::string& table, int kind) const {
+        if (kind != 2) return Column("SELECT name FROM pragma_table_info('" + table + "')");
+        return Column("SELECT column_name FROM information_schema.columns WHERE table_schema = 'public' AND table_name = "
+                      "lower('" + table + "') ORDER BY ordinal_position");
+    }
+    // Two text columns of Facts become id columns in one rebuild, on a session of the kind.
+    void ExpectIdColumnsInOneRebuild(int kind);
     std::vector<std::string> Marks() const { return Column("SELECT n FROM Marks ORDER BY n"); }
     static std::string Mark(int n) { return "INSERT INTO Marks VALUES (" + std::to_string(n) + ")"; }
 };
@@ -156,33 +165,49 @@ TEST_F(TemplateStepTest, CopyTableFromLoaderDbCopiesStructureAndRows) {
               (std::vector<std::string>{"Vuser Status ID", "Vuser Status Name"}));
 }
 
-TEST_F(TemplateStepTest, TextColumnsBecomeIdColumnsInOneRebuild) {
-    Session("D");
-    Sql("CREATE TABLE Facts ([a] Long, [txt] Text (50), [b] Long, [txt2] Text (50))");
+void TemplateStepTest::ExpectIdColumnsInOneRebuild(int kind) {
+    const bool server = kind == 2;
+    Session(server ? "DS" : "D", kind);
+    Sql(server ? "CREATE TABLE Facts ([a] int, [txt] varchar(50), [b] int, [txt2] varchar(50))"
+               : "CREATE TABLE Facts ([a] Long, [txt] Text (50), [b] Long, [txt2] Text (50))");
     Sql("INSERT INTO Facts VALUES (1, 'x', 10, 'p')");
     Sql("INSERT INTO Facts VALUES (2, 'y', 20, NULL)");
     Sql("INSERT INTO Facts VALUES (3, 'x', 30, 'p')");
     Sql("INSERT INTO Facts VALUES (4, NULL, 40, 'X')");
+    // A text that is empty, one that differs only in case, and one with quotes and "]".
+    Sql("INSERT INTO Facts VALUES (5, '', 50, 'x')");
+    Sql("INSERT INTO Facts VALUES (6, 'a]b''c', 60, 'p')");
     // An existing map table skips its request.
-    Sql("CREATE TABLE KeptMap ([k] Long)");
+    Sql(server ? "CREATE TABLE KeptMap ([k] int)" : "CREATE TABLE KeptMap ([k] Long)");
     Step("d.cnv", 4, "AlterSQLs",
          "Method0=ConvertDimToIdsDim,Facts,txt,TxtMap,\"Txt ID\",\"Txt Name\"\n"
          "Method1=ConvertDimToIdsDim, Facts , txt2 , \"Txt2 Map\",\"Txt2 ID\",\"Txt2 Name\"\n"
          "Method2=ConvertDimToIdsDim,Facts,b,KeptMap,bId,bName\n"
          "Method3=ConvertDimToIdsDim,Facts,a,AMap,aId\n"
-         "Method4=ApplyConvertDimToIdsDim\nMethod5=ApplyConvertDimToIdsDim\n");
+         "Method4=ApplyConvertDimToIdsDim\nMethod5=ApplyConvertDimToIdsDim\n",
+         "", kind);
     auto data = Load();
     ASSERT_TRUE(Convert(*data)) << Log();
     EXPECT_EQ(Column("SELECT [Txt ID] || ':' || [Txt Name] FROM TxtMap ORDER BY [Txt ID]"),
-              (std::vector<std::string>{"0:x", "1:y", "2:"}));
+              (std::vector<std::string>{"0:x", "1:y", "2:", "3:a]b'c"}));
     EXPECT_EQ(Column("SELECT [Txt2 ID] || ':' || [Txt2 Name] FROM [Txt2 Map] ORDER BY [Txt2 ID]"),
-              (std::vector<std::string>{"0:p", "1:", "2:X"}));
-    EXPECT_EQ(Column("SELECT name FROM pragma_table_info('Facts')"),
-              (std::vector<std::string>{"a", "Txt ID", "b", "Txt2 ID"}));
+              (std::vector<std::string>{"0:p", "1:", "2:X", "3:x"}));
+    std::vector<std::string> expected = {"a", "Txt ID", "b", "Txt2 ID"};
+    if (server)
+        for (std::string& c : expected) c = LowerCase(c);
+    EXPECT_EQ(Columns("Facts", kind), expected);
+    // Every row is kept, NULL texts with the empty text's id.
     EXPECT_EQ(Column("SELECT a || ',' || [Txt ID] || ',' || b || ',' || [Txt2 ID] FROM Facts ORDER BY a"),
-              (std::vector<std::string>{"1,0,10,0", "2,1,20,1", "3,0,30,0", "4,2,40,2"}));
+              (std::vector<std::string>{"1,0,10,0", "2,1,20,1", "3,0,30,0", "4,2,40,2", "5,2,50,3", "6,3,60,0"}));
     EXPECT_FALSE(HasTable("AMap"));
     EXPECT_FALSE(HasTable("Facts_tmp"));
+}
+
+TEST_F(TemplateStepTest, TextColumnsBecomeIdColumnsInOneRebuild) { ExpectIdColumnsInOneRebuild(1); }
+
+TEST_F(TemplateStepTest, TextColumnsOfAServerSessionBecomeIdColumnsInOneRebuild) {
+    SBA_REQUIRE_PG_SERVER();
+    ExpectIdColumnsInOneRebuild(2);
 }
 
 TEST_F(TemplateStepTest, SummaryFieldsArePatchedInPlace) {
