@@ -116,12 +116,15 @@ inline void FreeRows(std::vector<TTable>& tables) {
             for (sqlite3_value* v : row) sqlite3_value_free(v);
 }
 
-// Rows of the tables that are no fact tables (the map tables and the rest), of a database.
+// Rows of the tables that are no fact tables (the map tables and the rest; not SQLite's own, such as
+// the planner's statistics), of a database.
 inline int64_t MapRows(const std::string& path) {
     TDb db(path);
     std::vector<std::string> names;
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db.Db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE '%\\_meter' ESCAPE '\\'",
+    sqlite3_prepare_v2(db.Db,
+                       "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE '%\\_meter' ESCAPE '\\' "
+                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
                        -1, &st, nullptr);
     while (sqlite3_step(st) == SQLITE_ROW) names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
     sqlite3_finalize(st);

@@ -242,6 +242,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         throw ESba_ResultError(message);
     }
 
+    UpdatePlannerStatistics();
     if (first) {
         metadataInfo_ = std::make_unique<TSba_MetadataInfo>(database_.get());
         RecomputeSessionRange();
@@ -292,6 +293,20 @@ void TSba_ResultMgr::WriteVuserRunFile(const std::string& resultPath) {
         md->DropTable(VuserRunTable);
     } catch (const std::exception& e) {
         WriteLogLine(std::string("The work table IntegWithCW was not dropped: ") + e.what(), llWarning);
+    }
+}
+
+// Without table sizes SQLite takes every table for equally large: it then joins a fact table
+// to a map table by an index it builds over the whole fact table for each statement, and the
+// session summary's graphs cost more with every result. The server keeps its own statistics.
+void TSba_ResultMgr::UpdatePlannerStatistics() {
+    if (!database_) return;
+    TAdoConnection& connection = database_->Connection();
+    if (BackendOfProvider(connection.Provider()) != TDbBackendKind::Sqlite) return;
+    try {
+        connection.Execute("ANALYZE");
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("The planner statistics of the session were not updated: ") + e.what(), llWarning);
     }
 }
 

@@ -136,6 +136,8 @@ private:
     // The global metadata over MetadataInfo with Config.
     void BuildGlobalMetaData(const DataCollectionCfgRec& config);
     void WriteVuserRunFile(const std::string& resultPath);
+    // Counts the tables again for the file kind's query planner once an import's rows are in.
+    void UpdatePlannerStatistics();
     // The id the next import gives its Result row: one above the highest stored, 0 for none.
     int32_t NextResultID();
 

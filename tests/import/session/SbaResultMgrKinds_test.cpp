@@ -1,7 +1,8 @@
 // A generated run added to a session on both database kinds through the older loader: the
 // database made from the template, the vuser-run file, the drop of a never saved session's
 // database, the copy of a saved session's database and its metadata cache, and the catalogue
-// values of later results merged from the rows they add.
+// values of later results merged from the rows they add, with the table sizes the file kind's
+// planner is given after each import.
 #include "Clock.h"
 #include "SbaResultMgr.h"
 
@@ -409,6 +410,26 @@ TEST_P(ResultMgrKinds, AnImportWhoseTextFilesLostRowsFailsByName) {
     }
     EXPECT_NE(Import(GenerateFurther("after", {"seed=10"})), nullptr) << mgr_->LastImportError;
     EXPECT_EQ(mgr_->GetCount(), 2);
+}
+
+// The file kind's planner knows the table sizes after every import. Without them it takes every
+// table for equally large and joins a fact table to its small map tables by an index it builds
+// over the whole fact table, for every statement, at a cost that grows with every result.
+TEST_P(ResultMgrKinds, ThePlannerKnowsTheTableSizesAfterEveryImport) {
+    if (Server()) GTEST_SKIP() << "the server keeps its own statistics";
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    for (const char* seed : {"seed=8", "seed=9"}) {
+        SCOPED_TRACE(seed);
+        ASSERT_NE(Import(GenerateFurther(std::string("run-") + seed, {seed})), nullptr) << mgr_->LastImportError;
+        TSba_DatabaseDataModule& db = *mgr_->GetDatabase();
+        for (const char* table : {"Event_meter", "VuserEvent_meter", "Event_map", "TransactionEndStatus"}) {
+            auto stat = db.Connection().ExecuteQuery("SELECT [stat] FROM [sqlite_stat1] WHERE [tbl] = '" +
+                                                     std::string(table) + "'");
+            ASSERT_FALSE(stat->Eof()) << table;
+            EXPECT_EQ(stat->Fields(0).AsString(), std::to_string(Rows(db, table))) << table;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ResultMgrKinds, ::testing::Values(0, 2), test::KindName);
