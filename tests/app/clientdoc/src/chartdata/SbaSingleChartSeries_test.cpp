@@ -84,6 +84,18 @@ protected:
         chart_.NotReady = false;
         chart_.Modified = false;
     }
+    // A fresh graph of Hits (summed, with its count) and Avg (with its minimum) by Host over the
+    // rows (hits, n, avg, mn, t, h).
+    void HitsAndAvgByHost(const std::vector<std::vector<std::string>>& rows) {
+        Fresh();
+        Select(rsYValue, "Hits", agSum);
+        Select(rsCountValue, "n");
+        Select(rsYValue, "Avg");
+        Select(rsMinValue, "min");
+        GroupBy("Host");
+        Table({{"hits", "DOUBLE"}, {"n", "DOUBLE"}, {"avg", "DOUBLE"}, {"mn", "DOUBLE"}, {"t", "DOUBLE"}, {"h", "TEXT"}},
+              rows);
+    }
     std::unique_ptr<TSba_SeriesInfo> Build() { return std::unique_ptr<TSba_SeriesInfo>(chart_.BuildSeriesInfo()); }
     bool TableOpen() { return Data().Driver().GraphTable.Active(); }
 
@@ -190,14 +202,7 @@ TEST_F(SingleChartSeries, RowsOrderedByTimeKeepEveryPointWithItsAggregates) {
         {"10", "5", "100", "99", "15", "'d'"}, {"11", "1", "110", "101", "15", "'a'"}};
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep);
-        Fresh();
-        Select(rsYValue, "Hits", agSum);
-        Select(rsCountValue, "n");
-        Select(rsYValue, "Avg");
-        Select(rsMinValue, "min");
-        GroupBy("Host");
-        Table({{"hits", "DOUBLE"}, {"n", "DOUBLE"}, {"avg", "DOUBLE"}, {"mn", "DOUBLE"}, {"t", "DOUBLE"}, {"h", "TEXT"}},
-              rows);
+        HitsAndAvgByHost(rows);
         chart_.KeepStatistics = keep;
         auto info = Build();
         ASSERT_EQ(Names(*info), (std::vector<std::string>{"a.[Hits]", "a.[Avg]", "b.[Hits]", "b.[Avg]", "c.[Hits]",
@@ -255,14 +260,7 @@ TEST_F(SingleChartSeries, RowsKeptPerKeyReachTheirSeriesWhateverTheRunsAndCycles
         for (size_t k : {3, 1}) add(k);
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep);
-        Fresh();
-        Select(rsYValue, "Hits", agSum);
-        Select(rsCountValue, "n");
-        Select(rsYValue, "Avg");
-        Select(rsMinValue, "min");
-        GroupBy("Host");
-        Table({{"hits", "DOUBLE"}, {"n", "DOUBLE"}, {"avg", "DOUBLE"}, {"mn", "DOUBLE"}, {"t", "DOUBLE"}, {"h", "TEXT"}},
-              rows);
+        HitsAndAvgByHost(rows);
         chart_.KeepStatistics = keep;
         auto info = Build();
         ASSERT_EQ(info->SeriesCount(), 8);
