@@ -39,9 +39,17 @@ double TAdoField::AsFloat() const {
     return Value().AsDouble();
 }
 std::string TAdoField::AsString() const {
-    if (const TDbCursor* cursor = owner_->DirectCursor()) return cursor->TextValue(index_);
-    Variant v = Value();
-    return v.IsEmptyOrNull() ? std::string() : v.AsString();
+    std::string text;
+    AppendString(text);
+    return text;
+}
+void TAdoField::AppendString(std::string& text) const {
+    if (const TDbCursor* cursor = owner_->DirectCursor()) {
+        cursor->AppendText(index_, text);
+        return;
+    }
+    const Variant v = Value();
+    if (!v.IsEmptyOrNull()) text += v.AsString();
 }
 bool TAdoField::AsBoolean() const { return Value().AsBool(); }
 

@@ -36,6 +36,8 @@ public:
     // A forward-only data set answers these two straight from its cursor.
     double AsFloat() const;
     std::string AsString() const;  // "" for a null
+    // AsString's text appended to Text.
+    void AppendString(std::string& text) const;
     bool AsBoolean() const;
 
     // Writes go to the current row while the data set is in edit or insert state.

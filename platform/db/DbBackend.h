@@ -24,13 +24,13 @@ public:
     virtual bool Next() = 0;
     // The current row's value of a column (Null for SQL NULL).
     virtual Variant Value(int index) const = 0;
-    // The same value as a number and as a text, as the value's own conversions give them (a text
-    // that is no number raises EConvertError; SQL NULL gives 0 and ""). Backends may answer without
-    // making the value.
+    // The same value as a number and as a text appended to Text, as the value's own conversions
+    // give them (a text that is no number raises EConvertError; SQL NULL gives 0 and ""). Backends
+    // may answer without making the value.
     virtual double FloatValue(int index) const { return Value(index).AsDouble(); }
-    virtual std::string TextValue(int index) const {
+    virtual void AppendText(int index, std::string& text) const {
         const Variant v = Value(index);
-        return v.IsEmptyOrNull() ? std::string() : v.AsString();
+        if (!v.IsEmptyOrNull()) text += v.AsString();
     }
     // Table cursors: the backend's key of the current row (for update and delete); Empty otherwise.
     virtual Variant RowKey() const { return Variant(); }

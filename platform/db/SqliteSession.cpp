@@ -133,27 +133,33 @@ public:
         return true;
     }
     Variant Value(int index) const override { return ColumnValue(stmt_.get(), index + (withKey_ ? 1 : 0)); }
+    // The column's value is fetched once and read through the value functions (the connection
+    // has no mutex, and a cursor is used by one thread at a time).
     double FloatValue(int index) const override {
-        const int i = index + (withKey_ ? 1 : 0);
-        switch (sqlite3_column_type(stmt_.get(), i)) {
+        sqlite3_value* v = ColumnOf(index);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_FLOAT:
-        case SQLITE_INTEGER: return sqlite3_column_double(stmt_.get(), i);
+        case SQLITE_INTEGER: return sqlite3_value_double(v);
         case SQLITE_NULL: return 0;
         default: return TDbCursor::FloatValue(index);
         }
     }
-    std::string TextValue(int index) const override {
-        const int i = index + (withKey_ ? 1 : 0);
-        if (sqlite3_column_type(stmt_.get(), i) != SQLITE_TEXT) return TDbCursor::TextValue(index);
-        const unsigned char* t = sqlite3_column_text(stmt_.get(), i);
-        return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(stmt_.get(), i)))
-                 : std::string();
+    void AppendText(int index, std::string& text) const override {
+        sqlite3_value* v = ColumnOf(index);
+        if (sqlite3_value_type(v) != SQLITE_TEXT) {
+            TDbCursor::AppendText(index, text);
+            return;
+        }
+        if (const unsigned char* t = sqlite3_value_text(v))
+            text.append(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v)));
     }
     Variant RowKey() const override {
         return withKey_ ? Variant(static_cast<int64_t>(sqlite3_column_int64(stmt_.get(), 0))) : Variant();
     }
 
 private:
+    sqlite3_value* ColumnOf(int index) const { return sqlite3_column_value(stmt_.get(), index + (withKey_ ? 1 : 0)); }
+
     sqlite3* db_;
     TStmt stmt_;
     bool withKey_;

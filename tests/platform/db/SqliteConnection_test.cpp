@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
@@ -230,6 +232,44 @@ TEST_F(SqliteConnectionTest, NavigationStaticAndForwardOnly) {
     q.SetSQL("DELETE FROM N");
     EXPECT_THROW(q.Open(), EDatabaseError);  // no rows: raises and runs nothing
     EXPECT_EQ(q.ExecSQL(), 3);
+}
+
+TEST_F(SqliteConnectionTest, ForwardOnlyReadsNumbersAndTextsAsTheStaticCursorDoes) {
+    // A forward-only data set answers AsFloat and AsString straight from its cursor: the same
+    // answers as the values of a static one, for numbers, texts, numeric texts and nulls.
+    conn_.Execute("CREATE TABLE V ([r] Double, [i] Integer, [t] Text (20), [n] Text (20), [z] Double)");
+    conn_.Execute("INSERT INTO V VALUES (2.5, 7, 'host:01', '12.25', NULL)");
+    conn_.Execute("INSERT INTO V VALUES (-0.125, -3, '', '1e3', 4)");
+    struct TRead {
+        std::vector<std::string> Texts;
+        std::vector<double> Numbers;
+    };
+    auto read = [&](TCursorType ct) {
+        TAdoQuery q;
+        q.SetConnection(&conn_);
+        q.CursorType = ct;
+        q.SetSQL("SELECT [r], [i], [t], [n], [z] FROM V ORDER BY [i] DESC");
+        q.Open();
+        TRead r;
+        for (; !q.Eof(); q.Next()) {
+            for (int c = 0; c < q.FieldCount(); ++c) {
+                r.Texts.push_back(q.Fields(c).AsString());
+                std::string appended = "<";
+                q.Fields(c).AppendString(appended);
+                EXPECT_EQ(appended, "<" + r.Texts.back());
+                if (c != 2) r.Numbers.push_back(q.Fields(c).AsFloat());
+            }
+            EXPECT_THROW(q.Fields(2).AsFloat(), EConvertError);
+        }
+        return r;
+    };
+    const TRead forward = read(TCursorType::ctOpenForwardOnly);
+    const TRead fixed = read(TCursorType::ctStatic);
+    EXPECT_EQ(forward.Texts, fixed.Texts);
+    EXPECT_EQ(forward.Numbers, fixed.Numbers);
+    EXPECT_EQ(forward.Texts,
+              (std::vector<std::string>{"2.5", "7", "host:01", "12.25", "", "-0.125", "-3", "", "1e3", "4"}));
+    EXPECT_EQ(forward.Numbers, (std::vector<double>{2.5, 7, 12.25, 0, -0.125, -3, 1000, 4}));
 }
 
 TEST_F(SqliteConnectionTest, TextImportLoadsTypedRowsInOneStatement) {

@@ -117,11 +117,12 @@ void AddAggregateValue(TSba_Series& series, uint8_t role, double v) {
 
 // The rows of the time layout after each key's first one, kept per key in chunks of rows until
 // the series takes them: at once when the key's run ends with a chunk or more, or when the pass
-// ends. So a series' arrays are sized a few times instead of being regrown (and copied) at every
-// growth step while a thousand series grow side by side, and taken chunks are used again.
+// ends. So a thousand series growing side by side are written a chunk of rows at a time instead of
+// a row at a time, and taken chunks are used again. Chunks are small: rows that cycle through the
+// keys keep one chunk per key, all of it fresh memory, whose first touch is dear.
 class TPendingTimeRows {
 public:
-    static constexpr size_t kRowsPerChunk = 256;
+    static constexpr size_t kRowsPerChunk = 32;
 
     explicit TPendingTimeRows(size_t width) : width_(width) {}
 
@@ -156,29 +157,18 @@ public:
     }
 
 private:
-    static constexpr size_t kBlockDoubles = size_t{1} << 17;  // 1 MiB
     struct TKeyRows {
         size_t Count = 0;
         std::vector<double*> Chunks;
     };
 
-    // Uninitialized room from the current block, or from a new one.
-    double* Take(size_t n) {
-        if (blocks_.empty() || used_ + n > blockSize_) {
-            blockSize_ = std::max(kBlockDoubles, n);
-            blocks_.emplace_back(new double[blockSize_]);
-            used_ = 0;
-        }
-        double* p = blocks_.back().get() + used_;
-        used_ += n;
-        return p;
-    }
+    // Uninitialized room of its own for one chunk.
+    double* Take(size_t n) { return blocks_.emplace_back(new double[n]).get(); }
 
     size_t width_;
     std::vector<TKeyRows> keys_;
     std::vector<double*> free_;
     std::vector<std::unique_ptr<double[]>> blocks_;
-    size_t blockSize_ = 0, used_ = 0;
 };
 
 // The texts joined with ":".
@@ -321,7 +311,7 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
             key.clear();
             for (int32_t c = 0; c < b; ++c) {
                 if (c > 0) key += ':';
-                key += groupFields[static_cast<size_t>(c)]->AsString();
+                groupFields[static_cast<size_t>(c)]->AppendString(key);
             }
             int32_t k = -1;
             if (previous >= 0) {

@@ -84,6 +84,18 @@ protected:
         chart_.NotReady = false;
         chart_.Modified = false;
     }
+    // A fresh graph of Hits (summed, with its count) and Avg (with its minimum) by Host over the
+    // rows (hits, n, avg, mn, t, h).
+    void HitsAndAvgByHost(const std::vector<std::vector<std::string>>& rows) {
+        Fresh();
+        Select(rsYValue, "Hits", agSum);
+        Select(rsCountValue, "n");
+        Select(rsYValue, "Avg");
+        Select(rsMinValue, "min");
+        GroupBy("Host");
+        Table({{"hits", "DOUBLE"}, {"n", "DOUBLE"}, {"avg", "DOUBLE"}, {"mn", "DOUBLE"}, {"t", "DOUBLE"}, {"h", "TEXT"}},
+              rows);
+    }
     std::unique_ptr<TSba_SeriesInfo> Build() { return std::unique_ptr<TSba_SeriesInfo>(chart_.BuildSeriesInfo()); }
     bool TableOpen() { return Data().Driver().GraphTable.Active(); }
 
@@ -190,14 +202,7 @@ TEST_F(SingleChartSeries, RowsOrderedByTimeKeepEveryPointWithItsAggregates) {
         {"10", "5", "100", "99", "15", "'d'"}, {"11", "1", "110", "101", "15", "'a'"}};
     for (const bool keep : {false, true}) {
         SCOPED_TRACE(keep);
-        Fresh();
-        Select(rsYValue, "Hits", agSum);
-        Select(rsCountValue, "n");
-        Select(rsYValue, "Avg");
-        Select(rsMinValue, "min");
-        GroupBy("Host");
-        Table({{"hits", "DOUBLE"}, {"n", "DOUBLE"}, {"avg", "DOUBLE"}, {"mn", "DOUBLE"}, {"t", "DOUBLE"}, {"h", "TEXT"}},
-              rows);
+        HitsAndAvgByHost(rows);
         chart_.KeepStatistics = keep;
         auto info = Build();
         ASSERT_EQ(Names(*info), (std::vector<std::string>{"a.[Hits]", "a.[Avg]", "b.[Hits]", "b.[Avg]", "c.[Hits]",
@@ -222,6 +227,75 @@ TEST_F(SingleChartSeries, RowsOrderedByTimeKeepEveryPointWithItsAggregates) {
             EXPECT_EQ(aHits.RealCount, 7);
             EXPECT_EQ(aHits.RealSum, 23);  // a summed series adds each value once
             EXPECT_EQ(cAvg.RealMin, 27);
+        }
+        EXPECT_FALSE(TableOpen());
+    }
+}
+
+TEST_F(SingleChartSeries, RowsKeptPerKeyReachTheirSeriesWhateverTheRunsAndCycles) {
+    // Hundreds of rows: keys cycling, a long run of a key with rows still kept from the cycle, a
+    // cycle of two keys, a late key with a long run, then that key cycling with an older one.
+    // Every point keeps its x, its y and its own aggregate cells, in arrays or in the running sums.
+    const std::vector<std::string> hosts = {"a", "b", "c", "d"};
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::vector<double>> times(hosts.size());
+    auto hits = [](size_t k, double t) { return t * 10 + static_cast<double>(k); };
+    auto count = [](size_t k, double t) {
+        return static_cast<double>((static_cast<int>(t) + static_cast<int>(k)) % 7 + 1);
+    };
+    auto minimum = [](size_t k, double t) { return t - static_cast<double>(k); };
+    auto add = [&](size_t k) {
+        const double t = 5.0 * static_cast<double>(times[k].size());
+        times[k].push_back(t);
+        rows.push_back({FloatToStr(hits(k, t)), FloatToStr(count(k, t)), FloatToStr(t + 0.5),
+                        FloatToStr(minimum(k, t)), FloatToStr(t), "'" + hosts[k] + "'"});
+    };
+    for (int i = 0; i < 40; ++i)
+        for (size_t k : {0, 1, 2}) add(k);
+    for (int i = 0; i < 100; ++i) add(1);
+    for (int i = 0; i < 50; ++i)
+        for (size_t k : {0, 2}) add(k);
+    for (int i = 0; i < 70; ++i) add(3);
+    for (int i = 0; i < 40; ++i)
+        for (size_t k : {3, 1}) add(k);
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        HitsAndAvgByHost(rows);
+        chart_.KeepStatistics = keep;
+        auto info = Build();
+        ASSERT_EQ(info->SeriesCount(), 8);
+        for (size_t k = 0; k < hosts.size(); ++k) {
+            SCOPED_TRACE(hosts[k]);
+            const TSba_Series& hitsSeries = *info->GetSeries(static_cast<int32_t>(2 * k));
+            const TSba_Series& avgSeries = *info->GetSeries(static_cast<int32_t>(2 * k + 1));
+            EXPECT_EQ(hitsSeries.Name, hosts[k] + ".[Hits]");
+            EXPECT_EQ(Xs(hitsSeries), times[k]);
+            EXPECT_EQ(Xs(avgSeries), times[k]);
+            std::vector<double> y, avg, n, mn;
+            for (const double t : times[k]) {
+                y.push_back(hits(k, t));
+                avg.push_back(t + 0.5);
+                n.push_back(count(k, t));
+                mn.push_back(minimum(k, t));
+            }
+            EXPECT_EQ(Ys(hitsSeries), y);
+            EXPECT_EQ(Ys(avgSeries), avg);
+            if (keep) {
+                ASSERT_TRUE(hitsSeries.HasYCont());
+                EXPECT_EQ(std::vector<double>(hitsSeries.YContValues(), hitsSeries.YContValues() + hitsSeries.Count()),
+                          n);
+                ASSERT_TRUE(avgSeries.HasYMin());
+                EXPECT_EQ(std::vector<double>(avgSeries.YMinValues(), avgSeries.YMinValues() + avgSeries.Count()), mn);
+            } else {
+                double counts = 0, sum = 0;
+                for (size_t i = 0; i < n.size(); ++i) {
+                    counts += n[i];
+                    sum += y[i];
+                }
+                EXPECT_EQ(hitsSeries.RealCount, counts);
+                EXPECT_EQ(hitsSeries.RealSum, sum);
+                EXPECT_EQ(avgSeries.RealMin, mn.front());
+            }
         }
         EXPECT_FALSE(TableOpen());
     }
