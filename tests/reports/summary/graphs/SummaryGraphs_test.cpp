@@ -235,6 +235,11 @@ TEST_P(SummaryGraphs, TheValueDividedByTheDurationAndAGraphWithoutData) {
     // The run has no Siebel transactions: the graph has no data, its value is 0 and it keeps no table.
     EXPECT_EQ(errors->FValue, 0);
     EXPECT_EQ(errors->TableNum, "");
+    // Saved, it names no table either: the graph dropped its own.
+    doc.SaveToFile(dir_.file("saved.html"), true);
+    TMemIniFile saved(dir_.file("saved.asc"));
+    EXPECT_EQ(saved.ReadString("Line0_Field2", "TableNum", "?"), "");
+    EXPECT_FALSE(saved.ReadString("Line0_Field1", "TableNum", "").empty());
 }
 
 // The field of kind T whose FieldName is Name.
