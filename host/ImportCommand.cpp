@@ -22,6 +22,7 @@
 #include "FileUtils.h"
 #include "FoundationInit.h"
 #include "IniFiles.h"
+#include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
 #include "SbaImportMarker.h"
@@ -68,11 +69,8 @@ int Fail(int code, const std::string& text) {
     return code;
 }
 
-// A graph's result table ("T" + a unique number + "T"), such as those the session's summary keeps.
-bool IsGraphResultTable(const std::string& name) {
-    return name.size() > 2 && (name.front() == 'T' || name.front() == 't') && (name.back() == 'T' || name.back() == 't') &&
-           name.find_first_not_of("0123456789", 1) == name.size() - 1;
-}
+// A graph's result table, such as those the session's summary keeps; a server lists it in lower case.
+bool IsGraphResultTable(const std::string& name) { return TSba_Data::IsResultTableName(UpperCase(name)); }
 
 // "<table>=<rows>" for every table of the session database that holds rows, in the order of the
 // database's table names, but the graphs' result tables. A server database knows its names in

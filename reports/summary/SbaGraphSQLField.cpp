@@ -69,7 +69,8 @@ void TSba_GraphSQLField::SaveToIni(TCustomIniFile& ini, const std::string& s) {
     if (DefinitionOnly) return;
     if (ChartData) {
         ChartData->CommitResultTable();
-        TableNum = ChartResultTable();
+        // A graph without data has dropped its table: none is named.
+        if (!TableNum.empty()) TableNum = ChartResultTable();
         keptTable_ = TableNum;
     }
     ini.WriteFloat(s, "FValue", FValue);

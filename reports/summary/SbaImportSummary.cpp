@@ -1,6 +1,12 @@
 #include "SbaImportSummary.h"
 
+#include <set>
+
 #include "FileSystem.h"
+#include "IniFiles.h"
+#include "SbaData.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaMetadataInfo.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaResultSeams.h"
@@ -10,6 +16,63 @@
 #include "SysUtils.h"
 
 namespace sba {
+
+namespace {
+
+// The values of every "TableNum" and "TableNum" + digits key of the file (a summary's graph fields
+// and tables, a session file's kept graphs). False when the file is there but cannot be read.
+bool TablesNamedIn(const std::string& fileName, std::set<std::string>& tables, std::string& error) {
+    TMemIniFile ini(fileName);
+    error = ini.ReadError();
+    if (!error.empty()) return false;
+    TStringList sections;
+    ini.ReadSections(sections);
+    for (const std::string& section : sections) {
+        TStringList keys;
+        ini.ReadSection(section, keys);
+        for (const std::string& key : keys) {
+            constexpr size_t kPrefix = sizeof("TableNum") - 1;
+            if (key.size() < kPrefix || !SameText(key.substr(0, kPrefix), "TableNum") ||
+                key.find_first_not_of("0123456789", kPrefix) != std::string::npos)
+                continue;
+            const std::string table = ini.ReadString(section, key, "");
+            if (!table.empty()) tables.insert(table);
+        }
+    }
+    return true;
+}
+
+// Drops the result tables the previous summary named that neither the saved summary nor the
+// session file names. A name read from the user's folder is dropped only in the generated form.
+void DropReplacedSummaryTables(TSba_ResultMgr& session, const std::set<std::string>& previous,
+                               const std::string& saved) {
+    TSba_MetadataInfo* info = session.GetMetadataInfo();
+    TSba_MetadataDataModule* md = info ? info->MetadataModule() : nullptr;
+    if (!md || previous.empty() || !FileExists(saved)) return;
+    std::set<std::string> kept;
+    std::string error;
+    for (const std::string& file : {saved, session.SessionFile})
+        if (!TablesNamedIn(file, kept, error)) {
+            WriteLogLine("The previous summary's tables stay: " + file + " cannot be read: " + error, llWarning);
+            return;
+        }
+    // Table names compare without regard to case.
+    std::set<std::string> keptUpper;
+    for (const std::string& table : kept) keptUpper.insert(UpperCase(table));
+    for (const std::string& table : previous) {
+        if (!TSba_Data::IsResultTableName(table) || keptUpper.count(UpperCase(table))) continue;
+        std::string why = "the statement failed";
+        bool dropped = false;
+        try {
+            dropped = md->DropTable(table);
+        } catch (const std::exception& e) {
+            why = e.what();
+        }
+        if (!dropped) WriteLogLine("The previous summary's table " + table + " was not dropped: " + why, llWarning);
+    }
+}
+
+}  // namespace
 
 std::string ImportSummaryDefinition(const std::string& sessionFile) {
     const std::string own = ExtractFilePath(sessionFile) + kUserSummaryDefinition;
@@ -30,8 +93,15 @@ void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactor
     summary.Calculate();
     const std::string folder = ExtractFilePath(session.SessionFile);
     const std::string page = folder + kImportSummaryPage;
+    // The tables the summary saved last names: the new one replaces it.
+    const std::string saved = folder + kImportSummaryFile;
+    std::set<std::string> previous;
+    std::string error;
+    if (!TablesNamedIn(saved, previous, error))
+        WriteLogLine("The previous summary's tables stay: " + saved + " cannot be read: " + error, llWarning);
     summary.WriteHTML(page, nullptr, "IE");
     summary.SaveToFile(page, true);
+    DropReplacedSummaryTables(session, previous, saved);
     // The page links its style sheets and images by bare name: they sit beside it.
     summary.CopyHtmlSupportFiles(folder);
 }

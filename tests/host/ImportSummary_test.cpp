@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "AdoConnection.h"
@@ -164,6 +165,36 @@ TEST_F(ImportSummaryTest, AnImportIntoAServerDatabaseWritesTheSummaryToo) {
     ASSERT_EQ(r.status, 0) << r.out;
     TMemIniFile fd(dir.file("pg/FD.asc"));
     EXPECT_EQ(Captions(fd).find("Analysis Summary|"), 0u) << ReadFile(dir.file("pg/FD.asc")) << ReadFile(log);
+}
+
+TEST_F(ImportSummaryTest, ThreeImportsIntoOneSessionKeepOnlyTheTablesTheLastSummaryNames) {
+    for (const char* run : {"run2", "run3"})
+        ASSERT_EQ(Shell(Bin("gen_run") + " " + run + kRunKnobs, dir.str()).status, 0) << run;
+    for (const char* run : {"run", "run2", "run3"}) {
+        const RunResult r = Shell(Bin("sba") + " import " + run + " --session s", dir.str());
+        ASSERT_EQ(r.status, 0) << run << "\n" << r.out << ReadFile(log);
+    }
+    TMemIniFile fd(dir.file("s/FD.asc"));
+    std::set<std::string> named;
+    TStringList sections;
+    fd.ReadSections(sections);
+    for (const std::string& section : sections) {
+        if (const std::string t = fd.ReadString(section, "TableNum", ""); !t.empty()) named.insert(t);
+        for (int i = 0; i < fd.ReadInteger(section, "NumOfGraphs", 0); ++i)
+            if (const std::string t = fd.ReadString(section, "TableNum" + std::to_string(i), ""); !t.empty())
+                named.insert(t);
+    }
+    EXPECT_GE(named.size(), 5u) << ReadFile(dir.file("s/FD.asc"));
+    TAdoConnection db;
+    db.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.file("s/s.mdb"));
+    db.Open();
+    std::set<std::string> graphTables;
+    for (const std::string& t : db.GetTableNames())
+        if (t.size() > 2 && t.front() == 'T' && t.back() == 'T' && t.find_first_not_of("0123456789", 1) == t.size() - 1)
+            graphTables.insert(t);
+    db.Close();
+    EXPECT_EQ(graphTables, named);
+    EXPECT_EQ(ReadFile(log).find("was not dropped"), std::string::npos) << ReadFile(log);
 }
 
 }  // namespace

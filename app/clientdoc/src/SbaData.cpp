@@ -1,5 +1,7 @@
 #include "SbaData.h"
 
+#include <algorithm>
+
 #include "FileUtils.h"
 #include "SbaContinuousDimension.h"
 #include "SbaDimension.h"
@@ -112,6 +114,12 @@ void TSba_Data::GetPercentileArgs(std::string& valueField, std::string& resultSe
 void TSba_Data::SetResultTableName(const std::string& name, bool temporary, std::string& used) {
     used = temporary ? "T" + GetUniqueName() + "T" : name;
     driver_->SetGraphTableName(used);
+}
+
+bool TSba_Data::IsResultTableName(const std::string& name) {
+    // A unique number has at most 20 digits.
+    if (name.size() < 3 || name.size() > 22 || name.front() != 'T' || name.back() != 'T') return false;
+    return std::all_of(name.begin() + 1, name.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // ---- Query lists

@@ -57,6 +57,8 @@ public:
 
     // Temporary: "T" + a new unique number + "T"; else Name. The driver's graph table becomes it.
     void SetResultTableName(const std::string& name, bool temporary, std::string& used);
+    // Name has the exact form SetResultTableName gives a temporary table: "T", 1 to 20 digits, "T".
+    static bool IsResultTableName(const std::string& name);
     std::string GetResultTableName() const { return driver_->GraphTableName(); }
     void CopyResultTable(const std::string& newName) { driver_->CopyGraphTable(newName); }
     void DropResultTable() { driver_->DropGraphTable(); }

@@ -113,8 +113,8 @@ bool TSba_MetadataDataModule::TableExists(const std::string& name) {
     return false;
 }
 
-void TSba_MetadataDataModule::DropTable(const std::string& name) {
-    if (TableExists(name)) ExecuteStatement("DROP TABLE " + QuoteName(name) + ";");
+bool TSba_MetadataDataModule::DropTable(const std::string& name) {
+    return !TableExists(name) || ExecuteStatement("DROP TABLE " + QuoteName(name) + ";");
 }
 
 void TSba_MetadataDataModule::CopyTable(const std::string& target, const std::string& source) {

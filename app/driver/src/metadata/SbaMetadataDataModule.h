@@ -38,7 +38,8 @@ public:
     TSba_DatabaseDataModule* Database() const { return database_; }
     // Among the connection's table names, without regard to case; false without a connection.
     bool TableExists(const std::string& name);
-    void DropTable(const std::string& name);
+    // DROP TABLE [Name] when it exists; false when that statement failed.
+    bool DropTable(const std::string& name);
     // SELECT * INTO [Target] from [Source], when Source exists.
     void CopyTable(const std::string& target, const std::string& source);
     // Runs sql (which creates tableName) unless tableName exists; "**sqrt**" becomes the dialect's

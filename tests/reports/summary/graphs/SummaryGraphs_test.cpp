@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
@@ -135,6 +137,38 @@ protected:
         return nullptr;
     }
     std::string SessionFolder() const { return dir_.file("s") + "/"; }
+    // Imports a further run of the same shape into the session.
+    TSba_Result* ImportFurther(const std::string& name, int seed) {
+        const std::string run = dir_.file(name);
+        gen::GenerateRun(gen::KnobsFromArgs({"generation=7", "seed=" + std::to_string(seed), "groups=1", "vusers=4",
+                                             "hosts=1", "duration=300", "eve_web=3", "eve_transactions=4"}),
+                         run);
+        test::ScopedEnv home("SBA_HOME", test::BinaryDir() + "/bin");
+        TScaledClock fast(20);
+        TScopedClock clock(fast);
+        return mgr_->AddResult(run + "/" + gen::ResultFileName(run));
+    }
+    // Every table the database holds, upper-cased.
+    std::set<std::string> AllTables() {
+        std::set<std::string> names;
+        for (const std::string& t : Db().GetTableNames()) names.insert(UpperCase(t));
+        return names;
+    }
+    // The tables a saved summary names ("TableNum", "TableNum0".. of its fields), upper-cased.
+    static std::set<std::string> NamedTables(const std::string& file) {
+        TMemIniFile ini(file);
+        std::set<std::string> names;
+        TStringList sections;
+        ini.ReadSections(sections);
+        for (const std::string& section : sections) {
+            if (!ini.ReadString(section, "TableNum", "").empty()) names.insert(UpperCase(ini.ReadString(section, "TableNum", "")));
+            for (int i = 0; i < ini.ReadInteger(section, "NumOfGraphs", 0); ++i)
+                if (const std::string t = ini.ReadString(section, "TableNum" + std::to_string(i), ""); !t.empty())
+                    names.insert(UpperCase(t));
+        }
+        return names;
+    }
+    int Rows(const std::string& table) { return static_cast<int>(Value("SELECT Count(*) FROM [" + table + "]")); }
 
     test::TempDir dir_;
     test::ScopedEnv registry_{"SBA_REGISTRY_FILE", dir_.file("registry.ini")};
@@ -235,6 +269,11 @@ TEST_P(SummaryGraphs, TheValueDividedByTheDurationAndAGraphWithoutData) {
     // The run has no Siebel transactions: the graph has no data, its value is 0 and it keeps no table.
     EXPECT_EQ(errors->FValue, 0);
     EXPECT_EQ(errors->TableNum, "");
+    // Saved, it names no table either: the graph dropped its own.
+    doc.SaveToFile(dir_.file("saved.html"), true);
+    TMemIniFile saved(dir_.file("saved.asc"));
+    EXPECT_EQ(saved.ReadString("Line0_Field2", "TableNum", "?"), "");
+    EXPECT_FALSE(saved.ReadString("Line0_Field1", "TableNum", "").empty());
 }
 
 // The field of kind T whose FieldName is Name.
@@ -373,6 +412,107 @@ TEST_P(SummaryGraphs, JoinedSelectsFillTheRowsOrLeaveThem) {
         EXPECT_NE(UpperCase(t), "RESULT2");
         EXPECT_NE(UpperCase(t).rfind("TEMPFORSUMMARYREP", 0), 0u) << t;
     }
+}
+
+TEST_P(SummaryGraphs, EveryImportsSummaryDropsTheTablesOfThePreviousOne) {
+    const std::set<std::string> own = ResultTables();
+    const std::string fd = SessionFolder() + "FD.asc";
+    WriteSessionSummary(*mgr_);
+    const std::set<std::string> first = NamedTables(fd);
+    ASSERT_GE(first.size(), 5u) << test::ReadWholeFile(fd);
+    {
+        InstallImportSummary();
+        struct TUninstall {
+            ~TUninstall() { UninstallImportSummary(); }
+        } uninstall;
+        ASSERT_NE(ImportFurther("run2", 10), nullptr) << mgr_->LastImportError;
+        ASSERT_NE(ImportFurther("run3", 11), nullptr) << mgr_->LastImportError;
+    }
+    ASSERT_EQ(mgr_->GetCount(), 3);
+    const std::set<std::string> last = NamedTables(fd);
+    EXPECT_EQ(last.size(), first.size());
+    std::set<std::string> expected = own;
+    expected.insert(last.begin(), last.end());
+    EXPECT_EQ(ResultTables(), expected);
+    for (const std::string& t : first) EXPECT_EQ(last.count(t), 0u) << t;
+    // The summary shown again reads the tables it names.
+    TSba_SummaryData saved(mgr_->GetFirstResult(), fd);
+    TSba_GraphSQLField* vusers = Field(saved, "VuserStateGraph", agMax);
+    ASSERT_TRUE(vusers);
+    EXPECT_DOUBLE_EQ(vusers->FValue, Value("SELECT Max([" + FirstColumn(vusers->TableNum) + "]) FROM [" +
+                                           vusers->TableNum + "]"));
+}
+
+TEST_P(SummaryGraphs, APreviousSummaryFromTheUsersFolderDropsOnlyResultTablesNoneKeeps) {
+    const std::string fd = SessionFolder() + "FD.asc";
+    WriteSessionSummary(*mgr_);
+    const std::set<std::string> first = NamedTables(fd);
+    ASSERT_FALSE(first.empty());
+    for (const char* t : {"T42T", "T43T", "T45T"}) Db().Execute("CREATE TABLE [" + std::string(t) + "] ([a] INTEGER)");
+    // The session's graphs keep T43T.
+    {
+        TMemIniFile session(mgr_->SessionFile);
+        session.WriteInteger("ExsistTemplateGraphs", "NumberOfGraphs", 1);
+        session.WriteString("Graph_0", "TemplateName", "VuserStateGraph");
+        session.WriteString("Graph_0", "TableNum", "T43T");
+        session.UpdateFile();
+    }
+    // Only T45T has the form of a result table and is kept by nothing; T44T does not exist.
+    dir_.write("s/FD.asc", test::ReadWholeFile(fd) + "[Edited]\nNumOfGraphs=8\nTableNum=Event_meter\nTableNum0=T1T];DROP TABLE [Event_map];--\n"
+                         "TableNum1=[T42T]\nTableNum2=t42t\nTableNum3=T42T;\nTableNum4=T43T\nTableNum5=T44T\n"
+                         "TableNum6=Event_map\nTableNum7=T45T\n");
+    const std::set<std::string> before = AllTables();
+    const int events = Rows("Event_meter");
+    const int names = Rows("Event_map");
+    WriteSessionSummary(*mgr_);
+    std::set<std::string> expected;
+    for (const std::string& t : before)
+        if (!first.count(t) && t != "T45T") expected.insert(t);
+    for (const std::string& t : NamedTables(fd)) expected.insert(t);
+    EXPECT_EQ(AllTables(), expected);
+    EXPECT_EQ(Rows("Event_meter"), events);
+    EXPECT_EQ(Rows("Event_map"), names);
+}
+
+TEST_P(SummaryGraphs, APreviousSummaryOrSessionFileThatCannotBeReadDropsNothing) {
+    const std::string fd = SessionFolder() + "FD.asc";
+    const std::string session = mgr_->SessionFile;
+    const std::string sessionText = test::ReadWholeFile(session);
+    // A pipe in the file's place.
+    for (const std::string& unreadable : {fd, session}) {
+        WriteSessionSummary(*mgr_);
+        const std::set<std::string> first = NamedTables(fd);
+        ASSERT_FALSE(first.empty()) << unreadable;
+        fs::remove(unreadable);
+        ASSERT_EQ(::mkfifo(unreadable.c_str(), 0600), 0) << unreadable;
+        WriteSessionSummary(*mgr_);
+        ASSERT_TRUE(fs::is_regular_file(fd)) << unreadable;
+        const std::set<std::string> tables = ResultTables();
+        for (const std::string& t : first) EXPECT_EQ(tables.count(t), 1u) << unreadable << " " << t;
+        for (const std::string& t : NamedTables(fd)) EXPECT_EQ(tables.count(t), 1u) << unreadable << " " << t;
+        fs::remove(unreadable);
+        if (unreadable == session) dir_.write("s/s.sba", sessionText);
+    }
+}
+
+TEST_P(SummaryGraphs, ATableThatCannotBeDroppedStaysAndTheSummaryStands) {
+    if (!Server()) GTEST_SKIP() << "the file kind drops a table a view reads";
+    const std::string fd = SessionFolder() + "FD.asc";
+    WriteSessionSummary(*mgr_);
+    const std::set<std::string> first = NamedTables(fd);
+    ASSERT_FALSE(first.empty());
+    const std::string held = *first.begin();
+    Db().Execute("CREATE VIEW [Holds] AS SELECT * FROM [" + held + "]");
+    WriteSessionSummary(*mgr_);
+    const std::set<std::string> tables = ResultTables();
+    EXPECT_EQ(tables.count(held), 1u);
+    for (const std::string& t : first) {
+        if (t != held) {
+            EXPECT_EQ(tables.count(t), 0u) << t;
+        }
+    }
+    EXPECT_EQ(NamedTables(fd).size(), first.size());
+    Db().Execute("DROP VIEW [Holds]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SummaryGraphs, ::testing::Values(0, 2),

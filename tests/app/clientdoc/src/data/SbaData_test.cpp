@@ -213,6 +213,7 @@ TEST_P(DataSourceTest, SecondExecutionDropsTheFirstTable) {
     std::string used;
     data_->SetResultTableName("", true, used);
     EXPECT_TRUE(IsUniqueTableName(used, 'T')) << used;
+    EXPECT_TRUE(TSba_Data::IsResultTableName(used)) << used;
     std::string other;
     data_->SetResultTableName("", true, other);
     EXPECT_NE(other, used);
@@ -237,6 +238,19 @@ TEST_P(DataSourceTest, SecondExecutionDropsTheFirstTable) {
     for (const auto& t : database_->Connection().GetTableNames())
         if (IsUniqueTableName(t, 'T')) ++results;
     EXPECT_EQ(results, 1);
+}
+
+TEST(ResultTableName, OnlyTheGeneratedFormIsOne) {
+    const struct {
+        const char* name;
+        bool is;
+    } cases[] = {
+        {"T1T", true}, {"T12345678901234567890T", true}, {"T123456789012345678901T", false},
+        {"TT", false}, {"T", false}, {"", false}, {"t1t", false}, {"T1t", false}, {"T1T;", false},
+        {"[T1T]", false}, {" T1T", false}, {"T-1T", false}, {"T1 T", false}, {"T1];DROP TABLE [Event_map];--T", false},
+        {"Event_meter", false}, {"TEvent_meterT", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TSba_Data::IsResultTableName(c.name), c.is) << c.name;
 }
 
 TEST_P(DataSourceTest, FailingExecutionChangesNothing) {
