@@ -78,20 +78,21 @@ bool TSqliteLookupFunction::Supported(TDbSession& session) { return HandleOf(ses
 
 std::unique_ptr<TSqliteLookupFunction> TSqliteLookupFunction::Register(TDbSession& session, const std::string& name,
                                                                        TTextIds ids) {
-    sqlite3* db = HandleOf(session);
-    if (!db) return nullptr;
-    std::unique_ptr<TSqliteLookupFunction> f(new TSqliteLookupFunction(db, name, 1));
-    f->texts_ = std::move(ids);
-    f->Create();
-    return f;
+    return Make(session, name, 1, std::move(ids), {});
 }
 
 std::unique_ptr<TSqliteLookupFunction> TSqliteLookupFunction::Register(TDbSession& session, const std::string& name,
                                                                        TPairIds ids) {
+    return Make(session, name, 2, {}, std::move(ids));
+}
+
+std::unique_ptr<TSqliteLookupFunction> TSqliteLookupFunction::Make(TDbSession& session, const std::string& name,
+                                                                   int args, TTextIds texts, TPairIds pairs) {
     sqlite3* db = HandleOf(session);
     if (!db) return nullptr;
-    std::unique_ptr<TSqliteLookupFunction> f(new TSqliteLookupFunction(db, name, 2));
-    f->pairs_ = std::move(ids);
+    std::unique_ptr<TSqliteLookupFunction> f(new TSqliteLookupFunction(db, name, args));
+    f->texts_ = std::move(texts);
+    f->pairs_ = std::move(pairs);
     f->IndexPairs();
     f->Create();
     return f;

@@ -44,6 +44,8 @@ public:
 
 private:
     TSqliteLookupFunction(sqlite3* db, std::string name, int args) : db_(db), name_(std::move(name)), args_(args) {}
+    static std::unique_ptr<TSqliteLookupFunction> Make(TDbSession& session, const std::string& name, int args,
+                                                       TTextIds texts, TPairIds pairs);
     void Create();
     static void TextCall(sqlite3_context* ctx, int argc, sqlite3_value** argv);
     static void PairCall(sqlite3_context* ctx, int argc, sqlite3_value** argv);
