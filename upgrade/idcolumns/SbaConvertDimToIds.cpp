@@ -1,5 +1,6 @@
 #include "SbaConvertDimToIds.h"
 
+#include <optional>
 #include <set>
 
 #include "AdoDataSet.h"
@@ -8,6 +9,7 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaTextFileTable.h"
+#include "SqliteLookup.h"
 #include "StringList.h"
 #include "SysUtils.h"
 
@@ -16,6 +18,24 @@ namespace sba {
 namespace {
 
 void Exec(TSba_DatabaseDataModule& db, const std::string& sql) { db.Connection().Execute(sql); }
+
+// The map table of a request as written, text -> id; none when a text stands twice or a row holds a
+// NULL id (the join alone gives those rows as stored). A NULL text joins no row, so it is left out.
+std::optional<TSqliteLookupFunction::TTextIds> ReadIdMap(TSba_DatabaseDataModule& db, const TConvertDimToIdsRec& q) {
+    TSqliteLookupFunction::TTextIds ids;
+    TAdoQuery rows;
+    rows.SetConnection(&db.Connection());
+    rows.CursorType = TCursorType::ctOpenForwardOnly;
+    rows.SetSQL("SELECT " + QuoteName(q.IdColumn) + ", " + QuoteName(q.NameColumn) + " FROM " + QuoteName(q.MapTable) +
+                ";");
+    rows.Open();
+    for (; !rows.Eof(); rows.Next()) {
+        if (rows.Fields(0).IsNull()) return std::nullopt;
+        if (rows.Fields(1).IsNull()) continue;
+        if (!ids.emplace(rows.Fields(1).AsString(), rows.Fields(0).AsLargeInt()).second) return std::nullopt;
+    }
+    return ids;
+}
 
 }  // namespace
 
@@ -73,7 +93,12 @@ void TSba_ConvertDimToIds::Apply() {
             remembered.emplace_back(q.IdColumn, &q);
         }
         table.CreateTable();
-        std::string inserts, selects, sources, conditions;
+        std::string inserts, selects, sources, conditions, looked;
+        // On SQLite each id comes from the map in memory through a function of the connection, in
+        // one pass over the rows in their order; the join is the road for the other kinds and for
+        // a text the map read back lacks.
+        std::vector<std::unique_ptr<TSqliteLookupFunction>> lookups;
+        bool lookupRoad = TSqliteLookupFunction::Supported(db.Connection().Session());
         for (int32_t i = 0; i < table.GetFieldCount(); ++i) {
             const std::string column = table.GetFieldName(i);
             const TConvertDimToIdsRec* q = nullptr;
@@ -82,10 +107,12 @@ void TSba_ConvertDimToIds::Apply() {
             if (i) {
                 inserts += ", ";
                 selects += ", ";
+                looked += ", ";
             }
             inserts += QuoteName(column);
             if (!q) {
                 selects += QuoteName(source) + "." + QuoteName(column);
+                looked += QuoteName(column);
                 continue;
             }
             selects += QuoteName(q->MapTable) + "." + QuoteName(q->IdColumn);
@@ -95,14 +122,37 @@ void TSba_ConvertDimToIds::Apply() {
             // holds every text, the empty one too, as written).
             conditions += "COALESCE(" + QuoteName(source) + "." + QuoteName(q->SourceColumn) + ", '')=" +
                           QuoteName(q->MapTable) + "." + QuoteName(q->NameColumn);
+            if (!lookupRoad) continue;
+            std::optional<TSqliteLookupFunction::TTextIds> ids = ReadIdMap(db, *q);
+            const std::string function = "SbaTextId" + std::to_string(lookups.size());
+            if (ids)
+                lookups.push_back(TSqliteLookupFunction::Register(db.Connection().Session(), function, std::move(*ids)));
+            lookupRoad = ids && lookups.back();
+            looked += function + "(" + QuoteName(q->SourceColumn) + ")";
         }
-        std::string sql = "INSERT INTO " + QuoteName(tmp) + " (" + inserts + ") SELECT " + selects + " FROM " +
-                          QuoteName(source) + sources;
-        if (!conditions.empty()) sql += " WHERE " + conditions;
-        Exec(db, sql);
+        bool done = false;
+        if (lookupRoad && !lookups.empty()) {
+            try {
+                Exec(db, "INSERT INTO " + QuoteName(tmp) + " (" + inserts + ") SELECT " + looked + " FROM " +
+                             QuoteName(source) + " ORDER BY rowid");
+                done = true;
+            } catch (const EDatabaseError&) {
+                bool missed = false;
+                for (const auto& f : lookups) missed = missed || f->Missed();
+                if (!missed) throw;
+                db.Connection().ClearErrors();
+            }
+        }
+        lookups.clear();
+        if (!done) {
+            std::string sql = "INSERT INTO " + QuoteName(tmp) + " (" + inserts + ") SELECT " + selects + " FROM " +
+                              QuoteName(source) + sources;
+            if (!conditions.empty()) sql += " WHERE " + conditions;
+            Exec(db, sql);
+        }
         // The rebuilt table takes the source's name: the same columns and rows as copying it back
         // under that name, without a second pass over the rows.
-        Exec(db, "DROP TABLE " + QuoteName(source));
+        if (!DropCopiedSqliteTable(db.Connection().Session(), source)) Exec(db, "DROP TABLE " + QuoteName(source));
         Exec(db, "ALTER TABLE " + QuoteName(tmp) + " RENAME TO " + QuoteName(source));
         handled.insert(UpperCase(source));
     }

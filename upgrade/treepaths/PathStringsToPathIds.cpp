@@ -16,6 +16,7 @@
 #include "SbaTextFileTable.h"
 #include "SbaUpdateVer.h"
 #include "SessionGraphFiles.h"
+#include "SqliteLookup.h"
 #include "StringList.h"
 #include "SysUtils.h"
 
@@ -80,7 +81,37 @@ void WriteMsrsTreePathRows(TSba_DatabaseDataModule& db, const TMsrPathTree& tree
     table.Commit();
 }
 
+// On SQLite the fact table is rebuilt in one pass, each row's new id looked up in memory through a
+// function of the connection; false when that road is not open (another kind, a pair given twice,
+// ids that are no whole numbers), with nothing changed.
+bool RenumberFactRowsByLookup(TSba_DatabaseDataModule& db, const TMsrPathTree& tree, int32_t kind) {
+    TDbSession& session = db.Connection().Session();
+    if (!TSqliteLookupFunction::Supported(session)) return false;
+    TSqliteLookupFunction::TPairIds ids;
+    bool unique = true;
+    auto add = [&](int32_t oldId, int32_t eventId, int32_t newId) {
+        unique = ids.emplace(std::make_pair(int64_t(oldId), int64_t(eventId)), newId).second && unique;
+    };
+    const TPathStringToMsrPathInfo& map = kind == 0 ? tree.TransactionPaths : tree.ComponentPaths;
+    map.ForEach([&](const TMsrPathInfo& n) {
+        if (n.OldPathId >= -1 && n.EventId >= -1) add(n.OldPathId, n.EventId, n.NewPathId);
+    });
+    for (const auto& n : tree.Unplaced)
+        if (n->Kind == kind) add(n->OldPathId, n->EventId, -2);
+    if (!unique) return false;
+    auto lookup = TSqliteLookupFunction::Register(session, "SbaTreePathId", std::move(ids));
+    try {
+        return RebuildSqliteTable(session, Sources[kind].factTable,
+                                  {{"Tree Path ID", "SbaTreePathId(\"Tree Path ID\", \"Event ID\")"}});
+    } catch (const EDatabaseError&) {
+        if (!lookup->Missed()) throw;
+        db.Connection().ClearErrors();
+        return false;
+    }
+}
+
 void RenumberFactRows(TSba_DatabaseDataModule& db, const TMsrPathTree& tree, int32_t kind) {
+    if (RenumberFactRowsByLookup(db, tree, kind)) return;
     TSba_TextFileTable table(&db, "ToNewPathId");
     for (const char* column : {"Tree Path ID", "Event ID", "New Tree Path ID"}) table.AddField(column, TFieldType::ftInteger, 4);
     table.CreateTable();
