@@ -29,6 +29,7 @@
 #include "SbaDbLoader7.h"
 #include "SbaImport.h"
 #include "SbaImportSummary.h"
+#include "SbaNewSessionConfig.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
@@ -66,23 +67,8 @@ int InProcessImport(const std::string& resultFile, const std::string& sessionFil
         TSba_ResultMgr mgr;
         mgr.SessionFile = sessionFile;
         // A new session of complete data on the file kind, as the command writes it.
-        mgr.IsSummaryData = false;
-        DataCollectionCfgRec& c = mgr.DataConfig;
-        c = DataCollectionCfgRec{};
-        c.CollectionMode = 2;
-        c.IngnoreFlds = "Vuser ID";
-        c.IngnoreUIFlds = "VuserID";
-        c.AggSecGran = 1;
-        c.TransAgg = c.DataPointAgg = c.WebAgg = true;
-        c.FEndTime = 84600;
-        c.WebGranularityValue = 1;
-        c.FixedWebGranularity = true;
-        DBConfigRec& db = mgr.DBConfig;
-        db = DBConfigRec{};
-        db.DBType = 1;
-        db.StorageLoc = GetTempDir();
-        db.PhStorageLoc = GetTempDir();
-        db.DataBaseName = TSba_ResultMgr::DatabaseNameFor(resultFile, GetUniqueName());
+        SetUpNewSession(mgr, "", false);
+        mgr.DBConfig.DataBaseName = TSba_ResultMgr::DatabaseNameFor(resultFile, GetUniqueName());
         SetProgressMode(-1);
         SetProgress(0);
         TSba_Result* result = mgr.AddResult(resultFile);

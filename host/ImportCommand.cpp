@@ -27,6 +27,7 @@
 #include "SbaDirsCollection.h"
 #include "SbaImportMarker.h"
 #include "SbaImportSummary.h"
+#include "SbaNewSessionConfig.h"
 #include "SbaResultMgr.h"
 #include "SbaSessionLock.h"
 #include "SessionClient.h"
@@ -157,31 +158,6 @@ void PrintErrorLines(const std::string& errorLog) {
     constexpr size_t Shown = 20;
     for (size_t i = 0; i < lines.size() && i < Shown; ++i) std::fprintf(stderr, "  %s\n", lines[i].c_str());
     if (lines.size() > Shown) std::fprintf(stderr, "  ... and %zu more lines\n", lines.size() - Shown);
-}
-
-// The session as the automation server sets it up for a new session, with complete data or with the
-// summary data only.
-void SetUpNewSession(TSba_ResultMgr& mgr, const std::string& server, bool summary) {
-    mgr.IsSummaryData = summary;
-    DataCollectionCfgRec& c = mgr.DataConfig;
-    c = DataCollectionCfgRec{};
-    c.CollectionMode = summary ? 1 : 2;
-    c.IngnoreFlds = "Vuser ID";
-    c.IngnoreUIFlds = "VuserID";
-    c.AggSecGran = 1;
-    c.TransAgg = c.DataPointAgg = c.WebAgg = true;
-    c.FEndTime = 84600;
-    c.WebGranularityValue = 1;
-    c.FixedWebGranularity = true;
-    DBConfigRec& db = mgr.DBConfig;
-    db = DBConfigRec{};
-    db.DBType = server.empty() ? 1 : 2;
-    db.CurrServer = server;
-    db.CurrUser = "sa";
-    // Credentials come from libpq's own means, never from the session file.
-    db.WinIntSec = true;
-    db.StorageLoc = GetTempDir();
-    db.PhStorageLoc = GetTempDir();
 }
 
 // Writes a new session's file: a version-7 session without results whose settings choose the

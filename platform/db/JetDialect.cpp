@@ -5,6 +5,7 @@
 #include "ConnectionString.h"
 #include "JetText.h"
 #include "SqlTokens.h"
+#include "SqliteQuoting.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -20,18 +21,9 @@ void RewriteDropIndex(std::vector<TToken>& toks) {
         toks.erase(toks.begin() + static_cast<std::ptrdiff_t>(s[2]) + 1, toks.end());
 }
 
-std::string SqliteQuoted(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
-}
-
 std::string Render(const std::vector<TToken>& toks) {
     std::string out;
-    for (const auto& t : toks) out += t.Kind == TTok::Bracket ? SqliteQuoted(t.Text) : t.Text;
+    for (const auto& t : toks) out += t.Kind == TTok::Bracket ? SqliteQuotedName(t.Text) : t.Text;
     return out;
 }
 

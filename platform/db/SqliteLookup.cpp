@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "SqliteQuoting.h"
 #include "SqliteSession.h"
 #include "SysUtils.h"
 
@@ -67,12 +68,6 @@ void DropUnsecured(sqlite3* db, const std::string& quotedTable) {
 }
 
 }  // namespace
-
-std::string SqliteQuotedName(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
 
 bool TSqliteLookupFunction::Supported(TDbSession& session) { return HandleOf(session) != nullptr; }
 

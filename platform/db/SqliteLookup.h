@@ -79,7 +79,4 @@ bool RebuildSqliteTable(TDbSession& session, const std::string& table,
 // with secure deletion on would). False, with nothing done, when the session is no SQLite connection.
 bool DropCopiedSqliteTable(TDbSession& session, const std::string& table);
 
-// "name" with '"' doubled.
-std::string SqliteQuotedName(const std::string& name);
-
 }  // namespace sba

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "JetText.h"
+#include "SqliteQuoting.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -19,15 +20,6 @@ namespace sba {
 namespace {
 
 constexpr int BusyTimeoutMs = 60000;
-
-std::string Quoted(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
-}
 
 // A prepared statement that finalizes itself.
 class TStmt {
@@ -369,7 +361,7 @@ int64_t TSqliteSession::SelectInto(const TDbStatementPlan& plan) {
     }
     TSavepoint sp(db_, "sba_select_into");
     bool hasRow = select.Step() == SQLITE_ROW;
-    std::string create = "CREATE TABLE " + Quoted(plan.Table) + " (";
+    std::string create = "CREATE TABLE " + SqliteQuotedName(plan.Table) + " (";
     std::set<std::string> used;
     for (int i = 0; i < n; ++i) {
         const char* nm = sqlite3_column_name(s, i);
@@ -379,13 +371,14 @@ int64_t TSqliteSession::SelectInto(const TDbStatementPlan& plan) {
         for (int k = 1; used.count(UpperCase(unique)); ++k) unique = name + std::to_string(k);
         used.insert(UpperCase(unique));
         if (i) create += ", ";
-        create += Quoted(unique) + " " + IntoColumnType(s, i, hasRow ? sqlite3_column_type(s, i) : SQLITE_NULL);
+        create += SqliteQuotedName(unique) + " " +
+                  IntoColumnType(s, i, hasRow ? sqlite3_column_type(s, i) : SQLITE_NULL);
     }
     create += ")";
     Exec(create);
     int64_t rows = 0;
     if (hasRow) {
-        std::string insert = "INSERT INTO " + Quoted(plan.Table) + " VALUES (";
+        std::string insert = "INSERT INTO " + SqliteQuotedName(plan.Table) + " VALUES (";
         for (int i = 0; i < n; ++i) insert += i ? ",?" : "?";
         insert += ")";
         TStmt ins(db_, insert);
@@ -413,7 +406,7 @@ std::unique_ptr<TDbCursor> TSqliteSession::Open(const TDbStatementPlan& plan) {
 
 std::unique_ptr<TDbCursor> TSqliteSession::OpenTable(const std::string& table, const std::string& filter) {
     ArmTimeout(0);
-    std::string sql = "SELECT rowid, * FROM " + Quoted(table);
+    std::string sql = "SELECT rowid, * FROM " + SqliteQuotedName(table);
     if (!filter.empty()) {
         TDbStatementPlan cond = dialect_.Translate("SELECT * FROM [t] WHERE " + filter);
         size_t where = cond.Sql.find(" WHERE ");
@@ -448,12 +441,12 @@ Variant TSqliteSession::InsertRow(const std::string& table, const std::vector<st
                                   const std::vector<Variant>& values) {
     CheckFiniteValues(columns, values);
     ArmTimeout(0);
-    std::string sql = "INSERT INTO " + Quoted(table);
+    std::string sql = "INSERT INTO " + SqliteQuotedName(table);
     if (columns.empty()) {
         sql += " DEFAULT VALUES";
     } else {
         sql += " (";
-        for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + Quoted(columns[i]);
+        for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + SqliteQuotedName(columns[i]);
         sql += ") VALUES (";
         for (size_t i = 0; i < columns.size(); ++i) sql += i ? ",?" : "?";
         sql += ")";
@@ -469,8 +462,8 @@ void TSqliteSession::UpdateRow(const std::string& table, const Variant& key, con
     CheckFiniteValues(columns, values);
     ArmTimeout(0);
     if (columns.empty()) return;
-    std::string sql = "UPDATE " + Quoted(table) + " SET ";
-    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + Quoted(columns[i]) + "=?";
+    std::string sql = "UPDATE " + SqliteQuotedName(table) + " SET ";
+    for (size_t i = 0; i < columns.size(); ++i) sql += (i ? "," : "") + SqliteQuotedName(columns[i]) + "=?";
     sql += " WHERE rowid=?";
     TStmt stmt(db_, sql);
     for (size_t i = 0; i < columns.size(); ++i) BindValue(db_, stmt.get(), static_cast<int>(i + 1), values.at(i));
@@ -480,7 +473,7 @@ void TSqliteSession::UpdateRow(const std::string& table, const Variant& key, con
 
 void TSqliteSession::DeleteRow(const std::string& table, const Variant& key) {
     ArmTimeout(0);
-    TStmt stmt(db_, "DELETE FROM " + Quoted(table) + " WHERE rowid=?");
+    TStmt stmt(db_, "DELETE FROM " + SqliteQuotedName(table) + " WHERE rowid=?");
     sqlite3_bind_int64(stmt.get(), 1, key.AsInt64());
     stmt.Step();
 }

@@ -17,6 +17,7 @@
 
 #include "FloatText.h"
 #include "RegularFile.h"
+#include "SqliteQuoting.h"
 #include "SqliteSession.h"
 #include "SysUtils.h"
 
@@ -72,15 +73,6 @@ private:
     uint64_t expected_ = 0, read_ = 0;
     TFileBlocks blocks_;
 };
-
-std::string QuotedColumn(const std::string& name) {
-    std::string out = "\"";
-    for (char c : name) {
-        out += c;
-        if (c == '"') out += '"';
-    }
-    return out + "\"";
-}
 
 inline void TrimBlanks(const char*& b, const char*& e) {
     while (b < e && (*b == ' ' || *b == '\t')) ++b;
@@ -340,7 +332,7 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
         }
     }
     TBlockReader file(path);
-    std::string sql = "INSERT INTO " + QuotedColumn(table) + " VALUES (";
+    std::string sql = "INSERT INTO " + SqliteQuotedName(table) + " VALUES (";
     for (int i = 0; i < n; ++i) sql += i ? ",?" : "?";
     sql += ")";
 
