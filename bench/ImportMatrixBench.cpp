@@ -460,6 +460,56 @@ void WaitsLine(const std::string& name, const std::vector<TImport>& rounds, long
                 SecondsRange(idle).c_str());
 }
 
+// The run imported ten times into one session: imports 2 to 10, each paired with the same import into
+// a fresh session just before it; the wall-time and net-time comparisons (later / fresh). Without the
+// summary, every session folder holds a summary definition without lines ("FD1.asc", read in place of
+// the shipped one), so that the import writes an empty session summary.
+std::pair<TComparison, TComparison> TenImports(const fs::path& dir, const fs::path& bin, const fs::path& run,
+                                               const TRunSpec& spec, bool withSummary) {
+    const std::string label = spec.Name() + (withSummary ? "_ten" : "_ten_bare");
+    const fs::path sessions = dir / "sessions" / label;
+    const auto importInto = [&](const fs::path& sessionDir, const std::string& copy) {
+        if (!withSummary) {
+            fs::create_directories(sessionDir / label);
+            std::ofstream(sessionDir / label / "FD1.asc").flush();
+        }
+        return Import(bin, run, dir / "copy" / copy, sessionDir, label, false);
+    };
+    fs::remove_all(sessions);
+    TComparison wall(label, "fresh session", 0), net(label, "fresh session", 0);
+    std::vector<TImport> later;
+    std::vector<std::vector<double>> phases;
+    for (int i = 0; i < 10; ++i) {
+        TImport fresh;
+        if (i > 0) {
+            const fs::path freshDir = dir / "sessions" / (label + "_fresh");
+            fs::remove_all(freshDir);
+            fresh = importInto(freshDir, label + "_fresh");
+            fs::remove_all(freshDir);
+        }
+        const TImport imp = importInto(sessions, label + std::to_string(i));
+        phases.push_back(imp.Phases());
+        if (i == 0) continue;
+        later.push_back(imp);
+        // The ratio is later / fresh: above 1 a later import takes longer.
+        wall.Add(fresh.Process.Seconds, imp.Process.Seconds);
+        net.Add(fresh.ImportSeconds(), imp.ImportSeconds());
+    }
+    fs::remove_all(sessions);
+    const char* what = withSummary ? "" : " without the session summary";
+    for (int i : {0, 1, 9}) {
+        const std::vector<double>& p = phases[static_cast<size_t>(i)];
+        std::printf("%s import %d into one session%s: phases %.2f|%.2f|%.2f|%.2f|%.2f|%.2f s\n", spec.Name().c_str(),
+                    i + 1, what, p[0], p[1], p[2], p[3], p[4], p[5]);
+    }
+    std::printf("%s imports 2 to 10 into one session%s against the same import into a fresh session (later / "
+                "fresh): wall %s, net %s; median seconds later %.2f (net %.2f), fresh %.2f (net %.2f)\n",
+                spec.Name().c_str(), what, Ratios(wall).c_str(), Ratios(net).c_str(), wall.MedianReferenceSeconds(),
+                net.MedianReferenceSeconds(), wall.MedianRoadSeconds(), net.MedianRoadSeconds());
+    WaitsLine(label + "_later", later, PrescribedPauseMs(spec.Generation, false, true));
+    return {wall, net};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -741,50 +791,22 @@ int main(int argc, char** argv) {
 
         // The same run ten times into one session, for each generation: imports 2 to 10, each paired with
         // the same import into a fresh session just before it (later / fresh, on wall and on net time).
+        // Then the same without the session summary that every import writes over all the session's
+        // results, to show what the rest of the import costs.
         std::map<int, std::pair<TComparison, TComparison>> laterGoals;  // generation -> wall, net
         for (int g : {6, 7}) {
             const TRunSpec* chosen = TenImportsRun(cases, g);
             if (!chosen) continue;
             const TRunSpec small = *chosen;
             const fs::path run = dir / "runs" / small.Name();
-            const std::string label = small.Name() + "_ten";
-            TInstallation(dir / "inst" / label, bin, run, ProductIni(TMode::Off)).Enter();
-            const fs::path sessions = dir / "sessions" / label;
-            fs::remove_all(sessions);
-            TComparison wallLater(label, "fresh session", 0), netLater(label, "fresh session", 0);
-            std::vector<TImport> later;
-            std::vector<std::vector<double>> tenPhases;
-            for (int i = 0; i < 10; ++i) {
-                TImport fresh;
-                if (i > 0) {
-                    const fs::path freshDir = dir / "sessions" / (label + "_fresh");
-                    fs::remove_all(freshDir);
-                    fresh = Import(bin, run, dir / "copy" / (label + "_fresh"), freshDir, label, false);
-                    fs::remove_all(freshDir);
-                }
-                const TImport imp = Import(bin, run, dir / "copy" / (label + std::to_string(i)), sessions, label, false);
-                tenPhases.push_back(imp.Phases());
-                if (i == 0) continue;
-                later.push_back(imp);
-                // The ratio is later / fresh: above 1 a later import takes longer.
-                wallLater.Add(fresh.Process.Seconds, imp.Process.Seconds);
-                netLater.Add(fresh.ImportSeconds(), imp.ImportSeconds());
-            }
-            fs::remove_all(sessions);
-            for (int i : {0, 1, 9}) {
-                const std::vector<double>& p = tenPhases[static_cast<size_t>(i)];
-                std::printf("%s import %d into one session: phases %.2f|%.2f|%.2f|%.2f|%.2f|%.2f s\n",
-                            small.Name().c_str(), i + 1, p[0], p[1], p[2], p[3], p[4], p[5]);
-            }
-            std::printf("%s imports 2 to 10 into one session against the same import into a fresh session (later / "
-                        "fresh): wall %s, net %s; median seconds later %.2f (net %.2f), fresh %.2f (net %.2f)\n",
-                        small.Name().c_str(), Ratios(wallLater).c_str(), Ratios(netLater).c_str(),
-                        wallLater.MedianReferenceSeconds(), netLater.MedianReferenceSeconds(),
-                        wallLater.MedianRoadSeconds(), netLater.MedianRoadSeconds());
-            WaitsLine(small.Name() + "_later", later, PrescribedPauseMs(small.Generation, false, true));
-            csv << "# later imports / fresh import," << small.Name() << ",wall," << wallLater.MedianRatio() << ",net,"
-                << netLater.MedianRatio() << "\n";
-            laterGoals.emplace(g, std::make_pair(wallLater, netLater));
+            TInstallation(dir / "inst" / (small.Name() + "_ten"), bin, run, ProductIni(TMode::Off)).Enter();
+            auto later = TenImports(dir, bin, run, small, true);
+            laterGoals.emplace(g, std::move(later));
+            csv << "# later imports / fresh import," << small.Name() << ",wall," << laterGoals.at(g).first.MedianRatio()
+                << ",net," << laterGoals.at(g).second.MedianRatio() << "\n";
+            const auto bare = TenImports(dir, bin, run, small, false);
+            csv << "# later imports / fresh import without the session summary," << small.Name() << ",wall,"
+                << bare.first.MedianRatio() << ",net," << bare.second.MedianRatio() << "\n";
         }
 
         // At the production clock: the current generation's summary import (the most fixed waits) with the

@@ -5,12 +5,14 @@
 // from the imported database; one prepared INSERT per table in one transaction, timed from the
 // open of the database to its close). Ratios on the wall time first, then on the import time (the
 // wall time less the fixed waits the command's counting clock reports; goal: at least 0.6 of the
-// limit's speed), in paired rounds. Then the import's own peak memory for a run twice as long
+// limit's speed), in paired rounds; beside them, the same import with the session summary left out.
+// Then the import's own peak memory for a run twice as long
 // (twice the samples) against the run itself (goal: at most 1.2).
 //   sba_bench_loader6_import <work folder> [samples] [rounds]
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,11 +36,17 @@ struct TRound {
     double LimitSeconds = 0;
 };
 
-// One import of the run into a fresh session, and the limit of its fact rows.
-TRound Round(const fs::path& dir, const fs::path& bin, const fs::path& run, bool withLimit) {
+// One import of the run into a fresh session, and the limit of its fact rows. Without the summary, the
+// session folder holds a summary definition without lines ("FD1.asc", read in place of the shipped one),
+// so that the import writes an empty session summary.
+TRound Round(const fs::path& dir, const fs::path& bin, const fs::path& run, bool withLimit, bool withSummary = true) {
     TRound r;
     const fs::path sessions = dir / "session";
     fs::remove_all(sessions);
+    if (!withSummary) {
+        fs::create_directories(sessions / "run");
+        std::ofstream(sessions / "run" / "FD1.asc").flush();
+    }
     r.Import = Import(bin, run, dir / "copy", sessions, "run", false);
     std::vector<TTable> tables = FactTables(r.Import.Mdb);
     r.FactRows = RowCount(tables);
@@ -69,11 +77,15 @@ int main(int argc, char** argv) {
         TInstallation(dir / "inst", bin, run, ProductIni).Enter();
         TComparison wall("older import (sba import), wall time", "prepared-INSERT limit, open to close", 0);
         TComparison net("older import (sba import), import time", "prepared-INSERT limit, open to close", 0.6);
+        // What the import costs without the session summary it writes at its end (no goal: shown apart).
+        TComparison bare("same, without the session summary, import time", "prepared-INSERT limit, open to close", 0);
         TRound last;
         for (int i = 0; i < rounds; ++i) {
             last = Round(dir, bin, run, true);
             wall.Add(last.Import.Process.Seconds, last.LimitSeconds);
             net.Add(last.Import.ImportSeconds(), last.LimitSeconds);
+            const TRound without = Round(dir, bin, run, true, false);
+            bare.Add(without.Import.ImportSeconds(), without.LimitSeconds);
         }
         std::printf("older complete-mode import: %lld transaction samples of %d vusers, %lld fact rows, %d rounds; "
                     "last: wall %.3f s, fixed waits %.3f s, import %.3f s, peak %ld kB (the program's own)\n",
@@ -83,6 +95,7 @@ int main(int argc, char** argv) {
         TComparison::PrintHeader();
         wall.Print(static_cast<double>(last.FactRows));
         net.Print(static_cast<double>(last.FactRows));
+        bare.Print(static_cast<double>(last.FactRows));
 
         const fs::path twice = GenerateOlderRun(dir / "run2", 2 * samples, 2 * 3600);
         long one = 1L << 62, two = 1L << 62;
