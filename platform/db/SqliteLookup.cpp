@@ -141,9 +141,9 @@ void TSqliteLookupFunction::TextCall(sqlite3_context* ctx, int, sqlite3_value** 
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL || type == SQLITE_TEXT) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        const std::string key = type == SQLITE_NULL || !text
-                                    ? std::string()
-                                    : std::string(text, static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+        const std::string_view key = type == SQLITE_NULL || !text
+                                         ? std::string_view()
+                                         : std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(argv[0])));
         const auto found = self->texts_.find(key);
         if (found != self->texts_.end()) return sqlite3_result_int64(ctx, found->second);
     }

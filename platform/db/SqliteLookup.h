@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,7 +25,12 @@ class TDbSession;
 // Missed, so that the caller can take a road that needs no map.
 class TSqliteLookupFunction {
 public:
-    using TTextIds = std::unordered_map<std::string, int64_t>;
+    // Looked up by the value's bytes as SQLite holds them, without a copy per row.
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    using TTextIds = std::unordered_map<std::string, int64_t, TTextHash, std::equal_to<>>;
     struct TPairHash {
         size_t operator()(const std::pair<int64_t, int64_t>& p) const {
             return std::hash<int64_t>()(p.first * 1000003 ^ p.second);
