@@ -308,9 +308,11 @@ void WriteMsrsTreePathRows(TSba_DatabaseDataModule& db, const TMsrPathTree& tree
     table.Commit();
 }
 
-// On SQLite the fact table is rebuilt in one pass, each row's new id looked up in memory through a
-// function of the connection; false when that road is not open (another kind, a pair given twice,
-// ids that are no whole numbers), with nothing changed.
+// On SQLite the fact rows are updated in place in one pass, each row's new id looked up in memory
+// through a function of the connection (a row whose pair the map lacks keeps its id, as the join
+// leaves it); false when that road is not open (another kind, a pair given twice, ids that are no
+// whole numbers, triggers on the table, which the join would fire for fewer rows), with nothing
+// changed.
 bool RenumberFactRowsByLookup(TSba_DatabaseDataModule& db, const TMsrPathTree& tree, int32_t kind) {
     TDbSession& session = db.Connection().Session();
     if (!TSqliteLookupFunction::Supported(session)) return false;
@@ -326,10 +328,17 @@ bool RenumberFactRowsByLookup(TSba_DatabaseDataModule& db, const TMsrPathTree& t
     for (const auto& n : tree.Unplaced)
         if (n->Kind == kind) add(n->OldPathId, n->EventId, -2);
     if (!unique) return false;
+    const std::string f = Sources[kind].factTable;
+    TAdoQuery triggers;
+    triggers.SetConnection(&db.Connection());
+    triggers.SetSQL("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '" + f + "' COLLATE NOCASE");
+    triggers.Open();
+    if (!triggers.Eof()) return false;
+    triggers.Close();
     auto lookup = TSqliteLookupFunction::Register(session, "SbaTreePathId", std::move(ids));
     try {
-        return RebuildSqliteTable(session, Sources[kind].factTable,
-                                  {{"Tree Path ID", "SbaTreePathId(\"Tree Path ID\", \"Event ID\")"}});
+        db.Connection().Execute("UPDATE " + f + " SET [Tree Path ID] = SbaTreePathId([Tree Path ID], [Event ID])");
+        return true;
     } catch (const EDatabaseError&) {
         if (!lookup->Missed()) throw;
         db.Connection().ClearErrors();
