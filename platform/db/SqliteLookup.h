@@ -1,6 +1,7 @@
 #pragma once
 // Table rewrites on SQLite connections in one pass: a column looked up in an in-memory map through
-// an SQL function of the connection, instead of a join or a per-row UPDATE.
+// an SQL function of the connection instead of a join, and the drop of a table whose rows were
+// copied.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -71,15 +72,6 @@ private:
     const int64_t* FindPair(int64_t first, int64_t second) const;
     bool missed_ = false;
 };
-
-// Rebuilds a table of an SQLite connection: a table from its own CREATE text is filled with one
-// INSERT ... SELECT from the old one in rowid order, the rowids kept, with the given SQL expressions
-// (SQLite syntax) in place of the named columns; the old one is dropped, its indexes are made
-// again, and the stored CREATE texts are as before. All or nothing. False, with nothing done, when
-// the session is no SQLite connection or the table cannot be rebuilt so (no such table, a primary
-// key, no rowid, a column named like the rowid, views or triggers in the database).
-bool RebuildSqliteTable(TDbSession& session, const std::string& table,
-                        const std::vector<std::pair<std::string, std::string>>& replaced);
 
 // Drops a table whose rows live on in another one, without overwriting its pages first (as a build
 // with secure deletion on would). False, with nothing done, when the session is no SQLite connection.
