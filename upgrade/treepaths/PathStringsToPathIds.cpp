@@ -71,6 +71,7 @@ void ReadPathRowsByJoin(TSba_DatabaseDataModule& db, TMsrPathTree& tree, int32_t
                    rows.Fields(3).AsString());
 }
 
+// A text column's value: NULL, or its bytes.
 struct TPathRowText {
     bool Null = true;
     std::string Text;
@@ -142,8 +143,8 @@ private:
     // No collation of its own on the two text columns.
     bool TextsInByteOrder() {
         TAdoQuery rows;
-        Query(rows, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name IN ('" + std::string(Source().pathTable) +
-                        "', '" + Source().mapTable + "')");
+        Query(rows, "SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) IN (lower('" +
+                        std::string(Source().pathTable) + "'), lower('" + Source().mapTable + "'))");
         int32_t tables = 0;
         for (; !rows.Eof(); rows.Next(), ++tables)
             if (UpperCase(rows.Fields(0).AsString()).find("COLLATE") != std::string::npos) return false;
