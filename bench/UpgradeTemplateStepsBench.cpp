@@ -158,14 +158,18 @@ int main(int argc, char** argv) {
         bench::TComparison paths("PathStringsToPathIds (" + std::to_string(Paths) + " paths)",
                                  "INSERT INTO ... SELECT of Event_meter", 0.5);
         bench::TComparison ids("ConvertDimToIdsDim + ApplyConvertDimToIdsDim", "INSERT INTO ... SELECT of Facts", 0.5);
+        // Each road and each reference copy works on a fresh copy of the seed: copied after its
+        // road, the table would meet a write-ahead log the road has grown and, for the id columns, be
+        // the narrower table the road made.
         for (long long r = 0; r < rounds; ++r) {
-            const std::string a = Session(dir, seed, int(2 * r));
+            const std::string a = Session(dir, seed, int(4 * r));
             const double pathSec = Road(a, [](TSba_ConvertVersion& c) {
                 TStringList none;
                 c.PathStringsToPathIds(none);
             });
-            paths.Add(pathSec, Copy(a, "Event_meter"));
-            const std::string b = Session(dir, seed, int(2 * r + 1));
+            const std::string aCopy = Session(dir, seed, int(4 * r + 1));
+            paths.Add(pathSec, Copy(aCopy, "Event_meter"));
+            const std::string b = Session(dir, seed, int(4 * r + 2));
             const double idSec = Road(b, [](TSba_ConvertVersion& c) {
                 TStringList params;
                 params.SetCommaText("Facts,Name,NameMap,\"Name ID\",\"Name Text\"");
@@ -173,9 +177,9 @@ int main(int argc, char** argv) {
                 TStringList none;
                 c.ApplyConvertDimToIdsDim(none);
             });
-            ids.Add(idSec, Copy(b, "Facts"));
-            fs::remove_all(fs::path(a).parent_path());
-            fs::remove_all(fs::path(b).parent_path());
+            const std::string bCopy = Session(dir, seed, int(4 * r + 3));
+            ids.Add(idSec, Copy(bCopy, "Facts"));
+            for (const std::string& session : {a, aCopy, b, bCopy}) fs::remove_all(fs::path(session).parent_path());
         }
         std::printf("%lld fact rows, %lld rounds (ratio: copy seconds / road seconds; goal: the road at most 2 times the copy)\n",
                     rows, rounds);

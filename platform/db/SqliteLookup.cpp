@@ -6,7 +6,6 @@
 
 #include "SqliteQuoting.h"
 #include "SqliteSession.h"
-#include "SysUtils.h"
 
 namespace sba {
 
@@ -38,19 +37,6 @@ std::vector<std::string> Texts(sqlite3* db, const std::string& sql, const std::s
     }
     if (rc != SQLITE_DONE) RaiseSqliteError(db, rc);
     return rows;
-}
-
-// Everything between SAVEPOINT and RELEASE, or nothing.
-template <class F>
-void AllOrNothing(sqlite3* db, F&& work) {
-    Exec(db, "SAVEPOINT sba_rebuild");
-    try {
-        work();
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK TO sba_rebuild; RELEASE sba_rebuild", nullptr, nullptr, nullptr);
-        throw;
-    }
-    Exec(db, "RELEASE sba_rebuild");
 }
 
 // Drops a table with the connection's secure deletion off, then restores it.
@@ -141,9 +127,9 @@ void TSqliteLookupFunction::TextCall(sqlite3_context* ctx, int, sqlite3_value** 
     const int type = sqlite3_value_type(argv[0]);
     if (type == SQLITE_NULL || type == SQLITE_TEXT) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        const std::string key = type == SQLITE_NULL || !text
-                                    ? std::string()
-                                    : std::string(text, static_cast<size_t>(sqlite3_value_bytes(argv[0])));
+        const std::string_view key = type == SQLITE_NULL || !text
+                                         ? std::string_view()
+                                         : std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(argv[0])));
         const auto found = self->texts_.find(key);
         if (found != self->texts_.end()) return sqlite3_result_int64(ctx, found->second);
     }
@@ -162,50 +148,6 @@ void TSqliteLookupFunction::PairCall(sqlite3_context* ctx, int, sqlite3_value** 
     }
     self->missed_ = true;
     sqlite3_result_error(ctx, "A value that is no whole number", -1);
-}
-
-bool RebuildSqliteTable(TDbSession& session, const std::string& table,
-                        const std::vector<std::pair<std::string, std::string>>& replaced) {
-    sqlite3* db = HandleOf(session);
-    if (!db) return false;
-    // Renaming would rewrite views and triggers that name the table.
-    if (!Texts(db, "SELECT name FROM sqlite_master WHERE type IN ('view', 'trigger')").empty())
-        return false;
-    const std::vector<std::string> names =
-        Texts(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE", table);
-    if (names.size() != 1) return false;
-    const std::string name = names.front();
-    const std::string createSql =
-        Texts(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?1", name).front();
-    if (UpperCase(createSql).find("WITHOUT ROWID") != std::string::npos) return false;
-    const std::vector<std::string> indexSqls =
-        Texts(db,
-              "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1 AND sql IS NOT NULL ORDER BY rowid",
-              name);
-    // The rows keep their rowids; a primary key would stand for them.
-    if (!Texts(db, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0", name).empty()) return false;
-    std::string columns = "rowid", select = "rowid";
-    for (const std::string& column : Texts(db, "SELECT name FROM pragma_table_info(?1) ORDER BY cid", name)) {
-        if (SameText(column, "rowid") || SameText(column, "_rowid_") || SameText(column, "oid")) return false;
-        std::string expression = SqliteQuotedName(column);
-        columns += ", " + expression;
-        for (const auto& [target, sql] : replaced)
-            if (SameText(target, column)) expression = sql;
-        select += ", " + expression;
-    }
-    std::string old = name + "_rebuilt";
-    while (!Texts(db, "SELECT name FROM sqlite_master WHERE name = ?1 COLLATE NOCASE", old).empty()) old += "_";
-    const std::string quoted = SqliteQuotedName(name), quotedOld = SqliteQuotedName(old);
-    AllOrNothing(db, [&] {
-        // The old table steps aside, so that the new one is made from the very CREATE text.
-        Exec(db, "ALTER TABLE " + quoted + " RENAME TO " + quotedOld);
-        Exec(db, createSql);
-        Exec(db, "INSERT INTO " + quoted + " (" + columns + ") SELECT " + select + " FROM " + quotedOld +
-                     " ORDER BY rowid");
-        DropUnsecured(db, quotedOld);
-        for (const std::string& sql : indexSqls) Exec(db, sql);
-    });
-    return true;
 }
 
 bool DropCopiedSqliteTable(TDbSession& session, const std::string& table) {

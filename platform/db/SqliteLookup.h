@@ -1,9 +1,11 @@
 #pragma once
 // Table rewrites on SQLite connections in one pass: a column looked up in an in-memory map through
-// an SQL function of the connection, instead of a join or a per-row UPDATE.
+// an SQL function of the connection instead of a join, and the drop of a table whose rows were
+// copied.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,7 +26,12 @@ class TDbSession;
 // Missed, so that the caller can take a road that needs no map.
 class TSqliteLookupFunction {
 public:
-    using TTextIds = std::unordered_map<std::string, int64_t>;
+    // Looked up by the value's bytes as SQLite holds them, without a copy per row.
+    struct TTextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    using TTextIds = std::unordered_map<std::string, int64_t, TTextHash, std::equal_to<>>;
     struct TPairHash {
         size_t operator()(const std::pair<int64_t, int64_t>& p) const {
             return std::hash<int64_t>()(p.first * 1000003 ^ p.second);
@@ -65,15 +72,6 @@ private:
     const int64_t* FindPair(int64_t first, int64_t second) const;
     bool missed_ = false;
 };
-
-// Rebuilds a table of an SQLite connection: a table from its own CREATE text is filled with one
-// INSERT ... SELECT from the old one in rowid order, the rowids kept, with the given SQL expressions
-// (SQLite syntax) in place of the named columns; the old one is dropped, its indexes are made
-// again, and the stored CREATE texts are as before. All or nothing. False, with nothing done, when
-// the session is no SQLite connection or the table cannot be rebuilt so (no such table, a primary
-// key, no rowid, a column named like the rowid, views or triggers in the database).
-bool RebuildSqliteTable(TDbSession& session, const std::string& table,
-                        const std::vector<std::pair<std::string, std::string>>& replaced);
 
 // Drops a table whose rows live on in another one, without overwriting its pages first (as a build
 // with secure deletion on would). False, with nothing done, when the session is no SQLite connection.

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 #include "AdoDataSet.h"
 #include "DbTypes.h"
@@ -48,6 +49,9 @@ void TSba_ConvertDimToIds::AddConversion(const TConvertDimToIdsRec& request) {
     map.AddField(request.NameColumn, TFieldType::ftString, 150);
     map.CreateTable();
     TMapStrToInd seen;
+    // The texts of Seen again, hashed: most rows repeat a text, and a hash finds it for less than
+    // working out its ordered-map bucket does.
+    std::unordered_set<std::string> known;
     int32_t next = 0;
     // The rows stream through once, in the order the table delivers them; only the distinct texts
     // are kept.
@@ -56,9 +60,13 @@ void TSba_ConvertDimToIds::AddConversion(const TConvertDimToIdsRec& request) {
     rows.CursorType = TCursorType::ctOpenForwardOnly;
     rows.SetSQL("SELECT " + QuoteName(request.SourceColumn) + " FROM " + QuoteName(request.SourceTable) + ";");
     rows.Open();
+    TAdoField& field = rows.Fields(0);
+    std::string text;
     for (; !rows.Eof(); rows.Next()) {
         // A NULL text reads as the empty text and is numbered as it; Apply joins it to that row.
-        const std::string text = rows.Fields(0).AsString();
+        text.clear();
+        field.AppendString(text);
+        if (!known.insert(text).second) continue;
         TStrIndItem* item = seen.Find(text, true);
         if (item->Index >= 0) continue;
         item->Index = next;

@@ -29,7 +29,7 @@ TMsrPathInfo* TMsrPathTree::AddPathToTree(const std::string& path, int32_t kind,
     TMsrPathInfo* parent = nullptr;
     size_t first = 0;
     for (size_t k = ends.size(); k-- > 0;) {
-        TMsrPathInfo* node = FindPlaced(path.substr(0, ends[k]), kind);
+        TMsrPathInfo* node = FindPlaced(std::string_view(path).substr(0, ends[k]), kind);
         if (!node) continue;
         if (k + 1 == ends.size()) return node;
         parent = node;
@@ -39,7 +39,7 @@ TMsrPathInfo* TMsrPathTree::AddPathToTree(const std::string& path, int32_t kind,
     for (size_t k = first; k < ends.size(); ++k) {
         const std::string prefix = path.substr(0, ends[k]);
         TMsrPathInfo* node = kind == 0 ? TransactionPaths.FindPath(prefix, true) : ComponentPaths.FindPath(prefix, true);
-        index_[kind == 0 ? 0 : 1][prefix] = node;
+        index_[kind == 0 ? 0 : 1][node->Path] = node;
         node->NewPathId = NextId++;
         if (parent) {
             node->ParentPathId = parent->NewPathId;
@@ -58,12 +58,12 @@ TMsrPathInfo* TMsrPathTree::AddPathToTree(const std::string& path, int32_t kind,
     return parent;
 }
 
-TMsrPathInfo* TMsrPathTree::Indexed(const std::string& path, int32_t kind) const {
+TMsrPathInfo* TMsrPathTree::Indexed(std::string_view path, int32_t kind) const {
     const auto it = index_[kind].find(path);
     return it == index_[kind].end() ? nullptr : it->second;
 }
 
-TMsrPathInfo* TMsrPathTree::FindPlaced(const std::string& path, int32_t kind) {
+TMsrPathInfo* TMsrPathTree::FindPlaced(std::string_view path, int32_t kind) {
     if (TMsrPathInfo* node = Indexed(path, 0)) return node;
     return kind == 0 ? nullptr : Indexed(path, 1);
 }

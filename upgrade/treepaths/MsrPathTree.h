@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,7 +61,7 @@ public:
 
     // The node a path of Kind finds without creating: a transaction node, for kind 1 else a
     // component node.
-    TMsrPathInfo* FindPlaced(const std::string& path, int32_t kind);
+    TMsrPathInfo* FindPlaced(std::string_view path, int32_t kind);
 
     TPathStringToMsrPathInfo TransactionPaths;
     TPathStringToMsrPathInfo ComponentPaths;
@@ -69,9 +70,10 @@ public:
 
 private:
     // The nodes of both maps by their texts, kind 0 and kind 1: the maps' buckets hold many long
-    // texts each once the tree is large, and every row's walk looks its prefixes up.
-    TMsrPathInfo* Indexed(const std::string& path, int32_t kind) const;
-    std::unordered_map<std::string, TMsrPathInfo*> index_[2];
+    // texts each once the tree is large, and every row's walk looks its prefixes up. The keys are
+    // the nodes' own Path texts, which stay as they are while the maps own the nodes.
+    TMsrPathInfo* Indexed(std::string_view path, int32_t kind) const;
+    std::unordered_map<std::string_view, TMsrPathInfo*> index_[2];
 };
 
 }  // namespace sba

@@ -1,6 +1,10 @@
 // Tree path texts to tree ids: the measurement tree built from Event_path and Breakdown_path, the
 // fact rows renumbered to its nodes, and the graph definitions and metadata cache that named paths
 // by their texts given the tree's ids.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
 #include "AdoDataSet.h"
 #include "FileSystem.h"
 #include "HashTables.h"
@@ -35,31 +39,255 @@ struct TPathSource {
 constexpr TPathSource Sources[] = {{"Event_path", "Event_meter", "Event_map"},
                                    {"Breakdown_path", "Breakdown_meter", "Breakdown_map"}};
 
-// The distinct (path id, path text, event id, event name) rows of the fact rows, in the order the
-// plain three-table join delivers them. The engine first takes the distinct (path id, event id)
-// pairs of the fact table, so that only those are joined to the texts; CROSS JOIN keeps the path
-// table the outer loop, as in the plain join's plan, so that the rows arrive in the same order.
-void ReadPathRows(TSba_DatabaseDataModule& db, TMsrPathTree& tree, int32_t kind) {
-    const TPathSource& s = Sources[kind];
+// One row of the join: the node of its path gets the row's old path id and event id.
+void AddPathRow(TMsrPathTree& tree, int32_t kind, int32_t pathId, const std::string& pathText, int32_t eventId,
+                const std::string& eventName) {
+    const std::string path = pathId > 0 ? pathText + " -> " + eventName : eventName;
+    TMsrPathInfo* node = tree.AddPathToTree(path, kind, pathId >= 0);
+    node->OldPathId = pathId;
+    node->EventId = eventId;
+}
+
+// The distinct (path id, path text, event id, event name) rows of the fact rows. The engine first
+// takes the distinct (path id, event id) pairs of the fact table, so that only those are joined to
+// the texts; CROSS JOIN keeps the path table the outer loop, as in the plain join's plan, so that
+// the rows arrive in the same order.
+std::string PathRowsSql(const TPathSource& s) {
     const std::string p = s.pathTable, f = s.factTable, m = s.mapTable;
-    const std::string sql = "SELECT DISTINCT " + p + ".[Tree Path ID], " + p + ".[Tree Path], " + f + ".[Event ID], " + m +
-                            ".[Event Name] FROM " + p + " CROSS JOIN (SELECT DISTINCT [Tree Path ID], [Event ID] FROM " +
-                            f + ") AS " + f + ", " + m + " WHERE " + p + ".[Tree Path ID] = " + f + ".[Tree Path ID] and " +
-                            f + ".[Event ID] = " + m + ".[Event ID];";
+    return "SELECT DISTINCT " + p + ".[Tree Path ID], " + p + ".[Tree Path], " + f + ".[Event ID], " + m +
+           ".[Event Name] FROM " + p + " CROSS JOIN (SELECT DISTINCT [Tree Path ID], [Event ID] FROM " + f + ") AS " +
+           f + ", " + m + " WHERE " + p + ".[Tree Path ID] = " + f + ".[Tree Path ID] and " + f + ".[Event ID] = " + m +
+           ".[Event ID];";
+}
+
+void ReadPathRowsByJoin(TSba_DatabaseDataModule& db, TMsrPathTree& tree, int32_t kind) {
     TAdoQuery rows;
     rows.SetConnection(&db.Connection());
     rows.CursorType = TCursorType::ctOpenForwardOnly;
-    rows.SetSQL(sql);
+    rows.SetSQL(PathRowsSql(Sources[kind]));
     rows.Open();
-    for (; !rows.Eof(); rows.Next()) {
-        const int32_t pathId = rows.Fields(0).AsInteger();
-        const int32_t eventId = rows.Fields(2).AsInteger();
-        const std::string path = pathId > 0 ? rows.Fields(1).AsString() + " -> " + rows.Fields(3).AsString()
-                                            : rows.Fields(3).AsString();
-        TMsrPathInfo* node = tree.AddPathToTree(path, kind, pathId >= 0);
-        node->OldPathId = pathId;
-        node->EventId = eventId;
+    for (; !rows.Eof(); rows.Next())
+        AddPathRow(tree, kind, rows.Fields(0).AsInteger(), rows.Fields(1).AsString(), rows.Fields(2).AsInteger(),
+                   rows.Fields(3).AsString());
+}
+
+// A text column's value: NULL, or its bytes.
+struct TPathRowText {
+    bool Null = true;
+    std::string Text;
+    bool operator==(const TPathRowText& o) const = default;
+};
+
+// The join done in memory on SQLite, in the order of SQLite's plan for it, which is checked first:
+// the path rows in rowid order; per path row its pairs by ascending event id (the automatic index
+// on the distinct pairs); per pair the map rows of that event id by name, a NULL name first (the
+// automatic index on the map); repeated rows left out. Only 32-bit whole numbers or NULLs as ids
+// and texts or NULLs in plain byte order as texts take this road: Read answers false otherwise,
+// with the tree untouched, and the join is then run as written.
+class TPathRowsInMemory {
+public:
+    TPathRowsInMemory(TSba_DatabaseDataModule& db, int32_t kind) : db_(db), kind_(kind) {}
+
+    bool Read(TMsrPathTree& tree) {
+        if (!TSqliteLookupFunction::Supported(db_.Connection().Session()) || !PlanIsTheKnownOne() ||
+            !TextsInByteOrder() || !ReadPairs() || !ReadNames() || !ReadPaths())
+            return false;
+        for (const TRow& row : rows_)
+            AddPathRow(tree, kind_, row.PathId, paths_[row.Path].Text.Text, row.EventId, names_[row.Name].Text.Text);
+        return true;
     }
+
+private:
+    struct TPath {
+        int32_t Id;
+        TPathRowText Text;
+    };
+    struct TName {
+        int32_t EventId;
+        TPathRowText Text;
+    };
+    struct TRow {
+        int32_t PathId;
+        size_t Path;
+        int32_t EventId;
+        size_t Name;
+    };
+    enum class TId { Whole, NoMatch, Other };
+
+    const TPathSource& Source() const { return Sources[kind_]; }
+
+    void Query(TAdoQuery& rows, const std::string& sql) {
+        rows.SetConnection(&db_.Connection());
+        rows.CursorType = TCursorType::ctOpenForwardOnly;
+        rows.SetSQL(sql);
+        rows.Open();
+    }
+
+    bool PlanIsTheKnownOne() {
+        const std::string f = Source().factTable;
+        const std::vector<std::string> known = {"MATERIALIZE " + f,
+                                                "SCAN " + f,
+                                                "USE TEMP B-TREE FOR DISTINCT",
+                                                "SCAN " + std::string(Source().pathTable),
+                                                "SEARCH " + f + " USING AUTOMATIC COVERING INDEX (Tree Path ID=?)",
+                                                "SEARCH " + std::string(Source().mapTable) +
+                                                    " USING AUTOMATIC COVERING INDEX (Event ID=?)",
+                                                "USE TEMP B-TREE FOR DISTINCT"};
+        TAdoQuery plan;
+        Query(plan, "EXPLAIN QUERY PLAN " + PathRowsSql(Source()));
+        std::vector<std::string> details;
+        for (; !plan.Eof(); plan.Next()) details.push_back(plan.Fields(plan.FieldCount() - 1).AsString());
+        return details == known;
+    }
+
+    // No collation of its own on the two text columns.
+    bool TextsInByteOrder() {
+        TAdoQuery rows;
+        Query(rows, "SELECT sql FROM sqlite_master WHERE type = 'table' AND lower(name) IN (lower('" +
+                        std::string(Source().pathTable) + "'), lower('" + Source().mapTable + "'))");
+        int32_t tables = 0;
+        for (; !rows.Eof(); rows.Next(), ++tables)
+            if (UpperCase(rows.Fields(0).AsString()).find("COLLATE") != std::string::npos) return false;
+        return tables == 2;
+    }
+
+    static TId IdOf(const Variant& v) {
+        if (v.Type() == VarType::Int32) return TId::Whole;
+        // A NULL joins nothing, nor does a wider whole number join the pairs' 32-bit ones.
+        if (v.Type() == VarType::Null || v.Type() == VarType::Empty || v.Type() == VarType::Int64) return TId::NoMatch;
+        return TId::Other;
+    }
+
+    // A text column read with its typeof(): false for a value that is no text.
+    static bool TextOf(TAdoQuery& rows, int index, TPathRowText& text) {
+        const std::string type = rows.Fields(index + 1).AsString();
+        text.Null = type == "null";
+        text.Text.clear();
+        if (text.Null) return true;
+        if (type != "text") return false;
+        rows.Fields(index).AppendString(text.Text);
+        return true;
+    }
+
+    // The distinct pairs of whole numbers, by path id then event id.
+    bool ReadPairs() {
+        TAdoQuery rows;
+        Query(rows, "SELECT [Tree Path ID], [Event ID] FROM " + std::string(Source().factTable));
+        std::unordered_set<uint64_t> seen;
+        TAdoField& path = rows.Fields(0);
+        TAdoField& event = rows.Fields(1);
+        for (; !rows.Eof(); rows.Next()) {
+            const Variant a = path.Value(), b = event.Value();
+            // A wider whole number could join a path or map row as wide.
+            if (a.Type() == VarType::Int64 || b.Type() == VarType::Int64) return false;
+            const TId ia = IdOf(a), ib = IdOf(b);
+            if (ia == TId::Other || ib == TId::Other) return false;
+            if (ia != TId::Whole || ib != TId::Whole) continue;
+            const uint64_t key = (uint64_t(uint32_t(a.AsInt())) << 32) | uint32_t(b.AsInt());
+            if (seen.insert(key).second) pairs_.emplace_back(a.AsInt(), b.AsInt());
+        }
+        std::sort(pairs_.begin(), pairs_.end());
+        return true;
+    }
+
+    // The map rows that can join, by event id, then a NULL name, then the names' bytes; repeats left
+    // out.
+    bool ReadNames() {
+        TAdoQuery rows;
+        Query(rows, "SELECT [Event ID], [Event Name], typeof([Event Name]) FROM " + std::string(Source().mapTable));
+        for (; !rows.Eof(); rows.Next()) {
+            const Variant id = rows.Fields(0).Value();
+            const TId kind = IdOf(id);
+            if (kind == TId::Other) return false;
+            TName name{0, {}};
+            if (!TextOf(rows, 1, name.Text)) return false;
+            if (kind != TId::Whole) continue;
+            name.EventId = id.AsInt();
+            names_.push_back(std::move(name));
+        }
+        auto before = [](const TName& x, const TName& y) {
+            if (x.EventId != y.EventId) return x.EventId < y.EventId;
+            if (x.Text.Null != y.Text.Null) return x.Text.Null;
+            return x.Text.Text < y.Text.Text;
+        };
+        std::stable_sort(names_.begin(), names_.end(), before);
+        names_.erase(std::unique(names_.begin(), names_.end(),
+                                 [](const TName& x, const TName& y) { return x.EventId == y.EventId && x.Text == y.Text; }),
+                     names_.end());
+        return true;
+    }
+
+    // The path rows in rowid order, each joined to its pairs and their names; a path row given
+    // again adds nothing.
+    bool ReadPaths() {
+        TAdoQuery rows;
+        Query(rows, "SELECT [Tree Path ID], [Tree Path], typeof([Tree Path]) FROM " + std::string(Source().pathTable));
+        for (; !rows.Eof(); rows.Next()) {
+            const Variant id = rows.Fields(0).Value();
+            const TId kind = IdOf(id);
+            if (kind == TId::Other) return false;
+            TPath path{0, {}};
+            if (!TextOf(rows, 1, path.Text)) return false;
+            if (kind != TId::Whole) continue;
+            path.Id = id.AsInt();
+            paths_.push_back(std::move(path));
+        }
+        // Only a path id that stands twice can give a row again: the indexes kept of each such id.
+        std::unordered_map<int32_t, std::vector<size_t>> keptOfTwice;
+        std::vector<int32_t> ids;
+        ids.reserve(paths_.size());
+        for (const TPath& path : paths_) ids.push_back(path.Id);
+        std::sort(ids.begin(), ids.end());
+        for (size_t i = 1; i < ids.size(); ++i)
+            if (ids[i] == ids[i - 1]) keptOfTwice[ids[i]];
+        size_t pair = 0;
+        for (size_t i = 0; i < paths_.size(); ++i) {
+            const TPath& path = paths_[i];
+            if (!keptOfTwice.empty()) {
+                if (auto kept = keptOfTwice.find(path.Id); kept != keptOfTwice.end()) {
+                    auto same = [&](size_t k) { return paths_[k].Text == path.Text; };
+                    if (std::any_of(kept->second.begin(), kept->second.end(), same)) continue;
+                    kept->second.push_back(i);
+                }
+            }
+            pair = FirstPairOf(path.Id, pair);
+            for (size_t q = pair; q < pairs_.size() && pairs_[q].first == path.Id; ++q) {
+                const int32_t event = pairs_[q].second;
+                auto name = std::lower_bound(names_.begin(), names_.end(), event,
+                                             [](const TName& n, int32_t e) { return n.EventId < e; });
+                for (; name != names_.end() && name->EventId == event; ++name)
+                    rows_.push_back({path.Id, i, event, size_t(name - names_.begin())});
+            }
+        }
+        return true;
+    }
+
+    // The first pair of Id or after; when every pair before Hint is below Id (the path ids come in
+    // ascending order), searched forward from Hint in growing steps.
+    size_t FirstPairOf(int32_t id, size_t hint) const {
+        auto below = [](const std::pair<int32_t, int32_t>& p, int32_t v) { return p.first < v; };
+        if (hint > pairs_.size() || (hint > 0 && pairs_[hint - 1].first >= id))
+            return size_t(std::lower_bound(pairs_.begin(), pairs_.end(), id, below) - pairs_.begin());
+        size_t low = hint, step = 1;
+        while (low + step <= pairs_.size() && pairs_[low + step - 1].first < id) {
+            low += step;
+            step *= 2;
+        }
+        const size_t high = std::min(low + step, pairs_.size());
+        return size_t(std::lower_bound(pairs_.begin() + long(low), pairs_.begin() + long(high), id, below) -
+                      pairs_.begin());
+    }
+
+    TSba_DatabaseDataModule& db_;
+    int32_t kind_;
+    std::vector<std::pair<int32_t, int32_t>> pairs_;
+    std::vector<TName> names_;
+    std::vector<TPath> paths_;
+    std::vector<TRow> rows_;
+};
+
+void ReadPathRows(TSba_DatabaseDataModule& db, TMsrPathTree& tree, int32_t kind) {
+    if (!TPathRowsInMemory(db, kind).Read(tree)) ReadPathRowsByJoin(db, tree, kind);
 }
 
 void AppendIds(TSba_TextFileTable& table, int32_t a, int32_t b, int32_t c, int32_t d, int columns) {
@@ -81,9 +309,11 @@ void WriteMsrsTreePathRows(TSba_DatabaseDataModule& db, const TMsrPathTree& tree
     table.Commit();
 }
 
-// On SQLite the fact table is rebuilt in one pass, each row's new id looked up in memory through a
-// function of the connection; false when that road is not open (another kind, a pair given twice,
-// ids that are no whole numbers), with nothing changed.
+// On SQLite the fact rows are updated in place in one pass, each row's new id looked up in memory
+// through a function of the connection (a row whose pair the map lacks keeps its id, as the join
+// leaves it); false when that road is not open (another kind, a pair given twice, ids that are no
+// whole numbers, triggers on the table, which the join would fire for fewer rows), with nothing
+// changed.
 bool RenumberFactRowsByLookup(TSba_DatabaseDataModule& db, const TMsrPathTree& tree, int32_t kind) {
     TDbSession& session = db.Connection().Session();
     if (!TSqliteLookupFunction::Supported(session)) return false;
@@ -99,10 +329,17 @@ bool RenumberFactRowsByLookup(TSba_DatabaseDataModule& db, const TMsrPathTree& t
     for (const auto& n : tree.Unplaced)
         if (n->Kind == kind) add(n->OldPathId, n->EventId, -2);
     if (!unique) return false;
+    const std::string f = Sources[kind].factTable;
+    TAdoQuery triggers;
+    triggers.SetConnection(&db.Connection());
+    triggers.SetSQL("SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = '" + f + "' COLLATE NOCASE");
+    triggers.Open();
+    if (!triggers.Eof()) return false;
+    triggers.Close();
     auto lookup = TSqliteLookupFunction::Register(session, "SbaTreePathId", std::move(ids));
     try {
-        return RebuildSqliteTable(session, Sources[kind].factTable,
-                                  {{"Tree Path ID", "SbaTreePathId(\"Tree Path ID\", \"Event ID\")"}});
+        db.Connection().Execute("UPDATE " + f + " SET [Tree Path ID] = SbaTreePathId([Tree Path ID], [Event ID])");
+        return true;
     } catch (const EDatabaseError&) {
         if (!lookup->Missed()) throw;
         db.Connection().ClearErrors();

@@ -430,7 +430,6 @@ protected:
         }
         return rows;
     }
-    std::vector<std::string> Schema() { return Rows("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"); }
 };
 
 TEST_F(SqliteLookupTest, TextIdsGiveEachTextItsIdAndFailTheStatementOtherwise) {
@@ -470,42 +469,6 @@ TEST_F(SqliteLookupTest, PairIdsKeepTheFirstValueWhereThePairHasNoId) {
         EXPECT_THROW(Rows("SELECT PairId(1.5, 2)"), EDatabaseError);
         EXPECT_TRUE(ids->Missed());
     }
-}
-
-TEST_F(SqliteLookupTest, RebuildKeepsRowidsCreateTextsAndIndexes) {
-    conn_.Execute("CREATE TABLE [R t] ([a] INTEGER, [b] TEXT(20), [c] FLOAT)");
-    conn_.Execute("CREATE INDEX [r_b] ON [R t] ([b])");
-    conn_.Execute("INSERT INTO [R t] VALUES (1, 'one', 1.5), (2, NULL, 2.5), (3, 'three', NULL), (4, 'four', 4.5)");
-    conn_.Execute("DELETE FROM [R t] WHERE [a] = 2");
-    const std::vector<std::string> schema = Schema();
-    ASSERT_TRUE(RebuildSqliteTable(conn_.Session(), "r T", {{"A", "\"a\" * 10"}}));
-    EXPECT_EQ(Schema(), schema);
-    EXPECT_EQ(Rows("SELECT rowid, [a], [b], [c] FROM [R t] ORDER BY rowid"),
-              (std::vector<std::string>{"1|10|one|1.5", "3|30|three|null", "4|40|four|4.5"}));
-    EXPECT_EQ(Rows("SELECT [a] FROM [R t] WHERE [b] = 'four'"), (std::vector<std::string>{"40"}));
-}
-
-TEST_F(SqliteLookupTest, RebuildIsAllOrNothing) {
-    conn_.Execute("CREATE TABLE R ([a] INTEGER, [b] INTEGER)");
-    conn_.Execute("CREATE INDEX [r_a] ON R ([a])");
-    conn_.Execute("INSERT INTO R VALUES (1, 1), (2, 2), (3, 3)");
-    conn_.Execute("UPDATE R SET [b] = 2.5 WHERE [a] = 3");
-    const std::vector<std::string> schema = Schema();
-    const std::vector<std::string> rows = Rows("SELECT rowid, [a], [b] FROM R ORDER BY rowid");
-    auto ids = TSqliteLookupFunction::Register(conn_.Session(), "PairId", TSqliteLookupFunction::TPairIds{{{1, 1}, 7}});
-    EXPECT_THROW(RebuildSqliteTable(conn_.Session(), "R", {{"a", "PairId(\"a\", \"b\")"}}), EDatabaseError);
-    EXPECT_TRUE(ids->Missed());
-    EXPECT_EQ(Schema(), schema);
-    EXPECT_EQ(Rows("SELECT rowid, [a], [b] FROM R ORDER BY rowid"), rows);
-
-    // Not rebuilt, nothing changed: no such table, a primary key, a view in the database.
-    EXPECT_FALSE(RebuildSqliteTable(conn_.Session(), "None", {}));
-    conn_.Execute("CREATE TABLE K ([id] INTEGER PRIMARY KEY, [v] INTEGER)");
-    EXPECT_FALSE(RebuildSqliteTable(conn_.Session(), "K", {}));
-    conn_.Execute("CREATE VIEW V AS SELECT [a] FROM R");
-    const std::vector<std::string> withView = Schema();
-    EXPECT_FALSE(RebuildSqliteTable(conn_.Session(), "R", {}));
-    EXPECT_EQ(Schema(), withView);
 }
 
 TEST_F(SqliteLookupTest, DropOfACopiedTableRestoresSecureDeletion) {

@@ -312,6 +312,60 @@ TEST_F(TemplateStepTest, TreePathsBecomeTreeIds) {
     EXPECT_EQ(mtd.ReadString("Event_meter_Dim1", "Dimension", ""), "Transaction Name");
 }
 
+// The path rows read in memory give the tree and the ids of the join as written, which a fact row
+// with an event id that is no whole number brings about (that row joins no map row).
+TEST_F(TemplateStepTest, TreePathRowsReadInMemoryComeAsTheJoinGivesThem) {
+    auto convert = [&](const std::string& name, bool join) {
+        Session(name);
+        for (const char* sql :
+             {"DELETE FROM Event_meter", "DELETE FROM Event_map", "DELETE FROM Event_path", "DELETE FROM BreakDown_meter",
+              "DELETE FROM BreakDown_map", "DELETE FROM Breakdown_path",
+              // One event id with names that differ in case, a NULL, an empty and a repeated name.
+              "INSERT INTO Event_map VALUES (4, 'Transaction', 'b', -1)", "INSERT INTO Event_map VALUES (4, 'Transaction', 'B', -1)",
+              "INSERT INTO Event_map VALUES (4, 'Transaction', NULL, -1)", "INSERT INTO Event_map VALUES (4, 'Transaction', '', -1)",
+              "INSERT INTO Event_map VALUES (4, 'Transaction', 'B', -1)", "INSERT INTO Event_map VALUES (1, 'Transaction', 'a]b''c', -1)",
+              "INSERT INTO Event_map VALUES (2, 'Transaction', 'x -> y', -1)", "INSERT INTO Event_map VALUES (NULL, 'Transaction', 'n', -1)",
+              // Path ids given twice, with the same and with another text, and a text of two ids; a NULL
+              // and an empty text.
+              "INSERT INTO Event_path VALUES (9, 'T -> C')", "INSERT INTO Event_path VALUES (0, 'NONE')",
+              "INSERT INTO Event_path VALUES (-1, 'Unknown')", "INSERT INTO Event_path VALUES (5, 'T')",
+              "INSERT INTO Event_path VALUES (10, 'T')", "INSERT INTO Event_path VALUES (5, 'T')",
+              "INSERT INTO Event_path VALUES (5, 't')",
+              "INSERT INTO Event_path VALUES (6, NULL)", "INSERT INTO Event_path VALUES (7, '')",
+              "INSERT INTO Event_path VALUES (NULL, 'T')", "INSERT INTO Event_path VALUES (8, 'unused')"})
+            Sql(sql);
+        const int64_t rows[][3] = {{1, 4, 5}, {2, 2, 9}, {3, 1, 0}, {4, 4, 9}, {5, 2, -1}, {6, 1, 6},
+                                   {7, 4, 7}, {8, 1, 5}, {9, 3, 5}, {10, 2, 77}, {11, 4, 0}, {12, 1, 9}, {16, 1, 10}};
+        for (const auto& r : rows)
+            Sql("INSERT INTO Event_meter ([Event Instance ID], [Event ID], [Tree Path ID]) VALUES (" + std::to_string(r[0]) +
+                ", " + std::to_string(r[1]) + ", " + std::to_string(r[2]) + ")");
+        Sql("INSERT INTO Event_meter ([Event Instance ID], [Event ID], [Tree Path ID]) VALUES (13, NULL, 5)");
+        Sql("INSERT INTO Event_meter ([Event Instance ID], [Event ID], [Tree Path ID]) VALUES (14, 1, NULL)");
+        if (join) Sql("INSERT INTO Event_meter ([Event Instance ID], [Event ID], [Tree Path ID]) VALUES (15, 2.5, 5)");
+        for (const char* sql : {"INSERT INTO BreakDown_map VALUES (1, 'Page', 'C', 'c', -1)",
+                                "INSERT INTO BreakDown_map VALUES (1, 'Page', 'c', 'c', -1)", "INSERT INTO Breakdown_path VALUES (1, 'T')",
+                                "INSERT INTO Breakdown_path VALUES (2, 'T -> C')", "INSERT INTO BreakDown_meter ([Event ID], [Tree Path ID]) VALUES (1, 2)",
+                                "INSERT INTO BreakDown_meter ([Event ID], [Tree Path ID]) VALUES (1, 1)"})
+            Sql(sql);
+        Step("t.cnv", 4, "CreateSQLs",
+             "SQL0=CREATE TABLE [MsrsTreePath] ([Tree Path ID] Long, [Parent Path ID] Long, [Msr Type] Long, [Msr ID] Long);\n"
+             "Method1=PathStringsToPathIds\n");
+        auto data = Load();
+        EXPECT_TRUE(Convert(*data)) << Log();
+        std::vector<std::string> result = Column(
+            "SELECT [Tree Path ID] || ',' || [Parent Path ID] || ',' || [Msr Type] || ',' || [Msr ID] FROM MsrsTreePath ORDER BY rowid");
+        for (const char* table : {"Event_meter", "BreakDown_meter"})
+            for (const std::string& row :
+                 Column("SELECT rowid || ':' || typeof([Tree Path ID]) || ':' || ifnull([Tree Path ID], '') FROM " +
+                        std::string(table) + " WHERE [Event ID] IS NOT 2.5 ORDER BY rowid"))
+                result.push_back(std::string(table) + " " + row);
+        return result;
+    };
+    const std::vector<std::string> inMemory = convert("M", false);
+    EXPECT_EQ(inMemory, convert("J", true));
+    EXPECT_EQ(inMemory.size(), 28u + 15u + 2u);
+}
+
 TEST_F(TemplateStepTest, TreePathsNeedTheTreeTable) {
     Session("N");
     Step("n.cnv", 4, "CreateSQLs", "Method0=PathStringsToPathIds\n");
