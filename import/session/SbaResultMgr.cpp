@@ -23,6 +23,7 @@
 #include "SbaResultSeams.h"
 #include "SbaSettings.h"
 #include "Scramble.h"
+#include "SqlitePlannerStatistics.h"
 #include "SettingsLog.h"
 #include "SysUtils.h"
 #include "UIProgress.h"
@@ -304,7 +305,7 @@ void TSba_ResultMgr::UpdatePlannerStatistics() {
     TAdoConnection& connection = database_->Connection();
     if (BackendOfProvider(connection.Provider()) != TDbBackendKind::Sqlite) return;
     try {
-        connection.Execute("ANALYZE");
+        UpdateSqlitePlannerStatistics(connection.Session());
     } catch (const std::exception& e) {
         WriteLogLine(std::string("The planner statistics of the session were not updated: ") + e.what(), llWarning);
     }

@@ -136,7 +136,8 @@ private:
     // The global metadata over MetadataInfo with Config.
     void BuildGlobalMetaData(const DataCollectionCfgRec& config);
     void WriteVuserRunFile(const std::string& resultPath);
-    // Counts the tables again for the file kind's query planner once an import's rows are in.
+    // Gives the file kind's query planner the table sizes once an import's rows are in: the tables
+    // counted, the large fact tables estimated from their rowids (SqlitePlannerStatistics.h).
     void UpdatePlannerStatistics();
     // The id the next import gives its Result row: one above the highest stored, 0 for none.
     int32_t NextResultID();

@@ -4,58 +4,30 @@
 
 #include <algorithm>
 
+#include "SqliteHandle.h"
 #include "SqliteQuoting.h"
-#include "SqliteSession.h"
 
 namespace sba {
 
 namespace {
 
-sqlite3* HandleOf(TDbSession& session) {
-    auto* sqlite = dynamic_cast<TSqliteSession*>(&session);
-    return sqlite ? sqlite->Handle() : nullptr;
-}
-
-void Exec(sqlite3* db, const std::string& sql) {
-    char* msg = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
-    if (msg) sqlite3_free(msg);
-    if (rc != SQLITE_OK) RaiseSqliteError(db, rc);
-}
-
-// The first column of each row of a statement with at most one text parameter.
-std::vector<std::string> Texts(sqlite3* db, const std::string& sql, const std::string& parameter = "") {
-    sqlite3_stmt* stmt = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK) RaiseSqliteError(db, rc);
-    std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owned(stmt, sqlite3_finalize);
-    if (sqlite3_bind_parameter_count(stmt) > 0) sqlite3_bind_text(stmt, 1, parameter.c_str(), -1, SQLITE_TRANSIENT);
-    std::vector<std::string> rows;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        rows.emplace_back(text ? text : "");
-    }
-    if (rc != SQLITE_DONE) RaiseSqliteError(db, rc);
-    return rows;
-}
-
 // Drops a table with the connection's secure deletion off, then restores it.
 void DropUnsecured(sqlite3* db, const std::string& quotedTable) {
-    const std::vector<std::string> setting = Texts(db, "PRAGMA secure_delete");
+    const std::vector<std::string> setting = sqlite_handle::Texts(db, "PRAGMA secure_delete");
     const std::string secure = setting.empty() ? std::string("0") : setting.front();
-    Exec(db, "PRAGMA secure_delete=0");
+    sqlite_handle::Exec(db, "PRAGMA secure_delete=0");
     try {
-        Exec(db, "DROP TABLE " + quotedTable);
+        sqlite_handle::Exec(db, "DROP TABLE " + quotedTable);
     } catch (...) {
         sqlite3_exec(db, ("PRAGMA secure_delete=" + secure).c_str(), nullptr, nullptr, nullptr);
         throw;
     }
-    Exec(db, "PRAGMA secure_delete=" + secure);
+    sqlite_handle::Exec(db, "PRAGMA secure_delete=" + secure);
 }
 
 }  // namespace
 
-bool TSqliteLookupFunction::Supported(TDbSession& session) { return HandleOf(session) != nullptr; }
+bool TSqliteLookupFunction::Supported(TDbSession& session) { return sqlite_handle::HandleOf(session) != nullptr; }
 
 std::unique_ptr<TSqliteLookupFunction> TSqliteLookupFunction::Register(TDbSession& session, const std::string& name,
                                                                        TTextIds ids) {
@@ -69,7 +41,7 @@ std::unique_ptr<TSqliteLookupFunction> TSqliteLookupFunction::Register(TDbSessio
 
 std::unique_ptr<TSqliteLookupFunction> TSqliteLookupFunction::Make(TDbSession& session, const std::string& name,
                                                                    int args, TTextIds texts, TPairIds pairs) {
-    sqlite3* db = HandleOf(session);
+    sqlite3* db = sqlite_handle::HandleOf(session);
     if (!db) return nullptr;
     std::unique_ptr<TSqliteLookupFunction> f(new TSqliteLookupFunction(db, name, args));
     f->texts_ = std::move(texts);
@@ -151,7 +123,7 @@ void TSqliteLookupFunction::PairCall(sqlite3_context* ctx, int, sqlite3_value** 
 }
 
 bool DropCopiedSqliteTable(TDbSession& session, const std::string& table) {
-    sqlite3* db = HandleOf(session);
+    sqlite3* db = sqlite_handle::HandleOf(session);
     if (!db) return false;
     DropUnsecured(db, SqliteQuotedName(table));
     return true;

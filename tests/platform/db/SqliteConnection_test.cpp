@@ -11,6 +11,7 @@
 #include "ConnectionString.h"
 #include "JetText.h"
 #include "SqliteLookup.h"
+#include "SqlitePlannerStatistics.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -415,7 +416,7 @@ TEST(ConnectionStrings, PartsAndMasking) {
     for (const auto& err : c.Errors()) EXPECT_EQ(err.Description.find("Secret123"), std::string::npos);
 }
 
-// The look-up functions and table rebuilds of the upgrade on this kind of connection.
+// The SQLite-only helpers of the layer: look-up functions, the drop of a copied table, planner statistics.
 class SqliteLookupTest : public SqliteConnectionTest {
 protected:
     // Each row of a query as "v1|v2|...", NULL as "null".
@@ -480,6 +481,28 @@ TEST_F(SqliteLookupTest, DropOfACopiedTableRestoresSecureDeletion) {
     // A failed drop restores it too.
     EXPECT_THROW(DropCopiedSqliteTable(conn_.Session(), "D"), EDatabaseError);
     EXPECT_EQ(Rows("PRAGMA secure_delete"), setting);
+}
+
+
+// Small tables and tables with an index are counted; a large one without an index gets its largest
+// rowid, and an update replaces its row.
+TEST_F(SqliteLookupTest, PlannerStatisticsCountSmallTablesAndEstimateLargeOnes) {
+    conn_.Execute("CREATE TABLE [Small] ([a] INTEGER)");
+    conn_.Execute("INSERT INTO [Small] VALUES (1), (2)");
+    conn_.Execute("CREATE TABLE [Big o'k]]x;--] ([a] INTEGER)");
+    conn_.Execute("INSERT INTO [Big o'k]]x;--] VALUES (1), (2), (3), (4), (5)");
+    conn_.Execute("DELETE FROM [Big o'k]]x;--] WHERE [a] = 3");
+    conn_.Execute("CREATE TABLE [Indexed] ([a] INTEGER)");
+    conn_.Execute("INSERT INTO [Indexed] VALUES (1), (2), (3), (4), (5)");
+    conn_.Execute("CREATE INDEX [ix] ON [Indexed] ([a])");
+    conn_.Execute("CREATE TABLE [Empty] ([a] INTEGER)");
+    const auto stats = [&] { return Rows("SELECT tbl, ifnull(idx, ''), stat FROM sqlite_stat1 ORDER BY tbl, idx"); };
+    ASSERT_TRUE(UpdateSqlitePlannerStatistics(conn_.Session(), 4));
+    EXPECT_EQ(stats(), (std::vector<std::string>{"Big o'k]x;--||5", "Indexed|ix|5 1", "Small||2"}));
+    conn_.Execute("INSERT INTO [Big o'k]]x;--] VALUES (6), (7), (8)");
+    conn_.Execute("INSERT INTO [Small] VALUES (3)");
+    ASSERT_TRUE(UpdateSqlitePlannerStatistics(conn_.Session(), 4));
+    EXPECT_EQ(stats(), (std::vector<std::string>{"Big o'k]x;--||8", "Indexed|ix|5 1", "Small||3"}));
 }
 
 }  // namespace
