@@ -98,12 +98,9 @@ public:
     }
 
 private:
-    struct TPath {
+    // A path row (its path id and text) or a map row (its event id and name).
+    struct TIdText {
         int32_t Id;
-        TPathRowText Text;
-    };
-    struct TName {
-        int32_t EventId;
         TPathRowText Text;
     };
     struct TRow {
@@ -190,29 +187,37 @@ private:
         return true;
     }
 
-    // The map rows that can join, by event id, then a NULL name, then the names' bytes; repeats left
-    // out.
-    bool ReadNames() {
+    // The rows of a table's id and text columns whose id is a whole number, in rowid order; false
+    // for an id or a text of another kind.
+    bool ReadIdTexts(const std::string& table, const std::string& idColumn, const std::string& textColumn,
+                     std::vector<TIdText>& out) {
         TAdoQuery rows;
-        Query(rows, "SELECT [Event ID], [Event Name], typeof([Event Name]) FROM " + std::string(Source().mapTable));
+        Query(rows, "SELECT " + idColumn + ", " + textColumn + ", typeof(" + textColumn + ") FROM " + table);
         for (; !rows.Eof(); rows.Next()) {
             const Variant id = rows.Fields(0).Value();
             const TId kind = IdOf(id);
             if (kind == TId::Other) return false;
-            TName name{0, {}};
-            if (!TextOf(rows, 1, name.Text)) return false;
+            TIdText row{0, {}};
+            if (!TextOf(rows, 1, row.Text)) return false;
             if (kind != TId::Whole) continue;
-            name.EventId = id.AsInt();
-            names_.push_back(std::move(name));
+            row.Id = id.AsInt();
+            out.push_back(std::move(row));
         }
-        auto before = [](const TName& x, const TName& y) {
-            if (x.EventId != y.EventId) return x.EventId < y.EventId;
+        return true;
+    }
+
+    // The map rows that can join, by event id, then a NULL name, then the names' bytes; repeats left
+    // out.
+    bool ReadNames() {
+        if (!ReadIdTexts(Source().mapTable, "[Event ID]", "[Event Name]", names_)) return false;
+        auto before = [](const TIdText& x, const TIdText& y) {
+            if (x.Id != y.Id) return x.Id < y.Id;
             if (x.Text.Null != y.Text.Null) return x.Text.Null;
             return x.Text.Text < y.Text.Text;
         };
         std::stable_sort(names_.begin(), names_.end(), before);
         names_.erase(std::unique(names_.begin(), names_.end(),
-                                 [](const TName& x, const TName& y) { return x.EventId == y.EventId && x.Text == y.Text; }),
+                                 [](const TIdText& x, const TIdText& y) { return x.Id == y.Id && x.Text == y.Text; }),
                      names_.end());
         return true;
     }
@@ -220,29 +225,18 @@ private:
     // The path rows in rowid order, each joined to its pairs and their names; a path row given
     // again adds nothing.
     bool ReadPaths() {
-        TAdoQuery rows;
-        Query(rows, "SELECT [Tree Path ID], [Tree Path], typeof([Tree Path]) FROM " + std::string(Source().pathTable));
-        for (; !rows.Eof(); rows.Next()) {
-            const Variant id = rows.Fields(0).Value();
-            const TId kind = IdOf(id);
-            if (kind == TId::Other) return false;
-            TPath path{0, {}};
-            if (!TextOf(rows, 1, path.Text)) return false;
-            if (kind != TId::Whole) continue;
-            path.Id = id.AsInt();
-            paths_.push_back(std::move(path));
-        }
+        if (!ReadIdTexts(Source().pathTable, "[Tree Path ID]", "[Tree Path]", paths_)) return false;
         // Only a path id that stands twice can give a row again: the indexes kept of each such id.
         std::unordered_map<int32_t, std::vector<size_t>> keptOfTwice;
         std::vector<int32_t> ids;
         ids.reserve(paths_.size());
-        for (const TPath& path : paths_) ids.push_back(path.Id);
+        for (const TIdText& path : paths_) ids.push_back(path.Id);
         std::sort(ids.begin(), ids.end());
         for (size_t i = 1; i < ids.size(); ++i)
             if (ids[i] == ids[i - 1]) keptOfTwice[ids[i]];
         size_t pair = 0;
         for (size_t i = 0; i < paths_.size(); ++i) {
-            const TPath& path = paths_[i];
+            const TIdText& path = paths_[i];
             if (!keptOfTwice.empty()) {
                 if (auto kept = keptOfTwice.find(path.Id); kept != keptOfTwice.end()) {
                     auto same = [&](size_t k) { return paths_[k].Text == path.Text; };
@@ -254,8 +248,8 @@ private:
             for (size_t q = pair; q < pairs_.size() && pairs_[q].first == path.Id; ++q) {
                 const int32_t event = pairs_[q].second;
                 auto name = std::lower_bound(names_.begin(), names_.end(), event,
-                                             [](const TName& n, int32_t e) { return n.EventId < e; });
-                for (; name != names_.end() && name->EventId == event; ++name)
+                                             [](const TIdText& n, int32_t e) { return n.Id < e; });
+                for (; name != names_.end() && name->Id == event; ++name)
                     rows_.push_back({path.Id, i, event, size_t(name - names_.begin())});
             }
         }
@@ -281,8 +275,8 @@ private:
     TSba_DatabaseDataModule& db_;
     int32_t kind_;
     std::vector<std::pair<int32_t, int32_t>> pairs_;
-    std::vector<TName> names_;
-    std::vector<TPath> paths_;
+    std::vector<TIdText> names_;
+    std::vector<TIdText> paths_;
     std::vector<TRow> rows_;
 };
 
