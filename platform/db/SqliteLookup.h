@@ -1,5 +1,5 @@
 #pragma once
-// Table rewrites on SQLite connections in one pass: a column looked up in an in-memory map through
+// For rewrites of large tables on SQLite connections: a column looked up in an in-memory map through
 // an SQL function of the connection instead of a join, and the drop of a table whose rows were
 // copied.
 #include <cstdint>

@@ -6,7 +6,6 @@
 
 #include "AdoDataSet.h"
 #include "DbTypes.h"
-#include "OrderedMaps.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaTextFileTable.h"
@@ -48,10 +47,9 @@ void TSba_ConvertDimToIds::AddConversion(const TConvertDimToIdsRec& request) {
     map.AddField(request.IdColumn, TFieldType::ftInteger, 4);
     map.AddField(request.NameColumn, TFieldType::ftString, 150);
     map.CreateTable();
-    TMapStrToInd seen;
-    // The texts of Seen again, hashed: most rows repeat a text, and a hash finds it for less than
-    // working out its ordered-map bucket does.
-    std::unordered_set<std::string> known;
+    // The texts met so far, compared exactly; each new one takes the next id. Hashed: most rows
+    // repeat a text.
+    std::unordered_set<std::string> seen;
     int32_t next = 0;
     // The rows stream through once, in the order the table delivers them; only the distinct texts
     // are kept.
@@ -66,10 +64,7 @@ void TSba_ConvertDimToIds::AddConversion(const TConvertDimToIdsRec& request) {
         // A NULL text reads as the empty text and is numbered as it; Apply joins it to that row.
         text.clear();
         field.AppendString(text);
-        if (!known.insert(text).second) continue;
-        TStrIndItem* item = seen.Find(text, true);
-        if (item->Index >= 0) continue;
-        item->Index = next;
+        if (!seen.insert(text).second) continue;
         map.Append();
         map.SetValue(0, Variant(next));
         map.SetValue(1, Variant(text));

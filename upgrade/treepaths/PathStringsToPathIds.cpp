@@ -303,6 +303,18 @@ void WriteMsrsTreePathRows(TSba_DatabaseDataModule& db, const TMsrPathTree& tree
     table.Commit();
 }
 
+// Every (old path id, event id, new path id) of the fact rows of Kind: the placed nodes of its map,
+// then its unplaced ones, which take -2.
+template <typename TFn>
+void ForEachRenumbering(const TMsrPathTree& tree, int32_t kind, TFn&& fn) {
+    const TPathStringToMsrPathInfo& map = kind == 0 ? tree.TransactionPaths : tree.ComponentPaths;
+    map.ForEach([&](const TMsrPathInfo& n) {
+        if (n.OldPathId >= -1 && n.EventId >= -1) fn(n.OldPathId, n.EventId, n.NewPathId);
+    });
+    for (const auto& n : tree.Unplaced)
+        if (n->Kind == kind) fn(n->OldPathId, n->EventId, -2);
+}
+
 // On SQLite the fact rows are updated in place in one pass, each row's new id looked up in memory
 // through a function of the connection (a row whose pair the map lacks keeps its id, as the join
 // leaves it); false when that road is not open (another kind, a pair given twice, ids that are no
@@ -313,15 +325,9 @@ bool RenumberFactRowsByLookup(TSba_DatabaseDataModule& db, const TMsrPathTree& t
     if (!TSqliteLookupFunction::Supported(session)) return false;
     TSqliteLookupFunction::TPairIds ids;
     bool unique = true;
-    auto add = [&](int32_t oldId, int32_t eventId, int32_t newId) {
+    ForEachRenumbering(tree, kind, [&](int32_t oldId, int32_t eventId, int32_t newId) {
         unique = ids.emplace(std::make_pair(int64_t(oldId), int64_t(eventId)), newId).second && unique;
-    };
-    const TPathStringToMsrPathInfo& map = kind == 0 ? tree.TransactionPaths : tree.ComponentPaths;
-    map.ForEach([&](const TMsrPathInfo& n) {
-        if (n.OldPathId >= -1 && n.EventId >= -1) add(n.OldPathId, n.EventId, n.NewPathId);
     });
-    for (const auto& n : tree.Unplaced)
-        if (n->Kind == kind) add(n->OldPathId, n->EventId, -2);
     if (!unique) return false;
     const std::string f = Sources[kind].factTable;
     TAdoQuery triggers;
@@ -346,12 +352,9 @@ void RenumberFactRows(TSba_DatabaseDataModule& db, const TMsrPathTree& tree, int
     TSba_TextFileTable table(&db, "ToNewPathId");
     for (const char* column : {"Tree Path ID", "Event ID", "New Tree Path ID"}) table.AddField(column, TFieldType::ftInteger, 4);
     table.CreateTable();
-    const TPathStringToMsrPathInfo& map = kind == 0 ? tree.TransactionPaths : tree.ComponentPaths;
-    map.ForEach([&](const TMsrPathInfo& n) {
-        if (n.OldPathId >= -1 && n.EventId >= -1) AppendIds(table, n.OldPathId, n.EventId, n.NewPathId, 0, 3);
+    ForEachRenumbering(tree, kind, [&](int32_t oldId, int32_t eventId, int32_t newId) {
+        AppendIds(table, oldId, eventId, newId, 0, 3);
     });
-    for (const auto& n : tree.Unplaced)
-        if (n->Kind == kind) AppendIds(table, n->OldPathId, n->EventId, -2, 0, 3);
     table.Commit();
     // The UPDATE looks each fact row up in the map through an index that holds the new id too, so
     // that a look-up never reads the map's rows.
