@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace sba {
 
 struct RunResult {
@@ -32,6 +34,11 @@ inline RunResult Shell(const std::string& command, const std::string& cwd) {
     const int st = ::pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// A run of the built program sba with those arguments, in cwd when given.
+inline RunResult RunSba(const std::string& args, const std::string& cwd = "") {
+    return Shell(test::BinaryDir() + "/bin/sba " + args, cwd.empty() ? "." : cwd);
 }
 
 inline std::string ReadFile(const std::string& path) {

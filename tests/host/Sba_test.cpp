@@ -1,36 +1,13 @@
 // Runs the host program as a user would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
 
+#include "CommandRuns.h"
 #include "SbaTexts.h"
 #include "TestSupport.h"
 
 namespace sba {
-
-namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
-
-RunResult RunSba(const std::string& args) {
-    RunResult r;
-    std::string cmd = test::BinaryDir() + "/bin/sba " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-}  // namespace
 
 TEST(SbaHost, DemoPrintsDataDirectorySettingsAndTexts) {
     test::TempDir dir;
