@@ -1,5 +1,7 @@
 #include "SbaCOM_Report.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Collections.h"
 #include "ImageEncoding.h"
 #include "OleVariant.h"
+#include "Rounding.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartViewFactory.h"
@@ -383,7 +386,7 @@ HRESULT TSbaCOM_Report::GetScaleForMeasurement(BSTR Name, double* Scale) {
 HRESULT TSbaCOM_Report::SetScaleForMeasurement(BSTR Name, double Scale, HRESULT* Value) {
     return Run([&] {
         NeedOut(Value);
-        if (!(Scale > 0)) {
+        if (!(Scale > 0) || !std::isfinite(Scale)) {
             *Value = E_FAIL;
             return;
         }
@@ -434,6 +437,17 @@ HRESULT TSbaCOM_Report::Set3DPercent(int32_t lngPercent) {
 
 // ---- Granularity, time and zoom
 
+namespace {
+
+// A dimension's maximum as the whole number the granularity answers: halves to even, within the
+// 32-bit range of the out value.
+int32_t RoundedMaximum(double top) {
+    if (std::isnan(top)) return 0;
+    return static_cast<int32_t>(RoundHalfEven(std::clamp<long double>(top, INT32_MIN, INT32_MAX)));
+}
+
+}  // namespace
+
 void TSbaCOM_Report::GetGranularityValues(int32_t& gran, int32_t& max, int32_t& min, int32_t& timeScale) {
     TSba_ChartData* data = ChartData();
     if (!data) {
@@ -464,7 +478,7 @@ void TSbaCOM_Report::GetGranularityValues(int32_t& gran, int32_t& max, int32_t& 
             d->GetValueRange(0, range);
             top = range.Max;
         }
-        max = type == 1 ? 100 : static_cast<int32_t>(std::lround(top));
+        max = type == 1 ? 100 : RoundedMaximum(top);
     }
     if (timeScale == -1 || timeScale == 1) gran = max = min = -1;
 }

@@ -134,7 +134,10 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
     } else if (name.empty() || !CreateDirPath(folder)) {
         throw Exception(kCannotCreateFolder);
     }
-    if (SummaryData) SummaryData->WriteHTML(folder + "/summary.html", &GraphNames, browserKind);
+    if (SummaryData) {
+        const TStringList noGraphs;
+        SummaryData->WriteHTML(folder + "/summary.html", SummaryLinks ? &GraphNames : &noGraphs, browserKind);
+    }
 
     bool ok = true;
     try {

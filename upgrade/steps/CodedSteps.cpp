@@ -42,7 +42,7 @@ constexpr const char* MetaDataRows[][11] = {
     {"VuserGroup", "Group ID", "0", "WebEvent_meter", "no", "nil", "nil", "no", "integer", "id", "no"},
 };
 
-constexpr const char* kDimensionFunctionsSection = "kDimensionFunctionsSection";
+constexpr const char* kDimensionFunctionsSection = "DimensionFunctions";
 
 }  // namespace
 

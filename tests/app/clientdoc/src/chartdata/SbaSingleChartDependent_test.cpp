@@ -216,6 +216,7 @@ TEST_F(DependentGraph, CountDividedSeriesInfo) {
     EXPECT_EQ(divided->GetSeries(0)->YValues()[1], 2.5);
     EXPECT_EQ(divided->GraphName, "Response per hit");
     EXPECT_EQ(divided->MonitorType, "Response");
+    EXPECT_TRUE(divided->MonitorTypeSet);
     EXPECT_EQ(divided->Layout, -1);
     EXPECT_FALSE(divided->AbsoluteTime);
     EXPECT_TRUE(divided->TimeBasedX);
