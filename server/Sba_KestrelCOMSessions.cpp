@@ -262,24 +262,28 @@ void TSba_KestrelCOMInterface::OpenGraphs(const TCustomIniFile& ini, const std::
                                           TSba_Result* result) {
     const std::set<int32_t> files = GraphFileNumbers(dir, section);
     const int32_t bound = files.empty() ? 0 : *files.rbegin() + 1;
-    bool damaged = !ini.ValueExists(section, "NumGraphs") && !files.empty();
+    const std::string file = dir + section + "_Graph";
+    const std::string listed = ini.ReadString(section, "NumGraphs", "");
+    bool damaged = false;
     int32_t count = ReadSessionCount(ini, section, "NumGraphs", 0, bound, &damaged);
-    if (damaged) {
+    int32_t raw = -1;
+    if (damaged && TryStrToInt(listed, raw) && raw > bound) {
+        // More graphs listed than the folder holds: the first that is not there is named.
+        NoteOpenFailure(file + IntToStr(bound) + ".def: the graph cannot be re-created: the file is missing ([" +
+                        section + "] NumGraphs=" + listed + ", " + IntToStr(static_cast<int32_t>(files.size())) +
+                        " graph files in the folder)");
+    } else if (damaged || (listed.empty() && !files.empty())) {
         // A count that cannot be right: every graph file of the section is tried.
-        NoteOpenFailure(ini.FileName() + ": [" + section + "] NumGraphs=" + ini.ReadString(section, "NumGraphs", "") +
-                        " does not match the " + IntToStr(static_cast<int32_t>(files.size())) + " graph files of the folder");
+        NoteOpenFailure(ini.FileName() + ": [" + section + "] NumGraphs=" + listed + " does not match the " +
+                        IntToStr(static_cast<int32_t>(files.size())) + " graph files of the folder");
         count = bound;
     }
     for (int32_t j = 0; j < count; ++j) {
-        const std::string def = dir + section + "_Graph" + IntToStr(j) + ".def";
-        std::string why;
-        if (!files.count(j)) {
-            if (!damaged) NoteOpenFailure(def + ": the graph cannot be re-created: the file is missing");
-            continue;
-        }
-        if (OpenGraph(def, result, why)) continue;
+        const std::string def = file + IntToStr(j) + ".def";
+        std::string why = "the file is missing";
+        if (files.count(j) && OpenGraph(def, result, why)) continue;
         NoteOpenFailure(def + ": the graph cannot be re-created: " + why);
-        if (section == FirstResult) keptGraphs_.insert(j);
+        if (files.count(j) && section == FirstResult) keptGraphs_.insert(j);
     }
 }
 
@@ -349,6 +353,13 @@ std::string TSba_KestrelCOMInterface::DoSaveSession(const std::string& path) {
                 throw EInOutError("Cannot copy " + oldNotes + " to " + newNotes);
             if (fromWorkingDatabase) DeleteFile(oldNotes);
         }
+        // The graphs the opening could not re-create go along under their numbers.
+        for (const int32_t j : keptGraphs_)
+            for (const char* ending : {".def", ".cfg"}) {
+                const std::string from = sessionFolder_ + "/Result0_Graph" + IntToStr(j) + ending;
+                if (FileExists(from) && !CopyFile(from, folder + "/" + ExtractFileName(from), false))
+                    throw EInOutError("Cannot copy " + from + " to " + folder);
+            }
         data.SessionFile = newSessionFile;
         sessionFolder_ = folder;
         SaveWorkspace();

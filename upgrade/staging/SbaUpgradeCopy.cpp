@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -32,6 +36,13 @@ constexpr const char* ServerSection = "Server";
 constexpr const char* ReplaceLine = "R ";  // R <name>: the copy replaces the original
 constexpr const char* DeleteLine = "D ";   // D <name>: the original goes
 constexpr const char* DropLine = "X ";     // X <database>: the server database given up
+
+// The tests of the upgrade's safety against a kill name the moment at which the process kills itself
+// ("copied", "committing", "listed", "swapping", "swapped").
+void KillPoint(const char* moment) {
+    static const char* const at = std::getenv("SBA_UPGRADE_KILL_AT");
+    if (at && std::strcmp(at, moment) == 0) std::raise(SIGKILL);
+}
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -117,6 +128,7 @@ void CarryOutSwap(const std::string& folder, const std::string& copyFolder) {
                 throw EInOutError("Cannot rename " + copyFolder + name + " to " + folder + name + ": " +
                                   SysErrorMessage(errno));
             }
+            KillPoint("swapping");
         }
     }
     const TMemIniFile server(copyFolder + DatabaseFile);
@@ -218,10 +230,12 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
         }
     }
     copyConfig_.DBPath = TSba_ResultMgr::SessionStem(copySessionFile_) + "mdb";
+    KillPoint("copied");
     return true;
 }
 
 bool TSba_UpgradeCopy::Commit() {
+    KillPoint("committing");
     std::string list;
     const std::string sessionName = ExtractFileName(sessionFile_);
     std::vector<std::string> replaced;
@@ -246,7 +260,9 @@ bool TSba_UpgradeCopy::Commit() {
         return false;
     }
     committed_ = true;
+    KillPoint("listed");
     CarryOutSwap(folder_, copyFolder_);
+    KillPoint("swapped");
     if (!DeleteTree(ExcludeTrailingPathDelimiter(copyFolder_)))
         WriteLogLine("TSba_UpgradeCopy.Commit - " + copyFolder_ + " was not removed; the next opening removes it",
                      llWarning);
