@@ -228,6 +228,10 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
             Discard();
             return false;
         }
+        // The copy's session file names the copy's database.
+        TMemIniFile copy(copySessionFile_);
+        copy.WriteString("Workspace", "DataBaseName", copyConfig_.DataBaseName);
+        copy.UpdateFile();
     }
     copyConfig_.DBPath = TSba_ResultMgr::SessionStem(copySessionFile_) + "mdb";
     KillPoint("copied");
