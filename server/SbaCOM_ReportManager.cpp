@@ -125,8 +125,13 @@ TSbaCOM_Report& TSbaCOM_ReportManager::AddReport(TComponentPtr<TSba_ChartView> w
 }
 
 void TSbaCOM_ReportManager::ReleaseReports() {
-    for (TSbaCOM_Report* report : made_) report->FreeView();
+    FreeViews([](TSba_ChartView&) { return true; });
     reports_.clear();
+}
+
+void TSbaCOM_ReportManager::FreeViews(const std::function<bool(TSba_ChartView&)>& which) {
+    for (TSbaCOM_Report* report : made_)
+        if (report->GetView() && which(*report->GetView())) report->FreeView();
 }
 
 void TSbaCOM_ReportManager::ForgetReport(TSbaCOM_Report* report) {

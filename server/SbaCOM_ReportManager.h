@@ -45,6 +45,8 @@ public:
     // Releases every report. The windows of every report made here go now, also of those a client
     // still holds: they belong to the session that closes.
     void ReleaseReports();
+    // Frees the windows of the reports made here for which Which answers true.
+    void FreeViews(const std::function<bool(TSba_ChartView&)>& which);
     // A report made here is being destroyed.
     void ForgetReport(TSbaCOM_Report* report);
 

@@ -33,6 +33,9 @@ public:
 
     // Closes every report and result of the session.
     void CloseAll();
+    // The windows of the reports of Result (of every report with All) and the cached template
+    // graphs go: the result, or the whole database with All, is about to go.
+    void ReleaseGraphsOf(const TSba_Result* result, bool all);
     // Keeps Summary (owned; nil: none) and publishes it to the report processors.
     void SetSummaryData(std::unique_ptr<TSba_SummaryData> summary);
     void FreeSummaryData();

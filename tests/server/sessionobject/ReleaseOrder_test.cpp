@@ -27,7 +27,7 @@ struct TClientObjects {
     TComPtr<ISba_Report> report;
 };
 
-TClientObjects Hold(const std::string& folder) {
+TClientObjects Hold(const std::string& folder, bool summary = true) {
     TClientObjects c;
     TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
     c.session = TComPtr<ISba_KestrelCOMInterface>(s.Get());
@@ -45,7 +45,9 @@ TClientObjects Hold(const std::string& folder) {
     EXPECT_EQ(c.reports->CreateSba_Report(c.result.Get(), WideString("ResponseTime").Get(), item.PutOut()), S_OK);
     c.report = item.As<ISba_Report>();
     EXPECT_TRUE(c.report);
-    EXPECT_EQ(s->CreateSummaryData(), S_OK);
+    if (summary) {
+        EXPECT_EQ(s->CreateSummaryData(), S_OK);
+    }
     EXPECT_GT(s->ReportManager()->ViewFactory().ChartFactory().CacheCount(), 0);
     return c;
 }
@@ -79,6 +81,22 @@ TEST(ReleaseOrder, ObjectsReleasedInAnyOrderFreeWithoutTouchingAClosedSession) {
                 case Report: c.report = nullptr; break;
             }
         }
+    }
+}
+
+// The client deletes the session's only result (its database goes) while the chart factory caches a
+// graph of it and a report shows one; then it lets go of everything, the report manager last.
+TEST(ReleaseOrder, AResultDeletedUnderCachedGraphsAndReports) {
+    for (bool summary : {false, true}) {
+        SCOPED_TRACE(summary ? "with a summary" : "without a summary");
+        TClientObjects c = Hold(SessionObjectSetting().Folder(summary ? "deleted1" : "deleted0"), summary);
+        EXPECT_EQ(c.results->DeleteSba_Result(0), S_OK);
+        TextOf([&](BSTR* t) { return c.report->GetGraphTitle(t); });
+        c.result = nullptr;
+        c.session = nullptr;
+        c.results = nullptr;
+        c.report = nullptr;
+        c.reports = nullptr;
     }
 }
 
