@@ -39,8 +39,14 @@ TFolderState StateOf(const std::string& folder) {
 
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// A damage done to a file (or, for older sessions, to the files of a session stem).
+struct TDamageCase {
+    const char* name;
+    std::function<void(const std::string& path)> damage;
+};
+
 // One registered server, one generated run and a one-graph session of it ("base"), made once.
-class SessionSafetySetting {
+class SessionSafetySetting : public TSbaFolder {
 public:
     SessionSafetySetting() {
         Check(Run("register"));
@@ -48,9 +54,6 @@ public:
         Check(Run("import run --session base"));
         Check(Run("graph base ResponseTime"));
     }
-    std::string Sba(const std::string& args) const { return test::BinaryDir() + "/bin/sba " + args; }
-    RunResult Run(const std::string& args) const { return Shell(Sba(args), dir.str()); }
-    std::string File(const std::string& name) const { return dir.file(name); }
     // A copy of the one-graph session named Name (its files renamed after it).
     std::string CopyBase(const std::string& name) const {
         const std::string to = File(name);
@@ -74,14 +77,8 @@ public:
         return File(name);
     }
 
-    test::TempDir dir;
-
 private:
     static void Check(const RunResult& r) { ASSERT_EQ(r.status, 0) << r.out; }
-    test::ScopedEnv reg_{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
-    test::ScopedEnv win_{"SBA_WINDOWS_DIR", dir.file("windows")};
-    test::ScopedEnv tmp_{"TMPDIR", dir.str()};
-    test::ScopedEnv home_{"SBA_HOME", std::nullopt};
 };
 
 SessionSafetySetting& Setting() {
@@ -120,10 +117,7 @@ std::string Utf16(const std::string& text) {
 
 TEST(SessionSafety, DamagedSessionFilesAreRefusedWithEveryFileAsItWas) {
     SessionSafetySetting& s = Setting();
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& sessionFile)> damage;
-    } const cases[] = {
+    const TDamageCase cases[] = {
         {"empty", [](const std::string& f) { Replace(f, ""); }},
         {"garbage", [](const std::string& f) { Replace(f, Garbage(4096)); }},
         {"utf16", [](const std::string& f) { Replace(f, Utf16(ReadFile(f))); }},
@@ -142,7 +136,7 @@ TEST(SessionSafety, DamagedSessionFilesAreRefusedWithEveryFileAsItWas) {
              if (::mknod(f.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0) fs::create_symlink("/dev/zero", f);
          }},
     };
-    for (const Case& c : cases) {
+    for (const TDamageCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = s.CopyBase(std::string("d") + c.name);
         c.damage(folder + "/d" + c.name + ".sba");
@@ -160,10 +154,7 @@ TEST(SessionSafety, DamagedSessionFilesAreRefusedWithEveryFileAsItWas) {
 // bytes too) is as it was, with no copy left beside it.
 TEST(SessionSafety, AFailedUpgradeLeavesTheOlderSessionAsItWas) {
     SessionSafetySetting& s = Setting();
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& stem)> damage;
-    } const cases[] = {
+    const TDamageCase cases[] = {
         {"nodatabase", [](const std::string& stem) { fs::remove(stem + "mdb"); }},
         {"emptydatabase", [](const std::string& stem) { Replace(stem + "mdb", ""); }},
         {"garbagedatabase", [](const std::string& stem) { Replace(stem + "mdb", Garbage(8192)); }},
@@ -178,7 +169,7 @@ TEST(SessionSafety, AFailedUpgradeLeavesTheOlderSessionAsItWas) {
         {"cachefolder", [](const std::string& stem) { fs::remove(stem + "mtd"); fs::create_directories(stem + "mtd/x"); }},
     };
     for (int version : {0, 3, 6})
-        for (const Case& c : cases) {
+        for (const TDamageCase& c : cases) {
             const std::string name = std::string("o") + c.name + std::to_string(version);
             SCOPED_TRACE(name);
             const std::string folder = s.WriteOld(name, version);
@@ -272,17 +263,14 @@ TEST(SessionSafety, OneCommandAtATimeWorksOnASession) {
 // keeps its files under their own names and lists the new graph beside it.
 TEST(SessionSafety, ASavedGraphThatCannotBeReCreatedIsNamedAndKept) {
     SessionSafetySetting& s = Setting();
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& def)> damage;
-    } const cases[] = {
+    const TDamageCase cases[] = {
         {"garbage", [](const std::string& def) { Replace(def, Garbage(2048)); }},
         {"empty", [](const std::string& def) { Replace(def, ""); }},
         {"cut", [](const std::string& def) { Replace(def, ReadFile(def).substr(0, ReadFile(def).size() / 3)); }},
         {"charttype", [](const std::string& def) { Rewrite(def, "ChartType=", "ChartType=Nonsense\nX="); }},
         {"missing", [](const std::string& def) { fs::remove(def); }},
     };
-    for (const Case& c : cases) {
+    for (const TDamageCase& c : cases) {
         const std::string name = std::string("g") + c.name;
         SCOPED_TRACE(name);
         const std::string folder = s.CopyBase(name);
@@ -335,6 +323,13 @@ TEST(SessionSafety, CountsAreBoundedByWhatTheSessionFileHolds) {
         EXPECT_TRUE(Holds(r.out, c.text)) << r.out;
         EXPECT_TRUE(Holds(r.out, "graph 1: Average Transaction Response Time")) << r.out;
     }
+    // A session file cut in half lost the sections that list the result and its graph: said so.
+    const std::string folder = s.CopyBase("ccut");
+    const std::string text = ReadFile(folder + "/ccut.sba");
+    Replace(folder + "/ccut.sba", text.substr(0, text.size() / 2));
+    const RunResult r = s.Run("session ccut");
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_TRUE(Holds(r.out, "does not match")) << r.out;
 }
 
 }  // namespace
