@@ -214,8 +214,8 @@ bool TSba_KestrelCOMInterface::UpgradeSession(const std::string& fileName) {
         upgraded = false;
     }
     // The session data as the session file says now: the original one, or the upgraded one.
-    const TMemIniFile ini(fileName);
-    data.LoadFromIni(const_cast<TMemIniFile&>(ini));
+    TMemIniFile ini(fileName);
+    data.LoadFromIni(ini);
     return upgraded;
 }
 
