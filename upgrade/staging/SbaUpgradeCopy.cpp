@@ -52,10 +52,12 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // memory index of a database log, not the temporary files of writes in progress.
 std::vector<std::string> SessionFileNames(const std::string& folder, const std::string& sessionFile) {
     const std::string lock = ExtractFileName(TSba_SessionLock::FileName(sessionFile));
+    const std::string stem = ExtractFileName(TSba_ResultMgr::SessionStem(sessionFile));
     std::vector<std::string> names;
     for (const TSearchRec& rec : FindFiles(folder + "*", faAnyFile & ~faDirectory)) {
         const std::string& name = rec.Name;
-        if (name.empty() || name[0] == '.' || SameText(name, lock) || EndsWith(name, "-shm")) continue;
+        const bool temporary = !name.empty() && name[0] == '.' && name.rfind(stem, 0) != 0;
+        if (name.empty() || temporary || SameText(name, lock) || EndsWith(name, "-shm")) continue;
         names.push_back(name);
     }
     return names;
