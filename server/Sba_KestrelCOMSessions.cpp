@@ -174,7 +174,7 @@ std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
 }
 
 bool TSba_KestrelCOMInterface::RecoverInterruptedUpgrade(const std::string& sessionFile) {
-    if (!DirectoryExists(TSba_UpgradeCopy::FolderOf(sessionFile))) return true;
+    if (FileGetAttr(TSba_UpgradeCopy::FolderOf(sessionFile)) < 0) return true;
     // The copy may be the work of an upgrade that runs now in another process.
     TSba_SessionLock lock;
     if (!lock.TryLock(sessionFile)) return false;

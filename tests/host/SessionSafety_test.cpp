@@ -216,6 +216,18 @@ TEST(SessionSafety, AKilledUpgradeLeavesTheOriginalOrTheUpgradedSession) {
         EXPECT_TRUE(Holds(ReadFile(sessionFile), "VerNo=7"));
         EXPECT_FALSE(fs::exists(folder + "/" + name + ".upgrade"));
     }
+    // A link in place of the copy's folder is removed, and nothing is read or moved through it.
+    const std::string elsewhere = s.File("elsewhere");
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere + "/swap.lst") << "R kill0.sba\n";
+    std::ofstream(elsewhere + "/kill0.sba") << "[Workspace]\nVerNo=7\n";
+    const std::string original = ReadFile(s.File("kill0/kill0.sba"));
+    fs::create_directory_symlink(elsewhere, s.File("kill0/kill0.upgrade"));
+    const RunResult r = s.Run("session kill0");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(ReadFile(s.File("kill0/kill0.sba")), original);
+    EXPECT_TRUE(fs::exists(elsewhere + "/kill0.sba"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(s.File("kill0/kill0.upgrade"))));
 }
 
 // Another command holding the session (a lock of another process): a saving command is refused at

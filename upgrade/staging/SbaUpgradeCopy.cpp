@@ -155,10 +155,14 @@ std::string TSba_UpgradeCopy::FolderOf(const std::string& sessionFile) {
 
 std::string TSba_UpgradeCopy::RecoverInterrupted(const std::string& sessionFile) {
     const std::string copyFolder = FolderOf(sessionFile) + "/";
-    if (!DirectoryExists(copyFolder)) return "";
+    struct stat st {};
+    if (::lstat(FolderOf(sessionFile).c_str(), &st) != 0) return "";
     const std::string folder = ExtractFilePath(sessionFile);
     std::string done;
-    if (IsPlainEntry(copyFolder + SwapFile)) {
+    if (!S_ISDIR(st.st_mode)) {
+        // Not a copy of ours (a link, a file): it goes, and nothing is read through it.
+        done = "The entry " + FolderOf(sessionFile) + " in place of an upgrade's copy was removed";
+    } else if (IsPlainEntry(copyFolder + SwapFile)) {
         CarryOutSwap(folder, copyFolder);
         done = "The upgrade of " + sessionFile + " was interrupted while it swapped its files in: the swap was finished";
     } else {
