@@ -35,7 +35,7 @@ int ReportCommand(const std::vector<std::string>& args) {
     const std::string file = a.Positional[1];
 
     TSessionClient client;
-    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail("report", code, client.Error);
+    if (const int code = client.CreateAndOpen(folder, "report"); code != ExitDone) return Fail("report", code, client.Error);
     int32_t graphs = 0;
     HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
     if (FAILED(hr)) return Fail("report", ExitFailed, CallFailure("GetSba_ReportCount", hr));
@@ -62,7 +62,7 @@ int ExcelCommand(const std::vector<std::string>& args) {
     const std::string target = a.Positional[1];
 
     TSessionClient client;
-    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail("excel", code, client.Error);
+    if (const int code = client.CreateAndOpen(folder, "excel"); code != ExitDone) return Fail("excel", code, client.Error);
     WideString answer;
     std::vector<std::string> files;
     if (a.Has("graph")) {

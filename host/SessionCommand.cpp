@@ -67,6 +67,8 @@ int SessionCommand(const std::vector<std::string>& args) {
     const std::string name = cut == std::string::npos ? folder : folder.substr(cut + 1);
 
     TSessionClient client;
+    // An older session is upgraded by the opening: it is locked first like any session it may write.
+    if (const int code = client.LockSession(folder); code != ExitOpened) return Fail(code, client.Error);
     if (!client.Create()) return Fail(ExitFailed, client.Error);
     int32_t version = -2;
     if (!client.CheckVersion(folder + "/" + name, version)) return Fail(ExitFailed, client.Error);
@@ -75,7 +77,11 @@ int SessionCommand(const std::vector<std::string>& args) {
     if (!client.OpenSession(folder, answer)) return Fail(ExitFailed, client.Error);
     if (answer == "No sba file") return Fail(ExitBadInput, answer + " in " + folder);
     if (!answer.empty()) return Fail(ExitFailed, answer + ": " + folder);
-    return ListSession(client);
+    if (!client.ReadOpenFailures()) return Fail(ExitFailed, client.Error);
+    const int listed = ListSession(client);
+    // A result or saved graph that did not open fails the command after the listing of the rest.
+    client.PrintOpenFailures("session");
+    return listed != ExitOpened || client.OpenFailures.empty() ? listed : ExitFailed;
 }
 
 }  // namespace sba

@@ -1,5 +1,7 @@
 #include "SbaCOM_Report.h"
 
+#include "SbaCOM_ReportManager.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -79,6 +81,7 @@ int32_t RgbToChartColor(int32_t value) {
 
 TSbaCOM_Report::~TSbaCOM_Report() {
     WriteLogLine("TSbaCOM_Report.Destroy - begin", 3);
+    if (manager_) manager_->ForgetReport(this);
     window_.reset();
     WriteLogLine("TSbaCOM_Report.Destroy - end", 3);
 }

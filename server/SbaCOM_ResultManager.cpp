@@ -145,7 +145,12 @@ HRESULT TSbaCOM_ResultManager::GetSba_Result(int32_t index, IDispatch** Value) {
 HRESULT TSbaCOM_ResultManager::DeleteSba_Result(int32_t index) {
     return Guard(ISba_ResultManager::InterfaceID, [&] {
         const TSessionUpdate update(SessionMgr());
-        if (SessionObject) SessionObject->FreeSummaryData();
+        if (SessionObject) {
+            SessionObject->FreeSummaryData();
+            // The graphs of the result go before it (with the database, when it is the last one).
+            if (index >= 0 && index < resultMgr_->GetCount())
+                SessionObject->ReleaseGraphsOf(resultMgr_->GetResult(index), resultMgr_->GetCount() == 1);
+        }
         resultMgr_->DeleteResult(index, false);
         if (index >= 0 && static_cast<size_t>(index) < results_.size()) {
             results_[static_cast<size_t>(index)]->SetResult(nullptr);

@@ -159,6 +159,15 @@ void TSba_KestrelCOMInterface::CloseAll() {
         for (int32_t n = data->GetCount(); n > 0; --n) data->DeleteResult(0, false);
 }
 
+void TSba_KestrelCOMInterface::ReleaseGraphsOf(const TSba_Result* result, bool all) {
+    if (!reportManager_) return;
+    reportManager_->FreeViews([&](TSba_ChartView& view) {
+        const TSba_ChartData* data = view.HasChart() ? view.GetChart()->GetChartData() : nullptr;
+        return all || !data || data->GetResult() == result;
+    });
+    reportManager_->ViewFactory().ClearCache();
+}
+
 void TSba_KestrelCOMInterface::SetSummaryData(std::unique_ptr<TSba_SummaryData> summary) {
     if (SummaryDataRef == summary_.get()) SummaryDataRef = nullptr;
     summary_ = std::move(summary);

@@ -136,4 +136,21 @@ private:
     int status_ = NotWaited;
 };
 
+// A folder of its own with a private registry, Windows folder and temporary folder, for runs of
+// the build's sba in it.
+class TSbaFolder {
+public:
+    std::string Sba(const std::string& args) const { return test::BinaryDir() + "/bin/sba " + args; }
+    RunResult Run(const std::string& args) const { return Shell(Sba(args), dir.str()); }
+    std::string File(const std::string& name) const { return dir.file(name); }
+
+    test::TempDir dir;
+
+private:
+    test::ScopedEnv reg_{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::ScopedEnv win_{"SBA_WINDOWS_DIR", dir.file("windows")};
+    test::ScopedEnv tmp_{"TMPDIR", dir.str()};
+    test::ScopedEnv home_{"SBA_HOME", std::nullopt};
+};
+
 }  // namespace sba

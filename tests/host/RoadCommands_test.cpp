@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // One registered server, one generated run with transactions, and two sessions of it: "s" for the
 // road and "bare" without graphs. Made once for the program.
-class RoadSetting {
+class RoadSetting : public TSbaFolder {
 public:
     RoadSetting() {
         Check(Shell(Sba("register"), dir.str()));
@@ -26,18 +26,9 @@ public:
         Check(Shell(Sba("import run --session s"), dir.str()));
         Check(Shell(Sba("import run --session bare"), dir.str()));
     }
-    std::string Sba(const std::string& args) const { return test::BinaryDir() + "/bin/sba " + args; }
-    RunResult Run(const std::string& args) const { return Shell(Sba(args), dir.str()); }
-    std::string File(const std::string& name) const { return dir.file(name); }
-
-    test::TempDir dir;
 
 private:
     static void Check(const RunResult& r) { ASSERT_EQ(r.status, 0) << r.out; }
-    test::ScopedEnv reg_{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
-    test::ScopedEnv win_{"SBA_WINDOWS_DIR", dir.file("windows")};
-    test::ScopedEnv tmp_{"TMPDIR", dir.str()};
-    test::ScopedEnv home_{"SBA_HOME", std::nullopt};
 };
 
 RoadSetting& Road() {
