@@ -115,6 +115,7 @@ HRESULT TSbaCOM_ResultManager::AddSba_Result(BSTR ResultPath, IDispatch** Value)
                                        (resultMgr_->LastDatabaseError.empty() ? "" : ": " + resultMgr_->LastDatabaseError));
             object->SetResult(result);
             results_.push_back(object);
+            if (SessionObject) SessionObject->SummaryOutdated();
             if (Value) {
                 IDispatch* dispatch = static_cast<ISba_Result*>(object.Get());
                 dispatch->AddRef();
