@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "CommandArgs.h"
+#include "CommandUsage.h"
 #include "RoadCommands.h"
 #include "SessionClient.h"
 #include "SysUtils.h"
@@ -11,9 +12,7 @@ namespace sba {
 namespace {
 
 constexpr int ExitDone = 0, ExitBadInput = 2, ExitFailed = 3;
-constexpr char kUsage[] =
-    "usage: sba graph <session> <template> [--result <i>] [--png <file>] [--jpeg <file>] [--size <W>x<H>] "
-    "[--legend 0|1]";
+const std::string kUsage = CommandUsage("graph");
 
 int Fail(int code, const std::string& text) {
     std::fprintf(stderr, "sba graph: %s\n", text.c_str());

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "CommandArgs.h"
+#include "CommandUsage.h"
 #include "RoadCommands.h"
 #include "SessionClient.h"
 #include "SysUtils.h"
@@ -26,7 +27,7 @@ bool IsPlainFile(const std::string& file) {
 }  // namespace
 
 int ReportCommand(const std::vector<std::string>& args) {
-    constexpr char kUsage[] = "usage: sba report <session> <file> [--browser ie|nc]";
+    const std::string kUsage = CommandUsage("report");
     const TCommandArgs a = ParseCommandArgs(args, 2, {"browser"});
     if (!a.Error.empty()) return Fail("report", ExitBadInput, a.Error + "\n" + kUsage);
     const std::string browser = a.Get("browser", "ie");
@@ -51,10 +52,10 @@ int ReportCommand(const std::vector<std::string>& args) {
 }
 
 int ExcelCommand(const std::vector<std::string>& args) {
-    constexpr char kUsage[] = "usage: sba excel <session> <folder> [--graph <id> [--name <file>]]";
+    const std::string kUsage = CommandUsage("excel");
     const TCommandArgs a = ParseCommandArgs(args, 2, {"graph", "name"});
     if (!a.Error.empty()) return Fail("excel", ExitBadInput, a.Error + "\n" + kUsage);
-    if (a.Has("name") && !a.Has("graph")) return Fail("excel", ExitBadInput, std::string("--name needs --graph\n") + kUsage);
+    if (a.Has("name") && !a.Has("graph")) return Fail("excel", ExitBadInput, "--name needs --graph\n" + kUsage);
     int32_t id = 0;
     if (a.Has("graph") && (!TryStrToInt(a.Get("graph"), id) || id < 1))
         return Fail("excel", ExitBadInput, "--graph takes a graph ID from 1");

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CommandUsage.h"
 #include "SessionClient.h"
 #include "WideString.h"
 
@@ -60,7 +61,7 @@ int ListSession(TSessionClient& client) {
 }  // namespace
 
 int SessionCommand(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Fail(ExitBadInput, "usage: sba session <folder>");
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Fail(ExitBadInput, CommandUsage("session"));
     std::string folder = args[0];
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     const size_t cut = folder.find_last_of("/\\");

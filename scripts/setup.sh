@@ -122,15 +122,16 @@ case "$action" in
     road excel demo xls
     road stats demo "$graph1" "$graph2" --names trans_1,trans_2 --values 1,3,5,8,10
     # The checker: images decoded at the sizes asked for; the report's pages parsed with every link
-    # followed (frames, images, legends, spreadsheets); the report's graph images at the shipped
-    # [HTML report] size; the spreadsheets read back.
+    # followed (frames, images, legends, spreadsheets), its summary page and the session's page showing
+    # the session's summary; the report's graph images at the shipped [HTML report] size; the
+    # spreadsheets read back.
     report_files=()
     for n in 0 1; do
       report_files+=("report/demo/Report$n.html" --size 780x480 "report/demo/Report$n.png"
                      --size "780x*" "report/demo/Report${n}lgn.png" "report/demo/Report$n.xls")
     done
     (cd "$demo_dir" && "$build_dir/bin/check_outputs" --size 780x480 g1.png --size 780x480 g1.jpeg \
-       --size 640x400 g2.png report/demo.html report/demo/contents.html report/demo/summary.html \
+       --size 640x400 g2.png report/demo.html report/demo/contents.html report/demo/summary.html demo/demo.html \
        "${report_files[@]}" xls/Report1.xls xls/Report2.xls) || road_ok=0
     # The browser flavour changes nothing in the pages.
     for page in "$demo_dir"/report/demo.html "$demo_dir"/report/demo/*.html; do

@@ -40,6 +40,9 @@ public:
     void SetSummaryData(std::unique_ptr<TSba_SummaryData> summary);
     void FreeSummaryData();
     TSba_SummaryData* SummaryData() const { return summary_.get(); }
+    // A result was added: the summary document sums up the session without it, and the next
+    // CreateSummaryData makes it anew. Until then it stays as it is (and is saved so).
+    void SummaryOutdated() { summaryOutdated_ = true; }
 
     // The session file: 0 opened, -1 its upgrade did not reach the current version.
     int32_t OpenWorkspace(const std::string& fileName);
@@ -104,6 +107,7 @@ private:
     std::vector<std::string> openFailures_;
     std::set<int32_t> keptGraphs_;
     std::unique_ptr<TSba_SummaryData> summary_;
+    bool summaryOutdated_ = false;
     bool initialized_ = false;
     // What Initialize published, so that teardown clears only what is still its own.
     TSba_ChartViewFactory* publishedFactory_ = nullptr;

@@ -13,6 +13,7 @@
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartForm.h"
+#include "SbaImportSummary.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaSessionFile.h"
@@ -402,8 +403,12 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     // The file lists every result now: the last import's marker and lock go.
     data.ImportSaved();
     if (summary_) {
+        // The tables of the summary saved last that the new one no longer names go once it is saved.
+        const std::string saved = TSba_SummaryData::DefinitionFileName(sessionFile);
+        const std::set<std::string> previous = SummaryTablesOf(saved);
         summary_->WriteHTML(sessionFolder_ + "/" + name + ".html", nullptr, "IE");
         summary_->SaveToFile(sessionFile, true);
+        DropReplacedSummaryTables(data, previous, saved, sessionFolder_ + "/" + kImportSummaryFile);
         summary_->CopyHtmlSupportFiles(sessionFolder_ + "/");
     }
     MarkChartsSaved();

@@ -1,7 +1,6 @@
 // The summary page: the HTML form of a summary document, as the session page or as the page of an
 // HTML report, and the support files it names.
 #include <filesystem>
-#include <fstream>
 
 #include "AnsiCodePage.h"
 #include "FileUtils.h"
@@ -197,11 +196,7 @@ void TSba_SummaryData::WriteHTML(const std::string& fileName, const TStringList*
     if (!ec && status.type() != std::filesystem::file_type::not_found &&
         status.type() != std::filesystem::file_type::regular)
         throw EInOutError("Cannot create file \"" + fileName + "\": it is no plain file");
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EInOutError("Cannot create file \"" + fileName + "\"");
-    out.write(page.data(), static_cast<std::streamsize>(page.size()));
-    out.close();
-    if (!out) throw EInOutError("Cannot write file \"" + fileName + "\"");
+    ReplaceFileContents(fileName, page);
 }
 
 std::unique_ptr<TStringList> TSba_SummaryData::GetHtmlSupportFiles() const {

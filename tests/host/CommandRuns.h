@@ -23,9 +23,10 @@ struct RunResult {
     std::string out;
 };
 
-inline RunResult Shell(const std::string& command, const std::string& cwd) {
+// The output of a command run in cwd, with its stderr, or with StderrTo a file of its own.
+inline RunResult Shell(const std::string& command, const std::string& cwd, const std::string& stderrTo = "&1") {
     RunResult r;
-    const std::string cmd = "cd '" + cwd + "' && " + command + " 2>&1";
+    const std::string cmd = "cd '" + cwd + "' && " + command + " 2>" + stderrTo;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -37,8 +38,8 @@ inline RunResult Shell(const std::string& command, const std::string& cwd) {
 }
 
 // A run of the built program sba with those arguments, in cwd when given.
-inline RunResult RunSba(const std::string& args, const std::string& cwd = "") {
-    return Shell(test::BinaryDir() + "/bin/sba " + args, cwd.empty() ? "." : cwd);
+inline RunResult RunSba(const std::string& args, const std::string& cwd = "", const std::string& stderrTo = "&1") {
+    return Shell(test::BinaryDir() + "/bin/sba " + args, cwd.empty() ? "." : cwd, stderrTo);
 }
 
 inline std::string ReadFile(const std::string& path) {

@@ -1,6 +1,7 @@
 // Runs the host program as a user would.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "CommandRuns.h"
@@ -29,6 +30,38 @@ TEST(SbaHost, HelpAndUnknownCommands) {
     RunResult bad = RunSba("frobnicate");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.out.find("usage: sba"), std::string::npos);
+}
+
+TEST(SbaHost, HelpAfterACommandPrintsItsUsageOnStdout) {
+    test::TempDir dir;
+    test::ScopedEnv reg("SBA_REGISTRY_FILE", dir.file("registry.ini"));
+    test::ScopedEnv win("SBA_WINDOWS_DIR", dir.file("windows"));
+    struct Case {
+        const char* args;
+        const char* usage;
+    } const cases[] = {
+        {"demo --help", "usage: sba demo\n"},
+        {"register --help", "usage: sba register [library]\n"},
+        {"unregister -h", "usage: sba unregister [library]\n"},
+        {"client --help", "usage: sba client [ProgID|{CLSID}]\n"},
+        {"import --help", "usage: sba import <result folder> [--session <folder>] [--server <host>] [--summary]\n"},
+        {"import run --session s --help", "usage: sba import <result folder>"},
+        {"session --help", "usage: sba session <folder>\n"},
+        {"graph --help", "usage: sba graph <session> <template> [--result <i>]"},
+        {"report --help", "usage: sba report <session> <file> [--browser ie|nc]\n"},
+        {"excel --help", "usage: sba excel <session> <folder> [--graph <id> [--name <file>]]\n"},
+        {"stats --help", "usage: sba stats <session> <base template> <to template> --names <a,b,...>"},
+    };
+    for (const Case& c : cases) {
+        // The usage alone on stdout.
+        const RunResult r = RunSba(c.args, "", dir.file("stderr.txt"));
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find("\n\n"), std::string::npos) << c.args << ": what the command does follows\n" << r.out;
+        EXPECT_EQ(test::ReadWholeFile(dir.file("stderr.txt")), "") << c.args;
+    }
+    // Nothing was registered, imported or made.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("registry.ini")));
 }
 
 }  // namespace sba
