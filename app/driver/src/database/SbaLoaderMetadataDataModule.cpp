@@ -68,7 +68,8 @@ public:
 
 protected:
     void Execute() override {
-        const TClockWork work;  // the loader polls for this import
+        // The end is told only after the thread's work on the clock ended: a waiter may replace the
+        // clock as soon as it sees the end.
         struct TDoneGuard {
             TSba_ImportState& State;
             ~TDoneGuard() {
@@ -76,6 +77,7 @@ protected:
                 NotifyWaiters();
             }
         } guard{*state_};
+        const TClockWork work;  // the loader polls for this import
         TSba_ExecuteQueryThread::Execute();
     }
 
