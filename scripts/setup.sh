@@ -53,12 +53,11 @@ run_tests_under_sanitizers() {
     ctest --test-dir "$thread_dir" -L threaded --output-on-failure -j "$(nproc)"
   configure "$address_dir" -DSBA_SANITIZE=address -DSBA_BENCHMARKS=OFF
   cmake --build "$address_dir" -j "$(nproc)"
-  # Leak checks are for the programs labelled "memcheck". The others run without them; among them are
-  # the ones that load the automation server library and unload it again, whose process-wide state has
-  # no reference left once the library is gone, so the checker would count it as lost. The memcheck
-  # ones run last, so that the closing lines are their summary.
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" ctest --test-dir "$address_dir" -LE memcheck --output-on-failure -j "$(nproc)"
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" ctest --test-dir "$address_dir" -L memcheck --output-on-failure -j "$(nproc)"
+  # Leak checks are for the tests labelled "memcheck" (cmake/Sba.cmake sets them per test). The others
+  # run without them; among them are the ones that load the automation server library and unload it
+  # again, whose process-wide state has no reference left once the library is gone, so the checker
+  # would count it as lost.
+  ctest --test-dir "$address_dir" --output-on-failure -j "$(nproc)"
 }
 
 install_packages

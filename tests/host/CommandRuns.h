@@ -42,6 +42,8 @@ inline RunResult RunSba(const std::string& args, const std::string& cwd = "", co
     return Shell(test::BinaryDir() + "/bin/sba " + args, cwd.empty() ? "." : cwd, stderrTo);
 }
 
+inline bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;

@@ -36,7 +36,6 @@ RoadSetting& Road() {
     return setting;
 }
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     RoadSetting& road = Road();

@@ -37,7 +37,6 @@ TFolderState StateOf(const std::string& folder) {
     return state;
 }
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A damage done to a file (or, for older sessions, to the files of a session stem).
 struct TDamageCase {

@@ -25,7 +25,8 @@ namespace {
 using test::TFakeInfoSpec;
 using test::TSingleWindow;
 
-std::vector<std::string> Texts(const TSilentMessageSpy& spy) {
+// Message texts the commands showed, in order.
+std::vector<std::string> ShownTexts(const TSilentMessageSpy& spy) {
     std::vector<std::string> texts;
     for (const TSilentMessageCall& call : spy.Calls()) texts.push_back(call.Text);
     return texts;
@@ -74,7 +75,7 @@ TEST(SingleChartDrillDown, NothingToDrillInto) {
     TAnswerDrillDown answer;
     TSilentMessageSpy spy;
     w.Form->DrillDown(0, -1);
-    EXPECT_EQ(Texts(spy), std::vector<std::string>{"No dimensions to drill down"});
+    EXPECT_EQ(ShownTexts(spy), std::vector<std::string>{"No dimensions to drill down"});
     EXPECT_EQ(answer.Forms, 0);
     EXPECT_EQ(w.Data->Builds, 0);
 }
@@ -177,7 +178,7 @@ TEST(SingleChartDrillDown, NoDataPutsFilterAndGroupByBack) {
     TSilentMessageSpy spy;
     w.Chart->SetSaved(true);
     w.Form->DrillDown(0, -1);
-    EXPECT_EQ(Texts(spy), std::vector<std::string>{"No data available for current settings. Resetting"});
+    EXPECT_EQ(ShownTexts(spy), std::vector<std::string>{"No data available for current settings. Resetting"});
     EXPECT_EQ(FilterValues(w, "Host"), std::vector<std::string>{"-"});
     EXPECT_EQ(FilterValues(w, "Transaction"), std::vector<std::string>{"kept"});
     ASSERT_EQ(w.Data->GetAdditionalGroupBy()->Count(), 1);
@@ -260,7 +261,7 @@ TEST(SingleChartRawData, NotAvailable) {
     TSilentMessageSpy spy;
     w.Form->ActionRawData->Enabled = true;
     w.Form->ActionRawData->Execute();
-    EXPECT_EQ(Texts(spy), std::vector<std::string>{"No raw data available for this graph"});
+    EXPECT_EQ(ShownTexts(spy), std::vector<std::string>{"No raw data available for this graph"});
 }
 
 TEST(SingleChartRawData, TimeRangeNarrowedByTheSessionsTimeFilter) {
