@@ -1,7 +1,14 @@
 // The workbook route: grid row 0 becomes the sheet's caption row, grid rows 1 on the rows below.
+// A cell whose text reads as a number (with the regional decimal point) is a number cell, as the
+// spreadsheet program makes of a number typed in; captions and every other text stay text cells.
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "Grids.h"
+#include "OutputFile.h"
+#include "RegionalSettings.h"
 #include "SbaGridToExcel.h"
 #include "SysUtils.h"
 
@@ -9,39 +16,53 @@ namespace sba {
 
 namespace {
 
-struct TWorkbookCloser {
+// Frees a workbook that is not to be written.
+struct TWorkbookDiscard {
     lxw_workbook* book;
-    ~TWorkbookCloser() {
-        if (book) workbook_close(book);
+    ~TWorkbookDiscard() {
+        if (book) lxw_workbook_free(book);
     }
 };
 
-void Check(lxw_error error, const std::string& fileName) {
-    if (error != LXW_NO_ERROR)
-        throw Exception("Cannot write the workbook \"" + fileName + "\": " + lxw_strerror(error));
+// The library's text for the error, with the system's reason when it left one.
+std::string WorkbookFailure(lxw_error error, int systemError) {
+    std::string reason = lxw_strerror(error);
+    if (systemError != 0) reason += std::string(": ") + std::strerror(systemError);
+    return reason;
+}
+
+bool SpreadsheetNumber(const std::string& text, double& value) {
+    return !text.empty() && TryStrToFloat(text, value, RegionalSettings().DecimalSeparator());
 }
 
 }  // namespace
 
 void TSba_GridToExcel::ExportViaGridControl(const std::string& fileName) {
     if (!Grid) throw Exception("No grid to export");
-    CheckPlainTarget(fileName);
-    lxw_workbook* book = workbook_new(fileName.c_str());
-    if (!book) throw Exception("Cannot create the workbook \"" + fileName + "\"");
-    TWorkbookCloser closer{book};
+    TOutputFile out(fileName);
+    lxw_workbook* book = workbook_new(out.TempName().c_str());
+    if (!book) out.Fail("the workbook cannot be made");
+    TWorkbookDiscard discard{book};
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
-    if (!sheet) throw Exception("Cannot add a sheet to the workbook \"" + fileName + "\"");
+    if (!sheet) out.Fail("the workbook takes no sheet");
     const int firstCol = SkipFirstColumn ? 1 : 0;
     for (int r = 0; r < Grid->RowCount(); ++r)
         for (int c = firstCol; c < Grid->ColCount(); ++c) {
             const std::string text = Grid->Cells(c, r);
             if (text.empty()) continue;
-            Check(worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c - firstCol),
-                                         text.c_str(), nullptr),
-                  fileName);
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto col = static_cast<lxw_col_t>(c - firstCol);
+            double number = 0;
+            const lxw_error error = r > 0 && SpreadsheetNumber(text, number)
+                                        ? worksheet_write_number(sheet, row, col, number, nullptr)
+                                        : worksheet_write_string(sheet, row, col, text.c_str(), nullptr);
+            if (error != LXW_NO_ERROR) out.Fail(WorkbookFailure(error, 0));
         }
-    closer.book = nullptr;
-    Check(workbook_close(book), fileName);
+    discard.book = nullptr;
+    errno = 0;
+    const lxw_error error = workbook_close(book);
+    if (error != LXW_NO_ERROR) out.Fail(WorkbookFailure(error, errno));
+    out.Commit();
 }
 
 }  // namespace sba

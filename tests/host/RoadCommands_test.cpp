@@ -6,42 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "CommandRuns.h"
 #include "ImageDecoding.h"
 #include "OutputCheck.h"
-#include "TestSupport.h"
+#include "RoadSetting.h"
 
 namespace sba {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One registered server, one generated run with transactions, and two sessions of it: "s" for the
-// road and "bare" without graphs. Made once for the program.
-class RoadSetting {
-public:
-    RoadSetting() {
-        Check(Shell(Sba("register"), dir.str()));
-        Check(Shell(test::BinaryDir() + "/bin/gen_run run seed=7 groups=1 vusers=3 hosts=1 duration=180", dir.str()));
-        Check(Shell(Sba("import run --session s"), dir.str()));
-        Check(Shell(Sba("import run --session bare"), dir.str()));
-    }
-    std::string Sba(const std::string& args) const { return test::BinaryDir() + "/bin/sba " + args; }
-    RunResult Run(const std::string& args) const { return Shell(Sba(args), dir.str()); }
-    std::string File(const std::string& name) const { return dir.file(name); }
-
-    test::TempDir dir;
-
-private:
-    static void Check(const RunResult& r) { ASSERT_EQ(r.status, 0) << r.out; }
-    test::ScopedEnv reg_{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
-    test::ScopedEnv win_{"SBA_WINDOWS_DIR", dir.file("windows")};
-    test::ScopedEnv tmp_{"TMPDIR", dir.str()};
-    test::ScopedEnv home_{"SBA_HOME", std::nullopt};
-};
-
+// Two sessions of one run: "s" for the road and "bare" without graphs. Made once for the program.
 RoadSetting& Road() {
-    static RoadSetting setting;
+    static RoadSetting setting({"s", "bare"});
     return setting;
 }
 
@@ -120,6 +96,10 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
         {"report s x.html --browser ff", 2, "--browser"},
         {"excel s xls --name lonely", 2, "--name needs --graph"},
         {"excel s xls --graph 99", 2, "no graph 99"},
+        {"excel s xls --graph 1 --name ../../escape_xls", 2, "--name takes a plain file name"},
+        {"excel s xls --graph 1 --name sub/inner", 2, "--name takes a plain file name"},
+        {"excel s xls --graph 1 --name /tmp/absolute", 2, "--name takes a plain file name"},
+        {"excel s xls --graph 1 --name ..", 2, "--name takes a plain file name"},
         {"excel bare xls", 3, "Report list is empty"},
         {"stats s VuserStateGraph ResponseTime --names a", 2, "--names and --values"},
         {"stats s VuserStateGraph ResponseTime --names a --values 1,ten", 2, "\"ten\", which is no number"},
@@ -133,6 +113,7 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
         EXPECT_TRUE(Holds(r.out, c.text)) << c.args << "\n" << r.out;
     }
     EXPECT_FALSE(fs::exists(road.File("out/bare.html")));
+    EXPECT_FALSE(fs::exists(road.File("../escape_xls.xls")));
     EXPECT_TRUE(Holds(road.Run("--help").out, "stats <session> <base template> <to template>"));
 }
 
