@@ -3,7 +3,10 @@
 // case ends with exit 3 and the file named with the system's reason, or with exit 0 and outputs that
 // read back whole. The spreadsheets hold numbers as number cells and hostile names as text cells.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -11,7 +14,9 @@
 #include <vector>
 
 #include "OutputCheck.h"
+#include "Registry.h"
 #include "RoadSetting.h"
+#include "SbaSettings.h"
 #include "SpreadsheetReading.h"
 #include "SysUtils.h"
 
@@ -170,6 +175,69 @@ TEST(RoadOutputs, SpreadsheetsHoldTheValuesAsNumberCellsAndTheNamesAsTextCells) 
     ASSERT_GT(summary.size(), 1u);
     EXPECT_EQ(summary[1][0], kHostileName);
     EXPECT_EQ(summaryKinds[1], (std::vector<std::string>{"s", "n", "n"}));
+}
+
+// A run of the program with its exit code and its peak resident memory.
+struct TMeasuredRun {
+    int status = -1;
+    long maxRssKb = 0;
+};
+
+TMeasuredRun RunMeasured(const std::vector<std::string>& argv, const std::string& cwd, const std::string& outFile) {
+    TMeasuredRun run;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        FILE* out = std::fopen(outFile.c_str(), "w");
+        if (!out || ::chdir(cwd.c_str()) != 0) ::_exit(127);
+        ::dup2(::fileno(out), 1);
+        ::dup2(::fileno(out), 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.maxRssKb = usage.ru_maxrss;
+    }
+    return run;
+}
+
+// A graph template whose title is 50 MB: the graph is made in little memory, its title cut to what
+// a chart needs, and the cut logged once for the file.
+TEST(RoadOutputs, ATemplateWithAHugeTitleMakesItsGraphWithTheTitleCut) {
+    static RoadSetting road({"t"});
+    const std::string data = road.File("data") + "/";
+    fs::copy(test::BinaryDir() + "/data", data, fs::copy_options::recursive);
+    std::string definition = ReadFile(data + "VuserStateGraph.def");
+    const size_t title = definition.find("Title=Running Vusers\n");
+    ASSERT_NE(title, std::string::npos);
+    definition.replace(title, 21, "Title=" + std::string(50 << 20, 'T') + "\n");
+    road.dir.write("data/HugeTitle.def", definition);
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
+        reg.WriteString("DataPath", data);
+    }
+    road.dir.write("windows/RORudozaro80.ini", "[Log]\nEnabled=1\nLevel=5\nFileName=" + road.File("settings.log") + "\n");
+
+    const TMeasuredRun run = RunMeasured({test::BinaryDir() + "/bin/sba", "graph", "t", "HugeTitle", "--png", "huge.png"},
+                                         road.dir.str(), road.File("huge.out"));
+    const std::string out = ReadFile(road.File("huge.out"));
+    ASSERT_EQ(run.status, 0) << out.substr(0, 2000);
+    EXPECT_EQ(out.substr(0, out.find('\n')), "graph 1: " + std::string(4096, 'T') + " (1 measurements)");
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    EXPECT_LT(run.maxRssKb, 100 * 1024) << "kilobytes at the peak";
+#endif
+    int width = 0, height = 0;
+    EXPECT_TRUE(DecodePngFile(road.File("huge.png"), width, height));
+    const std::string log = ReadFile(road.File("settings.log"));
+    const std::string cut = "Texts of " + data + "HugeTitle.def longer than 4096 characters were cut";
+    EXPECT_NE(log.find(cut), std::string::npos) << log.substr(0, 3000);
+    EXPECT_EQ(log.find(cut), log.rfind(cut)) << "logged once for the file";
 }
 
 }  // namespace
