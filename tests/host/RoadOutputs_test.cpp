@@ -151,6 +151,44 @@ TEST(RoadOutputs, FileSystemsThatFillUpOrRefuseWritesEndWithTheFileAndTheReason)
     }
 }
 
+TEST(RoadOutputs, ImagesThatCannotBeWrittenOrDrawnSayWhy) {
+    RoadSetting& road = OutputsRoad();
+    fs::create_directories(road.File("images/folder.png"));
+    ASSERT_EQ(::mkfifo(road.File("images/fifo.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(road.File("images/fifo.jpeg").c_str(), 0600), 0);
+    const std::string larger = "pixels is larger than the largest of 16384 pixels a side and 67108864 pixels in all";
+    const struct Case {
+        const char* args;
+        int status;
+        std::string text;
+    } cases[] = {
+        {"--png images/folder.png", 3, "GetGraphAsPng of images/folder.png: 0x80004005 Error Opening File "
+                                       "images/folder.png! It is a folder"},
+        {"--jpeg images/fifo.jpeg", 3, "GetGraphAsJPEG of images/fifo.jpeg: 0x80004005 Cannot write file "
+                                       "\"images/fifo.jpeg\": It is no plain file"},
+        {"--png images/fifo.png", 3, "images/fifo.png! It is no plain file"},
+        {"--png nowhere/g.png", 3, "nowhere/g.png! No such file or directory"},
+        {"--png images/big --size 10000x10000", 3, "An image of 10000 x 10000 " + larger},
+        {"--jpeg images/big --size 16384x16384", 3, "An image of 16384 x 16384 " + larger},
+        {"--png images/big --size 65536x1", 3, "An image of 65536 x 1 " + larger},
+        {"--png images/big --size 100000x100000", 3, "An image of 100000 x 100000 " + larger},
+        {"--png images/own --size 0x480", 0, "wrote images/own.png"},
+        {"--png images/own2 --size 780x0", 0, "wrote images/own2.png"},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = road.Run(std::string("graph o VuserStateGraph ") + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_TRUE(Holds(r.out, c.text)) << c.args << "\n" << r.out;
+    }
+    EXPECT_FALSE(fs::exists(road.File("images/big.png")) || fs::exists(road.File("images/big.jpeg")));
+    // The chart's own size on either side.
+    int width = 0, height = 0, width2 = 0, height2 = 0;
+    ASSERT_TRUE(DecodePngFile(road.File("images/own.png"), width, height));
+    ASSERT_TRUE(DecodePngFile(road.File("images/own2.png"), width2, height2));
+    EXPECT_EQ(width, width2);
+    EXPECT_EQ(height, height2);
+}
+
 TEST(RoadOutputs, SpreadsheetsHoldTheValuesAsNumberCellsAndTheNamesAsTextCells) {
     RoadSetting& road = OutputsRoad();
     const RunResult r = road.Run("excel o xls");
