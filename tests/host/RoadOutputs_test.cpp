@@ -3,10 +3,7 @@
 // case ends with exit 3 and the file named with the system's reason, or with exit 0 and outputs that
 // read back whole. The spreadsheets hold numbers as number cells and hostile names as text cells.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -215,35 +212,6 @@ TEST(RoadOutputs, SpreadsheetsHoldTheValuesAsNumberCellsAndTheNamesAsTextCells) 
     EXPECT_EQ(summaryKinds[1], (std::vector<std::string>{"s", "n", "n"}));
 }
 
-// A run of the program with its exit code and its peak resident memory.
-struct TMeasuredRun {
-    int status = -1;
-    long maxRssKb = 0;
-};
-
-TMeasuredRun RunMeasured(const std::vector<std::string>& argv, const std::string& cwd, const std::string& outFile) {
-    TMeasuredRun run;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        FILE* out = std::fopen(outFile.c_str(), "w");
-        if (!out || ::chdir(cwd.c_str()) != 0) ::_exit(127);
-        ::dup2(::fileno(out), 1);
-        ::dup2(::fileno(out), 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    if (pid > 0 && ::wait4(pid, &status, 0, &usage) == pid) {
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.maxRssKb = usage.ru_maxrss;
-    }
-    return run;
-}
-
 // A graph template whose title is 50 MB: the graph is made in little memory, its title cut to what
 // a chart needs, and the cut logged once for the file.
 TEST(RoadOutputs, ATemplateWithAHugeTitleMakesItsGraphWithTheTitleCut) {
@@ -262,13 +230,13 @@ TEST(RoadOutputs, ATemplateWithAHugeTitleMakesItsGraphWithTheTitleCut) {
     }
     road.dir.write("windows/RORudozaro80.ini", "[Log]\nEnabled=1\nLevel=5\nFileName=" + road.File("settings.log") + "\n");
 
-    const TMeasuredRun run = RunMeasured({test::BinaryDir() + "/bin/sba", "graph", "t", "HugeTitle", "--png", "huge.png"},
-                                         road.dir.str(), road.File("huge.out"));
-    const std::string out = ReadFile(road.File("huge.out"));
-    ASSERT_EQ(run.status, 0) << out.substr(0, 2000);
+    TBackgroundRun run({test::BinaryDir() + "/bin/sba", "graph", "t", "HugeTitle", "--png", "huge.png"},
+                       road.dir.str(), road.File("huge.out"));
+    ASSERT_EQ(run.Wait(), 0) << run.Output().substr(0, 2000);
+    const std::string out = run.Output();
     EXPECT_EQ(out.substr(0, out.find('\n')), "graph 1: " + std::string(4096, 'T') + " (1 measurements)");
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    EXPECT_LT(run.maxRssKb, 100 * 1024) << "kilobytes at the peak";
+    EXPECT_LT(run.MaxRssKb(), 100 * 1024) << "kilobytes at the peak";
 #endif
     int width = 0, height = 0;
     EXPECT_TRUE(DecodePngFile(road.File("huge.png"), width, height));
