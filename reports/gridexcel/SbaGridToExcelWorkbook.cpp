@@ -1,8 +1,10 @@
 // The workbook route: grid row 0 becomes the sheet's caption row, grid rows 1 on the rows below.
-// A cell whose text reads as a number (with the regional decimal point) is a number cell, as the
-// spreadsheet program makes of a number typed in; captions and every other text stay text cells.
+// A cell whose text reads as a number (with the regional decimal point and thousands separator) is a
+// number cell, as the spreadsheet program makes of a number typed in; captions and every other text
+// stay text cells.
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -31,8 +33,29 @@ std::string WorkbookFailure(lxw_error error, int systemError) {
     return reason;
 }
 
+// A text that reads as a number with the regional separators: a sign, digits (grouped in threes by
+// the thousands separator, or not at all), the decimal point and digits, an exponent.
 bool SpreadsheetNumber(const std::string& text, double& value) {
-    return !text.empty() && TryStrToFloat(text, value, RegionalSettings().DecimalSeparator());
+    const char point = RegionalSettings().DecimalSeparator(), thousands = RegionalSettings().ThousandSeparator();
+    std::string plain = text;
+    const size_t first = plain.find_first_not_of("+-");
+    const size_t end = std::min(plain.find_first_of(std::string(1, point) + "eE"), plain.size());
+    if (thousands != point && first != std::string::npos && plain.find(thousands, first) < end) {
+        std::string digits;
+        size_t group = 0;
+        for (size_t i = first; i < end; ++i) {
+            if (plain[i] == thousands) {
+                if (group == 0 || group > 3 || (digits.size() > group && group != 3)) return false;
+                group = 0;
+                continue;
+            }
+            digits += plain[i];
+            ++group;
+        }
+        if (group != 3) return false;
+        plain = plain.substr(0, first) + digits + plain.substr(end);
+    }
+    return !plain.empty() && TryStrToFloat(plain, value, point);
 }
 
 }  // namespace

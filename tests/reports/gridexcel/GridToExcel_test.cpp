@@ -148,20 +148,23 @@ TEST_F(GridToExcelTest, WorkbookCellsThatReadAsNumbersAreNumberCellsAndEveryOthe
     install_.WriteGeneralSettings("[General]\nExportExcelUsingDevExp=1\n");
     const struct Case {
         const char* text;
-        char point;
+        const char* separators;  // the decimal point and the thousands separator
         const char* kind;
         const char* back;  // the cell as the reader gives it
     } cases[] = {
-        {"2.915", '.', "n", "2.915"}, {"-3", '.', "n", "-3"},     {"+5", '.', "n", "5"},
-        {"1e5", '.', "n", "100000"},  {".5", '.', "n", "0.5"},     {"1,5", ',', "n", "1.5"},
-        {"1,5", '.', "s", "1,5"},     {"2.5", ',', "s", "2.5"},    {"=1+2", '.', "s", "=1+2"},
-        {"+", '.', "s", "+"},         {"-", '.', "s", "-"},        {"-2+3", '.', "s", "-2+3"},
-        {"@SUM(A1)", '.', "s", "@SUM(A1)"}, {"=HYPERLINK(\"x\")", '.', "s", "=HYPERLINK(\"x\")"},
-        {"inf", '.', "s", "inf"},     {"nan", '.', "s", "nan"},    {"0x10", '.', "s", "0x10"},
-        {"00:01:30", '.', "s", "00:01:30"}, {"1e999", '.', "s", "1e999"}, {"trans_1", '.', "s", "trans_1"},
+        {"2.915", ".,", "n", "2.915"},      {"-3", ".,", "n", "-3"},           {"+5", ".,", "n", "5"},
+        {"1e5", ".,", "n", "100000"},       {".5", ".,", "n", "0.5"},          {"1,5", ",.", "n", "1.5"},
+        {"1,234.57", ".,", "n", "1234.57"}, {"-1,234,567", ".,", "n", "-1234567"}, {"1.234,5", ",.", "n", "1234.5"},
+        {"1,5", ".,", "s", "1,5"},          {"12,34", ".,", "s", "12,34"},     {"1234,567", ".,", "s", "1234,567"},
+        {",123", ".,", "s", ",123"},        {"2.5", ",.", "s", "2.5"},          {"=1+2", ".,", "s", "=1+2"},
+        {"+", ".,", "s", "+"},              {"-", ".,", "s", "-"},             {"-2+3", ".,", "s", "-2+3"},
+        {"@SUM(A1)", ".,", "s", "@SUM(A1)"}, {"=HYPERLINK(\"x\")", ".,", "s", "=HYPERLINK(\"x\")"},
+        {"inf", ".,", "s", "inf"},          {"nan", ".,", "s", "nan"},         {"0x10", ".,", "s", "0x10"},
+        {"00:01:30", ".,", "s", "00:01:30"}, {"1e999", ".,", "s", "1e999"},    {"trans_1", ".,", "s", "trans_1"},
     };
     for (const Case& c : cases) {
-        RegionalSettings().SetDecimalSeparator(c.point);
+        RegionalSettings().SetDecimalSeparator(c.separators[0]);
+        RegionalSettings().SetThousandSeparator(c.separators[1]);
         Fill(grid_, {{"2015", "Name"}, {c.text, "x"}});  // captions stay texts
         TSba_GridToExcel(&grid_, false).ExportGrid(Out("kinds.xls"), false);
         EXPECT_EQ(test::ReadSpreadsheet(Out("kinds.xls"), true), (Rows{{"s", "s"}, {c.kind, "s"}})) << c.text;
