@@ -36,9 +36,10 @@ public:
     struct Section { std::string name; std::vector<Entry> entries; };
 
     void Parse(const std::string& text);
-    // Parses the file block by block (no copy of its whole text beside the contents). False and
-    // empty contents when it is missing (Error empty) or refused (Error: why; no regular file,
-    // larger than 64 MiB, unreadable).
+    // Parses the file block by block: no copy of its whole text beside the contents, and a long
+    // line gathered once and taken over by its value (a block reader's buffer would hold it
+    // twice). False and empty contents when it is missing (Error empty) or refused (Error: why; no
+    // regular file, larger than 64 MiB, unreadable).
     bool ParseFile(const std::string& path, std::string& error);
     std::string Serialize(const std::string& lineBreak) const;
     // Drops every section and the preamble; the rules stay.
