@@ -1,4 +1,4 @@
-# Shared build rules: warnings, sanitizers, one static library per folder, one test program per test file.
+# Shared build rules: warnings, sanitizers, one static library per folder, one test program per test folder.
 
 set(SBA_WARNINGS -Wall -Wextra -Werror)
 
@@ -105,10 +105,23 @@ function(sba_library name)
   endif()
 endfunction()
 
-# sba_tests(DEPS <libs...> [LABELS <labels...>]): one GoogleTest program per *_test.cpp in the current folder.
+# sba_tests(DEPS <libs...> [LABELS <labels...>]): one GoogleTest program of all *_test.cpp in the current
+# folder, named after the folder (tests/import/records gives import_records_tests), and one CTest test per
+# file, named after the file (import_records_EventRecords_test), that runs only that file's tests in a
+# process of its own (tests/support/TestMain.cpp). SBA_TEST_PROGRAM names the program in the caller's
+# scope. With SBA_UNITY_BUILD the files compile in batches as a library's do, so test names and file-local
+# names must differ within a folder.
 # The headers of the test folder and of the folders above it (up to tests/) are fixtures, included by
-# their bare names.
-# A test program's time bound; sanitizer programs run several times slower.
+# their bare names. Programs of folders labelled "threaded" join the target sba_threaded_tests.
+# Sanitizer builds compile the test files themselves without optimization: their code is assertions and
+# set-up, every access is still instrumented, and optimizing the instrumented test bodies was most of
+# those builds' time. The libraries under test keep -O1.
+if(SBA_SANITIZE STREQUAL "")
+  set(SBA_TEST_OPTIMIZATION)
+else()
+  set(SBA_TEST_OPTIMIZATION -O0)
+endif()
+# A test's time bound; sanitizer programs run several times slower.
 if(SBA_SANITIZE STREQUAL "")
   set(SBA_TEST_TIMEOUT 300)
 else()
@@ -126,27 +139,41 @@ function(sba_tests)
     list(APPEND fixture_dirs ${dir})
     get_filename_component(dir ${dir} DIRECTORY)
   endwhile()
+  set(exe ${prefix}_tests)
+  add_executable(${exe} ${tests})
+  target_compile_options(${exe} PRIVATE ${SBA_TEST_WARNINGS} ${SBA_TEST_OPTIMIZATION})
+  target_include_directories(${exe} PRIVATE ${fixture_dirs} ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} sba_testsupport sba_testmain GTest::gtest)
+  if(SBA_UNITY_BUILD)
+    set_target_properties(${exe} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # In a batch every test file is an included file, so GCC takes a test class whose fixture is
+    # file-local for one in a header.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${exe} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+  # Tests read the installed data directory (settings files, template databases), the page support
+  # files beside it, and load the reader libraries at run time.
+  foreach(data_target IN ITEMS sba_data_files sba_template_databases sba_reader_libraries
+                               sba_html_support_files)
+    if(TARGET ${data_target})
+      add_dependencies(${exe} ${data_target})
+    endif()
+  endforeach()
   foreach(src IN LISTS tests)
     get_filename_component(stem ${src} NAME_WE)
-    set(exe ${prefix}_${stem})
-    add_executable(${exe} ${src})
-    target_compile_options(${exe} PRIVATE ${SBA_TEST_WARNINGS})
-    target_include_directories(${exe} PRIVATE ${fixture_dirs} ${PROJECT_SOURCE_DIR}/tests/support)
-    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} sba_testsupport GTest::gtest GTest::gtest_main)
-    # Tests read the installed data directory (settings files, template databases), the page support
-    # files beside it, and load the reader libraries at run time.
-    foreach(data_target IN ITEMS sba_data_files sba_template_databases sba_reader_libraries
-                                 sba_html_support_files)
-      if(TARGET ${data_target})
-        add_dependencies(${exe} ${data_target})
-      endif()
-    endforeach()
-    add_test(NAME ${exe} COMMAND ${exe})
-    set_tests_properties(${exe} PROPERTIES
+    get_filename_component(name ${src} NAME)
+    set(test ${prefix}_${stem})
+    add_test(NAME ${test} COMMAND ${exe} --sba_test_file=${name})
+    set_tests_properties(${test} PROPERTIES
       ENVIRONMENT "SBA_SOURCE_DIR=${PROJECT_SOURCE_DIR};SBA_BINARY_DIR=${PROJECT_BINARY_DIR};TZ=UTC"
       TIMEOUT ${SBA_TEST_TIMEOUT})
     if(ARG_LABELS)
-      set_tests_properties(${exe} PROPERTIES LABELS "${ARG_LABELS}")
+      set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
   endforeach()
+  if("threaded" IN_LIST ARG_LABELS)
+    set_property(GLOBAL APPEND PROPERTY SBA_THREADED_TEST_PROGRAMS ${exe})
+  endif()
+  set(SBA_TEST_PROGRAM ${exe} PARENT_SCOPE)
 endfunction()

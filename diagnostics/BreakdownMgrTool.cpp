@@ -105,14 +105,17 @@ std::string FirstGraphOf(const TTemplateGroup* group, Pick pick) {
     return {};
 }
 
-// Disables the application's windows and shows the wait dialog for the scope.
+// Disables the application's windows and shows the wait dialog for the scope. While messages are
+// hidden it does neither, and a wait dialog the caller opened stays as it is.
 class TBusyScope {
 public:
-    explicit TBusyScope(const std::string& text) {
+    explicit TBusyScope(const std::string& text) : shown_(!HideMessages) {
+        if (!shown_) return;
         DisableAppWindows(windows_);
         ShowWaitDialog(text, "", "");
     }
     ~TBusyScope() {
+        if (!shown_) return;
         CloseWaitDialog();
         EnableAppWindows(windows_);
     }
@@ -120,6 +123,7 @@ public:
     TBusyScope& operator=(const TBusyScope&) = delete;
 
 private:
+    const bool shown_;
     TAppWindowsState windows_;
 };
 

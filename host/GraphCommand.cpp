@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "CommandArgs.h"
+#include "CommandUsage.h"
 #include "RoadCommands.h"
 #include "SessionClient.h"
 #include "SysUtils.h"
@@ -11,9 +12,7 @@ namespace sba {
 namespace {
 
 constexpr int ExitDone = 0, ExitBadInput = 2, ExitFailed = 3;
-constexpr char kUsage[] =
-    "usage: sba graph <session> <template> [--result <i>] [--png <file>] [--jpeg <file>] [--size <W>x<H>] "
-    "[--legend 0|1]";
+const std::string kUsage = CommandUsage("graph");
 
 int Fail(int code, const std::string& text) {
     std::fprintf(stderr, "sba graph: %s\n", text.c_str());
@@ -50,7 +49,7 @@ int GraphCommand(const std::vector<std::string>& args) {
     const std::string templateName = a.Positional[1];
 
     TSessionClient client;
-    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail(code, client.Error);
+    if (const int code = client.CreateAndOpen(folder, "graph"); code != ExitDone) return Fail(code, client.Error);
     int32_t results = 0;
     HRESULT hr = client.Results->GetSba_ResultCount(&results);
     if (FAILED(hr)) return Fail(ExitFailed, CallFailure("GetSba_ResultCount", hr));

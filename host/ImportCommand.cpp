@@ -11,12 +11,14 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Clock.h"
+#include "CommandUsage.h"
 #include "DbTypes.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
@@ -35,6 +37,7 @@
 #include "WideString.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
+#include "Rounding.h"
 #include "SysUtils.h"
 #include "SystemDirs.h"
 #include "UIProgress.h"
@@ -45,7 +48,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int ExitImported = 0, ExitBadInput = 2, ExitFailed = 3, ExitCancelled = 4;
-constexpr const char* Usage = "usage: sba import <result folder> [--session <folder>] [--server <host>] [--summary]";
+const std::string Usage = CommandUsage("import");
 constexpr const char* Workspace = "Workspace";
 
 std::atomic<bool> interrupted{false};
@@ -179,7 +182,7 @@ public:
     TNewSessionFiles(const std::string& folder, const std::string& name) {
         const std::string stem = folder + "/" + name + ".";
         std::vector<std::string> paths{stem + "sba", stem + "mdb", stem + "mdb-wal", stem + "mdb-shm", stem + "mtd",
-                                       stem + "unt", stem + "unc", stem + "html", folder + "/" + kImportSummaryFile,
+                                       stem + "unt", stem + "unc", stem + "asc", stem + "html", folder + "/" + kImportSummaryFile,
                                        folder + "/" + kImportSummaryPage, folder + "/" + TSba_DirsCollection::FileName,
                                        folder + "/RunTimeSettings0"};
         for (const char* file : kSummaryPageFixedFiles) paths.push_back(folder + "/" + file);
@@ -225,46 +228,84 @@ void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_Imp
     TSba_ImportMarker::Remove(sessionFile);
 }
 
-// Shows the progress of the result manager's import on stderr and turns Ctrl-C into a cancel of
-// the import, until stopped. Both calls are answered on this thread, so that a Ctrl-C cancels while
-// the session object's thread waits in a database call.
+// The command's progress on one line of stderr, on one scale that never goes back: the import as the
+// result manager answers it (up to 95), the session's summary from 95 to 99 and 100 once the session
+// is saved. Used from one thread at a time.
+class TProgressLine {
+public:
+    explicit TProgressLine(std::string resultFile) : resultFile_(std::move(resultFile)) {}
+    ~TProgressLine() { End(); }
+    TProgressLine(const TProgressLine&) = delete;
+    TProgressLine& operator=(const TProgressLine&) = delete;
+
+    // Shows Percent when it is above what the line shows.
+    void Show(int32_t percent) {
+        if (ended_ || percent <= shown_) return;
+        std::fprintf(stderr, "\rimporting %s: %3d%%", resultFile_.c_str(), percent);
+        std::fflush(stderr);
+        shown_ = percent;
+    }
+    // Ends the line (when anything was shown), so that what follows stands on lines of its own.
+    void End() {
+        if (!ended_ && shown_ >= 0) std::fprintf(stderr, "\n");
+        ended_ = true;
+    }
+
+private:
+    std::string resultFile_;
+    int32_t shown_ = -1;
+    bool ended_ = false;
+};
+
+// What a call of the session object that the watcher follows does: the import of the result, which
+// a Ctrl-C cancels, or the session's summary after it, whose positions (80 to 95) take the line from
+// 95 to 99 and which no Ctrl-C stops (the import stands).
+enum class TWatchedCall { Import, Summary };
+
+// Polls the result manager's progress into the line until stopped. Both calls are answered on this
+// thread, so that a Ctrl-C cancels while the session object's thread waits in a database call. The
+// watcher's calls need nothing of the session object's thread: none waits for it to serve its queue.
 class TProgressWatcher {
 public:
     static constexpr uint32_t ShowIntervalMs = 50;
-    TProgressWatcher(ISba_ResultManager& results, std::string resultFile)
-        : results_(results), resultFile_(std::move(resultFile)) {
+    TProgressWatcher(ISba_ResultManager& results, TProgressLine& line, TWatchedCall call)
+        : results_(results), line_(line), call_(call) {
         thread_ = std::thread([this] { Run(); });
     }
     ~TProgressWatcher() { Stop(); }
+    TProgressWatcher(const TProgressWatcher&) = delete;
+    TProgressWatcher& operator=(const TProgressWatcher&) = delete;
     void Stop() {
         if (!thread_.joinable()) return;
         done_ = true;
         NotifyWaiters();
         thread_.join();
-        if (shown_ >= 0) std::fprintf(stderr, "\n");
     }
 
 private:
-    void Show(int32_t p) {
-        std::fprintf(stderr, "\rimporting %s: %3d%%", resultFile_.c_str(), p);
-        std::fflush(stderr);
-        shown_ = p;
+    // The summary's own positions, and the part of the line they take.
+    static constexpr int32_t SummaryFrom = 80, SummaryTo = 95, LineFrom = 95, LineTo = 99;
+    int32_t OnTheLine(int32_t position) const {
+        if (call_ == TWatchedCall::Import) return position;
+        const int32_t done = std::clamp(position, SummaryFrom, SummaryTo) - SummaryFrom;
+        return LineFrom + static_cast<int32_t>(RoundHalfEven(static_cast<long double>(done) * (LineTo - LineFrom) /
+                                                             (SummaryTo - SummaryFrom)));
     }
     void Run() {
-        Show(0);
+        if (call_ == TWatchedCall::Import) line_.Show(0);
         while (!done_) {
             // Asked again while the import runs: a cancel before the import's progress exists is
             // not lost.
-            if (interrupted) results_.CancelDataImport();
+            if (call_ == TWatchedCall::Import && interrupted) results_.CancelDataImport();
             int32_t p = -1;
-            if (SUCCEEDED(results_.GetAnalysisProgress(&p)) && p != shown_ && p >= 0) Show(p);
+            if (SUCCEEDED(results_.GetAnalysisProgress(&p)) && p >= 0) line_.Show(OnTheLine(p));
             Wait(ShowIntervalMs, [this] { return done_.load(); });
         }
     }
     ISba_ResultManager& results_;
-    std::string resultFile_;
+    TProgressLine& line_;
+    const TWatchedCall call_;
     std::atomic<bool> done_{false};
-    int32_t shown_ = -1;
     std::thread thread_;
 };
 
@@ -324,152 +365,313 @@ bool IsWithin(const fs::path& inner, const fs::path& outer) {
     return true;
 }
 
-int RunImport(const std::vector<std::string>& args) {
-    std::string folder, session, server;
-    bool summary = false;
+// What the command line asks for.
+struct TImportRequest {
+    std::string Folder, Session, Server;
+    bool SummaryOnly = false;
+};
+
+// False for arguments outside the usage.
+bool ParseImportArgs(const std::vector<std::string>& args, TImportRequest& request) {
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--summary") {
-            summary = true;
+            request.SummaryOnly = true;
         } else if ((args[i] == "--session" || args[i] == "--server") && i + 1 < args.size() && !args[i + 1].empty()) {
-            (args[i] == "--session" ? session : server) = args[i + 1];
+            (args[i] == "--session" ? request.Session : request.Server) = args[i + 1];
             ++i;
-        } else if (!args[i].empty() && args[i][0] != '-' && folder.empty()) {
-            folder = args[i];
+        } else if (!args[i].empty() && args[i][0] != '-' && request.Folder.empty()) {
+            request.Folder = args[i];
         } else {
-            return Fail(ExitBadInput, Usage);
+            return false;
         }
     }
-    if (folder.empty()) return Fail(ExitBadInput, Usage);
+    return !request.Folder.empty();
+}
+
+// The result file and the session's files of an import.
+struct TImportPaths {
+    std::string ResultFile;
+    fs::path ResultFolder;
+    fs::path SessionFolder;
+    std::string Name;  // the session folder's last component
+    std::string SessionFile;
+    std::string Database;  // of the file kinds
+};
+
+// The paths of the request, or why there are none ("" when all is well).
+std::string ResolveImportPaths(const TImportRequest& request, TImportPaths& paths) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return Fail(ExitBadInput, "no result folder " + folder);
+    if (!fs::is_directory(request.Folder, ec)) return "no result folder " + request.Folder;
     std::vector<fs::path> results;
-    for (const auto& e : fs::directory_iterator(folder, ec))
+    for (const auto& e : fs::directory_iterator(request.Folder, ec))
         if (e.is_regular_file() && SameText(e.path().extension().string(), ".sbr")) results.push_back(e.path());
     if (results.size() != 1)
-        return Fail(ExitBadInput, "the folder " + folder + " holds " + std::to_string(results.size()) +
-                                      " result files (.sbr); one is needed");
-    const std::string resultFile = fs::absolute(results[0]).lexically_normal().string();
-    fs::path folderPath = fs::absolute(folder).lexically_normal();
-    if (!folderPath.has_filename()) folderPath = folderPath.parent_path();
-    const fs::path sessionFolder = SessionFolderFor(session, folderPath);
-    if (IsWithin(sessionFolder, folderPath))
-        return Fail(ExitBadInput, "the session folder " + sessionFolder.string() + " is the result folder " +
-                                      folderPath.string() + " or lies inside it");
-    const std::string name = sessionFolder.filename().string();
-    const std::string sessionFile = (sessionFolder / (name + ".sba")).string();
-    const std::string mdb = (sessionFolder / (name + ".mdb")).string();
+        return "the folder " + request.Folder + " holds " + std::to_string(results.size()) +
+               " result files (.sbr); one is needed";
+    paths.ResultFile = fs::absolute(results[0]).lexically_normal().string();
+    paths.ResultFolder = fs::absolute(request.Folder).lexically_normal();
+    if (!paths.ResultFolder.has_filename()) paths.ResultFolder = paths.ResultFolder.parent_path();
+    paths.SessionFolder = SessionFolderFor(request.Session, paths.ResultFolder);
+    if (IsWithin(paths.SessionFolder, paths.ResultFolder))
+        return "the session folder " + paths.SessionFolder.string() + " is the result folder " +
+               paths.ResultFolder.string() + " or lies inside it";
+    paths.Name = paths.SessionFolder.filename().string();
+    paths.SessionFile = (paths.SessionFolder / (paths.Name + ".sba")).string();
+    paths.Database = (paths.SessionFolder / (paths.Name + ".mdb")).string();
+    return "";
+}
 
-    FoundationInitialize();
-    const TWaitsReport waits;
-    HideMessages = true;
-    // Ctrl-C from here on cancels the import (or, before it, the command) and leaves nothing behind.
-    const TInterruptScope interruptScope;
+// A session folder that the command made goes again when the command ends without a session in it.
+struct TMadeFolder {
+    fs::path Path;
+    bool Keep = false;
+    ~TMadeFolder() {
+        std::error_code ec;
+        if (!Path.empty() && !Keep) fs::remove(Path, ec);
+    }
+};
 
-    // The server shows what each import could not read in its error log.
-    ::setenv("SBA_IMPORT_ERROR_LOG", "1", 1);
-    TSessionClient client;
-    if (!client.Create()) return Fail(ExitFailed, client.Error);
+// One import as the client of the automation server, step by step. A step that stops the command
+// says why on stderr and leaves its exit code; what a first import made of a new session goes with it.
+class TImportRun {
+public:
+    TImportRun(const TImportRequest& request, const TImportPaths& paths)
+        : request_(request), paths_(paths), progress_(paths.ResultFile) {}
 
-    const bool folderExisted = fs::exists(sessionFolder, ec);
-    if (folderExisted && !fs::is_directory(sessionFolder, ec))
-        return Fail(ExitBadInput, "the session folder " + sessionFolder.string() + " is no folder");
-    if (!folderExisted && !fs::create_directories(sessionFolder, ec))
-        return Fail(ExitBadInput, "the session folder " + sessionFolder.string() + " cannot be made: " + ec.message());
-    // A folder made here goes again when the command ends without a session in it.
-    struct TMadeFolder {
-        fs::path path;
-        bool keep = false;
-        ~TMadeFolder() {
-            std::error_code e;
-            if (!path.empty() && !keep) fs::remove(path, e);
-        }
-    } madeFolder{folderExisted ? fs::path() : sessionFolder};
+    int Run() {
+        const bool imported = StartClient() && MakeSessionFolder() && LockSession() && OpenOrCreateSession() &&
+                              AddResult() && CreateSummary() && SaveSession() && PrintRows();
+        return imported ? ExitImported : exitCode_;
+    }
+
+private:
+    bool Stop(int code, const std::string& text) {
+        progress_.End();
+        exitCode_ = Fail(code, text);
+        return false;
+    }
+
+    bool StartClient() { return client_.Create() || Stop(ExitFailed, client_.Error); }
+
+    bool MakeSessionFolder() {
+        std::error_code ec;
+        const fs::path& folder = paths_.SessionFolder;
+        const bool existed = fs::exists(folder, ec);
+        if (existed && !fs::is_directory(folder, ec))
+            return Stop(ExitBadInput, "the session folder " + folder.string() + " is no folder");
+        if (!existed && !fs::create_directories(folder, ec))
+            return Stop(ExitBadInput, "the session folder " + folder.string() + " cannot be made: " + ec.message());
+        if (!existed) madeFolder_.Path = folder;
+        return true;
+    }
 
     // From before the database is touched to after the session file is saved: one import at a time
     // into a session. The server's result manager holds it again, nested, during the import.
-    TSba_SessionLock lock;
-    try {
-        if (!lock.TryLock(sessionFile))
-            return Fail(ExitBadInput, "the session " + sessionFile + " is in use by another import");
-    } catch (const std::exception& e) {
-        return Fail(ExitBadInput, "the session " + sessionFile + " cannot be locked: " + e.what());
+    bool LockSession() {
+        try {
+            if (!lock_.TryLock(paths_.SessionFile))
+                return Stop(ExitBadInput, "the session " + paths_.SessionFile + " is in use by another import");
+        } catch (const std::exception& e) {
+            return Stop(ExitBadInput, "the session " + paths_.SessionFile + " cannot be locked: " + e.what());
+        }
+        return true;
     }
-    bool existing = fs::exists(sessionFile, ec);
-    if (existing && !fs::is_regular_file(sessionFile, ec)) return Fail(ExitBadInput, "no session file " + sessionFile);
-    // A first import killed after its session file was written leaves the file without results
-    // beside its marker: that session is new again.
-    TSba_ImportMarker firstMarker;
-    const bool killedFirst = TSba_ImportMarker::Read(sessionFile, firstMarker) && firstMarker.NewSession;
-    if (existing && killedFirst && TMemIniFile(sessionFile).ReadInteger(Workspace, "NumResults", 0) == 0) existing = false;
-    madeFolder.keep = existing;
 
-    TSba_ResultMgr mgr(true);
-    mgr.SessionFile = sessionFile;
-    bool interruptedBefore = false;
-    if (existing) {
+    // An existing session, read and checked; or a new one, whose file is written. Then the session
+    // object opens it.
+    bool OpenOrCreateSession() {
+        std::error_code ec;
+        existing_ = fs::exists(paths_.SessionFile, ec);
+        if (existing_ && !fs::is_regular_file(paths_.SessionFile, ec))
+            return Stop(ExitBadInput, "no session file " + paths_.SessionFile);
+        // A first import killed after its session file was written leaves the file without results
+        // beside its marker: that session is new again.
+        const bool killedFirst = TSba_ImportMarker::Read(paths_.SessionFile, firstMarker_) && firstMarker_.NewSession;
+        if (existing_ && killedFirst && TMemIniFile(paths_.SessionFile).ReadInteger(Workspace, "NumResults", 0) == 0)
+            existing_ = false;
+        madeFolder_.Keep = existing_;
+        mgr_.emplace(true);
+        mgr_->SessionFile = paths_.SessionFile;
+        if (!(existing_ ? ReadExistingSession() : PrepareNewSession(killedFirst))) return false;
+        config_ = mgr_->DBConfig;
+        config_.DBPath = paths_.Database;
+        newSessionFiles_.emplace(paths_.SessionFolder.string(), paths_.Name);
+        return (existing_ || WriteNewSession()) && OpenSession();
+    }
+
+    bool ReadExistingSession() {
+        const std::string& sessionFile = paths_.SessionFile;
         TMemIniFile ini(sessionFile);
-        if (!ini.SectionExists(Workspace)) return Fail(ExitBadInput, sessionFile + " is not a session file");
+        if (!ini.SectionExists(Workspace)) return Stop(ExitBadInput, sessionFile + " is not a session file");
         int32_t version = -2;
-        if (!client.CheckVersion((sessionFolder / name).string(), version)) return Fail(ExitFailed, client.Error);
+        if (!client_.CheckVersion((paths_.SessionFolder / paths_.Name).string(), version))
+            return Stop(ExitFailed, client_.Error);
         if (version == -1)
-            return Fail(ExitBadInput, "the session " + sessionFile + " is of an older version; sba session upgrades it");
-        mgr.LoadFromIni(ini);
-        if (!server.empty() && (mgr.DBConfig.DBType != 2 || !SameText(mgr.DBConfig.CurrServer, server)))
-            return Fail(ExitBadInput, "the session " + sessionFile + " keeps its database " +
-                                          (mgr.DBConfig.DBType == 2 ? "on " + mgr.DBConfig.CurrServer : "in " + mdb) +
+            return Stop(ExitBadInput, "the session " + sessionFile + " is of an older version; sba session upgrades it");
+        mgr_->LoadFromIni(ini);
+        const DBConfigRec& kept = mgr_->DBConfig;
+        if (!request_.Server.empty() && (kept.DBType != 2 || !SameText(kept.CurrServer, request_.Server)))
+            return Stop(ExitBadInput, "the session " + sessionFile + " keeps its database " +
+                                          (kept.DBType == 2 ? "on " + kept.CurrServer : "in " + paths_.Database) +
                                           "; --server does not apply");
         // A session keeps the kind of data it was made with.
-        if (summary && !mgr.IsSummaryData)
-            return Fail(ExitBadInput, "the session " + sessionFile + " holds complete data; --summary does not apply");
+        if (request_.SummaryOnly && !mgr_->IsSummaryData)
+            return Stop(ExitBadInput, "the session " + sessionFile + " holds complete data; --summary does not apply");
         TSba_ImportMarker marker;
-        interruptedBefore = TSba_ImportMarker::Read(sessionFile, marker) && !marker.NewSession;
-    } else {
-        SetUpNewSession(mgr, server, summary);
+        interruptedBefore_ = TSba_ImportMarker::Read(sessionFile, marker) && !marker.NewSession;
+        return true;
+    }
+
+    bool PrepareNewSession(bool killedFirst) {
+        SetUpNewSession(*mgr_, request_.Server, request_.SummaryOnly);
         // What a killed first import of this session left goes; what else holds the names stays.
-        if (killedFirst) {
-            try {
-                if (fs::exists(sessionFile, ec) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
-                RemoveInterruptedFirstImport(sessionFile, firstMarker, mgr.DBConfig);
-                std::fprintf(stderr, "sba import: the leftovers of an interrupted first import of %s were removed\n",
-                             sessionFile.c_str());
-            } catch (const std::exception& e) {
-                madeFolder.keep = true;
-                return Fail(ExitFailed, "the leftovers of an interrupted first import of " + sessionFile +
-                                            " were not removed: " + e.what());
-            }
-        }
+        if (killedFirst && !RemoveKilledFirstImport()) return false;
         // The first import creates the database from the template: it must not replace one.
-        if (fs::exists(mdb, ec)) {
-            madeFolder.keep = true;
+        std::error_code ec;
+        if (fs::exists(paths_.Database, ec)) {
+            madeFolder_.Keep = true;
             std::string names;
-            for (const std::string& path : SessionCompanions(sessionFile))
+            for (const std::string& path : SessionCompanions(paths_.SessionFile))
                 if (fs::symlink_status(path, ec).type() != fs::file_type::not_found)
                     names += (names.empty() ? "" : ", ") + path;
-            return Fail(ExitBadInput, "the database " + mdb + " exists without its session file " + sessionFile +
-                                          "; it is not the leftover of an interrupted import: remove " + names +
-                                          " to import into a new session of this name");
+            return Stop(ExitBadInput, "the database " + paths_.Database + " exists without its session file " +
+                                          paths_.SessionFile + "; it is not the leftover of an interrupted import: remove " +
+                                          names + " to import into a new session of this name");
         }
         // A name chosen here is known for the clean-up of a failed first import.
-        mgr.DBConfig.DataBaseName = TSba_ResultMgr::DatabaseNameFor(resultFile, GetUniqueName());
+        mgr_->DBConfig.DataBaseName = TSba_ResultMgr::DatabaseNameFor(paths_.ResultFile, GetUniqueName());
+        return true;
     }
-    DBConfigRec config = mgr.DBConfig;
-    config.DBPath = mdb;
-    const TNewSessionFiles newSessionFiles(sessionFolder.string(), name);
-    const auto releaseClient = [&] {
-        client.Results = nullptr;
-        client.Reports = nullptr;
-        client.Session = nullptr;
-    };
+
+    bool RemoveKilledFirstImport() {
+        const std::string& sessionFile = paths_.SessionFile;
+        try {
+            std::error_code ec;
+            if (fs::exists(sessionFile, ec) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
+            RemoveInterruptedFirstImport(sessionFile, firstMarker_, mgr_->DBConfig);
+            std::fprintf(stderr, "sba import: the leftovers of an interrupted first import of %s were removed\n",
+                         sessionFile.c_str());
+            return true;
+        } catch (const std::exception& e) {
+            madeFolder_.Keep = true;
+            return Stop(ExitFailed,
+                        "the leftovers of an interrupted first import of " + sessionFile + " were not removed: " + e.what());
+        }
+    }
+
+    bool WriteNewSession() {
+        try {
+            WriteNewSessionFile(*mgr_);
+            return true;
+        } catch (const std::exception& e) {
+            const std::string text = "the session file " + paths_.SessionFile + " was not written: " + e.what();
+            return Stop(ExitFailed, text + DiscardNewSession());
+        }
+    }
+
+    bool OpenSession() {
+        std::string answer;
+        if (client_.OpenSession(paths_.SessionFolder.string(), answer) && answer.empty()) return true;
+        const std::string text =
+            "cannot open the session " + paths_.SessionFile + ": " + (answer.empty() ? client_.Error : answer);
+        return Stop(ExitFailed, text + DiscardNewSession());
+    }
+
+    // Once the result manager answers a result, the import stands: a later Ctrl-C changes nothing.
+    bool AddResult() {
+        const std::vector<std::string> logsBefore = ImportErrorLogs();
+        TComPtr<IDispatch> imported;
+        HRESULT hr = S_OK;
+        {
+            const TProgressWatcher watcher(*client_.Results, progress_, TWatchedCall::Import);
+            hr = client_.Results->AddSba_Result(WideString(paths_.ResultFile).Get(), imported.PutOut());
+        }
+        errorLog_ = NewImportErrorLog(logsBefore, paths_.ResultFolder.string() + "/");
+        if (imported) return true;
+        const bool cancelled = interrupted;
+        std::string text = "the result " + paths_.ResultFile + " was not imported";
+        if (cancelled) text += ": Analysis of result directory " + paths_.ResultFile + " aborted by user";
+        if (FAILED(hr)) text += ": " + CallFailure("AddSba_Result", hr);
+        if (!errorLog_.empty()) text += "; import error log " + errorLog_;
+        const TLogFileInfo log = LogFileInfo();
+        if (log.Enabled && !log.FileName.empty()) text += "; settings log " + log.FileName;
+        Stop(cancelled ? ExitCancelled : ExitFailed, text + DiscardNewSession());
+        PrintErrorLines(errorLog_);
+        return false;
+    }
+
+    // The session object's summary of the session with its new result, which the save writes beside
+    // the session file (with its values) and as the session's page. The import stands whatever
+    // becomes of it: the server logs why a summary failed.
+    bool CreateSummary() {
+        HRESULT hr = S_OK;
+        {
+            const TProgressWatcher watcher(*client_.Results, progress_, TWatchedCall::Summary);
+            hr = client_.Session->CreateSummaryData();
+        }
+        if (FAILED(hr)) {
+            progress_.End();
+            std::fprintf(stderr, "sba import: the session's summary was not made: %s\n",
+                         CallFailure("CreateSummaryData", hr).c_str());
+        }
+        return true;
+    }
+
+    bool SaveSession() {
+        std::string answer;
+        if (!client_.SaveSession(paths_.SessionFolder.string(), answer) || !answer.empty()) {
+            std::string text =
+                "the session file " + paths_.SessionFile + " was not written: " + (answer.empty() ? client_.Error : answer);
+            // A further result's rows stay marked: the next import into the session takes them back.
+            if (existing_) text += "; the rows of the new result go with the next import into the session";
+            return Stop(ExitFailed, text + DiscardNewSession());
+        }
+        progress_.Show(100);
+        progress_.End();
+        madeFolder_.Keep = true;
+        ReleaseClient();
+        if (interruptedBefore_)
+            std::fprintf(stderr, "sba import: the rows of an interrupted import that %s did not list were removed\n",
+                         paths_.SessionFile.c_str());
+        return true;
+    }
+
+    // The rows per table, read from the saved database.
+    bool PrintRows() {
+        try {
+            config_.DataBaseName = TMemIniFile(paths_.SessionFile).ReadString(Workspace, "DataBaseName", config_.DataBaseName);
+            std::printf("Imported %s into %s (session %s)\n", paths_.ResultFile.c_str(),
+                        config_.DBType == 2 ? config_.DataBaseName.c_str() : paths_.Database.c_str(),
+                        paths_.SessionFile.c_str());
+            TSba_DatabaseDataModule db(config_);
+            if (!db.Connect(false)) throw Exception(db.LastError());
+            PrintRowsPerTable(db);
+            std::fflush(stdout);
+            PrintFileProblems(errorLog_);
+        } catch (const std::exception& e) {
+            std::fflush(stdout);
+            return Stop(ExitFailed, "the result was imported, but its rows cannot be counted: " + std::string(e.what()));
+        }
+        return true;
+    }
+
+    void ReleaseClient() {
+        client_.Results = nullptr;
+        client_.Reports = nullptr;
+        client_.Session = nullptr;
+    }
+
     // Nothing of a new session stays behind a first import that does not end in a saved session.
     // A database that cannot be dropped (its server does not answer) keeps the import marker, so
     // that the next import into the session removes it; the text says so ("" when all went).
-    const auto discardNewSession = [&]() -> std::string {
-        releaseClient();
-        if (existing) return "";
-        TSba_DatabaseDataModule db(config);
+    std::string DiscardNewSession() {
+        ReleaseClient();
+        if (existing_) return "";
+        TSba_DatabaseDataModule db(config_);
         db.SetHideSqlErrors(true);
         bool dropped = true;
-        if (config.DBType == 2 || fs::exists(mdb, ec)) {
+        std::error_code ec;
+        if (config_.DBType == 2 || fs::exists(paths_.Database, ec)) {
             // After a Ctrl-C, a server that does not answer holds the clean-up for a few seconds only.
             const auto started = std::chrono::steady_clock::now();
             const TEnlistedConnection enlisted(db.Connection());
@@ -478,81 +680,48 @@ int RunImport(const std::vector<std::string>& args) {
             });
             dropped = db.DropDatabase("");
         }
-        newSessionFiles.RemoveMade();
+        newSessionFiles_->RemoveMade();
         if (dropped) {
-            TSba_ImportMarker::Remove(sessionFile);
-            lock.Unlock();
+            TSba_ImportMarker::Remove(paths_.SessionFile);
+            lock_.Unlock();
             return "";
         }
-        madeFolder.keep = true;
-        return "; " + db.LastError() + "; the next import into " + sessionFile + " removes it";
-    };
-    if (!existing) {
-        try {
-            WriteNewSessionFile(mgr);
-        } catch (const std::exception& e) {
-            const std::string text = "the session file " + sessionFile + " was not written: " + e.what();
-            return Fail(ExitFailed, text + discardNewSession());
-        }
+        madeFolder_.Keep = true;
+        return "; " + db.LastError() + "; the next import into " + paths_.SessionFile + " removes it";
     }
 
-    std::string answer;
-    if (!client.OpenSession(sessionFolder.string(), answer) || !answer.empty()) {
-        const std::string text = "cannot open the session " + sessionFile + ": " + (answer.empty() ? client.Error : answer);
-        return Fail(ExitFailed, text + discardNewSession());
-    }
+    const TImportRequest& request_;
+    const TImportPaths& paths_;
+    // Released in the reverse order: what the session object made of the session's files, then the
+    // lock, then the folder, then the session object.
+    TSessionClient client_;
+    TMadeFolder madeFolder_;
+    TSba_SessionLock lock_;
+    std::optional<TSba_ResultMgr> mgr_;
+    DBConfigRec config_;
+    std::optional<TNewSessionFiles> newSessionFiles_;
+    TSba_ImportMarker firstMarker_;
+    bool existing_ = false;
+    bool interruptedBefore_ = false;
+    std::string errorLog_;
+    TProgressLine progress_;
+    int exitCode_ = ExitImported;
+};
 
-    const std::vector<std::string> logsBefore = ImportErrorLogs();
-    TComPtr<IDispatch> imported;
-    HRESULT hr = S_OK;
-    {
-        // The watcher's calls need nothing of this thread: none waits for it to serve its queue.
-        TProgressWatcher watcher(*client.Results, resultFile);
-        hr = client.Results->AddSba_Result(WideString(resultFile).Get(), imported.PutOut());
-    }
-    const std::string callError = FAILED(hr) ? CallFailure("AddSba_Result", hr) : std::string();
-    const std::string errorLog = NewImportErrorLog(logsBefore, folderPath.string() + "/");
-    // Once the result manager answers a result, the import stands: a later Ctrl-C changes nothing.
-    if (!imported) {
-        const bool cancelled = interrupted;
-        std::string text = "the result " + resultFile + " was not imported";
-        if (cancelled) text += ": Analysis of result directory " + resultFile + " aborted by user";
-        if (!callError.empty()) text += ": " + callError;
-        if (!errorLog.empty()) text += "; import error log " + errorLog;
-        const TLogFileInfo log = LogFileInfo();
-        if (log.Enabled && !log.FileName.empty()) text += "; settings log " + log.FileName;
-        text += discardNewSession();
-        const int code = Fail(cancelled ? ExitCancelled : ExitFailed, text);
-        PrintErrorLines(errorLog);
-        return code;
-    }
-    imported = nullptr;
-
-    if (!client.SaveSession(sessionFolder.string(), answer) || !answer.empty()) {
-        std::string text = "the session file " + sessionFile + " was not written: " + (answer.empty() ? client.Error : answer);
-        // A further result's rows stay marked: the next import into the session takes them back.
-        if (existing) text += "; the rows of the new result go with the next import into the session";
-        return Fail(ExitFailed, text + discardNewSession());
-    }
-    madeFolder.keep = true;
-    releaseClient();
-    if (interruptedBefore)
-        std::fprintf(stderr, "sba import: the rows of an interrupted import that %s did not list were removed\n",
-                     sessionFile.c_str());
-    try {
-        config.DataBaseName = TMemIniFile(sessionFile).ReadString(Workspace, "DataBaseName", config.DataBaseName);
-        std::printf("Imported %s into %s (session %s)\n", resultFile.c_str(),
-                    config.DBType == 2 ? config.DataBaseName.c_str() : mdb.c_str(), sessionFile.c_str());
-        TSba_DatabaseDataModule db(config);
-        if (!db.Connect(false)) throw Exception(db.LastError());
-        PrintRowsPerTable(db);
-        std::fflush(stdout);
-        PrintFileProblems(errorLog);
-    } catch (const std::exception& e) {
-        std::fflush(stdout);
-        return Fail(ExitFailed, "the result was imported, but its rows cannot be counted: " + std::string(e.what()));
-    }
-    return ExitImported;
+int RunImport(const std::vector<std::string>& args) {
+    TImportRequest request;
+    if (!ParseImportArgs(args, request)) return Fail(ExitBadInput, Usage);
+    TImportPaths paths;
+    if (const std::string refusal = ResolveImportPaths(request, paths); !refusal.empty())
+        return Fail(ExitBadInput, refusal);
+    FoundationInitialize();
+    const TWaitsReport waits;
+    HideMessages = true;
+    // Ctrl-C from here on cancels the import (or, before it, the command) and leaves nothing behind.
+    const TInterruptScope interruptScope;
+    // The server shows what each import could not read in its error log.
+    ::setenv("SBA_IMPORT_ERROR_LOG", "1", 1);
+    return TImportRun(request, paths).Run();
 }
 
 }  // namespace

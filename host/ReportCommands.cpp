@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "CommandArgs.h"
+#include "CommandUsage.h"
 #include "PathNames.h"
 #include "RoadCommands.h"
 #include "SessionClient.h"
@@ -27,7 +28,7 @@ bool IsPlainFile(const std::string& file) {
 }  // namespace
 
 int ReportCommand(const std::vector<std::string>& args) {
-    constexpr char kUsage[] = "usage: sba report <session> <file> [--browser ie|nc]";
+    const std::string kUsage = CommandUsage("report");
     const TCommandArgs a = ParseCommandArgs(args, 2, {"browser"});
     if (!a.Error.empty()) return Fail("report", ExitBadInput, a.Error + "\n" + kUsage);
     const std::string browser = a.Get("browser", "ie");
@@ -36,7 +37,7 @@ int ReportCommand(const std::vector<std::string>& args) {
     const std::string file = a.Positional[1];
 
     TSessionClient client;
-    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail("report", code, client.Error);
+    if (const int code = client.CreateAndOpen(folder, "report"); code != ExitDone) return Fail("report", code, client.Error);
     int32_t graphs = 0;
     HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
     if (FAILED(hr)) return Fail("report", ExitFailed, CallFailure("GetSba_ReportCount", hr));
@@ -52,10 +53,10 @@ int ReportCommand(const std::vector<std::string>& args) {
 }
 
 int ExcelCommand(const std::vector<std::string>& args) {
-    constexpr char kUsage[] = "usage: sba excel <session> <folder> [--graph <id> [--name <file>]]";
+    const std::string kUsage = CommandUsage("excel");
     const TCommandArgs a = ParseCommandArgs(args, 2, {"graph", "name"});
     if (!a.Error.empty()) return Fail("excel", ExitBadInput, a.Error + "\n" + kUsage);
-    if (a.Has("name") && !a.Has("graph")) return Fail("excel", ExitBadInput, std::string("--name needs --graph\n") + kUsage);
+    if (a.Has("name") && !a.Has("graph")) return Fail("excel", ExitBadInput, "--name needs --graph\n" + kUsage);
     int32_t id = 0;
     if (a.Has("graph") && (!TryStrToInt(a.Get("graph"), id) || id < 1))
         return Fail("excel", ExitBadInput, "--graph takes a graph ID from 1");
@@ -63,7 +64,7 @@ int ExcelCommand(const std::vector<std::string>& args) {
     const std::string target = a.Positional[1];
 
     TSessionClient client;
-    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail("excel", code, client.Error);
+    if (const int code = client.CreateAndOpen(folder, "excel"); code != ExitDone) return Fail("excel", code, client.Error);
     WideString answer;
     std::vector<std::string> files;
     if (a.Has("graph")) {

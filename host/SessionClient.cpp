@@ -1,6 +1,11 @@
 #include "SessionClient.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
 #include "InprocServer.h"
+#include "SessionOpenFailures.h"
 #include "SafeCall.h"
 #include "WideString.h"
 
@@ -67,7 +72,39 @@ bool TSessionClient::CheckVersion(const std::string& sessionPath, int32_t& answe
     return SUCCEEDED(hr);
 }
 
-int TSessionClient::CreateAndOpen(const std::string& folder) {
+int TSessionClient::LockSession(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path path(folder);
+    if (!std::filesystem::is_directory(path, ec)) return 0;  // no session: the opening says so
+    const std::string sessionFile = (path / (path.filename().string() + ".sba")).string();
+    try {
+        if (Lock.TryLock(sessionFile)) return 0;
+    } catch (const std::exception& e) {
+        Error = "the session " + sessionFile + " cannot be locked: " + e.what();
+        return 2;
+    }
+    Error = "the session " + sessionFile + " is in use by another command";
+    return 2;
+}
+
+bool TSessionClient::ReadOpenFailures() {
+    OpenFailures.clear();
+    TComPtr<ISba_SessionOpenFailures> failures = Session.As<ISba_SessionOpenFailures>();
+    if (!failures) return true;
+    std::string text;
+    if (!TextCall("GetOpenFailures", [&](BSTR* t) { return failures->GetOpenFailures(t); }, text)) return false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) OpenFailures.push_back(line);
+    return true;
+}
+
+void TSessionClient::PrintOpenFailures(const char* command) const {
+    for (const std::string& line : OpenFailures) std::fprintf(stderr, "sba %s: %s\n", command, line.c_str());
+}
+
+int TSessionClient::CreateAndOpen(const std::string& folder, const char* command) {
+    if (const int code = LockSession(folder); code != 0) return code;
     if (!Create()) return 3;
     std::string answer;
     if (!OpenSession(folder, answer)) return 3;
@@ -79,6 +116,8 @@ int TSessionClient::CreateAndOpen(const std::string& folder) {
         Error = answer + ": " + folder;
         return 3;
     }
+    if (!ReadOpenFailures()) return 3;
+    PrintOpenFailures(command);
     return 0;
 }
 

@@ -2,9 +2,11 @@
 // The host as a client of the automation server: the session object created by its ProgID with
 // its two managers, and the texts of failed calls.
 #include <string>
+#include <vector>
 
 #include "ComPtr.h"
 #include "KestrelCOM_TLB.h"
+#include "SbaSessionLock.h"
 
 namespace sba {
 
@@ -26,14 +28,26 @@ public:
     bool SaveSession(const std::string& folder, std::string& answer);
     bool CheckVersion(const std::string& sessionPath, int32_t& answer);
 
-    // Creates the session object and opens the session in Folder: 0 opened, 2 no session file,
-    // 3 failed; Error set otherwise.
-    int CreateAndOpen(const std::string& folder);
+    // Takes the lock of the session in Folder for the rest of the command: every command that
+    // opens a session may write to it (its graphs, its metadata cache, an upgrade). 0 taken (or
+    // no session to lock), 2 with Error naming the session when another command holds it.
+    int LockSession(const std::string& folder);
+    // Creates the session object and opens the session in Folder (locked first): 0 opened, 2 no
+    // session file or the session in use, 3 failed; Error set otherwise. What the opening could
+    // not re-create goes to stderr as "sba <command>: <line>".
+    int CreateAndOpen(const std::string& folder, const char* command);
+    // After an opening: what it could not re-create (results, graphs), one line each.
+    bool ReadOpenFailures();
+    std::vector<std::string> OpenFailures;
+    // Each open failure on stderr as "sba <command>: <line>".
+    void PrintOpenFailures(const char* command) const;
     // "graph <id>: <title> (<n> measurements)"; false with Error set when a call fails.
     bool DescribeReport(ISba_Report& report, std::string& line);
     // The report with that ID, nil when none (Error set when a call fails).
     TComPtr<ISba_Report> FindReport(int32_t id);
 
+    // Released after the objects below: what they write at their end is covered.
+    TSba_SessionLock Lock;
     TComPtr<ISba_KestrelCOMInterface> Session;
     TComPtr<ISba_ResultManager> Results;
     TComPtr<ISba_ReportManager> Reports;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CommandUsage.h"
 #include "SessionClient.h"
 #include "WideString.h"
 
@@ -60,13 +61,15 @@ int ListSession(TSessionClient& client) {
 }  // namespace
 
 int SessionCommand(const std::vector<std::string>& args) {
-    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Fail(ExitBadInput, "usage: sba session <folder>");
+    if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Fail(ExitBadInput, CommandUsage("session"));
     std::string folder = args[0];
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     const size_t cut = folder.find_last_of("/\\");
     const std::string name = cut == std::string::npos ? folder : folder.substr(cut + 1);
 
     TSessionClient client;
+    // An older session is upgraded by the opening: it is locked first like any session it may write.
+    if (const int code = client.LockSession(folder); code != ExitOpened) return Fail(code, client.Error);
     if (!client.Create()) return Fail(ExitFailed, client.Error);
     int32_t version = -2;
     if (!client.CheckVersion(folder + "/" + name, version)) return Fail(ExitFailed, client.Error);
@@ -75,7 +78,11 @@ int SessionCommand(const std::vector<std::string>& args) {
     if (!client.OpenSession(folder, answer)) return Fail(ExitFailed, client.Error);
     if (answer == "No sba file") return Fail(ExitBadInput, answer + " in " + folder);
     if (!answer.empty()) return Fail(ExitFailed, answer + ": " + folder);
-    return ListSession(client);
+    if (!client.ReadOpenFailures()) return Fail(ExitFailed, client.Error);
+    const int listed = ListSession(client);
+    // A result or saved graph that did not open fails the command after the listing of the rest.
+    client.PrintOpenFailures("session");
+    return listed != ExitOpened || client.OpenFailures.empty() ? listed : ExitFailed;
 }
 
 }  // namespace sba

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "CommandArgs.h"
+#include "CommandUsage.h"
 #include "OleVariant.h"
 #include "RoadCommands.h"
 #include "SafeCall.h"
@@ -14,9 +15,7 @@ namespace sba {
 namespace {
 
 constexpr int ExitDone = 0, ExitBadInput = 2, ExitFailed = 3;
-constexpr char kUsage[] =
-    "usage: sba stats <session> <base template> <to template> --names <a,b,...> --values <x1,x2,...> "
-    "[--from <s>] [--to <s>]";
+const std::string kUsage = CommandUsage("stats");
 constexpr int64_t kNoValue = -100000000;  // the currency -10000
 
 int Fail(int code, const std::string& text) {
@@ -63,7 +62,7 @@ bool ParseTime(const TCommandArgs& a, const char* option, double& value) {
 int StatsCommand(const std::vector<std::string>& args) {
     const TCommandArgs a = ParseCommandArgs(args, 3, {"names", "values", "from", "to"});
     if (!a.Error.empty()) return Fail(ExitBadInput, a.Error + "\n" + kUsage);
-    if (!a.Has("names") || !a.Has("values")) return Fail(ExitBadInput, std::string("--names and --values are needed\n") + kUsage);
+    if (!a.Has("names") || !a.Has("values")) return Fail(ExitBadInput, "--names and --values are needed\n" + kUsage);
     const std::vector<std::string> names = SplitList(a.Get("names"));
     std::vector<OleVariant> nameItems, valueItems;
     for (const std::string& name : names) {
@@ -80,7 +79,7 @@ int StatsCommand(const std::vector<std::string>& args) {
     const std::string folder = SessionFolderArg(a.Positional[0]);
 
     TSessionClient client;
-    if (const int code = client.CreateAndOpen(folder); code != ExitDone) return Fail(code, client.Error);
+    if (const int code = client.CreateAndOpen(folder, "stats"); code != ExitDone) return Fail(code, client.Error);
     TComPtr<IDispatch> item;
     HRESULT hr = client.Reports->CreateStatistics(item.PutOut());
     TComPtr<ISba_Statistics> statistics = SUCCEEDED(hr) ? item.As<ISba_Statistics>() : nullptr;

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "CommandUsage.h"
 #include "FoundationInit.h"
 #include "Profile.h"
 #include "Registry.h"
@@ -17,39 +19,6 @@
 #include "SystemDirs.h"
 
 namespace {
-
-const char* const kUsage =
-    "usage: sba <command>\n"
-    "\n"
-    "commands:\n"
-    "  demo                        print the data directory, the settings in force and the number of texts\n"
-    "  register [library]          register the automation server (default: libkestrelcom.so beside sba)\n"
-    "  unregister [library]        undo one registration of the automation server\n"
-    "  client [ProgID|{CLSID}]     create the session object (default KestrelCOM.Sba_KestrelCOMInterface)\n"
-    "                              and call it as a script client; HRESULTs are printed as 0x + 8 hex digits\n"
-    "  import <folder> [--session <folder>] [--server <host>] [--summary]\n"
-    "                              import the folder's result (.sbr) through the automation server into\n"
-    "                              the session in the session folder (default <folder>_session; its\n"
-    "                              database SQLite in it, or PostgreSQL on the host) and print the rows\n"
-    "                              per table; exit 0 imported, 2 bad input, 3 failed, 4 cancelled\n"
-    "  session <folder>            open the session in the folder through the automation server and list\n"
-    "                              its results and graphs; exit 0 opened, 2 no session file, 3 failed\n"
-    "  graph <session> <template> [--result <i>] [--png <file>] [--jpeg <file>] [--size <W>x<H>] [--legend 0|1]\n"
-    "                              make a graph of the template for result i (default 0) in the session,\n"
-    "                              write its images (size 0x0: the chart's own; legend 1) and save the session\n"
-    "  report <session> <file> [--browser ie|nc]\n"
-    "                              write the HTML report of the session's graphs into the file\n"
-    "  excel <session> <folder> [--graph <id> [--name <file>]]\n"
-    "                              write the data of every graph (or of graph id, default name Report<id>)\n"
-    "                              into spreadsheet files in the folder\n"
-    "  stats <session> <base template> <to template> --names <a,b,...> --values <x1,x2,...> [--from <s>] [--to <s>]\n"
-    "                              print what each named measurement of the second graph is worth at the\n"
-    "                              values of the first graph's measurement (N/A: none)\n"
-    "                              graph, report, excel, stats: exit 0 done, 2 bad usage or input, 3 failed\n"
-    "  --help                      print this text\n"
-    "\n"
-    "environment: SBA_REGISTRY_FILE, SBA_WINDOWS_DIR, SBA_HOME, TMPDIR, TZ, ANALYSIS_LOG_FILE,\n"
-    "             SBA_IMPORT_ERROR_LOG\n";
 
 std::string CharText(char c) {
     if (c == '\t') return "<tab>";
@@ -85,10 +54,21 @@ int Demo() {
     return 0;
 }
 
+// "--help" or "-h" among a command's arguments.
+bool AsksForHelp(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string command = argc > 1 ? argv[1] : "";
+    if (const std::string help = sba::CommandHelp(command); !help.empty() && AsksForHelp(argc, argv)) {
+        std::fputs(help.c_str(), stdout);
+        return 0;
+    }
     try {
         if (command == "demo" && argc == 2) return Demo();
         if (command == "import") return sba::ImportCommand(std::vector<std::string>(argv + 2, argv + argc));
@@ -102,13 +82,13 @@ int main(int argc, char** argv) {
         if (command == "stats") return sba::StatsCommand(rest);
         if (command == "client" && argc <= 3) return sba::ClientCommand(argc == 3 ? argv[2] : "");
         if (command == "--help" || command == "-h" || command == "help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(sba::ProgramHelp().c_str(), stdout);
             return 0;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sba: %s\n", e.what());
         return 1;
     }
-    std::fputs(kUsage, stderr);
+    std::fputs(sba::ProgramHelp().c_str(), stderr);
     return 2;
 }

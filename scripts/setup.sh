@@ -31,25 +31,27 @@ configure() {  # build folder, further CMake arguments
     ${SBA_CMAKE_ARGS:-} >/dev/null
 }
 
-configure_and_build() {
+# Without targets the whole tree (libraries, programs, tests, benchmarks).
+configure_and_build() {  # targets
   configure "$build_dir"
-  cmake --build "$build_dir" -j "$(nproc)"
+  cmake --build "$build_dir" -j "$(nproc)" ${1:+--target "$@"}
 }
 
-# Every test program under AddressSanitizer and UndefinedBehaviorSanitizer with leak checks, in a build
-# folder of its own; then the "threaded" ones once more under ThreadSanitizer, where only those programs
-# (and what they link) are built. The plain build is for the main job and the benchmarks.
+# What the main job runs: the host with the automation server and our libraries it loads, the run
+# generator, the output checker, and the data directory with the page support files.
+main_job_targets=(sba gen_run check_outputs sba_reader_libraries sba_data_files sba_template_databases
+                  sba_html_support_files)
+
+# The "threaded" tests under ThreadSanitizer, where only their programs (and what they link) are built;
+# then every test under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own. The
+# sanitizer builds leave the benchmarks out: the plain build is for the main job and the benchmarks.
 run_tests_under_sanitizers() {
-  local thread_dir="$build_dir-thread" address_dir="$build_dir-address" targets
-  configure "$thread_dir" -DSBA_SANITIZE=thread
-  targets=$(ctest --test-dir "$thread_dir" -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
-  if [ -n "$targets" ]; then
-    # shellcheck disable=SC2086
-    cmake --build "$thread_dir" -j "$(nproc)" --target $targets
-    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp}" \
-      ctest --test-dir "$thread_dir" -L threaded --output-on-failure -j "$(nproc)"
-  fi
-  configure "$address_dir" -DSBA_SANITIZE=address
+  local thread_dir="$build_dir-thread" address_dir="$build_dir-address"
+  configure "$thread_dir" -DSBA_SANITIZE=thread -DSBA_BENCHMARKS=OFF
+  cmake --build "$thread_dir" -j "$(nproc)" --target sba_threaded_tests
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp}" \
+    ctest --test-dir "$thread_dir" -L threaded --output-on-failure -j "$(nproc)"
+  configure "$address_dir" -DSBA_SANITIZE=address -DSBA_BENCHMARKS=OFF
   cmake --build "$address_dir" -j "$(nproc)"
   # Leak checks are for the programs labelled "memcheck". The others run without them; among them are
   # the ones that load the automation server library and unload it again, whose process-wide state has
@@ -64,7 +66,7 @@ install_packages
 case "$action" in
   build) configure_and_build ;;
   demo)
-    configure_and_build
+    configure_and_build "${main_job_targets[@]}"
     # Generate a small run of each result generation, import each into an SQLite session, print the
     # rows per table and compare them with the run's manifest; then drive the older run's session down
     # the whole road (graphs with their images, the HTML report, spreadsheets, statistics) and check
@@ -120,15 +122,16 @@ case "$action" in
     road excel demo xls
     road stats demo "$graph1" "$graph2" --names trans_1,trans_2 --values 1,3,5,8,10
     # The checker: images decoded at the sizes asked for; the report's pages parsed with every link
-    # followed (frames, images, legends, spreadsheets); the report's graph images at the shipped
-    # [HTML report] size; the spreadsheets read back.
+    # followed (frames, images, legends, spreadsheets), its summary page and the session's page showing
+    # the session's summary; the report's graph images at the shipped [HTML report] size; the
+    # spreadsheets read back.
     report_files=()
     for n in 0 1; do
       report_files+=("report/demo/Report$n.html" --size 780x480 "report/demo/Report$n.png"
                      --size "780x*" "report/demo/Report${n}lgn.png" "report/demo/Report$n.xls")
     done
     (cd "$demo_dir" && "$build_dir/bin/check_outputs" --size 780x480 g1.png --size 780x480 g1.jpeg \
-       --size 640x400 g2.png report/demo.html report/demo/contents.html report/demo/summary.html \
+       --size 640x400 g2.png report/demo.html report/demo/contents.html report/demo/summary.html demo/demo.html \
        "${report_files[@]}" xls/Report1.xls xls/Report2.xls) || road_ok=0
     # The browser flavour changes nothing in the pages.
     for page in "$demo_dir"/report/demo.html "$demo_dir"/report/demo/*.html; do

@@ -1,5 +1,9 @@
 #include "SbaCOM_Report.h"
 
+#include "SbaCOM_ReportManager.h"
+
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -9,6 +13,7 @@
 #include "Collections.h"
 #include "ImageEncoding.h"
 #include "OleVariant.h"
+#include "Rounding.h"
 #include "SafeCall.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
@@ -77,6 +82,7 @@ int32_t RgbToChartColor(int32_t value) {
 
 TSbaCOM_Report::~TSbaCOM_Report() {
     WriteLogLine("TSbaCOM_Report.Destroy - begin", 3);
+    if (manager_) manager_->ForgetReport(this);
     window_.reset();
     WriteLogLine("TSbaCOM_Report.Destroy - end", 3);
 }
@@ -384,7 +390,7 @@ HRESULT TSbaCOM_Report::GetScaleForMeasurement(BSTR Name, double* Scale) {
 HRESULT TSbaCOM_Report::SetScaleForMeasurement(BSTR Name, double Scale, HRESULT* Value) {
     return Run([&] {
         NeedOut(Value);
-        if (!(Scale > 0)) {
+        if (!(Scale > 0) || !std::isfinite(Scale)) {
             *Value = E_FAIL;
             return;
         }
@@ -435,6 +441,17 @@ HRESULT TSbaCOM_Report::Set3DPercent(int32_t lngPercent) {
 
 // ---- Granularity, time and zoom
 
+namespace {
+
+// A dimension's maximum as the whole number the granularity answers: halves to even, within the
+// 32-bit range of the out value.
+int32_t RoundedMaximum(double top) {
+    if (std::isnan(top)) return 0;
+    return static_cast<int32_t>(RoundHalfEven(std::clamp<long double>(top, INT32_MIN, INT32_MAX)));
+}
+
+}  // namespace
+
 void TSbaCOM_Report::GetGranularityValues(int32_t& gran, int32_t& max, int32_t& min, int32_t& timeScale) {
     TSba_ChartData* data = ChartData();
     if (!data) {
@@ -465,7 +482,7 @@ void TSbaCOM_Report::GetGranularityValues(int32_t& gran, int32_t& max, int32_t& 
             d->GetValueRange(0, range);
             top = range.Max;
         }
-        max = type == 1 ? 100 : static_cast<int32_t>(std::lround(top));
+        max = type == 1 ? 100 : RoundedMaximum(top);
     }
     if (timeScale == -1 || timeScale == 1) gran = max = min = -1;
 }

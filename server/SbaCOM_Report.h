@@ -15,6 +15,7 @@
 namespace sba {
 
 class TChart;
+class TSbaCOM_ReportManager;
 class TSba_ChartData;
 class TSba_Dimension;
 
@@ -29,6 +30,11 @@ public:
 
     // The report takes the window.
     void SetView(TComponentPtr<TSba_ChartView> window) { window_ = std::move(window); }
+    // The window goes (its tables through the session's database that is still open): a report a
+    // client still holds after its session closed answers without a graph.
+    void FreeView() { window_.reset(); }
+    // The report manager that made the report (not counted): told when the report goes.
+    void SetManager(TSbaCOM_ReportManager* manager) { manager_ = manager; }
     TSba_ChartView* GetView() const { return window_.get(); }
     void SetReportID(int32_t id) { reportId_ = id; }
     int32_t ReportID() const { return reportId_; }
@@ -84,6 +90,7 @@ private:
     void ImageFailed(const char* method, const std::exception& e, HRESULT* Value);
 
     TComponentPtr<TSba_ChartView> window_;
+    TSbaCOM_ReportManager* manager_ = nullptr;
     int32_t reportId_ = 0;
 };
 

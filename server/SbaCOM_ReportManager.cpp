@@ -99,7 +99,10 @@ TSbaCOM_ReportManager::~TSbaCOM_ReportManager() {
         WriteLogLine("TSbaCOM_ReportManager.Destroy - The object was not fully inited so - exiting.", 3);
         return;
     }
-    reports_.clear();
+    ReleaseReports();
+    // A report a client still holds no longer tells this manager when it goes.
+    for (TSbaCOM_Report* report : made_) report->SetManager(nullptr);
+    made_.clear();
     factory_.reset();
     WriteLogLine("TSbaCOM_ReportManager.Destroy - end", 3);
 }
@@ -120,8 +123,24 @@ TSbaCOM_Report& TSbaCOM_ReportManager::AddReport(TComponentPtr<TSba_ChartView> w
     report->SetProgID("KestrelCOM.SbaCOM_Report");
     report->SetView(std::move(window));
     report->SetReportID(NextReportID());
+    report->SetManager(this);
+    made_.push_back(report.Get());
     reports_.push_back(report);
     return *report;
+}
+
+void TSbaCOM_ReportManager::ReleaseReports() {
+    FreeViews([](TSba_ChartView&) { return true; });
+    reports_.clear();
+}
+
+void TSbaCOM_ReportManager::FreeViews(const std::function<bool(TSba_ChartView&)>& which) {
+    for (TSbaCOM_Report* report : made_)
+        if (report->GetView() && which(*report->GetView())) report->FreeView();
+}
+
+void TSbaCOM_ReportManager::ForgetReport(TSbaCOM_Report* report) {
+    std::erase(made_, report);
 }
 
 int32_t TSbaCOM_ReportManager::IndexOfReport(ISba_Report* reportObject) const {

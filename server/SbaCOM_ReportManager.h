@@ -42,8 +42,13 @@ public:
     TSba_ChartView* GetView(int32_t index) const;
     // A new report for the window with the next ID, appended to the list.
     TSbaCOM_Report& AddReport(TComponentPtr<TSba_ChartView> window);
-    // Releases every report (their windows go with their last reference).
-    void ReleaseReports() { reports_.clear(); }
+    // Releases every report. The windows of every report made here go now, also of those a client
+    // still holds: they belong to the session that closes.
+    void ReleaseReports();
+    // Frees the windows of the reports made here for which Which answers true.
+    void FreeViews(const std::function<bool(TSba_ChartView&)>& which);
+    // A report made here is being destroyed.
+    void ForgetReport(TSbaCOM_Report* report);
 
     HRESULT GetSba_ReportCount(int32_t* count) override;
     HRESULT GetSba_Report(int32_t index, IDispatch** Value) override;
@@ -68,6 +73,7 @@ private:
 
     TSba_KestrelCOMInterface* session_ = nullptr;
     std::vector<TComPtr<TSbaCOM_Report>> reports_;
+    std::vector<TSbaCOM_Report*> made_;  // every report made here that still lives (not counted)
     int32_t lastId_ = 0;
     std::unique_ptr<TSba_ChartViewFactory> factory_;
     bool initialized_ = false;

@@ -99,6 +99,8 @@ HRESULT TSbaCOM_ResultManager::AddSba_Result(BSTR ResultPath, IDispatch** Value)
                 // The import's reporter exists from the start, so that a cancel at any time marks it.
                 if (HideMessages) SetProgressMode(-1);
                 SetProgress(0);
+                // From the 0 on: a position left by an earlier call is not this import's.
+                const TImportProgress::TRun run(importProgress_);
                 try {
                     result = resultMgr_->AddResult(path);
                 } catch (...) {
@@ -113,6 +115,7 @@ HRESULT TSbaCOM_ResultManager::AddSba_Result(BSTR ResultPath, IDispatch** Value)
                                        (resultMgr_->LastDatabaseError.empty() ? "" : ": " + resultMgr_->LastDatabaseError));
             object->SetResult(result);
             results_.push_back(object);
+            if (SessionObject) SessionObject->SummaryOutdated();
             if (Value) {
                 IDispatch* dispatch = static_cast<ISba_Result*>(object.Get());
                 dispatch->AddRef();
@@ -145,7 +148,12 @@ HRESULT TSbaCOM_ResultManager::GetSba_Result(int32_t index, IDispatch** Value) {
 HRESULT TSbaCOM_ResultManager::DeleteSba_Result(int32_t index) {
     return Guard(ISba_ResultManager::InterfaceID, [&] {
         const TSessionUpdate update(SessionMgr());
-        if (SessionObject) SessionObject->FreeSummaryData();
+        if (SessionObject) {
+            SessionObject->FreeSummaryData();
+            // The graphs of the result go before it (with the database, when it is the last one).
+            if (index >= 0 && index < resultMgr_->GetCount())
+                SessionObject->ReleaseGraphsOf(resultMgr_->GetResult(index), resultMgr_->GetCount() == 1);
+        }
         resultMgr_->DeleteResult(index, false);
         if (index >= 0 && static_cast<size_t>(index) < results_.size()) {
             results_[static_cast<size_t>(index)]->SetResult(nullptr);
@@ -158,7 +166,7 @@ HRESULT TSbaCOM_ResultManager::DeleteSba_Result(int32_t index) {
 // caller's thread, so that a watcher is served while this object's thread waits in a database call
 // (a server that stopped answering), and the import's cancel watch sees the cancel at once.
 HRESULT TSbaCOM_ResultManager::GetAnalysisProgress(int32_t* iProgress) {
-    if (iProgress) *iProgress = LastProgress.load();
+    if (iProgress) *iProgress = importProgress_.Read();
     return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AutoObject.h"
+#include "ImportProgress.h"
 #include "KestrelCOM_TLB.h"
 #include "SbaCOM_Result.h"
 
@@ -44,6 +45,8 @@ private:
 
     std::vector<TComPtr<TSbaCOM_Result>> results_;
     std::unique_ptr<TSba_ResultMgr> resultMgr_;
+    // What GetAnalysisProgress answers: one import's progress never goes back.
+    TImportProgress importProgress_;
     bool initialized_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "Apartment.h"
 #include "Clock.h"
 #include "AppSightBridge.h"
+#include "FileSystem.h"
 #include "GeneralSettings.h"
 #include "ImportErrorLog.h"
 #include "InprocServer.h"
@@ -20,6 +21,7 @@
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartView.h"
+#include "SbaImportSummary.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
@@ -159,9 +161,19 @@ void TSba_KestrelCOMInterface::CloseAll() {
         for (int32_t n = data->GetCount(); n > 0; --n) data->DeleteResult(0, false);
 }
 
+void TSba_KestrelCOMInterface::ReleaseGraphsOf(const TSba_Result* result, bool all) {
+    if (!reportManager_) return;
+    reportManager_->FreeViews([&](TSba_ChartView& view) {
+        const TSba_ChartData* data = view.HasChart() ? view.GetChart()->GetChartData() : nullptr;
+        return all || !data || data->GetResult() == result;
+    });
+    reportManager_->ViewFactory().ClearCache();
+}
+
 void TSba_KestrelCOMInterface::SetSummaryData(std::unique_ptr<TSba_SummaryData> summary) {
     if (SummaryDataRef == summary_.get()) SummaryDataRef = nullptr;
     summary_ = std::move(summary);
+    summaryOutdated_ = false;
     SummaryDataRef = summary_.get();
 }
 
@@ -221,12 +233,19 @@ HRESULT TSba_KestrelCOMInterface::CreateSummaryData() {
             SetScaledProgress(80);
             TSba_ResultMgr* data = SessionData();
             if (data->GetCount() == 0) return;
+            // Its graphs would be built again from the tables of the results it summed up.
+            if (summaryOutdated_) FreeSummaryData();
+            // The import that added the last result has evaluated the shipped definition over the
+            // session's results and saved it with its values: that evaluation is taken over, its
+            // values shown as they stand, as when a saved summary is opened.
+            const std::string& evaluated = data->ShippedSummaryOfResults;
+            const bool takenOver = !summary_ && !evaluated.empty() && FileExists(evaluated);
             if (!summary_)
-                SetSummaryData(std::make_unique<TSba_SummaryData>(data->GetFirstResult(),
-                                                                  GetDataPath() + "AnalysisSummary.asc"));
+                SetSummaryData(std::make_unique<TSba_SummaryData>(
+                    data->GetFirstResult(), takenOver ? evaluated : GetDataPath() + kShippedSummaryDefinition));
             summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
             summary_->BuildData();
-            summary_->Calculate();
+            if (!takenOver) summary_->Calculate();
             WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - end", 3);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("CreateSummaryData ") + e.what(), 3);

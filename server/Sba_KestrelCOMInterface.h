@@ -4,11 +4,15 @@
 // a new session and the session's summary document, and sets up the process-wide state the other
 // subsystems read while it lives (the process holds one session object: the one created last owns
 // that state). Its creating thread becomes the apartment thread.
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "AutoObject.h"
 #include "KestrelCOM_TLB.h"
+#include "SessionOpenFailures.h"
 
 namespace sba {
 
@@ -20,7 +24,8 @@ class TSba_Result;
 class TSba_ResultMgr;
 class TSba_SummaryData;
 
-class TSba_KestrelCOMInterface : public TAutoImplements<ISba_KestrelCOMInterface> {
+class TSba_KestrelCOMInterface
+    : public TAutoImplements<ISba_KestrelCOMInterface, TComImplements<TAutoObject, ISba_SessionOpenFailures>> {
 public:
     TSba_KestrelCOMInterface();
     ~TSba_KestrelCOMInterface() override;
@@ -28,10 +33,16 @@ public:
 
     // Closes every report and result of the session.
     void CloseAll();
+    // The windows of the reports of Result (of every report with All) and the cached template
+    // graphs go: the result, or the whole database with All, is about to go.
+    void ReleaseGraphsOf(const TSba_Result* result, bool all);
     // Keeps Summary (owned; nil: none) and publishes it to the report processors.
     void SetSummaryData(std::unique_ptr<TSba_SummaryData> summary);
     void FreeSummaryData();
     TSba_SummaryData* SummaryData() const { return summary_.get(); }
+    // A result was added: the summary document sums up the session without it, and the next
+    // CreateSummaryData makes it anew. Until then it stays as it is (and is saved so).
+    void SummaryOutdated() { summaryOutdated_ = true; }
 
     // The session file: 0 opened, -1 its upgrade did not reach the current version.
     int32_t OpenWorkspace(const std::string& fileName);
@@ -58,11 +69,28 @@ public:
     HRESULT Get_ReportGenerator(IRG_Facade** Value) override;
     HRESULT Set_ReportGenerator(IRG_Facade* Value) override;
     HRESULT RegisterInstProcessors(IRG_Facade* ReportGenerator) override;
+    HRESULT GetOpenFailures(BSTR* Value) override;
+
+    // What the last opening could not re-create, one line each (file and reason).
+    const std::vector<std::string>& OpenFailures() const { return openFailures_; }
+    // The numbers of the saved graphs ("Result0_Graph<n>") that the last opening could not
+    // re-create: a save keeps their files and numbers no graph over them.
+    const std::set<int32_t>& KeptGraphs() const { return keptGraphs_; }
 
 private:
-    // Re-creates the saved graph Def of Result as a new report; a graph that gives no window is
-    // skipped with a log line.
-    void OpenGraph(const std::string& def, TSba_Result* result);
+    // Re-creates the saved graph Def of Result as a new report; false with Why set when it gives
+    // no window.
+    bool OpenGraph(const std::string& def, TSba_Result* result, std::string& why);
+    // Re-creates the graphs that Section of the session file lists; those that cannot be are
+    // logged and noted as open failures (and, of the first result, kept).
+    void OpenGraphs(const TCustomIniFile& ini, const std::string& dir, const std::string& section, TSba_Result* result);
+    void NoteOpenFailure(const std::string& text);
+    // Finishes or takes back what an upgrade killed half way left beside the session file; false
+    // when another process holds the session (its upgrade may be running).
+    bool RecoverInterruptedUpgrade(const std::string& sessionFile);
+    // Upgrades an older session on a copy and swaps it in: false when it did not reach the
+    // current version (the session's files as they were).
+    bool UpgradeSession(const std::string& fileName);
     // Undoes what Initialize set up (also after a failure half way).
     void TearDown();
     std::string DoSaveSession(const std::string& path);
@@ -76,7 +104,10 @@ private:
     std::string sessionFolder_;
     std::string workingDatabasePath_;
     bool newSession_ = false;
+    std::vector<std::string> openFailures_;
+    std::set<int32_t> keptGraphs_;
     std::unique_ptr<TSba_SummaryData> summary_;
+    bool summaryOutdated_ = false;
     bool initialized_ = false;
     // What Initialize published, so that teardown clears only what is still its own.
     TSba_ChartViewFactory* publishedFactory_ = nullptr;

@@ -1,6 +1,7 @@
 // The session methods of the session object: a new session in a folder with a working database,
 // opening a saved session, saving in place or into a folder, and the version check.
 #include <climits>
+#include <set>
 
 #include "ChartStore.h"
 #include "FileSystem.h"
@@ -12,8 +13,12 @@
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartForm.h"
+#include "SbaImportSummary.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
+#include "SbaSessionFile.h"
+#include "SbaSessionLock.h"
+#include "SbaUpgradeCopy.h"
 #include "SessionGraphFile.h"
 #include "SbaSummaryData.h"
 #include "SbaUpdateVer.h"
@@ -28,7 +33,8 @@ namespace sba {
 namespace {
 
 constexpr const char* Workspace = "Workspace";
-constexpr int32_t CurrentVersion = 7;
+constexpr int32_t CurrentVersion = CurrentSessionVersion;
+constexpr const char* FirstResult = "Result0";
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -60,6 +66,48 @@ std::string SessionNameOf(const std::string& folder) {
     const size_t p = folder.find_last_of("/\\");
     return p == std::string::npos ? folder : folder.substr(p + 1);
 }
+
+namespace {
+
+// The numbers N of the plain files "<Section>_Graph<N>.def" in Dir.
+std::set<int32_t> GraphFileNumbers(const std::string& dir, const std::string& section) {
+    const std::string stem = section + "_Graph";
+    std::set<int32_t> numbers;
+    for (const TSearchRec& rec : FindFiles(dir + stem + "*.def", faAnyFile & ~faDirectory)) {
+        const std::string digits = rec.Name.substr(stem.size(), rec.Name.size() - stem.size() - 4);
+        int32_t n = -1;
+        if (!digits.empty() && digits.size() < 10 && digits.find_first_not_of("0123456789") == std::string::npos &&
+            TryStrToInt(digits, n) && rec.Name.compare(rec.Name.size() - 4, 4, ".def") == 0)
+            numbers.insert(n);
+    }
+    return numbers;
+}
+
+// A fresh opening of the upgraded copy: its session file sound and at the current version, and
+// every result it lists loaded from its database.
+bool UpgradedCopyOpens(const std::string& sessionFile) {
+    if (const std::string damage = SessionFileDamage(sessionFile); !damage.empty()) {
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgraded copy: " + damage, llError);
+        return false;
+    }
+    TMemIniFile ini(sessionFile);
+    TSba_ResultMgr check(true);
+    check.SessionFile = sessionFile;
+    check.LoadFromIni(ini);
+    if (check.VerNo != CurrentVersion) return false;
+    const int32_t count = ReadSessionCount(ini, Workspace, "NumResults", 0, NumberedSections(ini, "Result"));
+    try {
+        for (int32_t i = 0; i < count; ++i)
+            if (!check.LoadResult(ini, "Result" + IntToStr(i))) return false;
+    } catch (const std::exception& e) {
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgraded copy does not open: " + std::string(e.what()),
+                     llError);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 HRESULT TSba_KestrelCOMInterface::NewSession(BSTR WorkSpacePath, BSTR* Value) {
     return Guard(ISba_KestrelCOMInterface::InterfaceID, [&] {
@@ -105,7 +153,15 @@ std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
     if (path.empty()) return "Session path is null";
     const std::string folder = SessionFolderOf(path);
     const std::string sessionFile = folder + "/" + SessionNameOf(folder) + ".sba";
+    if (!RecoverInterruptedUpgrade(sessionFile)) return "The session " + sessionFile + " is in use by another command";
     if (!FileExists(sessionFile)) return "No sba file";
+    // A damaged file is never taken for an older session: nothing is read further or changed.
+    if (const std::string damage = SessionFileDamage(sessionFile); !damage.empty()) {
+        WriteLogLine("TSba_KestrelCOMInterface.OpenSession - " + damage, 3);
+        return damage;
+    }
+    openFailures_.clear();
+    keptGraphs_.clear();
     {
         const TSessionUpdate update(SessionMgr());
         if (SessionData()->GetCount() > 0) CloseAll();
@@ -118,6 +174,52 @@ std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
     return "";
 }
 
+bool TSba_KestrelCOMInterface::RecoverInterruptedUpgrade(const std::string& sessionFile) {
+    if (FileGetAttr(TSba_UpgradeCopy::FolderOf(sessionFile)) < 0) return true;
+    // The copy may be the work of an upgrade that runs now in another process.
+    TSba_SessionLock lock;
+    if (!lock.TryLock(sessionFile)) return false;
+    TSba_UpgradeCopy::RecoverInterrupted(sessionFile);
+    return true;
+}
+
+bool TSba_KestrelCOMInterface::UpgradeSession(const std::string& fileName) {
+    TSba_ResultMgr& data = *SessionData();
+    TSba_SessionLock lock;  // nested when the client holds it
+    if (!lock.TryLock(fileName)) {
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + fileName + " is in use: it is not upgraded", llError);
+        return false;
+    }
+    TSba_UpgradeCopy copy(fileName);
+    if (!copy.Begin(data.DBConfig)) {
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + copy.Error, llError);
+        return false;
+    }
+    data.SessionFile = copy.SessionFile();
+    data.DBConfig = copy.DBConfig();
+    bool upgraded = false;
+    try {
+        TSba_ConvertVersion converter(&data);
+        converter.ChartFactory = &reportManager_->ViewFactory().ChartFactory();
+        upgraded = converter.IsCurrentVersion() || converter.Run();
+    } catch (const std::exception& e) {
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgrade failed: " + std::string(e.what()), llError);
+    }
+    // Everything the upgrade opened on the copy is let go before its files move.
+    CloseAll();
+    data.CloseDatabase();
+    upgraded = upgraded && data.VerNo == CurrentVersion && UpgradedCopyOpens(copy.SessionFile());
+    data.SessionFile = fileName;
+    if (upgraded && !copy.Commit()) {
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + copy.Error, llError);
+        upgraded = false;
+    }
+    // The session data as the session file says now: the original one, or the upgraded one.
+    TMemIniFile ini(fileName);
+    data.LoadFromIni(ini);
+    return upgraded;
+}
+
 int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
     WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - begin", 3);
     const std::string dir = ExtractFilePath(fileName);
@@ -127,18 +229,16 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
         const TSessionUpdate update(SessionMgr());
         data.LoadFromIni(ini);
         if (data.VerNo < CurrentVersion) {
-            bool converted = false;
-            {
-                TSba_ConvertVersion converter(&data);
-                converter.ChartFactory = &reportManager_->ViewFactory().ChartFactory();
-                converted = converter.IsCurrentVersion() || converter.Run();
-            }
-            if (!converted || data.VerNo < CurrentVersion) return -1;
-            // The conversion rewrote the session file and may have loaded its results already.
+            if (!UpgradeSession(fileName)) return -1;
             ini.Rename(fileName, true);
         }
     }
-    const int32_t count = ini.ReadInteger(Workspace, "NumResults", 0);
+    const int32_t sections = NumberedSections(ini, "Result");
+    bool damaged = false;
+    const int32_t count = ReadSessionCount(ini, Workspace, "NumResults", 0, sections, &damaged);
+    if (damaged)
+        NoteOpenFailure(fileName + ": [Workspace] NumResults=" + ini.ReadString(Workspace, "NumResults", "") +
+                        " does not match the " + IntToStr(sections) + " result sections it holds");
     const int32_t loaded = data.GetCount();
     for (int32_t i = 0; i < count; ++i) {
         const std::string section = "Result" + IntToStr(i);
@@ -146,8 +246,7 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
         TSba_Result* result = i < loaded ? data.GetResult(i) : data.LoadResult(ini, section);
         if (!result) throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
         resultManager_->AppendResult(result);
-        const int32_t graphs = ini.ReadInteger(section, "NumGraphs", 0);
-        for (int32_t j = 0; j < graphs; ++j) OpenGraph(dir + section + "_Graph" + IntToStr(j) + ".def", result);
+        OpenGraphs(ini, dir, section, result);
     }
     // A session without results has no first result to make a summary of.
     if (data.GetCount() > 0) {
@@ -160,20 +259,54 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
     return 0;
 }
 
-void TSba_KestrelCOMInterface::OpenGraph(const std::string& def, TSba_Result* result) {
+void TSba_KestrelCOMInterface::OpenGraphs(const TCustomIniFile& ini, const std::string& dir, const std::string& section,
+                                          TSba_Result* result) {
+    const std::set<int32_t> files = GraphFileNumbers(dir, section);
+    const int32_t bound = files.empty() ? 0 : *files.rbegin() + 1;
+    const std::string file = dir + section + "_Graph";
+    const std::string listed = ini.ReadString(section, "NumGraphs", "");
+    bool damaged = false;
+    int32_t count = ReadSessionCount(ini, section, "NumGraphs", 0, bound, &damaged);
+    int32_t raw = -1;
+    if (damaged && TryStrToInt(listed, raw) && raw > bound) {
+        // More graphs listed than the folder holds: the first that is not there is named.
+        NoteOpenFailure(file + IntToStr(bound) + ".def: the graph cannot be re-created: the file is missing ([" +
+                        section + "] NumGraphs=" + listed + ", " + IntToStr(static_cast<int32_t>(files.size())) +
+                        " graph files in the folder)");
+    } else if (damaged || (listed.empty() && !files.empty())) {
+        // A count that cannot be right: every graph file of the section is tried.
+        NoteOpenFailure(ini.FileName() + ": [" + section + "] NumGraphs=" + listed + " does not match the " +
+                        IntToStr(static_cast<int32_t>(files.size())) + " graph files of the folder");
+        count = bound;
+    }
+    for (int32_t j = 0; j < count; ++j) {
+        const std::string def = file + IntToStr(j) + ".def";
+        std::string why = "the file is missing";
+        if (files.count(j) && OpenGraph(def, result, why)) continue;
+        NoteOpenFailure(def + ": the graph cannot be re-created: " + why);
+        if (files.count(j) && section == FirstResult) keptGraphs_.insert(j);
+    }
+}
+
+void TSba_KestrelCOMInterface::NoteOpenFailure(const std::string& text) {
+    WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + text, llWarning);
+    openFailures_.push_back(text);
+}
+
+bool TSba_KestrelCOMInterface::OpenGraph(const std::string& def, TSba_Result* result, std::string& why) {
     const std::string cfg = ChangeFileExt(def, ".cfg");
-    if (FileExists(def)) {
-        TMemIniFile ini(def);
+    TComponentPtr<TSba_ChartView> window = reportManager_->ViewFactory().CreateViewFromFile(def, {result}, &why);
+    if (!window) return false;
+    // The graph opened: its definition names the settings beside it (a file it cannot open stays
+    // as it was).
+    TMemIniFile ini(def);
+    if (ini.ReadString("Graph Definitions", "ChartFile", "") != cfg) {
         ini.WriteString("Graph Definitions", "ChartFile", cfg);
         ini.UpdateFile();
     }
-    TComponentPtr<TSba_ChartView> window = reportManager_->ViewFactory().CreateViewFromFile(def, {result});
-    if (!window) {
-        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - no window for the graph " + def + "; it is skipped", 3);
-        return;
-    }
     if (auto* form = dynamic_cast<TSba_ChartForm*>(window.get())) {
-        const TSba_Chart* chart = dynamic_cast<TSba_Chart*>(window->GetChart());
+        TSba_Chart* chart = dynamic_cast<TSba_Chart*>(window->GetChart());
+        if (chart && chart->ChartFile.empty()) chart->ChartFile = cfg;
         try {
             form->LoadDisplaySettings(chart ? chart->ChartFile : cfg, true);
         } catch (const EChartStoreError& e) {
@@ -182,6 +315,7 @@ void TSba_KestrelCOMInterface::OpenGraph(const std::string& def, TSba_Result* re
         }
     }
     reportManager_->AddReport(std::move(window));
+    return true;
 }
 
 HRESULT TSba_KestrelCOMInterface::SaveSession(BSTR WorkSpacePath, BSTR* Value) {
@@ -220,6 +354,13 @@ std::string TSba_KestrelCOMInterface::DoSaveSession(const std::string& path) {
                 throw EInOutError("Cannot copy " + oldNotes + " to " + newNotes);
             if (fromWorkingDatabase) DeleteFile(oldNotes);
         }
+        // The graphs the opening could not re-create go along under their numbers.
+        for (const int32_t j : keptGraphs_)
+            for (const char* ending : {".def", ".cfg"}) {
+                const std::string from = sessionFolder_ + "/Result0_Graph" + IntToStr(j) + ending;
+                if (FileExists(from) && !CopyFile(from, folder + "/" + ExtractFileName(from), false))
+                    throw EInOutError("Cannot copy " + from + " to " + folder);
+            }
         data.SessionFile = newSessionFile;
         sessionFolder_ = folder;
         SaveWorkspace();
@@ -243,22 +384,31 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     data.SaveMetadataCache();
     TMemIniFile ini(sessionFile);
     data.SaveToIni(ini);
-    const int32_t reports = reportManager_->ReportCount();
-    for (int32_t j = 0; j < reports; ++j)
-        WriteSessionGraphFile(dir, j, reportManager_->GetView(j), true, j == 0, false);
-    DeleteResultGraphFiles(dir, reports, INT_MAX);
+    // The graphs that the opening could not re-create keep their files and numbers: the others
+    // take the numbers around them.
+    int32_t number = 0;
+    for (int32_t j = 0; j < reportManager_->ReportCount(); ++j, ++number) {
+        while (keptGraphs_.count(number)) ++number;
+        WriteSessionGraphFile(dir, number, reportManager_->GetView(j), true, j == 0, false);
+    }
+    const int32_t graphs = std::max(number, keptGraphs_.empty() ? 0 : *keptGraphs_.rbegin() + 1);
+    DeleteResultGraphFiles(dir, graphs, INT_MAX);
     for (int32_t i = 0; i < data.GetCount(); ++i) {
         const std::string section = "Result" + IntToStr(i);
         data.GetResult(i)->SaveToIni(ini, section);
-        ini.WriteInteger(section, "NumGraphs", i == 0 ? reports : 0);
+        ini.WriteInteger(section, "NumGraphs", i == 0 ? graphs : 0);
     }
     ini.WriteInteger(Workspace, "NumResults", data.GetCount());
     ini.UpdateFile();
     // The file lists every result now: the last import's marker and lock go.
     data.ImportSaved();
     if (summary_) {
+        // The tables of the summary saved last that the new one no longer names go once it is saved.
+        const std::string saved = TSba_SummaryData::DefinitionFileName(sessionFile);
+        const std::set<std::string> previous = SummaryTablesOf(saved);
         summary_->WriteHTML(sessionFolder_ + "/" + name + ".html", nullptr, "IE");
         summary_->SaveToFile(sessionFile, true);
+        DropReplacedSummaryTables(data, previous, saved, sessionFolder_ + "/" + kImportSummaryFile);
         summary_->CopyHtmlSupportFiles(sessionFolder_ + "/");
     }
     MarkChartsSaved();
@@ -282,12 +432,21 @@ HRESULT TSba_KestrelCOMInterface::CheckVersion(BSTR SessionPath, int32_t* iIsOK)
         if (!path.empty()) {
             const std::string sessionFile = TSba_ResultMgr::SessionStem(path) + "sba";
             if (FileExists(sessionFile)) {
+                // A FIFO or a device is read as an empty file (never waited on): version 0.
                 const TMemIniFile ini(sessionFile);
                 answer = ini.ReadInteger(Workspace, "VerNo", 0) < CurrentVersion ? -1 : 0;
             }
         }
         if (iIsOK) *iIsOK = answer;
     });
+}
+
+HRESULT TSba_KestrelCOMInterface::GetOpenFailures(BSTR* Value) {
+    return Guard(ISba_SessionOpenFailures::InterfaceID, [&] {
+        std::string text;
+        for (const std::string& line : openFailures_) text += (text.empty() ? "" : "\n") + line;
+        if (Value) *Value = BstrFromUtf8(text);
+    }, Value);
 }
 
 }  // namespace sba

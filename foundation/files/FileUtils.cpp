@@ -6,12 +6,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "FileSystem.h"
 #include "IniFiles.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "Rounding.h"
 #include "SbaOsConstants.h"
@@ -223,6 +226,8 @@ bool OverwriteThroughTemp(const std::string& path) {
     if (!DeleteFile(temp)) ok = false;
     return ok;
 }
+
+void ReplaceFileContents(const std::string& path, const std::string& bytes) { WriteOutputFile(path, bytes); }
 
 void DeleteResultGraphFiles(const std::string& folder, int first, int last) {
     std::string dir = WithSlash(folder);

@@ -20,6 +20,7 @@
 #include "SbaResultError.h"
 #include "SbaResultMgr.h"
 #include "SbaResultSeams.h"
+#include "SbaSessionFile.h"
 #include "SbaTexts.h"
 #include "SbaTimeConv.h"
 #include "SettingsLog.h"
@@ -95,13 +96,17 @@ TSba_Result::TSba_Result(TCustomIniFile& ini, const std::string& section, TSba_R
     }
     // The work files and folder keys its import made, relative to the session's folder.
     const std::string folder = ExtractFilePath(owner->SessionFile);
-    for (int32_t i = 0, n = num("NumWorkFiles", 0); i < n; ++i) {
+    // Each entry is a key of the section: the counts are bounded by the keys it holds.
+    TStringList keys;
+    ini.ReadSection(section, keys);
+    for (int32_t i = 0, n = ReadSessionCount(ini, section, "NumWorkFiles", 0, keys.Count()); i < n; ++i) {
         const std::string name = str(("WorkFile" + IntToStr(i)).c_str());
         if (IsPlainRelativePath(name)) ImportWorkFiles.push_back(folder + name);
     }
-    for (int32_t i = 0, n = num("NumWorkDirKeys", 0); i < n; ++i)
+    for (int32_t i = 0, n = ReadSessionCount(ini, section, "NumWorkDirKeys", 0, keys.Count()); i < n; ++i)
         ImportWorkDirKeys.push_back(str(("WorkDirKey" + IntToStr(i)).c_str()));
-    const int32_t numFilters = num("NumFilters", 0);
+    const int32_t numFilters =
+        ReadSessionCount(ini, section, "NumFilters", 0, NumberedSections(ini, FilterPrefix(section)));
     DbPath = TSba_ResultMgr::SessionStem(owner->SessionFile) + "mdb";
     ScenarioStartTime = ApplyTimeZoneBias(ScenarioStartTime, ScenarioTimeZone, true);
     ScenarioEndTime = ApplyTimeZoneBias(ScenarioEndTime, ScenarioTimeZone, true);

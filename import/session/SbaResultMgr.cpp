@@ -106,6 +106,7 @@ void TSba_ResultMgr::FreeCatalogue() {
 TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     LastImportError.clear();
     LastDatabaseError.clear();
+    ShippedSummaryOfResults.clear();
     std::string createError;
     if (!dataBuilder_) throw ESba_ResultError("The session cannot import: it has no data builder");
     dataBuilder_->SetPaths(WorkingPath, GetDirsDefPath());
@@ -363,6 +364,7 @@ void TSba_ResultMgr::DiscardImport(int32_t index) {
 
 void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows) {
     if (index < 0 || index >= GetCount()) throw ESba_ResultError(IndexOutOfBounds);
+    ShippedSummaryOfResults.clear();
     if (removeRows) {
         // The catalogue's values no longer tell the rows: the next catalogue loads them.
         if (metadataInfo_) metadataInfo_->ValuesFromRows = false;

@@ -118,6 +118,10 @@ public:
     // Why AddResult answered no result because the session database could not be made or opened
     // (the folder and the system's reason); "" otherwise.
     std::string LastDatabaseError;
+    // The summary with its values ("FD.asc") that the last import evaluated from the shipped
+    // definition for the results the session holds now; "" when there is none or the results
+    // changed since.
+    std::string ShippedSummaryOfResults;
     int32_t ABuild = 0;
     std::string SesLang;
     TSba_WebMeasurement WebMeasurements[2] = {{"mic_conn", "Hits", 5}, {"mic_recv", "Throughput", 5}};

@@ -79,7 +79,9 @@ HRESULT InprocServerPath(const CLSID& clsid, std::string& path) {
 
 HRESULT LoadedInprocLibrary(const std::string& absolutePath, std::shared_ptr<TInprocLibrary>& library) {
     static std::mutex lock;
-    static std::map<std::string, std::shared_ptr<TInprocLibrary>> loaded;
+    // Never destroyed, so that no library is unloaded at exit: a thread of a library it loaded (the
+    // text layout's worker threads) may still run its code while the exit handlers run.
+    static auto& loaded = *new std::map<std::string, std::shared_ptr<TInprocLibrary>>();
     std::lock_guard<std::mutex> guard(lock);
     auto it = loaded.find(absolutePath);
     if (it != loaded.end()) {

@@ -39,7 +39,7 @@ HRESULT ClassIDFromText(const std::string& progIdOrClsid, CLSID& clsid);
 // there, gives CO_E_DLLNOTFOUND. REGDB_E_CLASSNOTREG when the class has no server entry.
 HRESULT InprocServerPath(const CLSID& clsid, std::string& path);
 
-// The server library at an absolute path, loaded once per process and kept loaded.
+// The server library at an absolute path, loaded once per process and kept loaded, also at exit.
 HRESULT LoadedInprocLibrary(const std::string& absolutePath, std::shared_ptr<TInprocLibrary>& library);
 
 // The creation call: ProgID or CLSID -> store -> library -> DllGetClassObject -> CreateInstance.

@@ -155,7 +155,10 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
     const size_t slash = folder.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
     PrepareReportFolder(folder, name);
-    if (SummaryData) SummaryData->WriteHTML(folder + "/summary.html", &GraphNames, browserKind);
+    if (SummaryData) {
+        const TStringList noGraphs;
+        SummaryData->WriteHTML(folder + "/summary.html", SummaryLinks ? &GraphNames : &noGraphs, browserKind);
+    }
 
     bool ok = true;
     try {

@@ -32,6 +32,9 @@ public:
     TSba_SummaryData* SummaryData = nullptr;  // not owned
     TStringList GraphPrefix;              // the lines of "GraphPrefix.txt"
     bool ExportToExcel = true;
+    // The summary page links to the graph pages; off, it is written as for a report without graphs:
+    // its graph links are left out and no other link reaches a graph page.
+    bool SummaryLinks = true;
 
     // The lines of the data directory's "GraphPrefix.txt" when it exists.
     void LoadGraphPrefix();

@@ -64,7 +64,7 @@ TSba_IdsDimension* DescriptionDimension(const TSba_SeriesInfo& info) {
 }
 
 void WriteMeasurementRows(const TRG_Node& tgroup, TSba_SeriesInfo& info, TStrHashTable& seen) {
-    std::string monitorType = info.MonitorType.empty() ? RGName("N/A") : info.MonitorType;
+    std::string monitorType = info.MonitorTypeSet ? info.MonitorType : RGName("N/A");
     if (monitorType.empty()) monitorType = info.MonitorType;
     TSba_IdsDimension* ids = DescriptionDimension(info);
     for (int32_t i = 0; i < info.SeriesCount(); ++i) {

@@ -69,8 +69,9 @@ void TSba_GraphSQLField::SaveToIni(TCustomIniFile& ini, const std::string& s) {
     if (DefinitionOnly) return;
     if (ChartData) {
         ChartData->CommitResultTable();
-        // A graph without data has dropped its table: none is named.
-        if (!TableNum.empty()) TableNum = ChartResultTable();
+        // A graph without data has dropped its table (also one built again when a saved summary was
+        // opened): none is named.
+        if (!TableNum.empty()) TableNum = ChartData->NotReady ? std::string() : ChartResultTable();
         keptTable_ = TableNum;
     }
     ini.WriteFloat(s, "FValue", FValue);

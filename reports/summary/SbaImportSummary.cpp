@@ -42,17 +42,25 @@ bool TablesNamedIn(const std::string& fileName, std::set<std::string>& tables, s
     return true;
 }
 
-// Drops the result tables the previous summary named that neither the saved summary nor the
-// session file names. A name read from the user's folder is dropped only in the generated form.
+}  // namespace
+
+std::set<std::string> SummaryTablesOf(const std::string& saved) {
+    std::set<std::string> tables;
+    std::string error;
+    if (!TablesNamedIn(saved, tables, error))
+        WriteLogLine("The previous summary's tables stay: " + saved + " cannot be read: " + error, llWarning);
+    return tables;
+}
+
 void DropReplacedSummaryTables(TSba_ResultMgr& session, const std::set<std::string>& previous,
-                               const std::string& saved) {
+                               const std::string& saved, const std::string& alsoKeptIn) {
     TSba_MetadataInfo* info = session.GetMetadataInfo();
     TSba_MetadataDataModule* md = info ? info->MetadataModule() : nullptr;
     if (!md || previous.empty() || !FileExists(saved)) return;
     std::set<std::string> kept;
     std::string error;
-    for (const std::string& file : {saved, session.SessionFile})
-        if (!TablesNamedIn(file, kept, error)) {
+    for (const std::string& file : {saved, session.SessionFile, alsoKeptIn})
+        if (!file.empty() && !TablesNamedIn(file, kept, error)) {
             WriteLogLine("The previous summary's tables stay: " + file + " cannot be read: " + error, llWarning);
             return;
         }
@@ -71,8 +79,6 @@ void DropReplacedSummaryTables(TSba_ResultMgr& session, const std::set<std::stri
         if (!dropped) WriteLogLine("The previous summary's table " + table + " was not dropped: " + why, llWarning);
     }
 }
-
-}  // namespace
 
 std::string ImportSummaryDefinition(const std::string& sessionFile) {
     const std::string own = ExtractFilePath(sessionFile) + kUserSummaryDefinition;
@@ -95,13 +101,12 @@ void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactor
     const std::string page = folder + kImportSummaryPage;
     // The tables the summary saved last names: the new one replaces it.
     const std::string saved = folder + kImportSummaryFile;
-    std::set<std::string> previous;
-    std::string error;
-    if (!TablesNamedIn(saved, previous, error))
-        WriteLogLine("The previous summary's tables stay: " + saved + " cannot be read: " + error, llWarning);
+    const std::set<std::string> previous = SummaryTablesOf(saved);
     summary.WriteHTML(page, nullptr, "IE");
     summary.SaveToFile(page, true);
-    DropReplacedSummaryTables(session, previous, saved);
+    if (definition == GetDataPath() + kShippedSummaryDefinition) session.ShippedSummaryOfResults = saved;
+    // The session's own summary may have taken over the previous one's tables.
+    DropReplacedSummaryTables(session, previous, saved, TSba_SummaryData::DefinitionFileName(session.SessionFile));
     // The page links its style sheets and images by bare name: they sit beside it.
     summary.CopyHtmlSupportFiles(folder);
 }

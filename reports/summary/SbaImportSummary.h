@@ -3,6 +3,7 @@
 // saved) or else the data directory's "AnalysisSummary.asc", evaluated for the session's first
 // result, written as the page "FD.html" and saved with its values as "FD.asc" in the session
 // folder. Installed into the result manager's seam by the server's start-up.
+#include <set>
 #include <string>
 
 namespace sba {
@@ -23,6 +24,14 @@ std::string ImportSummaryDefinition(const std::string& sessionFile);
 // cancelled evaluation is neither calculated nor saved. Nothing without a result or session file.
 // Errors of the evaluation and of the files pass on.
 void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactory = nullptr);
+// The result tables the summary file Saved names (its graph fields and tables), before a new
+// summary replaces it; none when it is missing, and none (logged) when it cannot be read.
+std::set<std::string> SummaryTablesOf(const std::string& saved);
+// Drops the tables of Previous that neither the new summary Saved, nor the session file, nor
+// AlsoKeptIn (when given) names. Nothing when Saved is missing or a file cannot be read (logged). A
+// name read from the user's folder is dropped only in the generated form.
+void DropReplacedSummaryTables(TSba_ResultMgr& session, const std::set<std::string>& previous,
+                               const std::string& saved, const std::string& alsoKeptIn = std::string());
 // Puts WriteSessionSummary into the result manager's import-summary seam.
 void InstallImportSummary();
 // Empties the seam again (the server's unloading).

@@ -216,9 +216,9 @@ void TSba_SummaryData::SaveToIni(TCustomIniFile& ini, bool useIds) {
 }
 
 void TSba_SummaryData::SaveToFile(const std::string& fileName, bool useIds) {
-    const std::string target = DefinitionFileName(fileName);
-    PrepareFileForWrite(target);
-    TMemIniFile ini(target);
+    // The file holds this document alone, and the new one replaces the old through a rename.
+    TMemIniFile ini(DefinitionFileName(fileName));
+    ini.Clear();
     SaveToIni(ini, useIds);
     ini.UpdateFile();
 }

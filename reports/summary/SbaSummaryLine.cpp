@@ -143,6 +143,10 @@ std::string TSba_SummaryLine::GetHeaderHTML(const std::string&) const {
     std::string html;
     if (!NameAsTarget.empty()) html += "<a" + TSba_SummaryField::Attribute("name", NameAsTarget) + "></a>" + kCrLf;
     if (FirstLine) {
+        // After the class or style part each attribute is followed by one blank.
+        const auto followed = [](const std::string& name, const std::string& value) {
+            return name + "=\"" + value + "\" ";
+        };
         html += "<table ";
         if (!TableClass.empty()) {
             html += TSba_SummaryField::Attribute("class", TableClass) + " ";
@@ -152,9 +156,9 @@ std::string TSba_SummaryLine::GetHeaderHTML(const std::string&) const {
             if (!bgcolor.empty()) html += " background-color: " + bgcolor + ";";
             html += "\" ";
             for (const TTextKey& a : kTableAttributes)
-                if (!(this->*a.Field).empty()) html += TSba_SummaryField::Attribute(a.Key, this->*a.Field) + " ";
+                if (!(this->*a.Field).empty()) html += followed(a.Key, this->*a.Field);
         }
-        if (!TableSummary.empty()) html += TSba_SummaryField::Attribute("summary", TableSummary) + " ";
+        if (!TableSummary.empty()) html += followed("summary", TableSummary);
         html += std::string(" >") + kCrLf;
     }
     if (!IsTable) {

@@ -1,6 +1,8 @@
 #include "ValuesPreProcess.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace sba {
 
@@ -12,6 +14,17 @@ double GridValue(uint8_t mode, double px, double py, double x, double y, double 
     if (mode == 1) return x == px ? y : py + (y - py) * (t - px) / (x - px);
     if (mode == 2) return py;
     return 0;
+}
+
+// A grid from From to To in steps of Step can be walked: a finite range, a positive step that
+// moves every time of the range (it is at least the spacing of doubles at the range's largest
+// magnitude), and no more grid points than a values array holds besides the source's.
+bool CanWalkGrid(double from, double to, double step, int32_t sourceCount) {
+    if (!std::isfinite(from) || !std::isfinite(to) || !std::isfinite(step) || !(step > 0)) return false;
+    const double largest = std::max(std::fabs(from), std::fabs(to));
+    if (!(step >= std::nextafter(largest, std::numeric_limits<double>::infinity()) - largest)) return false;
+    const double points = to > from ? (to - from) / step : 0;
+    return points <= static_cast<double>(std::numeric_limits<int32_t>::max() - sourceCount);
 }
 
 }  // namespace
@@ -26,7 +39,7 @@ void TSba_ValuesPreProcess::Resample(const TSba_ValuesData& source, TSba_ValuesD
     const double* xs = source.XValues();
     const double* ys = source.YValues();
     int32_t i = 0;
-    if (std::isfinite(step) && step > 0) {
+    if (CanWalkGrid(from, to, step, n)) {
         double px = from, py = 0;
         if (n > 0 && xs[0] < from - kEpsilon) px = xs[0], py = ys[0];
         double t = from;

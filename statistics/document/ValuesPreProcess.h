@@ -10,8 +10,10 @@ namespace sba {
 
 class TSba_ValuesPreProcess {
 public:
-    // Appends to Dest the resampled points of Source (sorted by time) over [From, To). A Step
-    // that is not a positive finite number makes no grid: only the source points are appended.
+    // Appends to Dest the resampled points of Source (sorted by time) over [From, To). A grid that
+    // cannot be walked is refused and only the source points are appended: a range that is not
+    // finite, a Step that is not a positive finite number or too small to move the grid time, or
+    // more grid points than a values array can hold.
     void Resample(const TSba_ValuesData& source, TSba_ValuesData& dest, double from, double to, double step,
                   uint8_t mode) const;
 };

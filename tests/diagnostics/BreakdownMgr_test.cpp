@@ -25,9 +25,6 @@ int ItemCount(const TMsrsTree& tree) {
     return count;
 }
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 // On both database kinds: 0 an SQLite file, 2 the PostgreSQL test server.
 class BreakdownMgrTest : public ::testing::TestWithParam<int> {
 protected:

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace sba {
 
 struct RunResult {
@@ -22,9 +24,10 @@ struct RunResult {
     std::string out;
 };
 
-inline RunResult Shell(const std::string& command, const std::string& cwd) {
+// The output of a command run in cwd, with its stderr, or with StderrTo a file of its own.
+inline RunResult Shell(const std::string& command, const std::string& cwd, const std::string& stderrTo = "&1") {
     RunResult r;
-    const std::string cmd = "cd '" + cwd + "' && " + command + " 2>&1";
+    const std::string cmd = "cd '" + cwd + "' && " + command + " 2>" + stderrTo;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -33,6 +36,11 @@ inline RunResult Shell(const std::string& command, const std::string& cwd) {
     const int st = ::pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return r;
+}
+
+// A run of the built program sba with those arguments, in cwd when given.
+inline RunResult RunSba(const std::string& args, const std::string& cwd = "", const std::string& stderrTo = "&1") {
+    return Shell(test::BinaryDir() + "/bin/sba " + args, cwd.empty() ? "." : cwd, stderrTo);
 }
 
 inline std::string ReadFile(const std::string& path) {
@@ -131,6 +139,23 @@ private:
     pid_t pid_ = -1;
     int status_ = NotWaited;
     rusage usage_{};
+};
+
+// A folder of its own with a private registry, Windows folder and temporary folder, for runs of
+// the build's sba in it.
+class TSbaFolder {
+public:
+    std::string Sba(const std::string& args) const { return test::BinaryDir() + "/bin/sba " + args; }
+    RunResult Run(const std::string& args) const { return Shell(Sba(args), dir.str()); }
+    std::string File(const std::string& name) const { return dir.file(name); }
+
+    test::TempDir dir;
+
+private:
+    test::ScopedEnv reg_{"SBA_REGISTRY_FILE", dir.file("registry.ini")};
+    test::ScopedEnv win_{"SBA_WINDOWS_DIR", dir.file("windows")};
+    test::ScopedEnv tmp_{"TMPDIR", dir.str()};
+    test::ScopedEnv home_{"SBA_HOME", std::nullopt};
 };
 
 }  // namespace sba

@@ -180,15 +180,18 @@ TEST_F(ImportSummaryTest, ThreeImportsIntoOneSessionKeepOnlyTheTablesTheLastSumm
         const RunResult r = Shell(Bin("sba") + " import " + run + " --session s", dir.str());
         ASSERT_EQ(r.status, 0) << run << "\n" << r.out << ReadFile(log);
     }
-    TMemIniFile fd(dir.file("s/FD.asc"));
+    // The import's summary and the session's own, which the session object took over from it.
     std::set<std::string> named;
-    TStringList sections;
-    fd.ReadSections(sections);
-    for (const std::string& section : sections) {
-        if (const std::string t = fd.ReadString(section, "TableNum", ""); !t.empty()) named.insert(t);
-        for (int i = 0; i < fd.ReadInteger(section, "NumOfGraphs", 0); ++i)
-            if (const std::string t = fd.ReadString(section, "TableNum" + std::to_string(i), ""); !t.empty())
-                named.insert(t);
+    for (const char* file : {"s/FD.asc", "s/s.asc"}) {
+        TMemIniFile summary(dir.file(file));
+        TStringList sections;
+        summary.ReadSections(sections);
+        for (const std::string& section : sections) {
+            if (const std::string t = summary.ReadString(section, "TableNum", ""); !t.empty()) named.insert(t);
+            for (int i = 0; i < summary.ReadInteger(section, "NumOfGraphs", 0); ++i)
+                if (const std::string t = summary.ReadString(section, "TableNum" + std::to_string(i), ""); !t.empty())
+                    named.insert(t);
+        }
     }
     EXPECT_GE(named.size(), 5u) << ReadFile(dir.file("s/FD.asc"));
     TAdoConnection db;

@@ -1,36 +1,14 @@
 // Runs the host program as a user would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "CommandRuns.h"
 #include "SbaTexts.h"
 #include "TestSupport.h"
 
 namespace sba {
-
-namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
-
-RunResult RunSba(const std::string& args) {
-    RunResult r;
-    std::string cmd = test::BinaryDir() + "/bin/sba " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-}  // namespace
 
 TEST(SbaHost, DemoPrintsDataDirectorySettingsAndTexts) {
     test::TempDir dir;
@@ -52,6 +30,38 @@ TEST(SbaHost, HelpAndUnknownCommands) {
     RunResult bad = RunSba("frobnicate");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.out.find("usage: sba"), std::string::npos);
+}
+
+TEST(SbaHost, HelpAfterACommandPrintsItsUsageOnStdout) {
+    test::TempDir dir;
+    test::ScopedEnv reg("SBA_REGISTRY_FILE", dir.file("registry.ini"));
+    test::ScopedEnv win("SBA_WINDOWS_DIR", dir.file("windows"));
+    struct Case {
+        const char* args;
+        const char* usage;
+    } const cases[] = {
+        {"demo --help", "usage: sba demo\n"},
+        {"register --help", "usage: sba register [library]\n"},
+        {"unregister -h", "usage: sba unregister [library]\n"},
+        {"client --help", "usage: sba client [ProgID|{CLSID}]\n"},
+        {"import --help", "usage: sba import <result folder> [--session <folder>] [--server <host>] [--summary]\n"},
+        {"import run --session s --help", "usage: sba import <result folder>"},
+        {"session --help", "usage: sba session <folder>\n"},
+        {"graph --help", "usage: sba graph <session> <template> [--result <i>]"},
+        {"report --help", "usage: sba report <session> <file> [--browser ie|nc]\n"},
+        {"excel --help", "usage: sba excel <session> <folder> [--graph <id> [--name <file>]]\n"},
+        {"stats --help", "usage: sba stats <session> <base template> <to template> --names <a,b,...>"},
+    };
+    for (const Case& c : cases) {
+        // The usage alone on stdout.
+        const RunResult r = RunSba(c.args, "", dir.file("stderr.txt"));
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find("\n\n"), std::string::npos) << c.args << ": what the command does follows\n" << r.out;
+        EXPECT_EQ(test::ReadWholeFile(dir.file("stderr.txt")), "") << c.args;
+    }
+    // Nothing was registered, imported or made.
+    EXPECT_FALSE(std::filesystem::exists(dir.file("registry.ini")));
 }
 
 }  // namespace sba

@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 
+#include "CommandRuns.h"
 #include "Registry.h"
 #include "SbaOS.h"
 #include "TestSupport.h"
@@ -14,24 +15,6 @@
 namespace sba {
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string out;
-};
-
-RunResult RunSba(const std::string& args, const std::string& cwd = "") {
-    RunResult r;
-    std::string cmd = (cwd.empty() ? "" : "cd '" + cwd + "' && ") + test::BinaryDir() + "/bin/sba " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 const char* const kClasses[] = {"{496CA07E-4880-4A99-9F7D-25BF373AC411}", "{70D805A0-DF7F-4EE8-AAF5-988BBF0B7455}",
                                 "{3DC021E9-7D57-40D3-8154-E4586D9B7975}", "{6DF6139A-1D92-4CBE-B8D9-34E0E13DA8B8}",

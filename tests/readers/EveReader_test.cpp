@@ -15,6 +15,7 @@
 #include "EveFormat.h"
 #include "EveReaderAbi.h"
 #include "EveWriter.h"
+#include "ReaderRecords.h"
 #include "TestSupport.h"
 
 namespace {
@@ -23,11 +24,9 @@ using sba::TDynLib;
 using sba::eve::TEveWriter;
 using sba::test::TempDir;
 
-// One line per delivered record: kind letter and fields, so sequences compare as texts.
-std::vector<std::string> delivered;
-
-std::string T(const char* s) { return s ? std::string("'") + s + "'" : "nil"; }
-std::string N(double v) { return std::to_string(v); }
+using sba::test::delivered;
+using sba::test::N;
+using sba::test::T;
 
 int32_t OnDataPoint(double time, const char* name, double value, int32_t vuser, const char* group) {
     delivered.push_back("D " + N(time) + T(name) + N(value) + std::to_string(vuser) + T(group));

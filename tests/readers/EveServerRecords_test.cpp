@@ -11,6 +11,7 @@
 #include "EveFormat.h"
 #include "EveReaderAbi.h"
 #include "EveWriter.h"
+#include "ReaderRecords.h"
 #include "TestSupport.h"
 
 namespace {
@@ -19,9 +20,9 @@ using sba::TDynLib;
 using sba::eve::TEveWriter;
 using sba::test::TempDir;
 
-std::vector<std::string> delivered;
-std::string T(const char* s) { return s ? std::string("'") + s + "'" : "nil"; }
-std::string N(double v) { return std::to_string(v); }
+using sba::test::delivered;
+using sba::test::N;
+using sba::test::T;
 std::string I(int64_t v) { return std::to_string(v) + ","; }
 
 int32_t OnArea(const TSarmAreaRec* r) {
@@ -70,9 +71,9 @@ int32_t OnMethod(void*, void* record) {
     return 1;
 }
 
-class Readers {
+class ServerReaders {
 public:
-    explicit Readers(bool withReport) {
+    explicit ServerReaders(bool withReport) {
         const std::string bin = sba::test::BinaryDir() + "/bin/";
         EXPECT_TRUE(trans.Load(bin + "libtrans_server.so")) << trans.Error();
         EXPECT_TRUE(ana.Load(bin + "libana_ext.so")) << ana.Error();
@@ -89,7 +90,7 @@ public:
         delivered.clear();
         transactions = urls = 0;
     }
-    ~Readers() { close(); }
+    ~ServerReaders() { close(); }
     // The answers of reading the whole file.
     std::vector<int32_t> ReadAll(const std::string& path) {
         int64_t size = 0;
@@ -137,7 +138,7 @@ std::string WriteFile(const TempDir& dir) {
 TEST(EveServerRecords, RecordsArriveWithTheParentsTheReaderKeeps) {
     TempDir dir;
     const std::string path = WriteFile(dir);
-    Readers r(true);
+    ServerReaders r(true);
     const std::vector<int32_t> codes = r.ReadAll(path);
     ASSERT_EQ(codes.size(), 11u);
     EXPECT_EQ(codes.back(), 100);
@@ -161,7 +162,7 @@ TEST(EveServerRecords, RecordsArriveWithTheParentsTheReaderKeeps) {
 TEST(EveServerRecords, WithoutAReportTheJ2eeRecordsAreReadAndSkipped) {
     TempDir dir;
     const std::string path = WriteFile(dir);
-    Readers r(false);
+    ServerReaders r(false);
     EXPECT_EQ(r.ReadAll(path).back(), 100);
     ASSERT_EQ(delivered.size(), 2u);
     EXPECT_EQ(delivered[0][0], 'A');
@@ -186,7 +187,7 @@ TEST(EveServerRecords, ShortOrDamagedPayloadsEndTheFile) {
          [](TEveWriter& w) { w.J2eeMethodCall("l", "c", "m", "q", true, 1.0, 1, S1, S2, 1, 2); }},
     };
     TempDir dir;
-    Readers r(true);
+    ServerReaders r(true);
     for (const Case& c : cases) {
         // The well-formed payload: the bytes after the header and the record header.
         const std::string good = dir.file(std::string(c.name) + ".eve");

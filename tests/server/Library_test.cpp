@@ -20,11 +20,7 @@ namespace {
 
 std::string LibraryPath() { return test::BinaryDir() + "/bin/libkestrelcom.so"; }
 
-int CountOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using test::CountOf;
 
 const CLSID* const kClasses[] = {&CLASS_Sba_KestrelCOMInterface, &CLASS_SbaCOM_Result, &CLASS_SbaCOM_Report,
                                  &CLASS_SbaCOM_ReportManager, &CLASS_SbaCOM_ResultManager, &CLASS_SbaCOM_Statistics};

@@ -14,11 +14,7 @@ using namespace sba;
 
 namespace {
 
-int CountOf(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
+using test::CountOf;
 
 const char* const kJetMessage =
     "Analysis cannot synchronize Microsoft Jet delimiter with the regional setting list-separator.";

@@ -40,7 +40,7 @@ inline void CreatePgAnalysisDatabase(TAdoConnection& server, const std::string& 
     server.Execute("CREATE DATABASE [" + name + "] TEMPLATE [" + tpl + "]");
 }
 
-// Drops the template when the test program ends; register with AddGlobalTestEnvironment.
+// Drops the template when the test program ends.
 struct TPgAnalysisTemplateCleanup : ::testing::Environment {
     void TearDown() override {
         if (!PgServerProblem().empty()) return;
@@ -50,5 +50,9 @@ struct TPgAnalysisTemplateCleanup : ::testing::Environment {
         server.Execute("DROP DATABASE IF EXISTS [" + PgAnalysisTemplateName() + "]");
     }
 };
+
+// Registered once in every test program with a file that includes this header.
+inline ::testing::Environment* const kPgAnalysisTemplateCleanup =
+    ::testing::AddGlobalTestEnvironment(new TPgAnalysisTemplateCleanup);
 
 }  // namespace sba::test

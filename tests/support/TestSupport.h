@@ -39,9 +39,18 @@ private:
 
 std::string ReadWholeFile(const std::string& path);
 
+// How often part stands in text, overlapping occurrences counted.
+inline int CountOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // The source tree's root (from SBA_SOURCE_DIR, set by CTest).
 std::string SourceDir();
 // The build tree's root (from SBA_BINARY_DIR, set by CTest).
 std::string BinaryDir();
+// A file of the build's program folder: a program or a library loaded at run time.
+inline std::string BinFile(const std::string& name) { return BinaryDir() + "/bin/" + name; }
 
 }  // namespace sba::test

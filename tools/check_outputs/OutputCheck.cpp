@@ -129,6 +129,61 @@ bool Inside(const fs::path& file, const fs::path& root) {
     return f.compare(0, r.size(), r) == 0;
 }
 
+// Text as a browser shows it: runs of whitespace and no-break spaces (&nbsp;) as one blank, none at
+// the ends.
+std::string AsShown(std::string raw) {
+    for (size_t at = raw.find("\xC2\xA0"); at != std::string::npos; at = raw.find("\xC2\xA0", at)) raw.replace(at, 2, " ");
+    std::string text;
+    for (char c : raw) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            if (!text.empty() && text.back() != ' ') text += ' ';
+        } else {
+            text += c;
+        }
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// The text of an element and what it holds, as shown.
+std::string ShownText(xmlNode* node) {
+    xmlChar* content = xmlNodeGetContent(node);
+    const std::string raw = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return AsShown(raw);
+}
+
+std::string ElementName(xmlNode* node) { return Lower(reinterpret_cast<const char*>(node->name)); }
+
+// A session's summary page: a report's "summary.html", the import's "FD.html", or the page named
+// after its folder beside that folder's session file.
+bool IsSummaryPage(const fs::path& file) {
+    const std::string name = Lower(file.filename().string());
+    if (name == "summary.html" || name == "fd.html") return true;
+    std::error_code ec;
+    const fs::path folder = file.parent_path();
+    return file.stem() == folder.filename() && fs::is_regular_file(folder / (file.stem().string() + ".sba"), ec);
+}
+
+// A summary page shows the summary's lines: the period in a row of a table, and at least one row of a
+// caption and its value ("Duration:", "10 minutes."). A report made without a summary has the welcome
+// page (titled "Welcome") in its place.
+void CheckSummaryLines(const Page& page, const std::string& name, TOutputCheck& out) {
+    bool period = false, value = false, welcome = false;
+    page.ForEachElement([&](xmlNode* row) {
+        if (ElementName(row) == "title" && ShownText(row) == "Welcome") welcome = true;
+        if (ElementName(row) != "tr") return;
+        std::vector<std::string> cells;
+        for (xmlNode* c = row->children; c; c = c->next)
+            if (c->type == XML_ELEMENT_NODE && (ElementName(c) == "td" || ElementName(c) == "th")) cells.push_back(ShownText(c));
+        if (!cells.empty() && cells[0].compare(0, 7, "Period:") == 0) period = true;
+        if (cells.size() >= 2 && !cells[0].empty() && cells[0].back() == ':' && !cells[1].empty()) value = true;
+    });
+    if (welcome && Lower(fs::path(name).filename().string()) == "summary.html") return;
+    if (!period) out.Errors.push_back(name + ": a summary page without its summary: no \"Period:\" line in a table");
+    if (!value) out.Errors.push_back(name + ": a summary page without its summary: no line of a caption and its value");
+}
+
 class Checker {
 public:
     Checker(fs::path root, std::string encoding) : root_(std::move(root)), encoding_(std::move(encoding)) {}
@@ -182,6 +237,7 @@ private:
         });
         const std::string lowerName = Lower(reinterpret_cast<const char*>(page->Root()->name));
         if (lowerName != "html") out.Errors.push_back(name + ": the root element is " + lowerName);
+        if (IsSummaryPage(file)) CheckSummaryLines(*page, name, out);
         for (const std::string& link : links) {
             if (link.empty()) {
                 out.Errors.push_back(name + ": an empty link");
@@ -236,19 +292,7 @@ std::string PageText(const std::string& file, const std::string& encoding) {
     Page page(file, encoding);
     std::string raw;
     CollectText(page.Root(), raw);
-    // A no-break space (&nbsp;) shows as a blank too.
-    for (size_t at = raw.find("\xC2\xA0"); at != std::string::npos; at = raw.find("\xC2\xA0", at)) raw.replace(at, 2, " ");
-    std::string text;
-    for (char c : raw) {
-        const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-        if (blank) {
-            if (!text.empty() && text.back() != ' ') text += ' ';
-        } else {
-            text += c;
-        }
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return AsShown(raw);
 }
 
 std::vector<std::string> PageAttributeValues(const std::string& file, const std::string& name,

@@ -6,7 +6,9 @@
 // an element of their page; links with a scheme ("http:", "mailto:"...) and the placeholder target
 // "NotCreated" of a graph without spreadsheet are left alone. Spreadsheets (".xls", ".xlsx") are
 // read back through the spreadsheet reader beside the checker (read_xlsx.py: workbooks and the
-// record format).
+// record format). A session's summary page (a report's "summary.html", the import's "FD.html", the
+// page named after a session folder beside its session file) must show the summary: a "Period:" line
+// in a table and a caption with its value; a report without summary has its welcome page there.
 #include <string>
 #include <vector>
 

@@ -14,6 +14,7 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaResultMgr.h"
+#include "SbaSessionFile.h"
 #include "SbaSettings.h"
 #include "Screen.h"
 #include "SettingsLog.h"
@@ -119,6 +120,15 @@ void TSba_ConvertVersion::Execute() {
     LowerThreadPriority();
     try {
         currentVersion_ = GetVersion();
+        // A session file that says "older" over a database of the current schema is damaged: the
+        // steps would add their rows a second time.
+        if (currentVersion_ < CurrentVersionNo && HasCurrentSchema()) {
+            WriteLogLine("TSba_ConvertVersion.Execute - the database of " + SessionFile() +
+                             " has the current schema already while the session file says version " +
+                             IntToStr(currentVersion_) + ": nothing is upgraded", 1);
+            succeeded_ = false;
+            return;
+        }
         if (!HideMessages) Synchronize([this] { ShowProgressForm(); });
         struct Step {
             int32_t from;
@@ -201,6 +211,11 @@ std::vector<int> TSba_ConvertVersion::ProgressTrail() const {
     return progressTrail_;
 }
 
+bool TSba_ConvertVersion::HasCurrentSchema() const {
+    // The table that the last step brings.
+    return metadataModule_->TableExists("MsrsTreePath");
+}
+
 bool TSba_ConvertVersion::EnsureResultsLoaded() {
     if (resultMgr_->GetCount() == 0) return ReloadResults();
     return true;
@@ -210,7 +225,7 @@ bool TSba_ConvertVersion::ReloadResults() {
     if (!resultMgr_->IsSavedSession()) return true;
     TMemIniFile ini(SessionFile());
     for (int32_t i = resultMgr_->GetCount(); i > 0; --i) resultMgr_->DeleteResult(0, false);
-    const int32_t count = ini.ReadInteger(Workspace, "NumResults", 0);
+    const int32_t count = ReadSessionCount(ini, Workspace, "NumResults", 0, NumberedSections(ini, "Result"));
     for (int32_t i = 0; i < count; ++i) {
         bool made = false;
         try {

@@ -1,7 +1,9 @@
 #pragma once
 // TSba_ConvertVersion: brings a session written by an older version up to the current one. Each
 // step leads from version n to n + 1 and writes the version reached into the session file at once,
-// so a conversion that fails resumes from there at the next opening. The steps run on this worker
+// so a conversion that fails resumes from there at the next opening. It changes the files it is
+// given in place: the session object runs it on a copy (TSba_UpgradeCopy). A database of the
+// current schema under an older session file is never upgraded. The steps run on this worker
 // thread (at lower priority); the caller's Run waits in a loop that keeps the apartment queue
 // flowing, which is where the progress window's synchronised calls run.
 #include <atomic>
@@ -48,6 +50,8 @@ public:
 
     void SetProgress(int position);
     bool EnsureResultsLoaded();
+    // The session database holds the tables of the current version already.
+    bool HasCurrentSchema() const;
     bool ReloadResults();
 
     // ---- Coded steps

@@ -7,6 +7,7 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaResultMgr.h"
+#include "SbaSessionFile.h"
 #include "SbaSettings.h"
 #include "SbaUpdateVer.h"
 #include "SettingsLog.h"
@@ -42,7 +43,7 @@ constexpr const char* MetaDataRows[][11] = {
     {"VuserGroup", "Group ID", "0", "WebEvent_meter", "no", "nil", "nil", "no", "integer", "id", "no"},
 };
 
-constexpr const char* kDimensionFunctionsSection = "kDimensionFunctionsSection";
+constexpr const char* kDimensionFunctionsSection = "DimensionFunctions";
 
 }  // namespace
 
@@ -246,7 +247,7 @@ void TSba_ConvertVersion::UpdateSessionFile(int step) {
                 if (!table.empty()) metadataModule_->DropTable(table);
             }
         if (step == 2) {
-            const int32_t results = ini.ReadInteger("Workspace", "NumResults", 1);
+            const int32_t results = ReadSessionCount(ini, "Workspace", "NumResults", 1, NumberedSections(ini, "Result"));
             for (int32_t i = 0; i < results; ++i) {
                 const std::string section = "Result" + IntToStr(i);
                 ini.WriteBool(section, "ResInSD", isSummaryData_);

@@ -1,9 +1,8 @@
 // The schema changes of steps 1 to 2 and 2 to 3: plain statements in the Jet dialect (file
 // databases) or the T-SQL dialect (server databases), run one after the other without a
 // transaction; a set stops at its first failing statement.
-#include <cmath>
-
 #include "AdoDataSet.h"
+#include "Rounding.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaUpdateVer.h"
@@ -101,7 +100,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
     const bool file = FileKind();
     const bool summary = isSummaryData_;
     auto progressAt = [&](double fraction) {
-        SetProgress(static_cast<int>(std::lround(progressFrom + (progressTo - progressFrom) * fraction)));
+        SetProgress(static_cast<int>(RoundHalfEven(progressFrom + (progressTo - progressFrom) * fraction)));
     };
 
     std::vector<std::string> add;

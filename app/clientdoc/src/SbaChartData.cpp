@@ -1,6 +1,7 @@
 #include "SbaChartData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -29,6 +30,9 @@ std::string FileNameOf(const std::string& path) {
     const size_t p = path.find_last_of("\\/");
     return p == std::string::npos ? path : path.substr(p + 1);
 }
+
+// A time a run can have: whole seconds of 32 bits. Times outside are never aligned.
+bool IsRunTime(double time) { return time >= INT32_MIN && time <= INT32_MAX; }
 
 }  // namespace
 
@@ -177,24 +181,21 @@ bool TSba_ChartData::GetTimeFilterRange(double& from, double& to) {
     return false;
 }
 
-void TSba_ChartData::AlignToGranularity(int32_t& time) {
+double TSba_ChartData::AlignedTime(double time) {
     double from = 0, to = 0;
     if (!GetTimeFilterRange(from, to)) from = 0;
     const double g = GetGranularityValue();
-    if (!(g > 0)) return;  // no granularity: nothing to align to
-    const double intervals = std::trunc((time - from) / g);
-    time = static_cast<int32_t>(std::trunc(intervals * g + from));
+    if (!(g > 0)) return time;  // no granularity: nothing to align to
+    if (!IsRunTime(time) || !IsRunTime(from)) return time;
+    const double aligned = std::trunc((time - from) / g) * g + from;
+    return IsRunTime(aligned) ? aligned : time;
 }
 
-void TSba_ChartData::AlignToGranularity(double& time) {
-    double from = 0, to = 0;
-    if (!GetTimeFilterRange(from, to)) from = 0;
-    const double g = GetGranularityValue();
-    if (!(g > 0)) return;
-    const double intervals = (time - from) / g;
-    if (!std::isfinite(intervals)) return;
-    time = static_cast<double>(static_cast<int64_t>(intervals)) * g + from;
+void TSba_ChartData::AlignToGranularity(int32_t& time) {
+    time = static_cast<int32_t>(std::trunc(AlignedTime(time)));
 }
+
+void TSba_ChartData::AlignToGranularity(double& time) { time = AlignedTime(time); }
 
 void TSba_ChartData::ClipToResultsRange(double& from, double& to) {
     GetTimeFilterRange(from, to);

@@ -242,6 +242,9 @@ public:
     // The first range of the filter's first continuous dimension with one; else the session's
     // start and end, and false.
     bool GetTimeFilterRange(double& from, double& to);
+    // Time truncated onto the granularity grid that starts at the time filter's start (0 without
+    // one); unchanged without a granularity, and when the time, the start or the result is outside
+    // the whole seconds a run can have.
     void AlignToGranularity(int32_t& time);
     void AlignToGranularity(double& time);
     void ClipToResultsRange(double& from, double& to);
@@ -296,6 +299,8 @@ public:
     bool CorrelationView = false;
 
 protected:
+    // The aligned form of Time (see AlignToGranularity).
+    double AlignedTime(double time);
     // GetBreakdownPathId and GetBreakdownName over Filter (nil: nothing found).
     void ReadBreakdownPathId(TSba_FilterData* filter, int32_t& pathId, bool& asParent) const;
     void ReadBreakdownName(TSba_FilterData* filter, std::string& name) const;

@@ -1,6 +1,7 @@
 #pragma once
 // One measurement of a graph (a line, a set of bars, a pie) with its points, labels, name parts,
 // ids, scale record, display settings and real (unscaled) statistics, and lists of series.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -61,6 +62,9 @@ struct TScaleInfo {
     double StdForScale1 = 1;
 };
 using TScaleArray = std::vector<TScaleInfo>;
+// A scale factor a series can take: values divided by 0 or by a factor that is not finite could
+// never be recovered.
+inline bool IsUsableScale(double scale) { return scale != 0 && std::isfinite(scale); }
 
 using TSba_ColorArray = std::vector<TColor>;
 using TPUIInfoArray = std::vector<TUIInfo*>;  // entries of a display-settings list, not owned

@@ -87,6 +87,7 @@ void TSba_SeriesInfo::CopyFrom(const TSba_SeriesInfo& source) {
     NamePartCount = source.NamePartCount;
     GraphName = source.GraphName;
     MonitorType = source.MonitorType;
+    MonitorTypeSet = source.MonitorTypeSet;
     StdMonitor = source.StdMonitor;
 
     LegendColumnCount = source.LegendColumnCount;
@@ -362,7 +363,7 @@ void TSba_SeriesInfo::SetUIScaleState(int32_t i, uint8_t state) {
 }
 
 void TSba_SeriesInfo::SetSeriesScale(int32_t i, double scale) {
-    if (i < 0 || i >= SeriesCount() || !Series.GetItem(i)) return;
+    if (i < 0 || i >= SeriesCount() || !Series.GetItem(i) || !IsUsableScale(scale)) return;
     UnstandardizeSeries(i);
     TSba_Series* s = Series.GetItem(i);
     TScaleInfo r = s->ScaleInfo();

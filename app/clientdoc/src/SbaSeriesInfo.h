@@ -109,6 +109,7 @@ public:
     void ClearDescriptions();
 
     // ---- Scaling and standardization of series I (a shown value is raw × Scale).
+    // A scale that is 0 or not finite is refused: the series keeps its scale and values.
     void SetSeriesScale(int32_t i, double scale);
     void StandardizeSeries(int32_t i);
     void UnstandardizeSeries(int32_t i);
@@ -168,7 +169,13 @@ public:
     int32_t LegendRowCount = 0;
     int32_t NamePartCount = 0;
     std::string GraphName;
+    // The monitor type's text and whether it was set; a text alone does not count as set.
     std::string MonitorType;
+    bool MonitorTypeSet = false;
+    void SetMonitorType(const std::string& text) {
+        MonitorType = text;
+        MonitorTypeSet = true;
+    }
     bool StdMonitor = false;
     TDoubleArray CorrelationValues;
 

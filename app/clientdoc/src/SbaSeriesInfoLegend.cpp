@@ -13,8 +13,13 @@ namespace sba {
 
 namespace {
 
-// Three decimals, the half added before the cut toward zero.
-std::string LegendNumber(double v) { return FloatToStr(std::trunc(v * 1000 + 0.5) / 1000); }
+// Three decimals, the half added before the cut toward zero; a value that could not be computed
+// is not available.
+std::string LegendNumber(double v) {
+    if (!std::isfinite(v)) return kNotAvailableText;
+    const double cut = std::trunc(v * 1000 + 0.5) / 1000;
+    return FloatToStr(std::isfinite(cut) ? cut : v);
+}
 
 bool IsRealStatType(uint8_t type) {
     return (type >= lcRealMin && type <= lcRealStd) || type == lcRealCount || type == lcRealSum;

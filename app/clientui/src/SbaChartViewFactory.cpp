@@ -72,12 +72,18 @@ TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewForTemplate(const
 }
 
 TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewFromFile(const std::string& defFile,
-                                                                       const TSba_ResultArray& results) {
+                                                                       const TSba_ResultArray& results,
+                                                                       std::string* error) {
     try {
-        return CreateViewForChart(chartFactory_->CreateChartFromFile(defFile, results));
+        TComponentPtr<TSba_ChartView> view = CreateViewForChart(chartFactory_->CreateChartFromFile(defFile, results));
+        if (!view && error) *error = "it gives no graph";
+        return view;
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
     } catch (...) {
-        return nullptr;
+        if (error) *error = "unknown error";
     }
+    return nullptr;
 }
 
 TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateMergedView(uint8_t kind, TSba_Chart* first,

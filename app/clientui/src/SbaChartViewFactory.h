@@ -51,8 +51,10 @@ public:
 
     // Exceptions pass on.
     TComponentPtr<TSba_ChartView> CreateViewForTemplate(const TSba_ChartTemplate& tmpl, const TSba_ResultArray& results);
-    // Nil for any failure, from reading the file to attaching the chart.
-    TComponentPtr<TSba_ChartView> CreateViewFromFile(const std::string& defFile, const TSba_ResultArray& results);
+    // Nil for any failure, from reading the file to attaching the chart; Error (when given) then
+    // says why.
+    TComponentPtr<TSba_ChartView> CreateViewFromFile(const std::string& defFile, const TSba_ResultArray& results,
+                                                     std::string* error = nullptr);
     // Kind 1 correlate, 2, 3, 5, 6, 7 overlay data; exceptions pass on.
     TComponentPtr<TSba_ChartView> CreateMergedView(uint8_t kind, TSba_Chart* first, TSba_Chart* second,
                                                    const std::string& title);

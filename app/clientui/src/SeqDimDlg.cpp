@@ -108,14 +108,17 @@ TVuserCheck TSequentialDimDlg::CheckValues() {
     const std::string text = Trimmed(edValue->Text);
     if (text.empty()) return TVuserCheck::Pass;
     if (text.find(",,") != std::string::npos) return TVuserCheck::Format;
+    // Only digits between the commas; an empty piece (a comma first or last) names no Vuser.
     std::vector<int64_t> ids;
     size_t start = 0;
     while (true) {
         const size_t comma = text.find(',', start);
+        const std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int64_t id = 0;
-        if (!ParseId(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), id))
-            return TVuserCheck::Format;
-        ids.push_back(id);
+        if (!piece.empty()) {
+            if (!ParseId(piece, id)) return TVuserCheck::Format;
+            ids.push_back(id);
+        }
         if (comma == std::string::npos) break;
         start = comma + 1;
     }

@@ -1,6 +1,6 @@
 // The breakdown tool's changing part: applying and removing a breakdown in place, nothing without
-// a main window, target names that are not plain; the tree configuration of a selection; and the
-// breakdown services' web-page breakdown questions over the manager's tree.
+// a main window, target names that are not plain; the tree configuration of a selection; silent
+// commands; and the breakdown services' web-page breakdown questions over the manager's tree.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 #include "BreakdownToolFixture.h"
 #include "FakeMainWindow.h"
+#include "Forms.h"
 #include "MsrInfosCfg.h"
 #include "MsrsTree.h"
 #include "SbaBreakdownData.h"
@@ -251,6 +252,38 @@ TEST_F(BreakdownApplyTest, TreeConfigurationOfASelection) {
         EXPECT_EQ(Values(props.Filter, kResultNameDimension), (std::vector<std::string>{"r1", "r2"}));
         EXPECT_EQ(Values(props.Filter, "Server"), (std::vector<std::string>{"s1"}));
     }
+}
+
+// While messages are hidden the commands show no wait dialog of their own, leave the caller's as it
+// is and keep the application's windows enabled.
+TEST_F(BreakdownApplyTest, SilentCommandsLeaveTheWindowsAndTheCallersWaitDialog) {
+    Definitions({kInPlace});
+    test::TFakeMainWindow main;
+    TForm other;
+    other.Show();
+    HideMessages = true;
+    ShowWaitDialog("ours", "", "");
+    TBreakdownGraph graph({"Trx", {"Transaction Name", kResultNameDimension}, "login:r2"});
+    KnowComponent(graph);
+    graph.Series->Clear();
+    graph.Series->AddValue(ScenarioSecondsToDateTime(0, false, 90), 1);
+    std::vector<std::string> seen;  // the wait dialog and the other window while the graph rebuilds
+    graph.window.Data->OnBuild = [&] {
+        seen.push_back((WaitDialog() ? std::string(WaitDialog()->TextLabel.Caption) : std::string("none")) +
+                       (other.Enabled ? " enabled" : " disabled"));
+    };
+    tool_->ApplyBreakdown(graph.Form(), 0, graph.Series, -1, *tool_->Defs[0].MsrBD, true);
+    tool_->RemoveBreakdown(graph.Form(), 0, graph.Series, -1, *tool_->Defs[0].MsrBD, true);
+    graph.window.Data->OnBuild = nullptr;
+    EXPECT_EQ(seen, (std::vector<std::string>{"ours enabled", "ours enabled"}));
+    TTreeProps props;
+    TComPtr<IMsrInfosCfg> cfg;
+    tool_->CreateMsrsTreeCfg(graph.Form(), 0, graph.Info, graph.Series, -1, *Build(0), props, cfg);
+    EXPECT_TRUE(cfg);
+    ASSERT_NE(WaitDialog(), nullptr);
+    EXPECT_EQ(WaitDialog()->TextLabel.Caption, "ours");
+    EXPECT_TRUE(other.Enabled);
+    CloseWaitDialog();
 }
 
 TEST_F(BreakdownApplyTest, SelectionsThatAllowNoTreeConfiguration) {

@@ -24,9 +24,6 @@
 namespace sba {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 // Group 1 the source Trx, 2 the target ByStatus, 3 the target "../x"; 4 the family of Trx and
 // ByStatus, 5 the family of Trx and "../x".
 constexpr char kRows[] =

@@ -28,9 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 TSba_DimensionMetaDataInfo* sessionMetadata = nullptr;
 
 class TreeConfigSession : public test::TChartSessionTest {

@@ -2,7 +2,11 @@
 // from result files and the session's work folders.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "FileSystem.h"
 #include "IniFiles.h"
@@ -10,6 +14,7 @@
 #include "SbaResult.h"
 #include "SbaResultError.h"
 #include "SbaResultMgr.h"
+#include "SbaSessionFile.h"
 #include "SbaTimeConv.h"
 #include "Registry.h"
 #include "SbaSettings.h"
@@ -355,6 +360,63 @@ TEST(SessionFile, LoadingFromADatabaseThatCannotBeOpenedRaisesFileIsReadOnly) {
         EXPECT_EQ(mgr.GetDatabase(), nullptr);
     }
     HideMessages = false;
+}
+
+
+TEST(SessionFile, OnlyASoundSessionFileIsReadAsOne) {
+    test::TempDir dir;
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        const char* damage;  // "" for a sound file
+    } const cases[] = {
+        {"[Workspace]\nVerNo=0\n", ""},
+        {"[Workspace]\nVerNo= 7 \nNumResults=0\n", ""},
+        {"", "no [Workspace] section"},
+        {"VerNo=7\n", "no [Workspace] section"},
+        {"[Workspace]\nNumResults=1\n", "its version \"\""},
+        {"[Workspace]\nVerNo=seven\n", "its version \"seven\""},
+        {"[Workspace]\nVerNo=2147483648\n", "is no whole number from 0 to 7"},
+        {"[Workspace]\nVerNo=8\n", "is no whole number from 0 to 7"},
+        {"[Workspace]\nVerNo=-1\n", "is no whole number from 0 to 7"},
+        {"[Workspace]\nVerNo=0x7\n", "is no whole number from 0 to 7"},
+        {"\xff\xfe[\0W\0o\0r\0k\0s\0p\0a\0c\0e\0]\0"s, "not a text file"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("s.sba");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        const std::string damage = SessionFileDamage(path);
+        if (!*c.damage) {
+            EXPECT_EQ(damage, "") << c.text;
+        } else {
+            EXPECT_NE(damage.find(c.damage), std::string::npos) << c.text << ": " << damage;
+            EXPECT_EQ(damage.rfind("The session file " + path + " is damaged: ", 0), 0u) << damage;
+        }
+    }
+    fs::remove(dir.file("s.sba"));
+    ASSERT_EQ(::mkfifo(dir.file("s.sba").c_str(), 0644), 0);
+    EXPECT_NE(SessionFileDamage(dir.file("s.sba")).find("is not a regular file"), std::string::npos);
+}
+
+TEST(SessionFile, CountsAreBoundedByWhatTheFileHolds) {
+    TMemIniFile ini;
+    ini.SetText("[Workspace]\nNumResults=1000000000\n[Result0]\nA=1\nNumGraphs=-1\nN=seven\nM=2\n[Result1]\n[Result1x]\n");
+    EXPECT_EQ(NumberedSections(ini, "Result"), 2);
+    struct Case {
+        const char* section;
+        const char* key;
+        int32_t def, bound, count;
+        bool damaged;
+    } const cases[] = {
+        {"Workspace", "NumResults", 0, 2, 2, true},  {"Result0", "NumGraphs", 0, 5, 0, true},
+        {"Result0", "N", 0, 5, 0, true},             {"Result0", "M", 0, 5, 2, false},
+        {"Result0", "Missing", 3, 5, 3, false},      {"Result0", "Missing", 3, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        bool damaged = false;
+        EXPECT_EQ(ReadSessionCount(ini, c.section, c.key, c.def, c.bound, &damaged), c.count) << c.key;
+        EXPECT_EQ(damaged, c.damaged) << c.key;
+    }
 }
 
 }  // namespace

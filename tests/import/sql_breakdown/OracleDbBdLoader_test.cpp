@@ -19,8 +19,6 @@ namespace {
 using namespace sba;
 using sba::test::TempDir;
 
-std::string Lib(const char* name) { return sba::test::BinaryDir() + "/bin/" + name; }
-
 struct Written {
     TSba_VuserInfo* vuser;
     double abs;
@@ -75,7 +73,7 @@ std::string WriteTrace(const TempDir& dir, const std::vector<Item>& items) {
 struct Fixture {
     Fixture() {
         owner.loader = &loader;
-        loader.Init(&owner, Lib("libOraTraceReader.so"));
+        loader.Init(&owner, sba::test::BinFile("libOraTraceReader.so"));
         EXPECT_TRUE(loader.Initialized);
         user.CreateTransMap();
     }
@@ -192,7 +190,7 @@ TEST(OracleDbBdLoader, StartUpFailuresShowOneBox) {
         return mrOk;
     });
     Owner owner;
-    for (const std::string& lib : {Lib("libnot_there.so"), Lib("libsblogreader.so")}) {
+    for (const std::string& lib : {sba::test::BinFile("libnot_there.so"), sba::test::BinFile("libsblogreader.so")}) {
         TOracleDbBdLoader loader;
         loader.Init(&owner, lib);
         EXPECT_FALSE(loader.Initialized);
@@ -201,11 +199,11 @@ TEST(OracleDbBdLoader, StartUpFailuresShowOneBox) {
         loader.ReadNextSQL(rec);
         EXPECT_EQ(rec.Result, -1);
     }
-    EXPECT_EQ(boxes, (std::vector<std::string>{"File does not exist " + Lib("libnot_there.so"),
-                                               "Error in GetProcAddress() from " + Lib("libsblogreader.so")}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"File does not exist " + sba::test::BinFile("libnot_there.so"),
+                                               "Error in GetProcAddress() from " + sba::test::BinFile("libsblogreader.so")}));
     // A scale of 0 is refused; a scale above 0 is handed to the library.
     TOracleDbBdLoader loader;
-    loader.Init(&owner, Lib("libOraTraceReader.so"));
+    loader.Init(&owner, sba::test::BinFile("libOraTraceReader.so"));
     loader.Settings.TimScaleOverride = 0;
     EXPECT_FALSE(loader.SetTimeSync());
     loader.Settings.TimScaleOverride = 2;

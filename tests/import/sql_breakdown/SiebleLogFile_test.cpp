@@ -18,8 +18,6 @@ using sba::TSiebelSQLInfo;
 using sba::TVUserTransMap;
 using sba::test::TempDir;
 
-std::string Lib(const char* name) { return sba::test::BinaryDir() + "/bin/" + name; }
-
 // A log of statements at the given whole seconds, a note after the first.
 std::string WriteLog(const TempDir& dir, const std::vector<int32_t>& times) {
     const std::string path = dir.file("srv_objmgr_1.log");
@@ -60,7 +58,7 @@ TEST(SiebleLogFile, FirstStatementRebasesTheShiftOnTheSessionWindow) {
         {1000, 1000.5, 1000.5, 0, 0},     // a move below one second is dropped from the shift
     };
     for (const Case& c : cases) {
-        TSba_SiebleLogFile f(Lib("libsblogreader.so"));
+        TSba_SiebleLogFile f(sba::test::BinFile("libsblogreader.so"));
         ASSERT_TRUE(f.Loaded());
         f.IgnoreVuserSpan = true;
         f.SetTimeShift(0);
@@ -81,7 +79,7 @@ TEST(SiebleLogFile, LaterStatementsPastTheLastEndAreTakenBackByTheMove) {
     TempDir dir;
     TVUserTransMap map;
     map.AddTransaction(1, 10, 0, 900, 1200, "t", 1);
-    TSba_SiebleLogFile f(Lib("libsblogreader.so"));
+    TSba_SiebleLogFile f(sba::test::BinFile("libsblogreader.so"));
     f.IgnoreVuserSpan = true;
     f.Open(WriteLog(dir, {500, 600, 1000}));
     f.SetVUserTransMap(&map);
@@ -93,7 +91,7 @@ TEST(SiebleLogFile, LaterStatementsPastTheLastEndAreTakenBackByTheMove) {
     // 1000 + 500 lies after the last end (1200), 1000 does not: taken back by 500.
     EXPECT_DOUBLE_EQ(NextValid(f).Time, 1000);
     // Texts and times in the record's order.
-    TSba_SiebleLogFile g(Lib("libsblogreader.so"));
+    TSba_SiebleLogFile g(sba::test::BinFile("libsblogreader.so"));
     g.Open(WriteLog(dir, {1000}));
     g.SetVUserTransMap(&map);
     const TSiebelSQLInfo info = NextValid(g);
@@ -110,7 +108,7 @@ TEST(SiebleLogFile, OutsideTheUsersSpanStaysPendingAndEmptyReadsKeepTheRecord) {
     TempDir dir;
     TVUserTransMap map;
     map.AddTransaction(1, 10, 0, 900, 1200, "t", 1);
-    TSba_SiebleLogFile f(Lib("libsblogreader.so"));
+    TSba_SiebleLogFile f(sba::test::BinFile("libsblogreader.so"));
     f.IgnoreVuserSpan = false;
     f.Open(WriteLog(dir, {800, 1000}));
     f.SetVUserTransMap(&map);
@@ -143,7 +141,7 @@ TEST(SiebleLogFile, OutsideTheUsersSpanStaysPendingAndEmptyReadsKeepTheRecord) {
 TEST(SiebleLogFile, MissingLibraryOrEntryPointReadsNothing) {
     TempDir dir;
     const std::string log = WriteLog(dir, {1000});
-    for (const std::string& lib : {Lib("libnot_there.so"), Lib("libOraTraceReader.so"), std::string("relative.so")}) {
+    for (const std::string& lib : {sba::test::BinFile("libnot_there.so"), sba::test::BinFile("libOraTraceReader.so"), std::string("relative.so")}) {
         TSba_SiebleLogFile f(lib);
         EXPECT_FALSE(f.Loaded()) << lib;
         f.Open(log);
@@ -155,7 +153,7 @@ TEST(SiebleLogFile, MissingLibraryOrEntryPointReadsNothing) {
         f.ReadNext(info);
         EXPECT_FALSE(info.Valid);
     }
-    TSba_SiebleLogFile f(Lib("libsblogreader.so"));
+    TSba_SiebleLogFile f(sba::test::BinFile("libsblogreader.so"));
     f.Open(dir.file("missing_objmgr_1.log"));
     EXPECT_TRUE(f.Eof);
 }

@@ -31,8 +31,6 @@ using sba::test::TempDir;
 
 constexpr int32_t Start = 1000000;  // scenario start, absolute seconds
 
-std::string Lib(const char* name) { return sba::test::BinaryDir() + "/bin/" + name; }
-
 using Host = sba::test::RecordingSqlHost;
 
 void SetModified(const std::string& path, int64_t seconds) {
@@ -67,7 +65,7 @@ TEST(SiebelSqlStep, StatementsOfOneInstanceGiveOneTransactionRow) {
     host.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}, {1, 41, Start + 30, Start + 40}});
     host.siebel["sess1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 50)};
     SiebelLog(dir, "srv1", "app_objmgr_1.log", "sess1", {Start + 12, Start + 13, Start + 15, Start + 35});
-    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), sba::test::BinFile("libsblogreader.so"));
     step.Run();
     ASSERT_EQ(host.sqlRows.size(), 4u) << (host.log.empty() ? "" : host.log[0]);
 
@@ -103,7 +101,7 @@ TEST(SiebelSqlStep, FilesByTimeRangeSessionAndTail) {
     SiebelLog(dir, "srv1", "d_objmgr_4.log", "", {Start + 14}, false);      // no session id at all
     SiebelLog(dir, "srv1", "e_objmgr_5.log", "sess1", {Start + 14, Start + 60});  // after the last end
     SiebelLog(dir, "srv1", "f_objmgr_6.txt", "sess1", {Start + 14});        // not a log name
-    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), sba::test::BinFile("libsblogreader.so"));
     step.Run();
     ASSERT_EQ(host.sqlRows.size(), 2u);
     EXPECT_EQ(host.log, (std::vector<std::string>{
@@ -117,7 +115,7 @@ TEST(SiebelSqlStep, FilesByTimeRangeSessionAndTail) {
     shifted.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
     // The first statement, four days late, is moved to the session start, inside the transaction.
     shifted.siebel["sess1"] = {"g", "3", std::to_string(Start + 11), std::to_string(Start + 50)};
-    TSba_SiebelSqlStep again(shifted, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    TSba_SiebelSqlStep again(shifted, Settings(), dir.file("none.ini"), sba::test::BinFile("libsblogreader.so"));
     again.Run();
     EXPECT_EQ(shifted.sqlRows.size(), 1u);
 }
@@ -131,7 +129,7 @@ TEST(SiebelSqlStep, ServerSettingsAndAMissingLibrary) {
     std::filesystem::create_directories(dir.file("sbl_bd/srv2"));
     std::filesystem::create_directories(dir.file("sbl_bd/srv3"));
     Host host(dir.str());
-    TSba_SiebelSqlStep step(host, Settings(), ini, Lib("libsblogreader.so"));
+    TSba_SiebelSqlStep step(host, Settings(), ini, sba::test::BinFile("libsblogreader.so"));
     step.LoadSiebelServerSettings();
     ASSERT_EQ(step.Servers.size(), 3u);
     EXPECT_TRUE(step.Servers[0].Configured);
@@ -144,7 +142,7 @@ TEST(SiebelSqlStep, ServerSettingsAndAMissingLibrary) {
     host.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
     host.siebel["sess1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 50)};
     SiebelLog(dir, "srv3", "a_objmgr_1.log", "sess1", {Start + 12});
-    TSba_SiebelSqlStep missing(host, Settings(), ini, Lib("libnot_there.so"));
+    TSba_SiebelSqlStep missing(host, Settings(), ini, sba::test::BinFile("libnot_there.so"));
     missing.Run();
     EXPECT_TRUE(host.sqlRows.empty());
     EXPECT_TRUE(host.eventRows.empty());
@@ -192,7 +190,7 @@ TEST(OracleSqlStep, StatementsOfASessionBecomeRows) {
                                 "session", "select d"});
     Trace(dir, "orax.trc", {"session", "select z"});
     TOracleDbBdLoader loader;
-    TSba_OracleSqlStep step(host, loader, Settings(), Lib("libOraTraceReader.so"));
+    TSba_OracleSqlStep step(host, loader, Settings(), sba::test::BinFile("libOraTraceReader.so"));
     step.Run();
     EXPECT_TRUE(host.log.empty()) << host.log[0];
     ASSERT_EQ(host.sqlRows.size(), 4u);
@@ -238,7 +236,7 @@ TEST(OracleSqlStep, TraceNamesSessionsAndDamagedTraces) {
     Trace(dir, "d4.trc", {"session", "select a"});
     Trace(dir, "e99999999999.trc", {"session", "select a"});
     TOracleDbBdLoader loader;
-    TSba_OracleSqlStep step(host, loader, Settings(), Lib("libOraTraceReader.so"));
+    TSba_OracleSqlStep step(host, loader, Settings(), sba::test::BinFile("libOraTraceReader.so"));
     step.Run();
     EXPECT_TRUE(host.sqlRows.empty());
     // The damaged trace is also named as a raw file the result lacks.
@@ -248,7 +246,7 @@ TEST(OracleSqlStep, TraceNamesSessionsAndDamagedTraces) {
                                                   "Wrong information data for fileindex 3",
                                                   "No information for fileindex 4"}));
     // Without its library nothing happens.
-    TSba_OracleSqlStep missing(host, loader, Settings(), Lib("libnot_there.so"));
+    TSba_OracleSqlStep missing(host, loader, Settings(), sba::test::BinFile("libnot_there.so"));
     missing.Run();
     EXPECT_TRUE(host.eventRows.empty());
 }
@@ -277,7 +275,7 @@ TEST(SqlBreakdownSteps, CutLogsAndCancel) {
     bytes.resize(bytes.size() - 60);  // the tail and part of the last statement
     std::ofstream(log, std::ios::binary | std::ios::trunc) << bytes;
     SetModified(log, Start);
-    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), sba::test::BinFile("libsblogreader.so"));
     step.Run();
     EXPECT_EQ(host.sqlRows.size(), 2u);
     EXPECT_EQ(host.eventRows.size(), 1u);
@@ -287,12 +285,12 @@ TEST(SqlBreakdownSteps, CutLogsAndCancel) {
     cancelled.cancel = true;
     cancelled.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
     cancelled.siebel = host.siebel;
-    TSba_SiebelSqlStep again(cancelled, Settings(), dir.file("none.ini"), Lib("libsblogreader.so"));
+    TSba_SiebelSqlStep again(cancelled, Settings(), dir.file("none.ini"), sba::test::BinFile("libsblogreader.so"));
     again.Run();
     cancelled.oracle["1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 25)};
     Trace(dir, "a1.trc", {"session", "select a"});
     TOracleDbBdLoader loader;
-    TSba_OracleSqlStep oracle(cancelled, loader, Settings(), Lib("libOraTraceReader.so"));
+    TSba_OracleSqlStep oracle(cancelled, loader, Settings(), sba::test::BinFile("libOraTraceReader.so"));
     oracle.Run();
     EXPECT_TRUE(cancelled.sqlRows.empty());
     EXPECT_TRUE(cancelled.eventRows.empty());

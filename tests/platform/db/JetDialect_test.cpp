@@ -9,13 +9,13 @@ namespace {
 
 using TKind = TDbStatementPlan::TKind;
 
-struct TCase {
+struct TJetCase {
     const char* input;
     const char* sqlite;
 };
 
 // The texts the engine writes for file databases and the SQLite text each becomes.
-const TCase kPlainCases[] = {
+const TJetCase kJetCases[] = {
     {"select Distinct [Table Name] from MetaData where [Main Fact Table Flag] = 'yes';",
      "select Distinct \"Table Name\" from MetaData where \"Main Fact Table Flag\" = 'yes'"},
     {"SELECT [Event Name] FROM [Event_map] WHERE [Event ID] = 12;",
@@ -54,7 +54,7 @@ const TCase kPlainCases[] = {
 
 TEST(JetDialect, TranslatesTheEngineTexts) {
     TJetSqliteDialect d;
-    for (const auto& c : kPlainCases) {
+    for (const auto& c : kJetCases) {
         TDbStatementPlan p = d.Translate(c.input);
         EXPECT_EQ(p.Kind, TKind::Plain) << c.input;
         EXPECT_EQ(p.Sql, c.sqlite) << c.input;

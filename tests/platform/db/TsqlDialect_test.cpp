@@ -9,13 +9,13 @@ namespace {
 
 using TKind = TDbStatementPlan::TKind;
 
-struct TCase {
+struct TTsqlCase {
     const char* input;
     const char* pg;
 };
 
 // The texts the engine writes for server databases and the PostgreSQL text each becomes.
-const TCase kPlainCases[] = {
+const TTsqlCase kTsqlCases[] = {
     {"select Distinct [Table Name] from MetaData where [Main Fact Table Flag] = 'yes';",
      "select Distinct \"table name\" from MetaData where \"main fact table flag\" = 'yes'"},
     {"SELECT [Event Name] FROM [Event_map] WHERE [Event ID] = 12 or [Event Id] = 13;",
@@ -61,7 +61,7 @@ const TCase kPlainCases[] = {
 
 TEST(TsqlDialect, TranslatesTheEngineTexts) {
     TTsqlPgDialect d;
-    for (const auto& c : kPlainCases) {
+    for (const auto& c : kTsqlCases) {
         TDbStatementPlan p = d.Translate(c.input);
         EXPECT_EQ(p.Kind, TKind::Plain) << c.input;
         EXPECT_EQ(p.Sql, c.pg) << c.input;

@@ -97,7 +97,7 @@ TEST(SystemDirs, EnvironmentOverrides) {
         test::ScopedEnv n("SBA_HOME", std::nullopt);
         std::string exeDir = GetHostExeDir();
         EXPECT_EQ(exeDir.back(), '/');
-        EXPECT_TRUE(std::filesystem::exists(exeDir + "platform_win_Profile_test")) << exeDir;
+        EXPECT_TRUE(std::filesystem::exists(exeDir + "platform_win_tests")) << exeDir;
     }
     EXPECT_FALSE(GetComputerName().empty());
 }

@@ -328,13 +328,18 @@ TEST_F(ProcessorsTest, TheLegendTableShortensCaptionsAndNamesColourSwatches) {
 TEST_F(ProcessorsTest, MeasurementDescriptionsAreOneRowPerSeries) {
     test::TGridChart grid;
     auto first = test::MakeXYInfo({0, 1}, {{1, 2}, {3, 4}});
-    first->MonitorType = "Web Resources";
+    first->SetMonitorType("Web Resources");
     first->GetSeries(0)->Describe = {4, 1, "a\r\nb"};
     auto second = test::MakeXYInfo({0}, {{1}});
+    second->MonitorType = "Web";  // a text that was never set shows the display name
     second->GetSeries(0)->Describe = {5, 1, ""};
+    auto fourth = test::MakeXYInfo({0}, {{1}});
+    fourth->SetMonitorType("");  // set empty: empty
+    fourth->GetSeries(0)->Describe = {6, 1, "d"};
     grid.Data->AddInfo(std::move(first));
     grid.Data->AddInfo(std::move(second));
     grid.Data->AddInfo(test::MakeXYInfo({0}, {{7}}));  // no descriptions: no rows
+    grid.Data->AddInfo(std::move(fourth));
     view_->AttachChart(grid.Chart.get());
     std::string out;
     ASSERT_EQ(Run("MeasurementDesc", Section("MeasurementDesc"), out), S_OK);
@@ -342,7 +347,8 @@ TEST_F(ProcessorsTest, MeasurementDescriptionsAreOneRowPerSeries) {
     EXPECT_EQ(Query(out, "//tgroup/@cols"), Texts{"3"});
     EXPECT_EQ(Query(out, "//thead/row/entry"), (Texts{"Measurement", "Monitor Type", "Description"}));
     EXPECT_EQ(Query(out, "//tbody/row/entry"),
-              (Texts{"Msr1", "Web Resources", "a\r\nb", "Msr2", "Web Resources", "N/A", "Msr1", "N/A", "N/A"}));
+              (Texts{"Msr1", "Web Resources", "a\r\nb", "Msr2", "Web Resources", "N/A", "Msr1", "N/A", "N/A", "Msr1",
+                     "", "d"}));
     EXPECT_EQ(Query(out, "//tbody/row[1]/entry/@align"), (Texts{"Left", "Left"}));
     view_->DetachChart();
 }

@@ -81,11 +81,13 @@ TEST_F(SummaryDataTest, TheHtmlAroundTheFields) {
         {"opening with style and attributes",
          "FirstLine=1\nTableLeft=17\nbgcolor=#fff\nfwidth=750\nBorder=0\nalign=center\nTableSummary=S\nTrHight=9\n"
          "NameAsTarget=top\nBackground=x.gif\n",
-         "<a name=\"top\"></a>\r\n<table style = \"margin-left: 17; background-color: #fff;\"  width=\"750\"  "
-         "border=\"0\"  align=\"center\"  summary=\"S\"  >\r\n      <tr height=\"9\" >\r\n",
+         "<a name=\"top\"></a>\r\n<table style = \"margin-left: 17; background-color: #fff;\" width=\"750\" "
+         "border=\"0\" align=\"center\" summary=\"S\"  >\r\n      <tr height=\"9\" >\r\n",
          "      </tr>\r\n"},
         {"opening with a class", "FirstLine=1\nTableClass=t\nfwidth=750\nTableSummary=S\n",
-         "<table  class=\"t\"  summary=\"S\"  >\r\n      <tr>\r\n", "      </tr>\r\n"},
+         "<table  class=\"t\" summary=\"S\"  >\r\n      <tr>\r\n", "      </tr>\r\n"},
+        {"opening with style only", "FirstLine=1\nbgcolor=#fff\nTableSummary=S\n",
+         "<table style = \" background-color: #fff;\" summary=\"S\"  >\r\n      <tr>\r\n", "      </tr>\r\n"},
         {"opening without style", "FirstLine=1\n", "<table style = \"\"  >\r\n      <tr>\r\n", "      </tr>\r\n"},
         {"table line", "IsTable=1\nLastLine=1\nEmptyLinesCount=1\n", "", "</table> \r\n  <br>\r\n<br>"},
     };

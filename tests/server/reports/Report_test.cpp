@@ -3,7 +3,9 @@
 // table, granularity, time filter, scale, 3-D, notes, its lifetime and late binding.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "ReportsFixture.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
+#include "SbaContinuousDimension.h"
 #include "SbaGranularity.h"
 #include "SbaGraphMetaDataInfo.h"
 #include "SbaSeries.h"
@@ -298,6 +301,28 @@ TEST_F(Report, GranularityIsReadFromTheFirstEntryAndSetWithinItsBounds) {
     EXPECT_EQ(get()[3], 3);
 }
 
+TEST_F(Report, TheGranularityMaximumIsTheRangeEndRoundedHalfToEven) {
+    TSba_GraphMetaDataInfo& metadata = *Data().GetMetaData();
+    TSba_GranularityData& list = *Data().GetGranularityList();
+    struct Case {
+        double end;
+        int32_t max;
+    } cases[] = {{3598.5, 3598}, {3599.5, 3600}, {2.5, 2}, {-2.5, -2}, {7.4999, 7}, {1e300, INT32_MAX}, {-1e300, INT32_MIN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        TSba_ContinuousDimension range("Rounded End", "", nullptr);
+        range.AddRange(TContinuousDimensionValue{0, c.end});
+        metadata.AddDimensionCopy(range);
+        list.Clear();
+        list.AddEntry("Rounded End", "5", 2);
+        std::vector<int32_t> v(4, 0);
+        HRESULT value = 5;
+        ASSERT_EQ(report_->GetGranularity(&v[0], &v[1], &v[2], &v[3], &value), S_OK);
+        EXPECT_EQ(v, (std::vector<int32_t>{5, c.max, 1, 2}));
+        metadata.DeleteDimension(metadata.IndexOfDimension("Rounded End"), true);
+    }
+}
+
 TEST_F(Report, TheTimeFilterKeepsTheOldFilterWhenItsRangeHasNoData) {
     report_ = Create("ResponseTime");
     ASSERT_TRUE(report_.Get());
@@ -330,8 +355,13 @@ TEST_F(Report, ScaleFactorsMultiplyTheirSeriesValues) {
     ASSERT_EQ(report_->GetScaleForMeasurement(WideString(name).Get(), &scale), S_OK);
     EXPECT_EQ(scale, 1.0);
     HRESULT value = 5;
-    ASSERT_EQ(report_->SetScaleForMeasurement(WideString(name).Get(), 0, &value), S_OK);
-    EXPECT_EQ(value, E_FAIL);
+    for (double refused : {0.0, -1.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        value = 5;
+        ASSERT_EQ(report_->SetScaleForMeasurement(WideString(name).Get(), refused, &value), S_OK);
+        EXPECT_EQ(value, E_FAIL) << refused;
+    }
+    report_->GetScaleForMeasurement(WideString(name).Get(), &scale);
+    EXPECT_EQ(scale, 1.0);
     const std::vector<double> before = Tee().Series(0)->YValues.Value;
     ASSERT_EQ(report_->SetScaleForMeasurement(WideString(name).Get(), 2, &value), S_OK);
     EXPECT_EQ(value, S_OK);

@@ -30,12 +30,12 @@ public:
     uint8_t Rebuild() override { return 0; }
 };
 
-// A series info over the "SQL ID" dimension with one series per id.
+// A series info over the "SQL ID" dimension with one series per id; an empty monitor type is not set.
 std::unique_ptr<TSba_SeriesInfo> SqlInfo(const std::string& monitorType, const std::vector<int32_t>& ids) {
     auto info = test::MakeXYInfo({0}, std::vector<std::vector<double>>(ids.size(), {1}));
     info->AddDimensionName("SQL ID");
     info->DescriptionIndex = 0;
-    info->MonitorType = monitorType;
+    if (!monitorType.empty()) info->SetMonitorType(monitorType);
     for (size_t i = 0; i < ids.size(); ++i) info->GetSeries(static_cast<int32_t>(i))->DescriptionId = ids[i];
     return info;
 }

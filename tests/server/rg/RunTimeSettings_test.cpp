@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using Texts = std::vector<std::string>;
 
-Texts Query(const std::string& xml, const std::string& path) { return test::XPathTexts(xml, path); }
+using test::XPathTexts;
 
 test::TServerSession& TwoTypeSession() {
     static test::TServerSession session({"groups=3", "script_types=A,B"});
@@ -115,13 +115,13 @@ TEST_F(RunTimeSettingsTest, TheViewerExportsEveryKeyOfBothFilesInFileOrder) {
     };
     ASSERT_EQ(exportTo(cfg, usp), S_OK) << TakeErrorInfoTexts().description;
     const std::string text = test::ReadWholeFile(xml);
-    EXPECT_EQ(Query(text, "/Report/section[@role='rts_vip']/informaltable/tgroup/@cols"), Texts{"4"});
-    EXPECT_EQ(Query(text, "//thead/row/entry"), (Texts{"b", "a", "b", "Iterations"}));
-    EXPECT_EQ(Query(text, "//tbody/row/entry"), (Texts{"<1 & 2>", "x", "again", "3"}));
+    EXPECT_EQ(XPathTexts(text, "/Report/section[@role='rts_vip']/informaltable/tgroup/@cols"), Texts{"4"});
+    EXPECT_EQ(XPathTexts(text, "//thead/row/entry"), (Texts{"b", "a", "b", "Iterations"}));
+    EXPECT_EQ(XPathTexts(text, "//tbody/row/entry"), (Texts{"<1 & 2>", "x", "again", "3"}));
 
     // Without the ".usp" only the ".cfg" counts; without the ".cfg" the export fails and writes nothing.
     ASSERT_EQ(exportTo(cfg, usp + ".gone"), S_OK);
-    EXPECT_EQ(Query(test::ReadWholeFile(xml), "//tgroup/@cols"), Texts{"3"});
+    EXPECT_EQ(XPathTexts(test::ReadWholeFile(xml), "//tgroup/@cols"), Texts{"3"});
     fs::remove(xml);
     EXPECT_TRUE(FAILED(exportTo(cfg + ".gone", usp)));
     EXPECT_NE(TakeErrorInfoTexts().description.find("s.cfg.gone"), std::string::npos);
@@ -136,16 +136,16 @@ TEST_F(RunTimeSettingsTest, OneSubSectionPerScriptTypeWithAGroupColumn) {
     const Texts tempBefore = FilesIn(TempFolder());
     std::string out;
     ASSERT_EQ(Run("RunTimeSettings", out), S_OK) << TakeErrorInfoTexts().description;
-    EXPECT_EQ(Query(out, "/section/section/title"), (Texts{"A", "B"}));
+    EXPECT_EQ(XPathTexts(out, "/section/section/title"), (Texts{"A", "B"}));
     // The generated scripts have one key in each file: two exported columns and the group's.
-    EXPECT_EQ(Query(out, "/section/section/informaltable/tgroup/@cols"), (Texts{"3", "3"}));
-    EXPECT_EQ(Query(out, "/section/section[1]//thead/row/entry"), (Texts{"Group", "AedFile", "Iterations"}));
-    Texts groupsOfA = Query(out, "/section/section[1]//tbody/row/entry[1]");
+    EXPECT_EQ(XPathTexts(out, "/section/section/informaltable/tgroup/@cols"), (Texts{"3", "3"}));
+    EXPECT_EQ(XPathTexts(out, "/section/section[1]//thead/row/entry"), (Texts{"Group", "AedFile", "Iterations"}));
+    Texts groupsOfA = XPathTexts(out, "/section/section[1]//tbody/row/entry[1]");
     std::sort(groupsOfA.begin(), groupsOfA.end());
     EXPECT_EQ(groupsOfA, (Texts{"group_1", "group_3"}));
-    EXPECT_EQ(Query(out, "/section/section[1]//tbody/row/entry[2]").size(), 2u);
-    EXPECT_EQ(Query(out, "/section/section[2]//tbody/row/entry"), (Texts{"group_2", "script_2.aed", "10"}));
-    EXPECT_EQ(Query(out, "//thead").size(), 2u) << "one header per type";
+    EXPECT_EQ(XPathTexts(out, "/section/section[1]//tbody/row/entry[2]").size(), 2u);
+    EXPECT_EQ(XPathTexts(out, "/section/section[2]//tbody/row/entry"), (Texts{"group_2", "script_2.aed", "10"}));
+    EXPECT_EQ(XPathTexts(out, "//thead").size(), 2u) << "one header per type";
     EXPECT_EQ(FilesIn(TempFolder()), tempBefore) << "no exported file is left";
 }
 
@@ -154,8 +154,8 @@ TEST_F(RunTimeSettingsTest, TheExportedColumnCountGrowsByTheGroupColumn) {
     const TSwappedFile swapped(SettingsOf("script_2") + ".cfg", &cfg);
     std::string out;
     ASSERT_EQ(Run("RunTimeSettings", out), S_OK) << TakeErrorInfoTexts().description;
-    EXPECT_EQ(Query(out, "/section/section[2]/informaltable/tgroup/@cols"), Texts{"6"}) << "5 exported";
-    EXPECT_EQ(Query(out, "/section/section[2]//thead/row/entry"),
+    EXPECT_EQ(XPathTexts(out, "/section/section[2]/informaltable/tgroup/@cols"), Texts{"6"}) << "5 exported";
+    EXPECT_EQ(XPathTexts(out, "/section/section[2]//thead/row/entry"),
               (Texts{"Group", "AedFile", "k2", "k3", "k4", "Iterations"}));
 }
 
@@ -164,10 +164,10 @@ TEST_F(RunTimeSettingsTest, AScriptThatFailsToExportIsLeftOutAndTheNextOfItsType
     const TSwappedFile gone(SettingsOf("script_1") + ".cfg", nullptr);
     std::string out;
     ASSERT_EQ(Run("RunTimeSettings", out), S_OK) << TakeErrorInfoTexts().description;
-    EXPECT_EQ(Query(out, "/section/section/title"), (Texts{"A", "B"}));
-    EXPECT_EQ(Query(out, "/section/section[1]//tbody/row/entry[1]"), Texts{"group_3"});
-    EXPECT_EQ(Query(out, "/section/section[1]/informaltable/tgroup/@cols"), Texts{"3"});
-    EXPECT_EQ(Query(out, "/section/section[1]//thead/row/entry[1]"), Texts{"Group"});
+    EXPECT_EQ(XPathTexts(out, "/section/section/title"), (Texts{"A", "B"}));
+    EXPECT_EQ(XPathTexts(out, "/section/section[1]//tbody/row/entry[1]"), Texts{"group_3"});
+    EXPECT_EQ(XPathTexts(out, "/section/section[1]/informaltable/tgroup/@cols"), Texts{"3"});
+    EXPECT_EQ(XPathTexts(out, "/section/section[1]//thead/row/entry[1]"), Texts{"Group"});
     EXPECT_EQ(FilesIn(TempFolder()), tempBefore);
 }
 
@@ -178,7 +178,7 @@ TEST_F(RunTimeSettingsTest, AScriptNameFromTheDatabaseNeverNamesTheTemporaryFile
     const HRESULT hr = Run("RunTimeSettings", out);
     connection.Execute("UPDATE Script SET [Script Name] = 'script_2' WHERE [Script Name] = '../../escape'");
     ASSERT_EQ(hr, S_OK) << TakeErrorInfoTexts().description;
-    EXPECT_EQ(Query(out, "/section/section[2]//tbody/row/entry[1]"), Texts{"group_2"});
+    EXPECT_EQ(XPathTexts(out, "/section/section[2]//tbody/row/entry[1]"), Texts{"group_2"});
     for (const std::string& folder : {TempFolder(), session_->Dir().str(), fs::path(session_->Dir().str()).parent_path().string()})
         EXPECT_FALSE(fs::exists(folder + "/escape.xml")) << folder;
 }
@@ -196,10 +196,10 @@ TEST_F(RunTimeSettingsTest, ScriptPathsThatDifferInLetterCaseOnlyAreOneScriptRow
     const HRESULT hr = Run("Scripts", out);
     connection.Execute("UPDATE RTSInfo SET [PathToScript] = '" + before[2][1] + "' WHERE [Script ID] = " + before[2][0]);
     ASSERT_EQ(hr, S_OK) << TakeErrorInfoTexts().description;
-    Texts paths = Query(out, "//tbody/row/entry[3]");
+    Texts paths = XPathTexts(out, "//tbody/row/entry[3]");
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths.size(), 2u) << "the first spelling the walk meets stands for both";
-    EXPECT_EQ(Query(out, "//tbody/row").size(), 2u);
+    EXPECT_EQ(XPathTexts(out, "//tbody/row").size(), 2u);
 }
 
 TEST_F(RunTimeSettingsTest, WithoutVuserEventsNothingIsWritten) {
@@ -213,12 +213,12 @@ TEST_F(RunTimeSettingsTest, WithoutVuserEventsNothingIsWritten) {
     connection.Execute("INSERT INTO VuserEvent_meter SELECT * FROM VuserEvent_kept");
     metadata->DropTable("VuserEvent_kept");
     EXPECT_EQ(settingsAnswer, S_OK);
-    EXPECT_EQ(Query(settings, "/section/*"), Texts{});
+    EXPECT_EQ(XPathTexts(settings, "/section/*"), Texts{});
     EXPECT_EQ(scriptsAnswer, S_FALSE);
-    EXPECT_EQ(Query(scripts, "/section/*"), Texts{});
+    EXPECT_EQ(XPathTexts(scripts, "/section/*"), Texts{});
     std::string out;
     ASSERT_EQ(Run("RunTimeSettings", out), S_OK);
-    EXPECT_EQ(Query(out, "/section/section/title"), (Texts{"A", "B"})) << "the events are back";
+    EXPECT_EQ(XPathTexts(out, "/section/section/title"), (Texts{"A", "B"})) << "the events are back";
 }
 
 TEST_F(RunTimeSettingsTest, WithoutTheViewerTheAnswerIsUnexpected) {
@@ -226,7 +226,7 @@ TEST_F(RunTimeSettingsTest, WithoutTheViewerTheAnswerIsUnexpected) {
     std::string out;
     EXPECT_EQ(Run("RunTimeSettings", out), E_UNEXPECTED);
     EXPECT_NE(TakeErrorInfoTexts().description.find("viewer"), std::string::npos);
-    EXPECT_EQ(Query(out, "/section/*"), Texts{});
+    EXPECT_EQ(XPathTexts(out, "/section/*"), Texts{});
     SetUpTestSuite();
 }
 
@@ -263,11 +263,11 @@ TEST_F(RunTimeSettingsTest, TwoResultsOfTheSameGroupsGiveTwoGroupItemsAndARowEac
     const HRESULT scriptsAnswer = Run("Scripts", scripts);
     session_->Data->DeleteResult(1, true);
     ASSERT_EQ(settingsAnswer, S_OK) << TakeErrorInfoTexts().description;
-    Texts groupsOfA = Query(settings, "/section/section[1]//tbody/row/entry[1]");
+    Texts groupsOfA = XPathTexts(settings, "/section/section[1]//tbody/row/entry[1]");
     std::sort(groupsOfA.begin(), groupsOfA.end());
     EXPECT_EQ(groupsOfA, (Texts{"group_1", "group_1", "group_3", "group_3"})) << "a row per result and group";
     ASSERT_EQ(scriptsAnswer, S_OK);
-    EXPECT_EQ(Query(scripts, "//tbody/row").size(), 3u) << "each path once";
+    EXPECT_EQ(XPathTexts(scripts, "//tbody/row").size(), 3u) << "each path once";
     EXPECT_EQ(session_->Data->GetCount(), 1);
 }
 

@@ -30,7 +30,7 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
-Texts Query(const std::string& xml, const std::string& path) { return test::XPathTexts(xml, path); }
+using test::XPathTexts;
 
 class SessionProcessorsTest : public ::testing::Test {
 protected:
@@ -56,9 +56,9 @@ protected:
     }
     static HRESULT Run(const std::string& name, std::string& out) { return test::RunSessionProcessor(name, out); }
     static void ExpectCaptionValueTable(const std::string& out) {
-        EXPECT_EQ(Query(out, "/section/informaltable/@TabStyle"), Texts{"2"});
-        EXPECT_EQ(Query(out, "/section/informaltable/tgroup/@cols"), Texts{"2"});
-        EXPECT_TRUE(Query(out, "//thead").empty());
+        EXPECT_EQ(XPathTexts(out, "/section/informaltable/@TabStyle"), Texts{"2"});
+        EXPECT_EQ(XPathTexts(out, "/section/informaltable/tgroup/@cols"), Texts{"2"});
+        EXPECT_TRUE(XPathTexts(out, "//thead").empty());
     }
 
     test::TServerSession* session_ = nullptr;
@@ -89,7 +89,7 @@ TEST_F(SessionProcessorsTest, ResultFilesNameTheScenarioTheResultsAndTheSession)
         std::string out;
         ASSERT_EQ(Run("ResultFiles", out), S_OK) << TakeErrorInfoTexts().description;
         ExpectCaptionValueTable(out);
-        const Texts entries = Query(out, "//tbody/row/entry");
+        const Texts entries = XPathTexts(out, "//tbody/row/entry");
         ASSERT_GE(entries.size(), 4u);
         EXPECT_EQ(entries[0], "Scenario:");
         EXPECT_FALSE(entries[1].empty()) << "the scenario of the generated run";
@@ -102,7 +102,7 @@ TEST_F(SessionProcessorsTest, ResultFilesNameTheScenarioTheResultsAndTheSession)
 TEST_F(SessionProcessorsTest, TheScenarioSummaryTakesItsValuesFromTheEvaluatedSummary) {
     std::string out;
     EXPECT_EQ(Run("ScenarioSummary", out), S_FALSE) << "no summary";
-    EXPECT_TRUE(Query(out, "//informaltable").empty());
+    EXPECT_TRUE(XPathTexts(out, "//informaltable").empty());
 
     TSba_ChartFactory factory;
     TSba_SummaryData shipped(session_->Result, session_->DataDir() + "AnalysisSummary.asc");
@@ -112,7 +112,7 @@ TEST_F(SessionProcessorsTest, TheScenarioSummaryTakesItsValuesFromTheEvaluatedSu
     SummaryDataRef = &shipped;
     ASSERT_EQ(Run("ScenarioSummary", out), S_OK) << TakeErrorInfoTexts().description;
     ExpectCaptionValueTable(out);
-    const Texts entries = Query(out, "//tbody/row/entry");
+    const Texts entries = XPathTexts(out, "//tbody/row/entry");
     ASSERT_EQ(entries.size(), 8u);
     EXPECT_EQ((Texts{entries[0], entries[2], entries[4], entries[6]}),
               (Texts{"Duration:", "Maximum Running Vusers:", "Total Throughput (bytes):", "Total Hits:"}));
@@ -133,7 +133,7 @@ TEST_F(SessionProcessorsTest, TheScenarioSummaryTakesItsValuesFromTheEvaluatedSu
     handmade.BuildData();
     SummaryDataRef = &handmade;
     ASSERT_EQ(Run("ScenarioSummary", out), S_OK) << TakeErrorInfoTexts().description;
-    EXPECT_EQ(Query(out, "//tbody/row/entry[2]"), (Texts{"N/A", "N/A", "N/A", "N/A"}));
+    EXPECT_EQ(XPathTexts(out, "//tbody/row/entry[2]"), (Texts{"N/A", "N/A", "N/A", "N/A"}));
     SummaryDataRef = nullptr;
 }
 
@@ -156,11 +156,11 @@ TEST_F(SessionProcessorsTest, TheSchedulerShowsTheCalendarTimesInTheSessionsForm
         ASSERT_EQ(Run("SchedulerInfo", out), S_OK) << TakeErrorInfoTexts().description;
         RegionalSettings().SetDateSeparator('/');
         ExpectCaptionValueTable(out);
-        EXPECT_EQ(Query(out, "//tbody/row[1]/entry"), (Texts{"Started on:", c.started}));
+        EXPECT_EQ(XPathTexts(out, "//tbody/row[1]/entry"), (Texts{"Started on:", c.started}));
     }
     std::string out;
     ASSERT_EQ(Run("SchedulerInfo", out), S_OK);
-    EXPECT_EQ(Query(out, "//tbody/row/entry[1]"),
+    EXPECT_EQ(XPathTexts(out, "//tbody/row/entry[1]"),
               (Texts{"Started on:", "Ended on:", "Duration:", "Load Behavior:"}));
     TSba_Result& first = *session_->Result;
     const TSba_ScenarioSummaryInfo kept = first.ScenarioSummary;
@@ -168,8 +168,8 @@ TEST_F(SessionProcessorsTest, TheSchedulerShowsTheCalendarTimesInTheSessionsForm
     first.ScenarioSummary.ScenarioDuration = "00:05:00";
     ASSERT_EQ(Run("SchedulerInfo", out), S_OK);
     first.ScenarioSummary = kept;
-    EXPECT_EQ(Query(out, "//tbody/row[3]/entry[2]"), Texts{"00:05:00"});
-    EXPECT_EQ(Query(out, "//tbody/row[4]/entry[2]"), Texts{"N/A"});
+    EXPECT_EQ(XPathTexts(out, "//tbody/row[3]/entry[2]"), Texts{"00:05:00"});
+    EXPECT_EQ(XPathTexts(out, "//tbody/row[4]/entry[2]"), Texts{"N/A"});
 }
 
 TEST_F(SessionProcessorsTest, TopTransactionsAreTheSlowestThreeOfTheShippedDefinition) {
@@ -180,23 +180,23 @@ TEST_F(SessionProcessorsTest, TopTransactionsAreTheSlowestThreeOfTheShippedDefin
     ChartViewFactoryRef = nullptr;
     ASSERT_EQ(hr, S_OK) << TakeErrorInfoTexts().description;
     EXPECT_EQ(factory.ChartFactory().CacheCount(), 0) << "its graphs never enter the cache";
-    EXPECT_EQ(Query(out, "/section/informaltable/@TabStyle"), Texts{"1"});
-    EXPECT_EQ(Query(out, "//tgroup/@cols"), Texts{"3"});
-    EXPECT_EQ(Query(out, "//thead/row/entry"), (Texts{"Transaction Name", "Average", "Passed"}));
-    const Texts averages = Query(out, "//tbody/row/entry[2]");
+    EXPECT_EQ(XPathTexts(out, "/section/informaltable/@TabStyle"), Texts{"1"});
+    EXPECT_EQ(XPathTexts(out, "//tgroup/@cols"), Texts{"3"});
+    EXPECT_EQ(XPathTexts(out, "//thead/row/entry"), (Texts{"Transaction Name", "Average", "Passed"}));
+    const Texts averages = XPathTexts(out, "//tbody/row/entry[2]");
     ASSERT_FALSE(averages.empty());
     EXPECT_LE(averages.size(), 3u);
     for (size_t i = 1; i < averages.size(); ++i)
         EXPECT_GE(StrToFloat(averages[i - 1]), StrToFloat(averages[i])) << "the slowest first";
-    EXPECT_EQ(Query(out, "//tbody/row/entry/@align"), Texts(averages.size(), "Left"));
+    EXPECT_EQ(XPathTexts(out, "//tbody/row/entry/@align"), Texts(averages.size(), "Left"));
 }
 
 TEST_F(SessionProcessorsTest, ScriptsAreTheRunsDistinctScriptPaths) {
     std::string out;
     ASSERT_EQ(Run("Scripts", out), S_OK) << TakeErrorInfoTexts().description;
-    EXPECT_EQ(Query(out, "/section/informaltable/@TabStyle"), Texts{"1"});
-    EXPECT_EQ(Query(out, "//tgroup/@cols"), Texts{"3"});
-    EXPECT_EQ(Query(out, "//thead/row/entry"), (Texts{"Script Name", "Script Type", "Script Path"}));
+    EXPECT_EQ(XPathTexts(out, "/section/informaltable/@TabStyle"), Texts{"1"});
+    EXPECT_EQ(XPathTexts(out, "//tgroup/@cols"), Texts{"3"});
+    EXPECT_EQ(XPathTexts(out, "//thead/row/entry"), (Texts{"Script Name", "Script Type", "Script Path"}));
     TMatrix paths;
     session_->Data->GetMetadataInfo()->MetadataModule()->QueryToArray(
         "SELECT DISTINCT RTSInfo.[PathToScript] FROM RTSInfo, VuserEvent_meter WHERE "
@@ -204,12 +204,12 @@ TEST_F(SessionProcessorsTest, ScriptsAreTheRunsDistinctScriptPaths) {
         paths);
     Texts expected;
     for (const auto& row : paths) expected.push_back(CollapseDoubleBackslashes(row.at(0)));
-    Texts shown = Query(out, "//tbody/row/entry[3]");
+    Texts shown = XPathTexts(out, "//tbody/row/entry[3]");
     std::sort(expected.begin(), expected.end());
     std::sort(shown.begin(), shown.end());
     EXPECT_FALSE(shown.empty());
     EXPECT_EQ(shown, expected);
-    EXPECT_EQ(Query(out, "//tbody/row/entry/@align"), Texts(3 * shown.size(), "Left"));
+    EXPECT_EQ(XPathTexts(out, "//tbody/row/entry/@align"), Texts(3 * shown.size(), "Left"));
 
     // Every script item has its row's data; the temporary table is gone.
     TAdoConnection& connection = session_->Data->GetDatabase()->Connection();

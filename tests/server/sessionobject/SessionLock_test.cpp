@@ -23,11 +23,7 @@ using test::NewSessionObject;
 using test::SessionObjectSetting;
 using test::TextOf;
 
-TComPtr<ISba_Result> Import(TSbaCOM_ResultManager& manager, const std::string& path) {
-    TComPtr<IDispatch> result;
-    EXPECT_EQ(manager.AddSba_Result(WideString(path).Get(), result.PutOut()), S_OK);
-    return result.As<ISba_Result>();
-}
+using test::Import;
 
 std::string CallText(TSba_KestrelCOMInterface& s, HRESULT (TSba_KestrelCOMInterface::*method)(BSTR, BSTR*),
                      const std::string& path) {

@@ -90,4 +90,11 @@ std::string TextOf(F&& call) {
     return s;
 }
 
+// The result the result manager answers for the result file at path (expected to be added).
+inline TComPtr<ISba_Result> Import(TSbaCOM_ResultManager& manager, const std::string& path) {
+    TComPtr<IDispatch> result;
+    EXPECT_EQ(manager.AddSba_Result(WideString(path).Get(), result.PutOut()), S_OK);
+    return result.As<ISba_Result>();
+}
+
 }  // namespace sba::test

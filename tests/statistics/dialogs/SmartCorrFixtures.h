@@ -47,4 +47,7 @@ private:
 // Plain scale records, one per series.
 inline TScaleArray PlainScales(int n) { return TScaleArray(static_cast<size_t>(n)); }
 
+// The time of the i-th minute, in seconds.
+inline double Minute(int i) { return i * 60.0; }
+
 }  // namespace sba::test

@@ -22,7 +22,7 @@ TStringList ListOf(std::initializer_list<const char*> items) {
     return list;
 }
 
-double Minute(int i) { return i * 60.0; }
+using test::Minute;
 double Ramp(int i) { return i % 7 + i / 10.0; }
 
 struct TDialog {

@@ -18,7 +18,7 @@ using test::TFakeSmartCorrWindow;
 
 std::string Text(const TMaskEdit& e) { return e.Text; }
 
-double Minute(int i) { return i * 60.0; }
+using test::Minute;
 
 // "zig300" of the engine's tests: a rise over 0..100, a fall and a rise again, with a small wiggle.
 double Zig(int i) {

@@ -34,6 +34,7 @@ TEST(ValuesPreProcessTest, ResampleTable) {
         TPoints expected;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     const TCase cases[] = {
         {"hold", {{0, 4}, {8, 8}}, 0, 16, 2, 2, {{0, 4}, {2, 4}, {4, 4}, {6, 4}, {8, 8}, {10, 8}, {12, 8}, {14, 8}}},
         {"interpolate", {{0, 4}, {8, 8}}, 0, 16, 2, 1, {{0, 4}, {2, 5}, {4, 6}, {6, 7}, {8, 8}, {10, 8}, {12, 8}, {14, 8}}},
@@ -46,6 +47,17 @@ TEST(ValuesPreProcessTest, ResampleTable) {
         {"zero step", {{0, 4}, {8, 8}}, 0, 16, 0, 2, {{0, 4}, {8, 8}}},
         {"negative step", {{0, 4}, {8, 8}}, 0, 16, -1, 1, {{0, 4}, {8, 8}}},
         {"step not a number", {{0, 4}, {8, 8}}, 0, 16, nan, 2, {{0, 4}, {8, 8}}},
+        // Grids that cannot be walked are refused: only the source points.
+        {"step below the time's spacing", {{1, 4}}, 1, 2, 1e-20, 2, {{1, 4}}},
+        {"step below the spacing at To", {{0, 4}}, 0, 1e17, 1, 2, {{0, 4}}},
+        {"more points than an array holds", {{0, 4}}, 0, 2, 1e-12, 2, {{0, 4}}},
+        {"From not finite", {{0, 4}}, -inf, 2, 1, 2, {{0, 4}}},
+        {"To not finite", {{0, 4}}, 0, inf, 1, 1, {{0, 4}}},
+        {"From not a number", {{0, 4}}, nan, 2, 1, 2, {{0, 4}}},
+        {"infinite step", {{0, 4}}, 0, 2, inf, 2, {{0, 4}}},
+        // Far from zero a step as large as the spacing of the times still walks.
+        {"large times", {}, 1e16, 1e16 + 6, 2, 2, {{1e16, 0}, {1e16 + 2, 0}, {1e16 + 4, 0}}},
+        {"To before From", {{0, 4}}, 5, 1, 1, 2, {{0, 4}}},
     };
     for (const TCase& c : cases) {
         const auto source = SourceOf(c.source);

@@ -136,6 +136,41 @@ TEST_F(OutputCheckTest, FindsEachBrokenOutput) {
     }
 }
 
+TEST_F(OutputCheckTest, ASummaryPageMustShowTheSummary) {
+    const std::string period = "<tr><td><span>Period: 06/03/2024 04:53:10 - 06/03/2024 05:03:10</td></tr>";
+    const std::string value = "<tr><td>&nbsp;&nbsp;Maximum Running Vusers:</td><td>&nbsp;&nbsp;10</td></tr>";
+    const std::string filters = "<table><tr><td><b>Filters:&nbsp</b>None</td></tr></table>";
+    struct Case {
+        const char* file;  // the page, written with Body
+        std::string body;
+        std::vector<std::string> faults;  // a text of each fault found, in order
+    };
+    const Case cases[] = {
+        {"r/summary.html", "<table>" + period + value + "</table>" + filters, {}},
+        {"r/summary.html", filters, {"no \"Period:\" line", "no line of a caption and its value"}},
+        {"r/FD.html", "<table>" + period + "</table>", {"no line of a caption and its value"}},
+        {"r/FD.html", "<table>" + value + "</table><p>Period: outside a table</p>", {"no \"Period:\" line"}},
+        {"r/summary.html", "<table><tr><td>Maximum Running Vusers:</td><td></td></tr>" + period + "</table>",
+         {"no line of a caption and its value"}},
+        // A report without summary shows its welcome page in the summary's place.
+        {"r/summary.html", "<head><title>Welcome</title></head><h1>Welcome to the Report</h1>", {}},
+        {"r/FD.html", "<head><title>Welcome</title></head>", {"no \"Period:\" line", "no line of a caption"}},
+        // The session page is named after its folder and lies beside the session file.
+        {"s/s.html", filters, {"no \"Period:\" line", "no line of a caption"}},
+        {"t/t.html", filters, {}},
+        {"s/other.html", filters, {}},
+    };
+    dir.write("s/s.sba", "[Workspace]\n");
+    for (const Case& c : cases) {
+        const std::string page = dir.write(c.file, "<html><body>" + c.body + "</body></html>");
+        const TOutputCheck check = CheckOutputs(page);
+        ASSERT_EQ(check.Errors.size(), c.faults.size()) << c.file << " " << c.body << (check.Ok() ? "" : "\n" + check.Errors[0]);
+        for (size_t i = 0; i < c.faults.size(); ++i)
+            EXPECT_NE(check.Errors[i].find(c.faults[i]), std::string::npos) << c.file << ": " << check.Errors[i];
+        std::filesystem::remove(page);
+    }
+}
+
 TEST_F(OutputCheckTest, DecodersGiveTheImageSize) {
     int w = 0, h = 0;
     ASSERT_TRUE(DecodePngFile(dir.file("r/a.png"), w, h));

@@ -107,18 +107,54 @@ TEST_F(UpgradeTest, StepZeroMovesTheWebRowsAndImportsTheCatalogueRows) {
 }
 
 TEST_F(UpgradeTest, StepTwoReportsItsProgressAndRebuildsOrAltersTheHosts) {
-    for (int kind : {0, 1}) {
-        SCOPED_TRACE("kind " + std::to_string(kind));
-        Write("P" + std::to_string(kind), 2, kind);
+    struct Case {
+        int kind, from, to;
+        std::vector<int> progress;  // rounded with halves to even: 10.5 gives 10
+    } cases[] = {{0, 12, 80, {26, 39, 53, 60, 66}}, {1, 12, 80, {26, 39, 53, 60, 66}}, {1, 0, 15, {3, 6, 9, 10, 12}}};
+    for (const Case& c : cases) {
+        const int kind = c.kind;
+        SCOPED_TRACE("kind " + std::to_string(kind) + " from " + std::to_string(c.from));
+        Write("P" + std::to_string(&c - cases), 2, kind);
         auto data = Load();
         TSba_ConvertVersion converter(data.get());
-        ASSERT_TRUE(converter.AlterTables(2, 12, 80));
-        EXPECT_EQ(converter.ProgressTrail(), (std::vector<int>{26, 39, 53, 60, 66}));
+        ASSERT_TRUE(converter.AlterTables(2, c.from, c.to));
+        EXPECT_EQ(converter.ProgressTrail(), c.progress);
         EXPECT_EQ(Column("SELECT [Host ID] || ':' || [Host Name] || ':' || [Host Location] FROM Host ORDER BY 1"),
                   (std::vector<std::string>{"0:host1:N/A", "1:host2:N/A"}));
         EXPECT_EQ(Rows("DataPoint_meter"), manifest_.at("DataPoint_meter"));
         EXPECT_EQ(Rows("Monitor_meter"), manifest_.at("Monitor_meter"));
         EXPECT_FALSE(HasColumn("Error_meter", "File ID"));
+    }
+}
+
+// Step 2 to 3 writes the one dimension function of the session file anew.
+TEST_F(UpgradeTest, StepTwoRewritesASingleDimensionFunctionOfTheSessionFile) {
+    const std::string name = "Transaction Response Time,Aminimum,Amaximum";
+    const std::string fragments = "!([Value]-[Think Time])!,!([Value]-[Think Time])!,!([Value]-[Think Time])!";
+    struct Case {
+        const char* count;  // DimeFuncCount; empty: the section is missing
+        bool rewritten;
+    } cases[] = {{"1", true}, {"2", false}, {"0", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("count ") + c.count);
+        Write("D" + std::to_string(&c - cases), 2, 1);
+        {
+            TMemIniFile ini(sessionFile_);
+            ini.EraseSection("DimensionFunctions");
+            if (*c.count) {
+                ini.WriteString("DimensionFunctions", "DimeFuncCount", c.count);
+                ini.WriteString("DimensionFunctions", "DimensionName_UI0", "Old Name");
+                ini.WriteString("DimensionFunctions", "DimensionFragmentValues_UI0", "!old!");
+            }
+            ini.UpdateFile();
+        }
+        auto data = Load();
+        ASSERT_TRUE(Convert(*data)) << Log();
+        const TMemIniFile ini(sessionFile_);
+        EXPECT_EQ(ini.ReadString("DimensionFunctions", "DimensionName_UI0", ""),
+                  c.rewritten ? name : *c.count ? "Old Name" : "");
+        EXPECT_EQ(ini.ReadString("DimensionFunctions", "DimensionFragmentValues_UI0", ""),
+                  c.rewritten ? fragments : *c.count ? "!old!" : "");
     }
 }
 

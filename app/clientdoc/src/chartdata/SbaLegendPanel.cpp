@@ -48,7 +48,8 @@ std::unique_ptr<TBitmap> TSba_ChartData::BuildLegendPanel(int32_t width) {
     const TFont font;  // the labels keep the default font
 
     std::vector<int> widths(captions.size());
-    if (width != -1) {
+    const bool natural = width == -1;  // asked before the given width is reduced
+    if (!natural) {
         width -= 1;
         for (int c = 0; c < columns; ++c) {
             int w = TextWidthOf(captions[static_cast<size_t>(c)], font);
@@ -70,7 +71,7 @@ std::unique_ptr<TBitmap> TSba_ChartData::BuildLegendPanel(int32_t width) {
         for (int c = 0; c < columns; ++c) widths[static_cast<size_t>(c)] = storedWidth(c);
     }
     panel.Width = SumOfCells(widths) + 1;
-    if (width == -1 && panel.Width < ChartWidth && !widths.empty()) {
+    if (natural && panel.Width < ChartWidth && !widths.empty()) {
         widths.back() += ChartWidth - panel.Width;
         panel.Width = ChartWidth.load();
     }

@@ -229,6 +229,7 @@ TSba_SeriesInfo* TSba_SingleChartData::ConvertSeriesInfo(TSba_SeriesInfo& info, 
     result->StdMonitor = info.StdMonitor;
     result->GraphName = info.GraphName;
     result->MonitorType = info.MonitorType;
+    result->MonitorTypeSet = info.MonitorTypeSet;
     result->NamePartCount = info.NamePartCount;
     for (int32_t i = 0; i < info.DimensionCount(); ++i) result->AddDimensionName(info.GetDimensionName(i));
     result->TreePathIdIndex = info.TreePathIdIndex;

@@ -287,6 +287,9 @@ private:
     // The select entry list with its statistics columns (Source: the entries to keep).
     void AddStatisticsColumns(const TSba_SelectStringData& source, TSba_SelectStringData& target, int32_t position);
     void AddDescribeIdColumn(TSba_SelectStringData& target);
+    // The statistics flag and the select list regenerated from it; EBadIniData "NumSelectStrings"
+    // when the list would pass its capacity, with the flag and the list unchanged.
+    void SetStatisticsDisabled(bool disabled);
     void BuildRelatedContinuousRanges();
     // Loads the template's additional filter into Filter; false when there is no template file.
     bool LoadTemplateAdditionalFilter(TSba_FilterData& filter, TSba_GroupByData* groupBy);

@@ -21,6 +21,7 @@
 #include "SbaSingleChartData.h"
 #include "ChartTextCap.h"
 #include "SbaTexts.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -66,6 +67,16 @@ std::string GroupByText(const TSba_GroupByData& groupBy) {
     std::string text;
     groupBy.GetText(text);
     return text;
+}
+
+// A saved scale factor (default 1); one that is 0 or not finite is logged and read as 1.
+double ReadScale(const TCustomIniFile& ini, const std::string& file, const std::string& key) {
+    const std::string text = ini.ReadString(ScaleSection, key, "1");
+    const double scale = StrToFloat(text);
+    if (IsUsableScale(scale)) return scale;
+    WriteLogLine("TSba_SingleChartData.LoadFromIni - " + file + ": the scale " + key + "=" + text + " is ignored",
+                 llWarning);
+    return 1;
 }
 
 }  // namespace
@@ -248,9 +259,9 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
             for (int32_t i = 0; i < count; ++i) {
                 const std::string key = "Series_" + IntToStr(i);
                 TScaleInfo& s = Scales[static_cast<size_t>(i)];
-                s.Scale = StrToFloat(ini.ReadString(ScaleSection, key, "1"));
+                s.Scale = ReadScale(ini, defFile, key);
                 s.Standardized = ini.ReadBool(ScaleSection, key + "_Standardized", false);
-                s.ScaleBeforeStandardized = StrToFloat(ini.ReadString(ScaleSection, key + "_ScaleBeforeStandardized", "1"));
+                s.ScaleBeforeStandardized = ReadScale(ini, defFile, key + "_ScaleBeforeStandardized");
                 s.AvgForScale1 = StrToFloat(ini.ReadString(ScaleSection, key + "_AvgForScale1", "1"));
                 s.StdForScale1 = StrToFloat(ini.ReadString(ScaleSection, key + "_StdForScale1", "1"));
                 if (s.Standardized) Standardized = true;

@@ -48,14 +48,20 @@ std::string StatisticsTitle(const TSelectEntry& e) {
 
 }  // namespace
 
-void TSba_SingleChartData::DisableStatistics() {
-    StatisticsDisabled = true;
-    RegenerateSelectString();
-}
+void TSba_SingleChartData::DisableStatistics() { SetStatisticsDisabled(true); }
 
-void TSba_SingleChartData::EnableStatistics() {
-    StatisticsDisabled = false;
-    RegenerateSelectString();
+void TSba_SingleChartData::EnableStatistics() { SetStatisticsDisabled(false); }
+
+// The flag changes only with the list: a list that cannot be made leaves both as they were.
+void TSba_SingleChartData::SetStatisticsDisabled(bool disabled) {
+    const bool before = StatisticsDisabled;
+    StatisticsDisabled = disabled;
+    try {
+        RegenerateSelectString();
+    } catch (...) {
+        StatisticsDisabled = before;
+        throw;
+    }
 }
 
 void TSba_SingleChartData::AddStatisticsColumns(const TSba_SelectStringData& source, TSba_SelectStringData& target,

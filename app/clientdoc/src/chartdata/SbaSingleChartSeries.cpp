@@ -209,7 +209,7 @@ TSba_SeriesInfo* TSba_SingleChartData::BuildSeriesInfo() {
     info->TimeBasedX = TimeBasedXAxis;
     info->StdMonitor = StdMonitor;
     info->GraphName = Title;
-    info->MonitorType = TemplateTitle;
+    info->SetMonitorType(TemplateTitle);
     if (StdMonitor) info->NamePartCount = b;
 
     const int32_t firstGroupColumn = s + g;
@@ -436,7 +436,7 @@ std::unique_ptr<TSba_SeriesInfo> TSba_SingleChartData::BuildCountDividedSeriesIn
     result->Layout = -1;
     result->AbsoluteTime = false;
     result->GraphName = Title;
-    result->MonitorType = TemplateTitle;
+    result->SetMonitorType(TemplateTitle);
     if (StdMonitor) result->NamePartCount = DataSource().GroupBy.Basic.Count() + DataSource().GroupBy.Additional.Count();
     result->SetAxisTitle(0, LoadSbaText(kElapsedTimeTextId) + ReplaceAll(GetTimeAxisFormat(), "nn", "mm"));
     return result;

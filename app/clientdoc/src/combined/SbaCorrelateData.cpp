@@ -306,10 +306,14 @@ TSba_SeriesInfo* TSba_CorrelateData::UpdateSeriesInfo(const TDisplayOptions&) {
     return info;
 }
 
+// The values go to series info 1 and info 0 is left alone. A correlate graph builds one series
+// info only (UpdateSeriesInfo); with no info 1 its values go to info 0, which holds the series they
+// belong to, or they would be computed and never shown.
 void TSba_CorrelateData::ApplyCorrelationValues() {
     if (CorrelationMatrix.empty()) return;
     if (SmartCorrBase < 0 || static_cast<size_t>(SmartCorrBase) >= CorrelationMatrix.size()) return;
-    TSba_SeriesInfo* info = GetSeriesInfo(0);
+    TSba_SeriesInfo* info = GetSeriesInfo(1);
+    if (!info) info = GetSeriesInfo(0);
     if (!info) return;
     const TSba_CorrVec& row = CorrelationMatrix[static_cast<size_t>(SmartCorrBase)];
     info->CorrelationValues.clear();

@@ -79,7 +79,7 @@ void TOverlayDlg::OverlayComboChange(TObject*) {
     const int i = OverlayCombo->ItemIndex();
     if (i < 0) return;
     std::string title = static_cast<std::string>(ChartTitleLabel->Caption) + " - " + OverlayCombo->Items[i];
-    if (title.size() > kTitleLimit) title = Utf8Head(title, kTitleCut) + "...";
+    if (Utf8Length(title) > kTitleLimit) title = Utf8HeadChars(title, kTitleCut) + "...";
     NewTitleEdit->Text = title;
 }
 

@@ -264,7 +264,6 @@ bool CreateHtmlReportFromGui(TMainWindowParts* mainForm, const std::string& file
                              bool noSummaryLinks) {
     if (!mainForm) return false;
     TMainWindowParts& parts = *mainForm;
-    (void)noSummaryLinks;
     const int32_t results = parts.ResultMgr ? parts.ResultMgr->GetCount() : 0;
     const int tabs = parts.GraphsPages->PageCount();
     if ((results == 1 && tabs <= 1 && interactive) || (results > 1 && tabs == 0) || results == 0) {
@@ -320,6 +319,7 @@ bool CreateHtmlReportFromGui(TMainWindowParts* mainForm, const std::string& file
     if (isSessionPage(target)) return false;
 
     TSba_ReportGen report;
+    report.SummaryLinks = !noSummaryLinks;
     NotifyMainForm(mainForm, 4);
     struct TEnd {
         TMainWindowParts* Main;

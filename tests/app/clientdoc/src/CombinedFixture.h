@@ -130,6 +130,9 @@ inline std::unique_ptr<TFakeGraph> Fake(const std::string& title, TSba_Result* r
     return g;
 }
 
+// The i-th base graph of a combined graph made of fake graphs.
+inline TFakeGraph& FakeAt(TSba_MultiChartData& multi, size_t i) { return dynamic_cast<TFakeGraph&>(*multi.BaseGraphs[i]); }
+
 // The registry entry of TFakeGraph under Name: CreateFromFile reads [BasicInfo] Title and
 // TemplateName (default the file name) and [Graph Definitions] Percentile.
 inline TChartDataClass FakeClass(const std::string& name) {

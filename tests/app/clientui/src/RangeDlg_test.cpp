@@ -149,7 +149,12 @@ TEST(VuserDialog, ValuesAgainstTheExistingIds) {
         {"1,,2", TVuserCheck::Format},
         {"1, 2", TVuserCheck::Format},
         {"1,a", TVuserCheck::Format},
-        {"1,", TVuserCheck::Format},
+        {"1,", TVuserCheck::Pass},  // a comma first or last names no Vuser
+        {"1,2,", TVuserCheck::Pass},
+        {",4", TVuserCheck::Pass},
+        {",5", TVuserCheck::None},
+        {",", TVuserCheck::Pass},
+        {",,5", TVuserCheck::Format},
         {"1234567890", TVuserCheck::Format},  // more than 9 digits
         {"3,5", TVuserCheck::None},
         {"0", TVuserCheck::None},
@@ -162,9 +167,12 @@ TEST(VuserDialog, ValuesAgainstTheExistingIds) {
         d->edValue->Text = c.Text;
         EXPECT_EQ(d->CheckValues(), c.Check);
     }
-    TComponentPtr<TSequentialDimDlg> d = VuserDialog({});
-    d->edValue->Text = "7,8";
-    EXPECT_EQ(d->CheckValues(), TVuserCheck::Pass);
+    // Without flags a well-formed list passes.
+    for (const char* text : {"7,8", "1,2,", ",5"}) {
+        TComponentPtr<TSequentialDimDlg> d = VuserDialog({});
+        d->edValue->Text = text;
+        EXPECT_EQ(d->CheckValues(), TVuserCheck::Pass) << text;
+    }
 }
 
 TEST(VuserDialog, RangesAgainstTheExistingIds) {

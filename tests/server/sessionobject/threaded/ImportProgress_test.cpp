@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "Apartment.h"
+#include "GenRun.h"
 #include "SbaCOM_ResultManager.h"
 #include "SessionObjectFixture.h"
 
@@ -43,7 +45,8 @@ void Poll(ISba_ResultManager* manager, const std::atomic<bool>& stop, int32_t ca
     }
 }
 
-TComPtr<IDispatch> ImportWatched(TSba_KestrelCOMInterface& s, int32_t cancelAt, TWatch& watch) {
+TComPtr<IDispatch> ImportWatched(TSba_KestrelCOMInterface& s, int32_t cancelAt, TWatch& watch,
+                                 const std::string& resultFile = SessionObjectSetting().ResultFile) {
     TSbaCOM_ResultManager* manager = s.ResultManager();
     std::atomic<bool> stop{false}, finished{false};
     std::thread watcher([&] {
@@ -51,7 +54,7 @@ TComPtr<IDispatch> ImportWatched(TSba_KestrelCOMInterface& s, int32_t cancelAt, 
         finished = true;
     });
     TComPtr<IDispatch> result;
-    const HRESULT hr = manager->AddSba_Result(WideString(SessionObjectSetting().ResultFile).Get(), result.PutOut());
+    const HRESULT hr = manager->AddSba_Result(WideString(resultFile).Get(), result.PutOut());
     stop = true;
     // The watcher's last call may wait for this thread: serve the queue until the watcher is done.
     while (!finished) {
@@ -63,27 +66,34 @@ TComPtr<IDispatch> ImportWatched(TSba_KestrelCOMInterface& s, int32_t cancelAt, 
     return result;
 }
 
-TEST(ImportProgress, ASecondThreadSeesRisingProgressAndCancelsTheImport) {
+TEST(ImportProgress, ASecondThreadSeesTheProgressOfAnImportOfEitherGenerationRiseAndCancelsTheImport) {
+    // The current generation's run beside the older one of the setting.
+    const std::string current = SessionObjectSetting().Folder("run7");
+    gen::GenerateRun(gen::KnobsFromArgs({"generation=7", "seed=7", "groups=2", "vusers=3", "hosts=2", "duration=300"}),
+                     current);
     TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
-    ASSERT_EQ(TextOf([&](BSTR* t) { return s->NewSession(WideString(SessionObjectSetting().Folder("watched")).Get(), t); }),
-              "");
-    TWatch watch;
-    TComPtr<IDispatch> result = ImportWatched(*s, -1, watch);
-    ASSERT_TRUE(result) << SessionObjectSetting().Log();
-    EXPECT_TRUE(watch.failures.empty());
-    ASSERT_FALSE(watch.seen.empty()) << "the watcher was served during the import";
-    // The load rises, is reset to 0 when it ends, and the session's summary rises again from there.
-    for (size_t i = 0; i < watch.seen.size(); ++i) {
-        EXPECT_GE(watch.seen[i], 0);
-        EXPECT_LE(watch.seen[i], 100);
-        if (i > 0 && watch.seen[i] != 0) {
-            EXPECT_GT(watch.seen[i], watch.seen[i - 1]);
+    const std::string resultFiles[] = {SessionObjectSetting().ResultFile, current + "/" + gen::ResultFileName(current)};
+    for (const std::string& resultFile : resultFiles) {
+        const std::string folder = SessionObjectSetting().Folder("watched" + std::to_string(&resultFile - resultFiles));
+        ASSERT_EQ(TextOf([&](BSTR* t) { return s->NewSession(WideString(folder).Get(), t); }), "");
+        TWatch watch;
+        TComPtr<IDispatch> result = ImportWatched(*s, -1, watch, resultFile);
+        ASSERT_TRUE(result) << resultFile << "\n" << SessionObjectSetting().Log();
+        EXPECT_TRUE(watch.failures.empty());
+        ASSERT_FALSE(watch.seen.empty()) << "the watcher was served during the import";
+        // The load, the catalogue and the session's summary on one scale: the progress never goes back.
+        for (size_t i = 0; i < watch.seen.size(); ++i) {
+            EXPECT_GE(watch.seen[i], 0);
+            EXPECT_LE(watch.seen[i], 100);
+            if (i > 0) {
+                EXPECT_GT(watch.seen[i], watch.seen[i - 1]) << resultFile << " at poll " << i;
+            }
         }
+        EXPECT_GE(watch.seen.back(), 80) << resultFile << ": the summary comes after the load";
+        int32_t after = 0;
+        ASSERT_EQ(s->ResultManager()->GetAnalysisProgress(&after), S_OK);
+        EXPECT_EQ(after, -1);
     }
-    EXPECT_GT(*std::max_element(watch.seen.begin(), watch.seen.end()), 0);
-    int32_t after = 0;
-    ASSERT_EQ(s->ResultManager()->GetAnalysisProgress(&after), S_OK);
-    EXPECT_EQ(after, -1);
 
     TWatch cancelling;
     TComPtr<IDispatch> none = ImportWatched(*s, 0, cancelling);
@@ -96,7 +106,7 @@ TEST(ImportProgress, ASecondThreadSeesRisingProgressAndCancelsTheImport) {
         << SessionObjectSetting().Log();
     int32_t count = 0;
     ASSERT_EQ(s->ResultManager()->GetSba_ResultCount(&count), S_OK);
-    EXPECT_EQ(count, 1) << "the first import stands";
+    EXPECT_EQ(count, 1) << "the session's import stands";
 }
 
 TEST(ImportProgress, ProgressAndCancelAreAnsweredWhileTheSessionObjectsThreadServesNothing) {

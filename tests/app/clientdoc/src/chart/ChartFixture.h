@@ -50,6 +50,9 @@ inline void RegisterDocChartData() {
     RegisterChartDataClass(entry);
 }
 
+// The chart data of a chart made with a TDocChartData.
+inline TDocChartData& DataOf(TSba_Chart& chart) { return static_cast<TDocChartData&>(*chart.GetChartData()); }
+
 // The column types of a chart, in order.
 inline std::vector<int> ColumnTypes(const TSba_Chart& chart) {
     std::vector<int> types;

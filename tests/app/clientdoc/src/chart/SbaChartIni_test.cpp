@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using test::ColumnTypes;
 using test::TDocChartData;
 
-TDocChartData& DataOf(TSba_Chart& chart) { return static_cast<TDocChartData&>(*chart.GetChartData()); }
+using test::DataOf;
 
 TSba_CorrMat Matrix(int rows, int cols) {
     TSba_CorrMat m(static_cast<size_t>(rows), TSba_CorrVec(static_cast<size_t>(cols)));

@@ -24,7 +24,7 @@ std::unique_ptr<TDocChartData> NewData(int seriesInfos = 0) {
     return data;
 }
 
-TDocChartData& DataOf(TSba_Chart& chart) { return static_cast<TDocChartData&>(*chart.GetChartData()); }
+using test::DataOf;
 
 TEST(Chart, DefaultColumnsByChartType) {
     auto overlay = TSba_Chart::CreateWithData(NewData(), 2);

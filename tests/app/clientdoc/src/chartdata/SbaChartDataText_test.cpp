@@ -239,6 +239,15 @@ TEST(LegendPanel, AGivenWidthShrinksOrWidensOnlyTheMeasurementColumn) {
     // Shrinking to 38 pixels or less does not happen: the natural width stays.
     auto tiny = d.BuildLegendPanel(color + average + 20);
     EXPECT_EQ(tiny->Width(), natural + 1);
+
+    // Only -1 asks for the natural width widened to the chart's; every other width is a given one,
+    // 0 included.
+    for (int32_t given : {0, 1, -5, -2}) {
+        auto panel = d.BuildLegendPanel(given);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Width(), natural + 1) << given;
+    }
+    EXPECT_EQ(d.BuildLegendPanel(-1)->Width(), 780);
 }
 
 TEST(Descriptions, EqualIdsShareOneRowAndMissingIdsStay) {

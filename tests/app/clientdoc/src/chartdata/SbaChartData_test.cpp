@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -148,6 +151,41 @@ TEST(ChartData, AlignToGranularity) {
     t = 12;
     d.AlignToGranularity(t);
     EXPECT_EQ(t, 12);
+}
+
+// Times outside the whole seconds a run can have come back unchanged, as do times aligned from a
+// filter start outside them.
+TEST(ChartData, AlignToGranularityOutsideTheRunTimes) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // Time aligned on a chart data of granularity 5 whose time filter starts at FilterStart (NaN:
+    // no time filter).
+    const auto aligned = [](double filterStart, auto time) {
+        TTestChartData d;
+        if (!std::isnan(filterStart)) d.Filter.AddNewDimension(4, "End Time", "End Time", "", "")->AddRange(filterStart, 30);
+        d.AlignToGranularity(time);
+        return time;
+    };
+    struct Case {
+        double filterStart;
+        double time;
+        double aligned;
+    } cases[] = {
+        {nan, 1e300, 1e300},
+        {nan, -1e300, -1e300},
+        {nan, inf, inf},
+        {nan, 4294967296.0, 4294967296.0},
+        {nan, 2147483647.0, 2147483645.0},
+        {nan, -12.5, -10},
+        {3, 12.5, 8},
+        {-1e300, 12, 12},
+    };
+    for (const Case& c : cases) EXPECT_EQ(aligned(c.filterStart, c.time), c.aligned) << c.time;
+    struct WholeCase {
+        double filterStart;
+        int32_t time, aligned;
+    } whole[] = {{nan, INT32_MAX, 2147483645}, {nan, INT32_MIN, -2147483645}, {-1e300, 12, 12}, {1e12, 12, 12}};
+    for (const WholeCase& c : whole) EXPECT_EQ(aligned(c.filterStart, c.time), c.aligned) << c.time;
 }
 
 TEST(ChartData, TimeFilterRangeWithoutFilter) {

@@ -150,6 +150,7 @@ protected:
         info_.DisplayOptions.DisplayType = sbLine;
         info_.AddDimensionName("Host");
         info_.GraphName = "Graph";
+        info_.SetMonitorType("Monitor");
         info_.SetAxisTitle(0, "x");
         // Two measurements averaged from 4 and 2 raw values; only the second has a minimum.
         for (int i = 0; i < 2; ++i) {
@@ -202,6 +203,8 @@ TEST_F(SeriesConversion, PieOfAveragesPerMeasurement) {
     EXPECT_FALSE(pie->TimeBasedX);
     EXPECT_EQ(pie->GetAxisTitle(0), "");
     EXPECT_EQ(pie->GraphName, "Graph");
+    EXPECT_EQ(pie->MonitorType, "Monitor");
+    EXPECT_TRUE(pie->MonitorTypeSet);
     EXPECT_EQ(pie->GetDimensionName(0), "Host");
     EXPECT_EQ(pie->DisplayOptions.DisplayType, sbPie);
 

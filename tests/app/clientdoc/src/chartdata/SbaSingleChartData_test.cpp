@@ -158,6 +158,21 @@ TEST_F(SingleChartData, StatisticsColumns) {
     EXPECT_EQ(Entries().size(), 4u);
 }
 
+// Statistics that would pass the list's capacity are refused: the flag and the list stay as they
+// were, so the flag never reads as enabled over a list without statistics columns.
+TEST_F(SingleChartData, EnablingStatisticsPastTheCapacityChangesNothing) {
+    chart_.ProduceRealStatis = true;
+    chart_.StatisticsDisabled = true;
+    const int32_t entries = TSba_SelectStringData::Capacity / 4;  // each gets four statistics columns
+    for (int32_t i = 0; i < entries; ++i) AddEntry("Value", agAvg, "Acount", rsYValue, "RT" + IntToStr(i));
+    chart_.RegenerateSelectString();
+    const std::vector<std::string> before = Entries();
+    ASSERT_EQ(static_cast<int32_t>(before.size()), entries);
+    EXPECT_THROW(chart_.EnableStatistics(), EBadIniData);
+    EXPECT_TRUE(chart_.StatisticsDisabled);
+    EXPECT_EQ(Entries(), before);
+}
+
 TEST_F(SingleChartData, StatisticsTitlesAndFile) {
     dir_.write("data/RealStatData.ini",
                "[General]\nEvent_meter=Events\n[Events]\nNumVals=1\nValue_0=[Value]\nMin_0=Amin,Min\n"

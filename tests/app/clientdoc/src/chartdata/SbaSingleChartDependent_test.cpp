@@ -28,7 +28,8 @@
 namespace sba {
 namespace {
 
-std::string Definition(const std::string& title, const std::string& extra = "") {
+// A loadable definition of a graph with that title; Extra lines join [Graph Definitions].
+std::string TitledDefinition(const std::string& title, const std::string& extra = "") {
     return "[BasicInfo]\nChartGroup=Transactions\nTitle=" + title +
            "\n[Graph Definitions]\nMainFactTableName=Event_meter\nNumSelectStrings=1\n" + extra +
            "[SelectString0]\nDimension=Value\nAggregateFunction=Avg\nTitle=RT\n";
@@ -49,8 +50,8 @@ protected:
         dir_.write("data/GeneralSettings.txt", "");
         dir_.write("data/ChartGroups.ini", "[Transactions]\nDimension=Event Type\nDimensionTableName=Event_map\n"
                                            "DimensionValue=Transaction\n");
-        dir_.write("data/Counts.def", Definition("Counts"));
-        dir_.write("data/Other.def", Definition("Other"));
+        dir_.write("data/Counts.def", TitledDefinition("Counts"));
+        dir_.write("data/Other.def", TitledDefinition("Other"));
         TRegistry reg(HKEY_LOCAL_MACHINE);
         reg.OpenKey(SbaRegKey, true);
         reg.WriteString("DataPath", dir_.file("data") + "/");
@@ -215,6 +216,7 @@ TEST_F(DependentGraph, CountDividedSeriesInfo) {
     EXPECT_EQ(divided->GetSeries(0)->YValues()[1], 2.5);
     EXPECT_EQ(divided->GraphName, "Response per hit");
     EXPECT_EQ(divided->MonitorType, "Response");
+    EXPECT_TRUE(divided->MonitorTypeSet);
     EXPECT_EQ(divided->Layout, -1);
     EXPECT_FALSE(divided->AbsoluteTime);
     EXPECT_TRUE(divided->TimeBasedX);
@@ -231,11 +233,11 @@ TEST_F(DependentGraph, CountDividedSeriesInfo) {
 }
 
 TEST_F(DependentGraph, ExternalDependencyCompanionFile) {
-    dir_.write("data/Ext.def", Definition("Ext", "DefaultDisplayType=Line\n") + "[BasicInfo]\nChartType=ExtDepend\n");
+    dir_.write("data/Ext.def", TitledDefinition("Ext", "DefaultDisplayType=Line\n") + "[BasicInfo]\nChartType=ExtDepend\n");
     auto missing = [&] { TSba_ExtDependData::CreateFromFile(result_.get(), dir_.file("data/Ext.def"), false); };
     EXPECT_THROW(missing(), Exception);  // no ExtOD.def
 
-    dir_.write("data/ExtOD.def", Definition("Hits"));
+    dir_.write("data/ExtOD.def", TitledDefinition("Hits"));
     auto ext = TSba_ExtDependData::CreateFromFile(result_.get(), dir_.file("data/Ext.def"), false);
     EXPECT_EQ(ext->ClassName(), "TSba_ExtDependData");
     EXPECT_TRUE(ext->IsExtDependency);

@@ -20,6 +20,7 @@
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaSingleChartData.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 #include "TraceLogger.h"
@@ -312,6 +313,32 @@ TEST_F(ChartDefinition, Scale) {
     auto negative = Load(Definition() + "[Scale]\nNumOfSeries=-3\n");
     EXPECT_TRUE(negative->Scales.empty());
     EXPECT_FALSE(negative->IsStandardized());
+}
+
+// A saved scale of 0, also one too small to be held, is logged and read as 1; the other keys stay.
+TEST_F(ChartDefinition, ScalesThatCannotBeFactorsAreLoggedAndIgnored) {
+    test::TempDir logDir;
+    test::ScopedEnv windows{"SBA_WINDOWS_DIR", logDir.str()};
+    logDir.write(ProductIniName, "[Log]\nEnabled=1\nLogMsgs=wrn\nFileName=" + logDir.file("settings.log") + "\n");
+    LoadLogSettings();
+    auto chart = Load(Definition() +
+                      "[Scale]\nNumOfSeries=4\nSeries_0=0\nSeries_1=1e-400\nSeries_1_AvgForScale1=7\nSeries_2=-0.0\n"
+                      "Series_2_ScaleBeforeStandardized=0\nSeries_3=-2\nSeries_3_ScaleBeforeStandardized=3\n");
+    logDir.write(ProductIniName, "");
+    LoadLogSettings();
+    ASSERT_EQ(chart->Scales.size(), 4u);
+    const struct {
+        double scale, before;
+    } expected[] = {{1, 1}, {1, 1}, {1, 1}, {-2, 3}};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(chart->Scales[i].Scale, expected[i].scale) << i;
+        EXPECT_EQ(chart->Scales[i].ScaleBeforeStandardized, expected[i].before) << i;
+    }
+    EXPECT_EQ(chart->Scales[1].AvgForScale1, 7);
+    const std::string log = test::ReadWholeFile(logDir.file("settings.log"));
+    for (const char* key : {"Series_0=0", "Series_1=1e-400", "Series_2=-0.0", "Series_2_ScaleBeforeStandardized=0"})
+        EXPECT_NE(log.find(key), std::string::npos) << key << "\n" << log;
+    EXPECT_EQ(log.find("Series_3"), std::string::npos) << log;
 }
 
 TEST_F(ChartDefinition, Percentile) {

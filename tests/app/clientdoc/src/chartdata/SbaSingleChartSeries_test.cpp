@@ -140,6 +140,7 @@ TEST_F(SingleChartSeries, TimeLayoutWithoutGroupByNamesItsSeriesAll) {
     EXPECT_TRUE(info->HasTimeAxis);
     EXPECT_EQ(info->GetAxisTitle(1), "Response");  // no y-axis title: the graph's title
     EXPECT_EQ(info->GraphName, "Response");
+    EXPECT_TRUE(info->MonitorTypeSet);  // the template's title, even when empty
     EXPECT_FALSE(TableOpen());
     EXPECT_EQ(chart_.Recordset, nullptr);
 }

@@ -330,6 +330,18 @@ TEST_F(CorrelateData, CorrelationValuesFromTheBaseRowsFirstCell) {
     correlate->SmartCorrBase = 3;
     correlate->ApplyCorrelationValues();
     EXPECT_EQ(info->CorrelationValues, (std::vector<double>{2.0, 2.1}));
+
+    // With a second series info it takes the values and the first is left alone.
+    auto* second = new TSba_SeriesInfo;
+    second->AddSeries(MakeSeries("t0", {0, 1}, {1, 2}).release());
+    second->AddSeries(MakeSeries("t1", {0, 1}, {2, 1}).release());
+    correlate->SeriesInfos.SetCount(2);
+    correlate->SeriesInfos.SetItem(1, second);
+    correlate->CorrelationMatrix = matrix;
+    correlate->SmartCorrBase = 1;
+    correlate->ApplyCorrelationValues();
+    EXPECT_EQ(second->CorrelationValues, (std::vector<double>{1.0, 1.1}));
+    EXPECT_EQ(info->CorrelationValues, (std::vector<double>{2.0, 2.1}));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TChartDataList Graphs(std::vector<std::unique_ptr<TFakeGraph>> fakes) {
     return list;
 }
 
-TFakeGraph& FakeAt(TSba_MultiChartData& multi, size_t i) { return dynamic_cast<TFakeGraph&>(*multi.BaseGraphs[i]); }
+using test::FakeAt;
 
 class MultiChartData : public ::testing::Test, public test::TCombinedFixture {
 protected:

@@ -28,7 +28,7 @@ std::unique_ptr<TSba_OverlayData> OverlayOf(std::vector<std::unique_ptr<TSba_Cha
     return std::make_unique<TSba_OverlayData>(std::move(list));
 }
 
-TFakeGraph& FakeAt(TSba_MultiChartData& multi, size_t i) { return dynamic_cast<TFakeGraph&>(*multi.BaseGraphs[i]); }
+using test::FakeAt;
 
 std::vector<std::string> InfoNames(const TSba_SeriesInfoArray& infos) {
     std::vector<std::string> names;

@@ -33,14 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
-struct TBackend {
-    const char* Name;
-    bool Server;
-};
-void PrintTo(const TBackend& b, std::ostream* os) { *os << b.Name; }
+using test::TBackend;
 
 // "T" + digits + End, without regard to case.
 bool IsUniqueTableName(const std::string& name, char end) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,35 @@ TEST(LegendValues, NumberFormatTruncatesAfterAddingTheHalf) {
         info.CalcLegendValues();
         EXPECT_EQ(Cell(info, 0, lcAvg), c.text) << c.v;
         EXPECT_EQ(Cell(info, 0, lcMin), c.text) << c.v;
+    }
+}
+
+// A statistic that cannot be computed is not available; one too large for the three decimals is
+// shown as it is.
+TEST(LegendValues, ValuesThatCannotBeComputedShowNotAvailable) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::vector<double> y;
+        double scale;  // a scale record taken over as it stands
+        uint8_t column;
+        const char* text;
+    } cases[] = {
+        {"an average over a value that is not a number", {1, nan}, 1, lcAvg, "N/A"},
+        {"a sum past the largest double", {1e308, 1e308}, 1, lcAvg, "N/A"},
+        {"a maximum past the three decimals", {1e308, 1e308}, 1, lcMax, "1E308"},
+        {"a maximum over a record of scale 0", {1, 2}, 0, lcMax, "N/A"},
+        {"an average over a record of scale 0", {1, 2}, 0, lcAvg, "N/A"},
+    };
+    for (const auto& c : cases) {
+        TSba_SeriesInfo info;
+        info.AddSeries(MakeSeries("m", c.y).release());
+        TScaleInfo record = info.GetSeries(0)->ScaleInfo();
+        record.Scale = c.scale;
+        info.GetSeries(0)->SetScaleInfo(record);
+        SetColumns(info, {c.column});
+        info.CalcLegendValues();
+        EXPECT_EQ(Cell(info, 0, c.column), c.text) << c.what;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,6 +124,37 @@ TEST(SeriesInfo, StandardizeAndBack) {
     info.SetSeriesScale(0, 1);
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(s.YValues()[k], (std::vector<double>{1, 2, 6})[k], 1e-12);
     info.SetSeriesScale(5, 3);  // outside: ignored
+}
+
+// A scale that is 0 or not finite is refused: the scale and the values stay, and they survive a
+// rescale, and standardizing and back.
+TEST(SeriesInfo, ScalesThatCannotBeUndoneAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double refused : {0.0, -0.0, inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(refused);
+        TSba_SeriesInfo info;
+        info.AddSeries(MakeSeries("m", {1, 2, 6}).release());
+        TUIInfo ui;
+        info.GetSeries(0)->SetUIInfo(&ui);
+        info.SetSeriesScale(0, 2);
+        info.SetSeriesScale(0, refused);
+        const TSba_Series& s = *info.GetSeries(0);
+        EXPECT_EQ(s.ScaleInfo().Scale, 2);
+        EXPECT_EQ(Ys(s), (std::vector<double>{2, 4, 12}));
+        info.StandardizeSeries(0);
+        info.UnstandardizeSeries(0);
+        info.SetSeriesScale(0, 0.5);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(s.YValues()[k], (std::vector<double>{0.5, 1, 3})[k], 1e-12);
+        test::SetColumns(info, {lcScale, lcAvg});
+        info.CalcLegendValues();
+        EXPECT_EQ(test::Cell(info, 0, lcScale), "0.5");
+        EXPECT_EQ(test::Cell(info, 0, lcAvg), "3");
+    }
+    // A negative scale is a factor like any other.
+    TSba_SeriesInfo info;
+    info.AddSeries(MakeSeries("m", {1, 2}).release());
+    info.SetSeriesScale(0, -2);
+    EXPECT_EQ(Ys(*info.GetSeries(0)), (std::vector<double>{-2, -4}));
 }
 
 TEST(SeriesInfo, GanttInfoIsNotStandardized) {
@@ -271,6 +303,7 @@ TEST(SeriesInfo, CopyFromIsDeep) {
     source.SingleValueDimensions.Add("Group");
     source.SetAxisTitle(0, "Time");
     source.GraphName = "G";
+    source.SetMonitorType("M");
     source.MinX = 1;
     source.MaxX = 9;
     source.Layout = kCrossTableLayout;
@@ -293,6 +326,8 @@ TEST(SeriesInfo, CopyFromIsDeep) {
     EXPECT_EQ(copy.SingleValueDimensions.CommaText(), "Group");
     EXPECT_EQ(copy.GetAxisTitle(0), "Time");
     EXPECT_EQ(copy.GraphName, "G");
+    EXPECT_EQ(copy.MonitorType, "M");
+    EXPECT_TRUE(copy.MonitorTypeSet);
     EXPECT_EQ(copy.MaxX, 9);
     EXPECT_EQ(copy.Layout, kCrossTableLayout);
     EXPECT_EQ(copy.DisplayOptions.DisplayType, sbBar);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Dialogs.h"
 #include "Screen.h"
 #include "SilentMessages.h"
@@ -34,6 +36,12 @@ TEST(OverlayDialog, ExplanationFollowsTheMergeKind) {
     EXPECT_STREQ(kCorrelateExplanation, "Plot Y axes of two charts against each other");
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 TEST(OverlayDialog, MergedTitleFromTheChosenGraph) {
     struct Case {
         std::string current, other, title;
@@ -42,8 +50,11 @@ TEST(OverlayDialog, MergedTitleFromTheChosenGraph) {
         // 80 characters stay, 81 become 77 and "...".
         {std::string(70, 'a'), std::string(7, 'b'), std::string(70, 'a') + " - " + std::string(7, 'b')},
         {std::string(70, 'a'), std::string(8, 'b'), std::string(70, 'a') + " - bbbb..."},
-        // The cut splits no UTF-8 sequence: "\xC3\xA9" would straddle byte 77.
-        {std::string(70, 'a'), "bbb\xC3\xA9" "bbb", std::string(70, 'a') + " - bbb..."},
+        // Characters are counted, not bytes: "\xC3\xA9" is one character of two bytes.
+        {Repeated("\xC3\xA9", 22), Repeated("\xC3\xA9", 19), Repeated("\xC3\xA9", 22) + " - " + Repeated("\xC3\xA9", 19)},
+        {std::string(70, 'a'), "bbb\xC3\xA9" "bbb", std::string(70, 'a') + " - bbb\xC3\xA9" "bbb"},
+        {std::string(70, 'a'), "bbb\xC3\xA9" "bbbb", std::string(70, 'a') + " - bbb\xC3\xA9..."},
+        {Repeated("\xE2\x82\xAC", 78), "x", Repeated("\xE2\x82\xAC", 77) + "..."},
     };
     for (const Case& c : cases) {
         auto dlg = NewDialog();

@@ -28,9 +28,6 @@
 namespace sba {
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 // The statistics stand-in: every measurement correlates with the first by the test's values, and
 // the low-data names are the test's.
 std::vector<double> correlations;

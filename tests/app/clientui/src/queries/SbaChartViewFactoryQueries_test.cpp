@@ -32,9 +32,6 @@ namespace {
 
 using test::Definition;
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 template <class T>
 TChartWindowCreator CreatorOf() {
     return [](TComponent* owner) -> TSba_ChartView* { return Create<T>(owner); };

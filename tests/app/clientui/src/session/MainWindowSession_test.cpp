@@ -21,6 +21,7 @@
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
+#include "TestSupport.h"
 #include "WaitDialog.h"
 
 namespace sba {
@@ -72,10 +73,10 @@ protected:
     }
     std::string Folder() const { return Install.Dir.file("session/Run") + "/"; }
     bool Exists(const std::string& name) const { return fs::exists(Folder() + name); }
-    // The summary viewer as the summary tab.
-    TSbSummaryForm* AddSummary() {
+    // The summary viewer as the summary tab, its document read from Definition.
+    TSbSummaryForm* AddSummary(const std::string& definition = "no.asc") {
         auto* viewer = Create<TSbSummaryForm>(F.Main.Form);
-        viewer->SetSummaryDocument(std::make_unique<TSba_SummaryData>(Mgr.GetFirstResult(), Install.Dir.file("no.asc")));
+        viewer->SetSummaryDocument(std::make_unique<TSba_SummaryData>(Mgr.GetFirstResult(), Install.Dir.file(definition)));
         F.Main.SummaryViewer = viewer;
         F.Main.SummaryMarker = reinterpret_cast<intptr_t>(viewer);
         auto* sheet = Create<TTabSheet>(F.Main.Form);
@@ -250,6 +251,31 @@ TEST_F(MainWindowSessionTest, ReportNeedsGraphsWhenAskedInteractively) {
     EXPECT_TRUE(fs::exists(report));
     ExpectReadableReport(report);
     EXPECT_FALSE(F.Main.Busy);
+}
+
+// The summary page links to the graph pages unless the caller asks for no summary links.
+TEST_F(MainWindowSessionTest, ReportSummaryLinksFollowTheCaller) {
+    F.AddGraph("A");
+    F.AddGraph("B");
+    const auto link = [](int j, const std::string& name, const std::string& url, bool graph) {
+        return "[Line0_Field" + std::to_string(j) + "]\nFieldType=5\nFieldName=" + name + "\nUrl=" + url +
+               "\nDepOnGraphExist=" + (graph ? "1" : "0") + "\nSpacesCount=0\nFontClass=VerBl8\n";
+    };
+    Install.Dir.write("links.asc", "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=2\nFirstLine=1\nLastLine=1\n" +
+                                       link(0, "ToGraph", "Graph", true) + link(1, "Top", "#top", false));
+    AddSummary("links.asc");
+    for (bool noSummaryLinks : {false, true}) {
+        SCOPED_TRACE(noSummaryLinks);
+        const std::string report = Install.Dir.file(std::string(noSummaryLinks ? "plain" : "linked") + "/Report.htm");
+        fs::create_directories(fs::path(report).parent_path());
+        ASSERT_TRUE(CreateHtmlReportFromGui(&F.Main, report, false, noSummaryLinks));
+        const std::string page = test::ReadWholeFile(report.substr(0, report.rfind('.')) + "/summary.html");
+        EXPECT_EQ(page.find("<a href=\"Report0.html\" span class=\"VerBl8\">ToGraph</a>") != std::string::npos,
+                  !noSummaryLinks)
+            << page;
+        EXPECT_EQ(page.find("ToGraph") != std::string::npos, !noSummaryLinks);
+        EXPECT_NE(page.find("<a href=\"#top\" span class=\"VerBl8\">Top</a>"), std::string::npos);
+    }
 }
 
 TEST_F(MainWindowSessionTest, ReportTargetsAndFolders) {

@@ -29,20 +29,12 @@
 namespace sba {
 namespace {
 
-struct TBackend {
-    const char* Name;
-    bool Server;
-};
-
-void PrintTo(const TBackend& backend, std::ostream* os) { *os << backend.Name; }
+using test::TBackend;
 
 TSba_MetadataDataModule* callbackCatalogue = nullptr;
 TSba_MetadataDataModule* CallbackCatalogue() { return callbackCatalogue; }
 
 // A fresh analysis database of the backend's kind with a few rows, and its catalogue module.
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 class DimensionValues : public ::testing::TestWithParam<TBackend> {
 protected:
     void SetUp() override {

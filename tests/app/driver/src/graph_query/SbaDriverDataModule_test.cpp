@@ -33,7 +33,7 @@ struct TDriverBackend {
 void PrintTo(const TDriverBackend& backend, std::ostream* os) { *os << backend.Name; }
 
 // Further backends (the server kind) add an entry here.
-std::vector<TDriverBackend> Backends() {
+std::vector<TDriverBackend> DriverBackends() {
     return {
         {"Sqlite",
          [](const test::TempDir& dir) {
@@ -194,7 +194,7 @@ TEST_P(DriverTest, ResetKeepsTheEventFilter) {
     EXPECT_EQ(driver_.GetConnection(), &database_->Connection());
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DriverTest, ::testing::ValuesIn(Backends()),
+INSTANTIATE_TEST_SUITE_P(Backends, DriverTest, ::testing::ValuesIn(DriverBackends()),
                          [](const ::testing::TestParamInfo<TDriverBackend>& info) { return info.param.Name; });
 
 }  // namespace sba

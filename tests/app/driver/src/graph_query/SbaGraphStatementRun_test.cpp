@@ -31,7 +31,7 @@ struct TFixtureBackend {
 
 void PrintTo(const TFixtureBackend& backend, std::ostream* os) { *os << backend.Name; }
 
-std::vector<TFixtureBackend> Backends() {
+std::vector<TFixtureBackend> FixtureBackends() {
     return {
         {"Sqlite", TSba_SqlDialect::Jet,
          [](const test::TempDir& dir, std::function<void()>&) {
@@ -74,10 +74,10 @@ const TFactRow kFacts[] = {
 using TRows = std::vector<std::vector<std::string>>;
 
 // A statement model writing into graph table "G" of the fixture's Event_meter.
-class Statement : public TSba_GraphStatement {
+class RunStatement : public TSba_GraphStatement {
 public:
     using TSba_GraphStatement::SetGraphTableNameText;
-    explicit Statement(TSba_SqlDialect dialect) {
+    explicit RunStatement(TSba_SqlDialect dialect) {
         SetDialect(dialect);
         SetGraphTableNameText("G");
         MainFactTable = "Event_meter";
@@ -141,7 +141,7 @@ protected:
 }  // namespace
 
 TEST_P(GraphStatementRuns, AggregatesWithoutGroupBy) {
-    Statement st(Dialect());
+    RunStatement st(Dialect());
     st.AddSelect("[Value]", "", "", agSum, rsNone);
     st.AddSelect("[Value]", "", "", agCount, rsNone);
     st.AddSelect("[Value]", "", "", agMax, rsNone);
@@ -151,7 +151,7 @@ TEST_P(GraphStatementRuns, AggregatesWithoutGroupBy) {
 }
 
 TEST_P(GraphStatementRuns, GroupByTwoDimensions) {
-    Statement st(Dialect());
+    RunStatement st(Dialect());
     st.AddSelect("[Value]", "", "", agCount, rsNone);
     st.AddSelect("[Value]", "", "", agSum, rsNone);
     st.AddGroupBy("[Event Name]", "[Event Name]", "");
@@ -166,7 +166,7 @@ TEST_P(GraphStatementRuns, GroupByTwoDimensions) {
 
 TEST_P(GraphStatementRuns, TopLimitsTheRows) {
     for (int top : {0, 1}) {
-        Statement st(Dialect());
+        RunStatement st(Dialect());
         st.SetGraphTableNameText("T" + IntToStr(top));
         st.Top = top;
         st.AddSelect("[Value]", "", "", agMax, rsNone);
@@ -177,7 +177,7 @@ TEST_P(GraphStatementRuns, TopLimitsTheRows) {
 }
 
 TEST_P(GraphStatementRuns, GranularityFiveSeconds) {
-    Statement st(Dialect());
+    RunStatement st(Dialect());
     st.AddSelect("[Value]", "", "", agCountG, rsNone);
     st.AddSelect("", "", "", agInterval, rsNone);
     st.AddSelect("[Value]", "", "", agSumG, rsNone);
@@ -196,7 +196,7 @@ TEST_P(GraphStatementRuns, GranularityFromTheRangeStart) {
         {-2.5, {{"1", "-2"}, {"4", "3"}, {"1", "8"}, {"1", "13"}}},
     };
     for (const auto& c : cases) {
-        Statement st(Dialect());
+        RunStatement st(Dialect());
         st.SetGraphTableNameText("G" + IntToStr(static_cast<int64_t>(c.rangeMin * 10 + 100)));
         st.AddSelect("[Value]", "", "", agCount, rsNone);
         st.AddGranularity("[End Time]", "5", "T", true, c.rangeMin, 100);
@@ -205,7 +205,7 @@ TEST_P(GraphStatementRuns, GranularityFromTheRangeStart) {
 }
 
 TEST_P(GraphStatementRuns, EventFilterAndGroupBy) {
-    Statement st(Dialect());
+    RunStatement st(Dialect());
     st.AddSelect("[Value]", "", "", agSum, rsNone);
     st.AddGroupBy("[Host Name]", "[Host Name]", "Host");
     st.AddWhere("[Value]", "[Value] > 2");
@@ -218,7 +218,7 @@ TEST_P(GraphStatementRuns, EventFilterAndGroupBy) {
               (TRows{{"20", "Other than Login", "h1"}, {"10", "Other than Login", "h2"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GraphStatementRuns, ::testing::ValuesIn(Backends()),
+INSTANTIATE_TEST_SUITE_P(Backends, GraphStatementRuns, ::testing::ValuesIn(FixtureBackends()),
                          [](const ::testing::TestParamInfo<TFixtureBackend>& info) { return info.param.Name; });
 
 }  // namespace sba

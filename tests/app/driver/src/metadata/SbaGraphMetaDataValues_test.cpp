@@ -25,12 +25,7 @@
 namespace sba {
 namespace {
 
-struct TBackend {
-    const char* Name;
-    bool Server;
-};
-
-void PrintTo(const TBackend& backend, std::ostream* os) { *os << backend.Name; }
+using test::TBackend;
 
 std::string Texts(const TSba_Dimension* d) {
     if (!d) return "(none)";
@@ -42,9 +37,6 @@ std::string Texts(const TSba_Dimension* d) {
     }
     return r;
 }
-
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
 
 class GraphMetaDataValues : public ::testing::TestWithParam<TBackend> {
 protected:

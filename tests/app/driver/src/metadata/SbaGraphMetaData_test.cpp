@@ -23,7 +23,7 @@ namespace {
 // Event_meter: event types in a table no group condition names (so no value query runs), hosts
 // and a related range on the fact table itself, single-valued dimensions; Monitor_meter with a
 // later End Time.
-const char* const kSession =
+const char* const kMetadataCache =
     "[General]\nTableCount=2\n"
     "[Table_0]\nFactTableName=Event_meter\nDimensionCount=9\n"
     "[Event_meter_Dim0]\nDimension=Event Type\nDimensionTableName=Event_map\nNumValues=2\nValues=Transaction,Rendezvous\n"
@@ -96,7 +96,7 @@ protected:
         ResetSettingsGlobals();
         FreeSettingsIniFiles();
         UseChartGroups(kChartGroups);
-        dir.write("run.mtd", kSession);
+        dir.write("run.mtd", kMetadataCache);
         metadata = TSba_MetadataInfo::CreateFromCache(dir.file("run.mdb"), nullptr);
         ASSERT_EQ(metadata->Count(), 2);
     }

@@ -56,9 +56,6 @@ std::vector<std::string> Names(const TSba_MainFactTableInfo& t) {
 
 // ---- Without a database: objects read from cache texts
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 class MetadataCache : public ::testing::Test {
 protected:
     void SetUp() override { ResetSettingsGlobals(); }
@@ -342,12 +339,7 @@ TEST_F(MetadataCache, WriteErrorsReachTheCaller) {
 
 // ---- With an analysis database
 
-struct TBackend {
-    const char* Name;
-    bool Server;
-};
-
-void PrintTo(const TBackend& backend, std::ostream* os) { *os << backend.Name; }
+using test::TBackend;
 
 class MetadataInfoDb : public ::testing::TestWithParam<TBackend> {
 protected:

@@ -31,9 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 // A cache that records its statements and, for chosen statements, reports another row count.
 class TRecordingCache : public TWiseQuery {
 public:
@@ -86,11 +83,7 @@ TEST(WiseQuerySwitch, ScopeRestoresAlsoThroughAnException) {
     EXPECT_TRUE(AllowWiseQuery.load());
 }
 
-struct TBackend {
-    const char* Name;
-    bool Server;
-};
-void PrintTo(const TBackend& b, std::ostream* os) { *os << b.Name; }
+using test::TBackend;
 
 class WiseQueryTest : public ::testing::TestWithParam<TBackend> {
 protected:

@@ -28,9 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 // A response-time graph of the transactions; Display and Extra change it.
 std::string Definition(const std::string& display = "Line", const std::string& extra = "") {
     return "[BasicInfo]\nChartGroup=Transactions\nTemplateName=Graph\n[Graph Definitions]\n"

@@ -20,9 +20,6 @@ using test::Definition;
 using test::Percentile;
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
 class ChartFactoryQueries : public test::TChartSessionTest {
 protected:
     void TearDown() override {

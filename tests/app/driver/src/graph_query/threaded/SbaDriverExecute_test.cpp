@@ -34,14 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[maybe_unused]] ::testing::Environment* const kCleanup =
-    ::testing::AddGlobalTestEnvironment(new test::TPgAnalysisTemplateCleanup);
-
-struct TBackend {
-    const char* Name;
-    bool Server;
-};
-void PrintTo(const TBackend& b, std::ostream* os) { *os << b.Name; }
+using test::TBackend;
 
 using TRows = std::vector<std::vector<std::string>>;
 
