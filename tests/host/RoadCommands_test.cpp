@@ -21,8 +21,6 @@ RoadSetting& Road() {
     return setting;
 }
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     RoadSetting& road = Road();
     RunResult r = road.Run("graph s VuserStateGraph --png g1.png --jpeg g1.jpeg --size 780x480");
@@ -30,8 +28,8 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     EXPECT_EQ(r.out, "graph 1: Running Vusers (1 measurements)\nwrote g1.png\nwrote g1.jpeg\n");
     r = road.Run("graph s ResponseTime --png g2 --size 640x400 --legend 0");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Holds(r.out, "graph 2: Average Transaction Response Time (")) << r.out;
-    EXPECT_TRUE(Holds(r.out, "wrote g2.png\n")) << r.out;
+    EXPECT_TRUE(Says(r.out, "graph 2: Average Transaction Response Time (")) << r.out;
+    EXPECT_TRUE(Says(r.out, "wrote g2.png\n")) << r.out;
 
     const test::DecodedPng g1 = test::DecodePng(test::ReadFileBytes(road.File("g1.png")));
     const test::DecodedJpeg j1 = test::DecodeJpeg(test::ReadFileBytes(road.File("g1.jpeg")));
@@ -43,7 +41,7 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
 
     // The graphs stay in the session.
     r = road.Run("session s");
-    EXPECT_TRUE(Holds(r.out, "graph 1: Running Vusers") && Holds(r.out, "graph 2: Average Transaction Response Time"))
+    EXPECT_TRUE(Says(r.out, "graph 1: Running Vusers") && Says(r.out, "graph 2: Average Transaction Response Time"))
         << r.out;
 
     // The report in both browser flavours: every link resolves, and the pages are the same.
@@ -72,9 +70,9 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     // A line per name; a name without a curve has no value anywhere.
     r = road.Run("stats s VuserStateGraph ResponseTime --names trans_1,nothing --values 1,2,3,100");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Holds(r.out, "\nnothing\tN/A\tN/A\tN/A\tN/A\n")) << r.out;
+    EXPECT_TRUE(Says(r.out, "\nnothing\tN/A\tN/A\tN/A\tN/A\n")) << r.out;
     EXPECT_EQ(r.out.rfind("trans_1\t", 0), 0u) << r.out;
-    EXPECT_TRUE(Holds(r.out.substr(0, r.out.find('\n')), "\tN/A")) << "100 running vusers lie beyond the curve: " << r.out;
+    EXPECT_TRUE(Says(r.out.substr(0, r.out.find('\n')), "\tN/A")) << "100 running vusers lie beyond the curve: " << r.out;
 }
 
 TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
@@ -110,11 +108,11 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
     for (const Case& c : cases) {
         const RunResult r = road.Run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
-        EXPECT_TRUE(Holds(r.out, c.text)) << c.args << "\n" << r.out;
+        EXPECT_TRUE(Says(r.out, c.text)) << c.args << "\n" << r.out;
     }
     EXPECT_FALSE(fs::exists(road.File("out/bare.html")));
     EXPECT_FALSE(fs::exists(road.File("../escape_xls.xls")));
-    EXPECT_TRUE(Holds(road.Run("--help").out, "stats <session> <base template> <to template>"));
+    EXPECT_TRUE(Says(road.Run("--help").out, "stats <session> <base template> <to template>"));
 }
 
 }  // namespace

@@ -39,14 +39,12 @@ RoadSetting& OutputsRoad() {
     return setting;
 }
 
-bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // A run that failed must name the file and say why; one that succeeded left a report that reads back.
 void ExpectNamedFailureOrWholeReport(const RunResult& r, const std::string& named, const std::string& frameset,
                                      const std::string& trace) {
     if (r.status == 3) {
-        EXPECT_TRUE(Holds(r.out, "Cannot write file \"" + named) || Holds(r.out, "Error Opening File " + named) ||
-                    Holds(r.out, "directory for HTML report " + named))
+        EXPECT_TRUE(Says(r.out, "Cannot write file \"" + named) || Says(r.out, "Error Opening File " + named) ||
+                    Says(r.out, "directory for HTML report " + named))
             << trace << "\n" << r.out;
         return;
     }
@@ -139,8 +137,8 @@ TEST(RoadOutputs, FileSystemsThatFillUpOrRefuseWritesEndWithTheFileAndTheReason)
         const std::string trace = std::string(mounts[i / std::size(commands)].options) + ": " + runs[i].second->args;
         const std::string rc = ReadFile(road.File(folder + ".rc")), out = ReadFile(road.File(folder + ".out"));
         if (rc.rfind("3\n", 0) == 0) {
-            EXPECT_TRUE(Holds(out, at(runs[i].second->named, folder))) << trace << "\n" << out;
-            EXPECT_TRUE(Holds(out, "No space left on device") || Holds(out, "Read-only file system")) << trace << "\n"
+            EXPECT_TRUE(Says(out, at(runs[i].second->named, folder))) << trace << "\n" << out;
+            EXPECT_TRUE(Says(out, "No space left on device") || Says(out, "Read-only file system")) << trace << "\n"
                                                                                                        << out;
         } else {
             EXPECT_EQ(rc, "0\n0\n") << trace << "\n" << out << ReadFile(road.File(folder + ".check"));
@@ -175,7 +173,7 @@ TEST(RoadOutputs, ImagesThatCannotBeWrittenOrDrawnSayWhy) {
     for (const Case& c : cases) {
         const RunResult r = road.Run(std::string("graph o VuserStateGraph ") + c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
-        EXPECT_TRUE(Holds(r.out, c.text)) << c.args << "\n" << r.out;
+        EXPECT_TRUE(Says(r.out, c.text)) << c.args << "\n" << r.out;
     }
     EXPECT_FALSE(fs::exists(road.File("images/big.png")) || fs::exists(road.File("images/big.jpeg")));
     // The chart's own size on either side.

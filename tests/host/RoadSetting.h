@@ -11,6 +11,9 @@
 
 namespace sba {
 
+// Whether a run's output Text says Part.
+inline bool Says(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 class RoadSetting : public TSbaFolder {
 public:
     // Knobs: more knobs of the generator, quoted for the shell.
