@@ -3,6 +3,7 @@
 
 #include "CommandArgs.h"
 #include "CommandUsage.h"
+#include "PathNames.h"
 #include "RoadCommands.h"
 #include "SessionClient.h"
 #include "SysUtils.h"
@@ -73,6 +74,7 @@ int ExcelCommand(const std::vector<std::string>& args) {
             return Fail("excel", ExitBadInput, "the session has no graph " + std::to_string(id));
         }
         const std::string name = a.Get("name", "Report" + std::to_string(id));
+        if (!IsPlainFileName(name)) return Fail("excel", ExitBadInput, "--name takes a plain file name, without folders");
         const HRESULT hr = client.Reports->CreateOneExcel(WideString(target).Get(), WideString(name).Get(), report.Get(),
                                                           answer.PutOut());
         if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("CreateOneExcel", hr));

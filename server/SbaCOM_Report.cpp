@@ -14,6 +14,7 @@
 #include "ImageEncoding.h"
 #include "OleVariant.h"
 #include "Rounding.h"
+#include "SafeCall.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartViewFactory.h"
@@ -97,6 +98,13 @@ TSba_ChartData* TSbaCOM_Report::ChartData() const {
 
 // ---- Images
 
+// The failed image's retval, with a log line and the reason in the error info (the call succeeds).
+void TSbaCOM_Report::ImageFailed(const char* method, const std::exception& e, HRESULT* Value) {
+    WriteLogLine(method + std::string(e.what()), 3);
+    SetErrorInfoTexts(e.what(), ProgID(), ISba_Report::InterfaceID);
+    *Value = E_FAIL;
+}
+
 HRESULT TSbaCOM_Report::GetGraphAsJPEG(BSTR FileName, int32_t Width, int32_t Height, int32_t LegendInGraph,
                                        HRESULT* Value) {
     return Run([&] {
@@ -110,8 +118,7 @@ HRESULT TSbaCOM_Report::GetGraphAsJPEG(BSTR FileName, int32_t Width, int32_t Hei
             if (!image) throw Exception("No image");
             image->SaveToFile(ImageFileName(BstrToUtf8(FileName), ".jpeg"));
         } catch (const std::exception& e) {
-            WriteLogLine(std::string("GetGraphAsJPEG ") + e.what(), 3);
-            *Value = E_FAIL;
+            ImageFailed("GetGraphAsJPEG ", e, Value);
         }
     });
 }
@@ -131,16 +138,10 @@ HRESULT TSbaCOM_Report::GetGraphAsPng(BSTR FileName, int32_t Width, int32_t Heig
                 height = chart ? static_cast<int>(chart->Height) : -1;
             }
             std::unique_ptr<TBitmap> bitmap = window_->GetGraphBitmap(chart, width, height);
-            if (!bitmap) {
-                // No file was written.
-                WriteLogLine("GetGraphAsPng No bitmap", 3);
-                *Value = E_FAIL;
-                return;
-            }
+            if (!bitmap) throw Exception("No bitmap");  // no file was written
             WriteBitmapToPngFile(ImageFileName(BstrToUtf8(FileName), ".png"), *bitmap, clNone);
         } catch (const std::exception& e) {
-            WriteLogLine(std::string("GetGraphAsPng ") + e.what(), 3);
-            *Value = E_FAIL;
+            ImageFailed("GetGraphAsPng ", e, Value);
         }
     });
 }

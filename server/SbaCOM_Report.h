@@ -87,6 +87,7 @@ private:
     // The chart data of the window's chart, or nil.
     TSba_ChartData* ChartData() const;
     void GetGranularityValues(int32_t& gran, int32_t& max, int32_t& min, int32_t& timeScale);
+    void ImageFailed(const char* method, const std::exception& e, HRESULT* Value);
 
     TComponentPtr<TSba_ChartView> window_;
     TSbaCOM_ReportManager* manager_ = nullptr;

@@ -1,8 +1,12 @@
 #include "SbaCOM_ReportManager.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "Collections.h"
 #include "FileSystem.h"
 #include "HandleRegistry.h"
+#include "PathNames.h"
 #include "SbaCOM_Statistics.h"
 #include "SbaChart.h"
 #include "SbaChartView.h"
@@ -51,7 +55,8 @@ std::string SavingFolder(BSTR path) {
 }
 
 void MakeFolder(const std::string& folder) {
-    if (!DirectoryExists(folder) && !ForceDirectories(folder)) throw Exception("Unable to create directory " + folder);
+    if (!DirectoryExists(folder) && !ForceDirectories(folder))
+        throw Exception("Unable to create directory " + folder + ": " + std::strerror(errno));
 }
 
 bool IsCorrelationGraph(TSba_ChartView& window) {
@@ -236,7 +241,11 @@ HRESULT TSbaCOM_ReportManager::CreateOneExcel(BSTR DirectoryPath, BSTR FileName,
                 return;
             }
             const std::string name = BstrToUtf8(FileName);
-            if (name.empty()) {
+            // A name with folders in it counts as none.
+            const bool plain = IsPlainFileName(name);
+            if (!name.empty() && !plain)
+                WriteLogLine("CreateOneExcel: the file name " + name + " is no plain file name", llWarning);
+            if (!plain) {
                 *Result = BstrFromUtf8(kExcelNameNull);
                 return;
             }

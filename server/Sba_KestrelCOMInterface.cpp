@@ -216,7 +216,8 @@ HRESULT TSba_KestrelCOMInterface::CreateHtmlReport(BSTR ReportPath, int32_t Brow
                 report.AddGraph(std::make_unique<TSba_ReportGenObj>(window));
             }
             report.SetSummaryData(summary_.get());
-            report.WriteHtmlReport(path, false, BrowserType == 1 ? "NC" : "IE");
+            // A report cut short is a failure of the call, with the file and the reason.
+            if (!report.WriteHtmlReport(path, false, BrowserType == 1 ? "NC" : "IE")) throw Exception(report.ErrorText);
             WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - end", 3);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("CreateHtmlReport ") + e.what(), 3);

@@ -14,6 +14,7 @@
 
 #include "FileSystem.h"
 #include "IniFiles.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "Rounding.h"
 #include "SbaOsConstants.h"
@@ -226,31 +227,7 @@ bool OverwriteThroughTemp(const std::string& path) {
     return ok;
 }
 
-void ReplaceFileContents(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\": " + std::strerror(errno));
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (ok) return;
-    ::unlink(temp.c_str());
-    throw EInOutError("Cannot write file \"" + path + "\": " + std::strerror(error));
-}
+void ReplaceFileContents(const std::string& path, const std::string& bytes) { WriteOutputFile(path, bytes); }
 
 void DeleteResultGraphFiles(const std::string& folder, int first, int last) {
     std::string dir = WithSlash(folder);

@@ -74,7 +74,8 @@ bool PrepareFileForWrite(const std::string& path);
 // it; false on any error.
 bool OverwriteThroughTemp(const std::string& path);
 // Writes Bytes as the whole file Path: into a file beside it that is renamed over it, so that a
-// failure (a full disk, a kill) leaves the old file as it was. EInOutError naming the file.
+// failure (a full disk, a kill) leaves the old file as it was (WriteOutputFile, "OutputFile.h").
+// EInOutError naming the file.
 void ReplaceFileContents(const std::string& path, const std::string& bytes);
 // For i from First to Last deletes the files "Result0_Graph" + i followed by anything but a digit
 // (so graph 1 never takes graphs 10 to 19); stops after the first i without a file.

@@ -10,6 +10,17 @@
 
 namespace sba {
 
+// The range a stored number is read within: what the layout can compute with.
+struct TSettingRange {
+    double Min, Max;
+};
+inline constexpr TSettingRange kPercentSetting{0, 100};          // margins, widths and depths in percent
+inline constexpr TSettingRange kPositionSetting{-1000, 1000};    // axis positions, percent of the plot
+inline constexpr TSettingRange kPixelSetting{-16384, 16384};     // sizes and places in pixels
+inline constexpr TSettingRange kFontHeightSetting{-1000, 1000};  // pixels (negative: the em)
+inline constexpr TSettingRange kAngleSetting{-360, 360};         // degrees
+inline constexpr TSettingRange kCountSetting{0, 1000};           // rows, ticks
+
 class TChartFields {
 public:
     virtual ~TChartFields() = default;
@@ -19,6 +30,10 @@ public:
     virtual void Field(const std::string& name, uint32_t& v) = 0;
     virtual void Field(const std::string& name, double& v) = 0;
     virtual void Field(const std::string& name, std::string& v) = 0;
+    // A number the layout computes with; a reader takes it within Range (a double that is no
+    // number keeps its value).
+    virtual void Field(const std::string& name, int32_t& v, TSettingRange) { Field(name, v); }
+    virtual void Field(const std::string& name, double& v, TSettingRange) { Field(name, v); }
     void Field(const std::string& name, uint8_t& v) {
         int32_t u = v;
         Field(name, u);
@@ -32,8 +47,8 @@ public:
         Field(name, u);
         e = static_cast<E>(u);
     }
-    // Lines of a text, stored as one value with line breaks.
-    void Lines(const std::string& name, std::vector<std::string>& lines);
+    // Lines of a text (a title), stored as one value; a line break inside a line stays inside it.
+    virtual void Lines(const std::string& name, std::vector<std::string>& lines) = 0;
     void Pen(const std::string& name, TPen& pen);
     void Brush(const std::string& name, TBrush& brush);
     void Font(const std::string& name, TFont& font);

@@ -12,9 +12,9 @@ void TChartLegend::Fields(TChartFields& f) {
     f.Field("Visible", Visible);
     f.Field("Alignment", Alignment);
     f.Field("LegendStyle", LegendStyle);
-    f.Field("ColorWidth", ColorWidth);
-    f.Field("SymbolWidth", SymbolWidth);
-    f.Field("MaxNumRows", MaxNumRows);
+    f.Field("ColorWidth", ColorWidth, kPercentSetting);
+    f.Field("SymbolWidth", SymbolWidth, kPixelSetting);
+    f.Field("MaxNumRows", MaxNumRows, kCountSetting);
     f.Font("Font", Font);
     f.Pen("Frame", Frame);
     f.Field("Color", Color);
@@ -25,7 +25,7 @@ void TChartWall::Fields(TChartFields& f) {
     f.Field("Visible", Visible);
     f.Field("Transparent", Transparent);
     f.Pen("Pen", Pen);
-    f.Field("Size", Size);
+    f.Field("Size", Size, kPixelSetting);
 }
 
 void TChartZoom::Fields(TChartFields& f) {
@@ -33,7 +33,7 @@ void TChartZoom::Fields(TChartFields& f) {
     f.Pen("Pen", Pen);
     f.Field("MouseButton", MouseButton);
     f.Field("KeyShift", KeyShift);
-    f.Field("MinimumPixels", MinimumPixels);
+    f.Field("MinimumPixels", MinimumPixels, kPixelSetting);
 }
 
 }  // namespace sba

@@ -33,7 +33,7 @@ void TChartSeries::Fields(TChartFields& f) {
     f.Field("Marks.Style", Marks.Style);
     f.Field("Marks.BackColor", Marks.BackColor);
     f.Font("Marks.Font", Marks.Font);
-    f.Field("Marks.ArrowLength", Marks.ArrowLength);
+    f.Field("Marks.ArrowLength", Marks.ArrowLength, kPixelSetting);
     f.Pen("Marks.Arrow", Marks.Arrow);
     f.Field("XValues.DateTime", XValues.DateTime);
     f.Field("YValues.DateTime", YValues.DateTime);
@@ -45,8 +45,8 @@ void TCustomSeries::Fields(TChartFields& f) {
     f.Field("Stairs", Stairs);
     f.Field("Pointer.Visible", Pointer.Visible);
     f.Field("Pointer.Style", Pointer.Style);
-    f.Field("Pointer.HorizSize", Pointer.HorizSize);
-    f.Field("Pointer.VertSize", Pointer.VertSize);
+    f.Field("Pointer.HorizSize", Pointer.HorizSize, kPixelSetting);
+    f.Field("Pointer.VertSize", Pointer.VertSize, kPixelSetting);
 }
 
 void TAreaSeries::Fields(TChartFields& f) {
@@ -59,15 +59,15 @@ void TCustomBarSeries::Fields(TChartFields& f) {
     TChartSeries::Fields(f);
     f.Field("BarStyle", BarStyle);
     f.Field("MultiBar", MultiBar);
-    f.Field("BarWidthPercent", BarWidthPercent);
+    f.Field("BarWidthPercent", BarWidthPercent, kPercentSetting);
     f.Field("Dark3D", Dark3D);
     f.Pen("BarPen", BarPen);
 }
 
 void TPieSeries::Fields(TChartFields& f) {
     TChartSeries::Fields(f);
-    f.Field("ExplodeBiggest", ExplodeBiggest);
-    f.Field("RotationAngle", RotationAngle);
+    f.Field("ExplodeBiggest", ExplodeBiggest, kPercentSetting);
+    f.Field("RotationAngle", RotationAngle, kAngleSetting);
     f.Pen("PiePen", PiePen);
 }
 

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -11,7 +13,10 @@
 #include <map>
 #include <ostream>
 #include <sstream>
+#include <type_traits>
 #include <vector>
+
+#include "TextCap.h"
 
 namespace sba {
 
@@ -26,12 +31,14 @@ const char* const kEnd = "[End]";
 
 // ---- Texts and numbers.
 
-std::string Escape(const std::string& s) {
+// LineFeed: how a line feed is written ("\n" in a text; "\x0A" inside one line of several, where
+// "\n" parts the lines).
+std::string Escape(const std::string& s, const char* lineFeed = "\\n") {
     std::string out;
     for (unsigned char ch : s) {
         switch (ch) {
         case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
+        case '\n': out += lineFeed; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         case ';': out += "\\;"; break;
@@ -90,6 +97,23 @@ bool ParseNumber(const std::string& s, T& v) {
     return r.ec == std::errc() && r.ptr == e;
 }
 
+// The escaped lines of a value of several lines, split at each "\n" that is no escaped backslash's.
+std::vector<std::string> SplitLines(const std::string& s) {
+    std::vector<std::string> out(1);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
+            out.emplace_back();
+            ++i;
+        } else if (s[i] == '\\' && i + 1 < s.size()) {
+            out.back() += s[i];
+            out.back() += s[++i];
+        } else {
+            out.back() += s[i];
+        }
+    }
+    return out;
+}
+
 // Splits at unescaped ';'.
 std::vector<std::string> SplitFields(const std::string& s) {
     std::vector<std::string> out(1);
@@ -114,6 +138,11 @@ public:
     void Field(const std::string& n, uint32_t& v) override { out_ << n << '=' << v << '\n'; }
     void Field(const std::string& n, double& v) override { out_ << n << '=' << DoubleText(v) << '\n'; }
     void Field(const std::string& n, std::string& v) override { out_ << n << '=' << Escape(v) << '\n'; }
+    void Lines(const std::string& n, std::vector<std::string>& lines) override {
+        out_ << n << '=';
+        for (size_t i = 0; i < lines.size(); ++i) out_ << (i ? "\\n" : "") << Escape(lines[i], "\\x0A");
+        out_ << '\n';
+    }
     using TChartFields::Field;
 
 private:
@@ -146,11 +175,42 @@ public:
     void Field(const std::string& n, int64_t& v) override { Number(n, v); }
     void Field(const std::string& n, uint32_t& v) override { Number(n, v); }
     void Field(const std::string& n, double& v) override { Number(n, v); }
+    void Field(const std::string& n, int32_t& v, TSettingRange range) override {
+        Number(n, v);
+        v = static_cast<int32_t>(std::clamp<double>(v, range.Min, range.Max));
+    }
+    void Field(const std::string& n, double& v, TSettingRange range) override {
+        const double before = v;
+        Number(n, v);
+        v = std::isnan(v) ? before : std::clamp(v, range.Min, range.Max);
+    }
     void Field(const std::string& n, std::string& v) override {
         const TValue* x = Find(n);
-        if (x && !Unescape(x->text, v)) throw EChartStoreError(file_, x->line, "bad escape in the value of " + n);
+        if (!x) return;
+        if (!Unescape(x->text, v)) throw EChartStoreError(file_, x->line, "bad escape in the value of " + n);
+        if (CapText(v)) textsCut_ = true;
+    }
+    // The lines of several; no more characters in all than one text holds.
+    void Lines(const std::string& n, std::vector<std::string>& lines) override {
+        const TValue* x = Find(n);
+        if (!x) return;
+        lines.clear();
+        if (x->text.empty()) return;
+        size_t room = kMaxChartTextChars;  // a line break counts as a character
+        for (const std::string& piece : SplitLines(x->text)) {
+            if (room == 0) {
+                textsCut_ = true;
+                break;
+            }
+            std::string line;
+            if (!Unescape(piece, line)) throw EChartStoreError(file_, x->line, "bad escape in the value of " + n);
+            if (CapText(line, room)) textsCut_ = true;
+            room -= std::min(room, Utf8Length(line) + 1);
+            lines.push_back(std::move(line));
+        }
     }
     using TChartFields::Field;
+    bool TextsCut() const { return textsCut_; }
 
 private:
     const TValue* Find(const std::string& n) const {
@@ -163,10 +223,12 @@ private:
         if (!x) return;
         T parsed{};
         if (!ParseNumber(x->text, parsed)) throw EChartStoreError(file_, x->line, "bad number for " + n + ": '" + x->text + "'");
+        if constexpr (std::is_same_v<T, int32_t>) parsed = std::clamp(parsed, -kMaxChartSetting, kMaxChartSetting);
         v = parsed;
     }
     const TSection& s_;
     const std::string& file_;
+    bool textsCut_ = false;
 };
 
 void ChartSettings(TChartFields& f, TChart& c) {
@@ -177,12 +239,12 @@ void ChartSettings(TChartFields& f, TChart& c) {
     int64_t tag = c.Tag;
     f.Field("Tag", tag);
     c.Tag = static_cast<intptr_t>(tag);
-    f.Field("MarginLeft", c.MarginLeft);
-    f.Field("MarginTop", c.MarginTop);
-    f.Field("MarginRight", c.MarginRight);
-    f.Field("MarginBottom", c.MarginBottom);
+    f.Field("MarginLeft", c.MarginLeft, kPercentSetting);
+    f.Field("MarginTop", c.MarginTop, kPercentSetting);
+    f.Field("MarginRight", c.MarginRight, kPercentSetting);
+    f.Field("MarginBottom", c.MarginBottom, kPercentSetting);
     f.Field("View3D", c.View3D);
-    f.Field("Chart3DPercent", c.Chart3DPercent);
+    f.Field("Chart3DPercent", c.Chart3DPercent, kPercentSetting);
     f.Field("Orthogonal", c.Orthogonal);
     f.Field("AllowPanning", c.AllowPanning);
     f.Field("AutoRepaint", c.AutoRepaint);
@@ -349,7 +411,9 @@ double RowDouble(const std::vector<std::string>& f, size_t i, const TValue& row,
     return v;
 }
 
-void ReadPoints(TChartSeries& s, const TSection& sec, const std::string& name) {
+// True when a label was cut.
+bool ReadPoints(TChartSeries& s, const TSection& sec, const std::string& name) {
+    bool cut = false;
     Count(sec, "Points", name);
     auto* gantt = dynamic_cast<TGanttSeries*>(&s);
     s.BeginUpdate();
@@ -361,10 +425,12 @@ void ReadPoints(TChartSeries& s, const TSection& sec, const std::string& name) {
         if (!ParseNumber(f[2], color)) throw EChartStoreError(name, row.line, "bad colour in a point");
         std::string label;
         if (!Unescape(f[3], label)) throw EChartStoreError(name, row.line, "bad escape in a point's label");
+        cut |= CapText(label);
         if (gantt) gantt->AddGantt(x, RowDouble(f, 4, row, name), y, label, color);
         else s.AddXY(x, y, label, color);
     }
     s.EndUpdate();
+    return cut;
 }
 
 void ReadLines(TDrawLineTool& t, const TSection& sec, const std::string& name) {
@@ -385,9 +451,10 @@ std::string KindOf(const TSection& sec, const std::string& name) {
 
 }  // namespace
 
-void LoadChartFromStream(TChart& chart, std::istream& in, const std::string& name) {
+bool LoadChartFromStream(TChart& chart, std::istream& in, const std::string& name) {
     const std::vector<TSection> sections = ReadSections(in, name);
     TChart fresh;
+    bool cut = false;
     auto find = [&](const std::string& n) -> const TSection* {
         for (const TSection& s : sections)
             if (s.name == n) return &s;
@@ -397,6 +464,7 @@ void LoadChartFromStream(TChart& chart, std::istream& in, const std::string& nam
         if (const TSection* s = find(part)) {
             TReader r(*s, name);
             fields(r);
+            cut |= r.TextsCut();
         }
     });
     for (const TSection& s : sections) {
@@ -405,6 +473,7 @@ void LoadChartFromStream(TChart& chart, std::istream& in, const std::string& nam
             if (!a) throw EChartStoreError(name, s.line, "no axis " + std::to_string(id) + " (see CustomAxes)");
             TReader r(s, name);
             a->Fields(r);
+            cut |= r.TextsCut();
         } else if (SectionIndex(s.name, "Series") >= 0) {
             TSeriesKind kind;
             const std::string k = KindOf(s, name);
@@ -412,7 +481,8 @@ void LoadChartFromStream(TChart& chart, std::istream& in, const std::string& nam
             std::unique_ptr<TChartSeries> series = NewSeries(kind);
             TReader r(s, name);
             series->Fields(r);
-            ReadPoints(*series, s, name);
+            cut |= r.TextsCut();
+            cut |= ReadPoints(*series, s, name);
             fresh.AddSeries(std::move(series));
         } else if (SectionIndex(s.name, "Tool") >= 0) {
             TToolKind kind;
@@ -421,20 +491,22 @@ void LoadChartFromStream(TChart& chart, std::istream& in, const std::string& nam
             std::unique_ptr<TChartTool> tool = NewTool(kind);
             TReader r(s, name);
             tool->Fields(r);
+            cut |= r.TextsCut();
             if (auto* draw = dynamic_cast<TDrawLineTool*>(tool.get())) ReadLines(*draw, s, name);
             fresh.AddTool(std::move(tool));
         }
     }
     chart.Assign(fresh);
+    return cut;
 }
 
-void LoadChartFromFile(TChart& chart, const std::string& fileName) {
+bool LoadChartFromFile(TChart& chart, const std::string& fileName) {
     struct stat st;
     if (stat(fileName.c_str(), &st) != 0) throw EChartStoreError(fileName, 0, std::string("cannot be opened: ") + std::strerror(errno));
     if (!S_ISREG(st.st_mode)) throw EChartStoreError(fileName, 0, "is not a regular file");
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw EChartStoreError(fileName, 0, std::string("cannot be opened: ") + std::strerror(errno));
-    LoadChartFromStream(chart, in, fileName);
+    return LoadChartFromStream(chart, in, fileName);
 }
 
 }  // namespace sba

@@ -36,10 +36,10 @@ void TAnnotationTool::Fields(TChartFields& f) {
     f.Font("Shape.Font", Shape.Font);
     f.Pen("Shape.Frame", Shape.Frame);
     f.Field("Shape.Transparent", Shape.Transparent);
-    f.Field("Shape.Left", Shape.Left);
-    f.Field("Shape.Top", Shape.Top);
-    f.Field("Shape.Width", Shape.Width);
-    f.Field("Shape.Height", Shape.Height);
+    f.Field("Shape.Left", Shape.Left, kPixelSetting);
+    f.Field("Shape.Top", Shape.Top, kPixelSetting);
+    f.Field("Shape.Width", Shape.Width, kPixelSetting);
+    f.Field("Shape.Height", Shape.Height, kPixelSetting);
 }
 
 void TCursorTool::Fields(TChartFields& f) {

@@ -1,8 +1,11 @@
 #include "IniFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,17 +16,15 @@ namespace sba {
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b, bool caseSensitive) {
-    return caseSensitive ? a == b : SameText(a, b);
+std::string_view TrimmedView(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
 }
 
-// The file's text; a missing file reads as empty without an error, any other failure (no regular
-// file, too large, unreadable) also reads as empty and leaves its reason in Error.
-bool ReadFile(const std::string& path, std::string& text, std::string& error) {
-    error.clear();
-    if (ReadRegularFile(path, text)) return true;
-    if (errno != ENOENT && errno != ENOTDIR) error = RegularFileRefusal(errno);
-    return false;
+bool SameName(const std::string& a, const std::string& b, bool caseSensitive) {
+    return caseSensitive ? a == b : SameText(a, b);
 }
 
 std::string FileStamp(const std::string& path) {
@@ -39,33 +40,108 @@ std::string FileStamp(const std::string& path) {
 
 void IniData::Parse(const std::string& text) {
     Clear();
-    TStringList lines;
-    lines.SetText(text);
     Section* current = nullptr;
-    for (const std::string& raw : lines) {
-        std::string line = Trim(raw);
-        if (line.empty()) continue;
-        if (line[0] == ';' && !rules.KeepSemicolonLines) continue;
-        if (line[0] == '[') {
-            size_t close = rules.HeaderIsWholeLine ? (line.size() >= 2 && line.back() == ']' ? line.size() - 1
-                                                                                             : std::string::npos)
-                                                   : line.find(']');
-            if (close != std::string::npos) {
-                sections.push_back(Section{Trim(line.substr(1, close - 1)), {}});
-                current = &sections.back();
-                continue;
+    // Line by line over the text itself: a value is copied once, into its entry.
+    for (size_t p = 0, n = text.size(); p < n;) {
+        size_t e = p;
+        while (e < n && text[e] != '\n' && text[e] != '\r') ++e;
+        AddLine(std::string_view(text).substr(p, e - p), current);
+        p = e < n && text[e] == '\r' && e + 1 < n && text[e + 1] == '\n' ? e + 2 : e + 1;
+    }
+}
+
+void IniData::AddLine(std::string_view raw, Section*& current) {
+    const std::string_view line = TrimmedView(raw);
+    if (line.empty()) return;
+    if (line[0] == ';' && !rules.KeepSemicolonLines) return;
+    if (line[0] == '[') {
+        size_t close = rules.HeaderIsWholeLine ? (line.size() >= 2 && line.back() == ']' ? line.size() - 1
+                                                                                         : std::string::npos)
+                                               : line.find(']');
+        if (close != std::string::npos) {
+            sections.push_back(Section{std::string(TrimmedView(line.substr(1, close - 1))), {}});
+            current = &sections.back();
+            return;
+        }
+    }
+    if (!current) {
+        if (rules.KeepPreamble) preamble.emplace_back(line);
+        return;
+    }
+    size_t eq = line.find('=');
+    if (line[0] == ';' || eq == std::string::npos)
+        current->entries.push_back(Entry{std::string(line), "", true});
+    else
+        current->entries.push_back(
+            Entry{std::string(TrimmedView(line.substr(0, eq))), std::string(TrimmedView(line.substr(eq + 1))), false});
+}
+
+void IniData::AddLine(std::string&& line, Section*& current) {
+    const std::string_view trimmed = TrimmedView(line);
+    const size_t eq = trimmed.find('=');
+    if (!current || trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '[' || eq == std::string::npos) {
+        AddLine(std::string_view(line), current);
+        return;
+    }
+    // A key and its value: the value keeps the line's bytes.
+    std::string key(TrimmedView(trimmed.substr(0, eq)));
+    const std::string_view value = TrimmedView(trimmed.substr(eq + 1));
+    const size_t from = static_cast<size_t>(value.data() - line.data()), size = value.size();
+    line.erase(from + size);
+    line.erase(0, from);
+    current->entries.push_back(Entry{std::move(key), std::move(line), false});
+}
+
+bool IniData::ParseFile(const std::string& path, std::string& error) {
+    Clear();
+    error.clear();
+    struct stat st {};
+    const int fd = OpenRegularFile(path, true, &st);
+    if (fd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) error = RegularFileRefusal(errno);
+        return false;
+    }
+    const auto refuse = [&](int code) {
+        ::close(fd);
+        Clear();
+        error = RegularFileRefusal(code);
+        return false;
+    };
+    if (st.st_size > MaxSideFileBytes) return refuse(EFBIG);
+    Section* current = nullptr;
+    std::string pending;  // a line whose end is still to come
+    std::vector<char> block(size_t{1} << 20);
+    int64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return refuse(errno);
+        if (got == 0) break;
+        total += got;
+        // The file may grow while it is read: never more than the cap.
+        if (total > MaxSideFileBytes) return refuse(EFBIG);
+        const std::string_view text(block.data(), static_cast<size_t>(got));
+        size_t p = 0;
+        for (size_t e; (e = text.find_first_of("\r\n", p)) != std::string_view::npos; p = e + 1) {
+            if (pending.empty()) {
+                AddLine(text.substr(p, e - p), current);
+            } else {
+                pending.append(text.substr(p, e - p));
+                AddLine(std::move(pending), current);
+                pending = std::string();
             }
         }
-        if (!current) {
-            if (rules.KeepPreamble) preamble.push_back(line);
-            continue;
-        }
-        size_t eq = line.find('=');
-        if (line[0] == ';' || eq == std::string::npos)
-            current->entries.push_back(Entry{line, "", true});
-        else
-            current->entries.push_back(Entry{Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), false});
+        const std::string_view rest = text.substr(p);
+        // A line longer than a block is gathered once, in a buffer of the size the rest of the file
+        // allows: no copy of it is made while it grows.
+        const size_t longer = pending.size() + rest.size();
+        if (longer > block.size() && pending.capacity() < longer + block.size())
+            pending.reserve(longer + static_cast<size_t>(std::max<int64_t>(st.st_size - total, 0)) + block.size());
+        pending.append(rest);
     }
+    ::close(fd);
+    if (!pending.empty()) AddLine(std::move(pending), current);
+    return true;
 }
 
 std::string IniData::Serialize(const std::string& lineBreak) const {
@@ -144,6 +220,15 @@ std::string TCustomIniFile::ReadString(const std::string& section, const std::st
     return e ? e->value : def;
 }
 
+std::string TCustomIniFile::ReadStringHead(const std::string& section, const std::string& key, const std::string& def,
+                                           size_t maxBytes) const {
+    Refresh();
+    const IniData::Section* s = data_.FindSection(section, CaseSensitive);
+    const IniData::Entry* e = s ? IniData::FindKey(*s, key, KeysWithCase()) : nullptr;
+    const std::string& value = e ? e->value : def;
+    return value.substr(0, maxBytes);
+}
+
 std::string TCustomIniFile::ReadQuotedString(const std::string& section, const std::string& key,
                                              const std::string& def) const {
     if (!ValueExists(section, key)) return def;
@@ -204,6 +289,13 @@ void TCustomIniFile::WriteBool(const std::string& section, const std::string& ke
 
 void TCustomIniFile::WriteFloat(const std::string& section, const std::string& key, double value) {
     WriteString(section, key, FloatToStr(value));
+}
+
+size_t TCustomIniFile::LineCount() const {
+    Refresh();
+    size_t lines = data_.preamble.size();
+    for (const IniData::Section& section : data_.sections) lines += 1 + section.entries.size();
+    return lines;
 }
 
 bool TCustomIniFile::SectionExists(const std::string& section) const {
@@ -270,12 +362,8 @@ void TCustomIniFile::WriteSectionLines(const std::string& section, const TString
 }
 
 void TCustomIniFile::LoadContents(bool raiseWhenUnreadable) const {
-    std::string text;
     readError_.clear();
-    if (!fileName_.empty() && ReadFile(fileName_, text, readError_)) {
-        data_.Parse(text);
-        return;
-    }
+    if (!fileName_.empty() && data_.ParseFile(fileName_, readError_)) return;
     if (raiseWhenUnreadable && !readError_.empty())
         throw EInOutError("Cannot read ini file \"" + fileName_ + "\": " + readError_);
     data_.Clear();

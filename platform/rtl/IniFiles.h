@@ -36,6 +36,11 @@ public:
     struct Section { std::string name; std::vector<Entry> entries; };
 
     void Parse(const std::string& text);
+    // Parses the file block by block: no copy of its whole text beside the contents, and a long
+    // line gathered once and taken over by its value (a block reader's buffer would hold it
+    // twice). False and empty contents when it is missing (Error empty) or refused (Error: why; no
+    // regular file, larger than 64 MiB, unreadable).
+    bool ParseFile(const std::string& path, std::string& error);
     std::string Serialize(const std::string& lineBreak) const;
     // Drops every section and the preamble; the rules stay.
     void Clear();
@@ -55,6 +60,12 @@ public:
     std::vector<std::string> preamble;
     std::vector<Section> sections;
     IniRules rules;
+
+private:
+    // One line of the file into Current's section (a header makes the next current).
+    void AddLine(std::string_view line, Section*& current);
+    // The same for a line of its own, whose bytes a value takes over.
+    void AddLine(std::string&& line, Section*& current);
 };
 
 class TCustomIniFile {
@@ -68,6 +79,9 @@ public:
     const std::string& ReadError() const { return readError_; }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    // The first MaxBytes bytes of ReadString, without a copy of the rest of a long value.
+    std::string ReadStringHead(const std::string& section, const std::string& key, const std::string& def,
+                               size_t maxBytes) const;
     // Decimal or "0x"/"$" hexadecimal; the default when missing or not a number.
     int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
     int64_t ReadInt64(const std::string& section, const std::string& key, int64_t def) const;
@@ -85,6 +99,9 @@ public:
     void WriteBool(const std::string& section, const std::string& key, bool value);  // "1" / "0"
     void WriteFloat(const std::string& section, const std::string& key, double value); // FloatToStr, "."
 
+    // The lines the contents hold (section headers, keys, comments): no count read from the file
+    // can be true of more entries.
+    size_t LineCount() const;
     bool SectionExists(const std::string& section) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
     void ReadSection(const std::string& section, TStringList& keys) const;        // the keys

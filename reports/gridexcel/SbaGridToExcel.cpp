@@ -1,11 +1,10 @@
 #include "SbaGridToExcel.h"
 
-#include <filesystem>
-
 #include "AnsiCodePage.h"
 #include "Dispatch.h"
 #include "Grids.h"
 #include "InprocServer.h"
+#include "OutputFile.h"
 #include "SbaOS.h"
 #include "SbaSettings.h"
 #include "SettingsLog.h"
@@ -41,14 +40,6 @@ std::string LabelBytes(const std::string& text) {
 
 }  // namespace
 
-void TSba_GridToExcel::CheckPlainTarget(const std::string& fileName) {
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(fileName, ec);
-    if (!ec && status.type() != std::filesystem::file_type::not_found &&
-        status.type() != std::filesystem::file_type::regular)
-        throw EInOutError("Cannot create file \"" + fileName + "\": it is no plain file");
-}
-
 TSba_GridToExcel::TSba_GridToExcel(TStringGrid* grid, bool skipFirstColumn)
     : Grid(grid), SkipFirstColumn(skipFirstColumn) {}
 
@@ -78,15 +69,13 @@ void TSba_GridToExcel::ExportGrid(const std::string& fileName, bool openAfter) {
         WriteLogLine(std::string("TSba_GridToExcel.ExportGrid ") + e.what(), 4);
     } catch (...) {
     }
-    if (file_.is_open()) file_.close();
     ExportAsBiff(fileName, openAfter);
 }
 
 void TSba_GridToExcel::ExportAsBiff(const std::string& fileName, bool openAfter) {
     if (!Grid) throw Exception("No grid to export");
-    CheckPlainTarget(fileName);
-    file_.open(fileName, std::ios::binary | std::ios::trunc);
-    if (!file_) throw EInOutError("Cannot create file \"" + fileName + "\"");
+    TOutputFile out(fileName);
+    bytes_.clear();
     WriteBof();
     WriteDimensions(0, 0);
     bool leftOut = false;
@@ -101,19 +90,16 @@ void TSba_GridToExcel::ExportAsBiff(const std::string& fileName, bool openAfter)
             WriteLabel(static_cast<uint16_t>(r), static_cast<uint16_t>(c), text);
         }
     WriteEof();
-    file_.close();
+    out.Write(bytes_);
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+    out.Commit();
     if (leftOut)
         WriteLogLine("TSba_GridToExcel.ExportAsBiff: cells beyond row or column 65535 left out of " + fileName, 3);
-    if (file_.fail()) {
-        file_.clear();
-        throw EInOutError("Cannot write file \"" + fileName + "\"");
-    }
     if (openAfter) ShellOpenDocument(fileName);
 }
 
-void TSba_GridToExcel::WriteBytes(const void* data, size_t size) {
-    file_.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-}
+void TSba_GridToExcel::WriteBytes(const void* data, size_t size) { bytes_.append(static_cast<const char*>(data), size); }
 
 void TSba_GridToExcel::WriteWord(uint16_t value) {
     const unsigned char bytes[2] = {static_cast<unsigned char>(value & 0xFF), static_cast<unsigned char>(value >> 8)};

@@ -8,9 +8,9 @@
 //      registered: the grid becomes a temporary CSV file that it opens and saves;
 //   3. the own writer of the record-based format (BOF, DIMENSIONS, one LABEL per non-empty cell,
 //      EOF), when neither serves or a route fails.
+// Routes 1 and 3 write the file whole: a link in its place is replaced, a folder or a pipe refused.
 // With OpenAfter the written file is handed to the shell (route 2: the program stays open).
 #include <cstdint>
-#include <fstream>
 #include <string>
 
 namespace sba {
@@ -34,26 +34,21 @@ public:
     // The three routes.
     void ExportViaGridControl(const std::string& fileName);
     void ExportViaExcel(const std::string& fileName, bool openAfter);
-    // EInOutError when the file cannot be created or written, and for a target that is not a
-    // plain file (a folder, a link, a pipe).
+    // EOutputError when the file cannot be written, and for a folder or a pipe in its place.
     void ExportAsBiff(const std::string& fileName, bool openAfter);
 
-    // One record each into the open file of the own writer. A text whose encoded form passes 255
+    // One record each into the own writer's bytes. A text whose encoded form passes 255
     // bytes is cut to 255 bytes at a character boundary.
     void WriteBof();
     void WriteDimensions(uint16_t endRow, uint16_t endCol);
     void WriteLabel(uint16_t row, uint16_t col, const std::string& text);
     void WriteEof();
 
-    // EInOutError when FileName exists and is not a plain file (a folder, a link, a pipe): the
-    // routes replace files, never follow links.
-    static void CheckPlainTarget(const std::string& fileName);
-
 private:
     void WriteBytes(const void* data, size_t size);
     void WriteWord(uint16_t value);
 
-    std::ofstream file_;
+    std::string bytes_;
 };
 
 // The text of the automation route's question for grids of more than 256 columns, and of its

@@ -9,6 +9,7 @@
 #include "Grids.h"
 #include "InprocServer.h"
 #include "LateBinding.h"
+#include "OutputFile.h"
 #include "RegionalSettings.h"
 #include "Rounding.h"
 #include "SbaGridToExcel.h"
@@ -42,7 +43,7 @@ void TSba_GridToExcel::ExportViaExcel(const std::string& fileName, bool openAfte
         if (Grid->ColCount() > kMaxExcelColumns && openAfter &&
             SilentMessageBox(kExcelColumnsQuestion, Application().Title(), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return;
-        CheckPlainTarget(fileName);
+        CheckOutputTarget(fileName);
         PrepareFileForWrite(fileName);
         csv = MakeUniqueFileName(GetTempDir(), "tmp") + ".csv";
         if (!IsFolderWritable(csv)) return;

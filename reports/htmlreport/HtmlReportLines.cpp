@@ -1,11 +1,8 @@
 #include "HtmlReportLines.h"
 
-#include <filesystem>
-#include <fstream>
-
 #include "AnsiCodePage.h"
 #include "HtmlText.h"
-#include "SysUtils.h"
+#include "OutputFile.h"
 
 namespace sba {
 
@@ -18,19 +15,7 @@ void THtmlReportLines::AddIndented(int blanks, int tabs, const std::string& text
     text_ += "\r\n";
 }
 
-void THtmlReportLines::SaveToFile(const std::string& fileName) const {
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(fileName, ec);
-    if (!ec && status.type() != std::filesystem::file_type::not_found &&
-        status.type() != std::filesystem::file_type::regular)
-        throw EInOutError("Cannot create file \"" + fileName + "\": it is no plain file");
-    const std::string bytes = EncodeToAnsi(text_);
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EInOutError("Cannot create file \"" + fileName + "\"");
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw EInOutError("Cannot write file \"" + fileName + "\"");
-}
+void THtmlReportLines::SaveToFile(const std::string& fileName) const { WriteOutputFile(fileName, EncodeToAnsi(text_)); }
 
 std::string HtmlAttribute(const std::string& name, const std::string& value) {
     return " " + name + "=\"" + HtmlEscape(value) + "\"";

@@ -11,8 +11,8 @@ public:
     // Blanks in place of tabs (the frameset page indents two lines so).
     void AddIndented(int blanks, int tabs, const std::string& text);
     const std::string& Text() const { return text_; }
-    // Writes the page (replacing a plain file); EInOutError when it cannot be written and for a
-    // target that is a link, a folder or a pipe.
+    // Writes the page whole (a link in its place is replaced); EOutputError when it cannot be
+    // written and for a target that is a folder or a pipe.
     void SaveToFile(const std::string& fileName) const;
 
 private:

@@ -1,12 +1,18 @@
 #include "SbaReportGen.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "HtmlReportLines.h"
 #include "HtmlText.h"
+#include "OutputFile.h"
 #include "ProgressForm.h"
 #include "SbaChartView.h"
 #include "SbaSettings.h"
@@ -69,6 +75,24 @@ bool IsReportFile(const std::string& name) {
     return IsGraphPageFile(name);
 }
 
+std::string CannotCreateFolder(const std::string& folder, int error) {
+    return std::string(kCannotCreateFolder) + " " + folder + ": " + std::strerror(error);
+}
+
+// The report folder made ready: an existing folder loses the report's files; a link in its place
+// is removed and the folder made anew.
+void PrepareReportFolder(const std::string& folder, const std::string& name) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(folder.c_str()) != 0)
+        throw Exception(CannotCreateFolder(folder, errno));
+    if (DirectoryExists(folder)) {
+        DeleteHtmlReportFiles(folder);
+        return;
+    }
+    if (name.empty()) throw Exception(kCannotCreateFolder);
+    if (!CreateDirPath(folder)) throw Exception(CannotCreateFolder(folder, errno));
+}
+
 }  // namespace
 
 std::string HtmlReportFolder(const std::string& fileName) {
@@ -120,6 +144,7 @@ TSba_ReportGenObj& TSba_ReportGen::GetItem(int index) const {
 }
 
 bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgress, const std::string& browserKind) {
+    ErrorText.clear();
     std::unique_ptr<TPRogressForm> progress;
     if (showProgress) {
         progress = std::make_unique<TPRogressForm>();
@@ -129,11 +154,7 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
     const std::string folder = HtmlReportFolder(fileName);
     const size_t slash = folder.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    if (DirectoryExists(folder)) {
-        DeleteHtmlReportFiles(folder);
-    } else if (name.empty() || !CreateDirPath(folder)) {
-        throw Exception(kCannotCreateFolder);
-    }
+    PrepareReportFolder(folder, name);
     if (SummaryData) {
         const TStringList noGraphs;
         SummaryData->WriteHTML(folder + "/summary.html", SummaryLinks ? &GraphNames : &noGraphs, browserKind);
@@ -162,7 +183,8 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
         const std::string source = GetHtmlPath();
         if (!SummaryData) WriteWelcomePage(folder + "/summary.html");
         for (const char* support : kHtmlReportSupportFiles)
-            if (FileExists(source + support)) CopyFileClearAttr(source + support, folder + "/" + support, false);
+            if (FileExists(source + support) && !CopyFileClearAttr(source + support, folder + "/" + support, false))
+                throw EOutputError(folder + "/" + support, std::strerror(errno));
 
         THtmlReportLines contents;
         try {
@@ -234,8 +256,12 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
             throw;
         }
         contents.SaveToFile(folder + "/contents.html");
+    } catch (const std::exception& e) {
+        ok = false;
+        ErrorText = e.what();
     } catch (...) {
         ok = false;
+        ErrorText = "the report " + fileName + " was not written";
     }
     if (progress) progress->Close();
     return ok;

@@ -3,7 +3,8 @@
 // report folder R is P up to its last separator followed by P's name without its extension; R
 // holds "summary.html" (the summary document's page, or a welcome page), "contents.html", one
 // page per ready graph ("Report" + its position + ".html", with its images and spreadsheet) and
-// the support files copied from the host's "html/" folder.
+// the support files copied from the host's "html/" folder. Every file is written whole; a link in
+// place of one is replaced, and a link in place of R is replaced by a new folder.
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,10 +45,14 @@ public:
     int Count() const { return static_cast<int>(Items.size()); }
     void SetSummaryData(TSba_SummaryData* summary) { SummaryData = summary; }
 
-    // Writes the report. Exception "Cannot create a directory for HTML report" when the folder
-    // cannot be made; errors of the summary page pass on; any later failure answers false.
+    // Writes the report. Exception "Cannot create a directory for HTML report" (with the folder and
+    // the reason) when the folder cannot be made; errors of the summary page pass on; any later
+    // failure answers false with ErrorText set: a page, image, spreadsheet or support file that
+    // cannot be written ends the report. A graph page failing otherwise is logged and still listed.
     // BrowserKind ("IE" or "NC") changes nothing in the pages.
     bool WriteHtmlReport(const std::string& fileName, bool showProgress, const std::string& browserKind);
+    // Why the last WriteHtmlReport answered false (the file and the reason).
+    std::string ErrorText;
     void WriteWelcomePage(const std::string& fileName);
 };
 

@@ -132,6 +132,15 @@ void AddTextBlockEnd(THtmlReportLines& page) {
     page.Add(3, "</tr>");
 }
 
+// The failure's closing log line; the page written so far stays when it can be written.
+void LogAndKeepPartialPage(const THtmlReportLines& page, const std::string& fileName) {
+    WriteLogLine("CreateReportFormatPng [350] ", 3);
+    try {
+        page.SaveToFile(fileName);
+    } catch (...) {
+    }
+}
+
 }  // namespace
 
 bool TSba_ReportGenObj::WriteGraph(const std::string& fileName, const std::string&) {
@@ -215,10 +224,12 @@ bool TSba_ReportGenObj::WriteGraphPage(const std::string& fileName) {
             AddImageBlockEnd(page);
         }
 
-        if (legend) {
+        std::unique_ptr<TPngImage> legendImage = legend ? BitmapToPng(*legend) : nullptr;
+        legend.reset();
+        if (legendImage) {
             const std::string legendFile = base.substr(0, base.size() - 1) + "lgn.png";
-            BitmapToPng(*legend)->SaveToFile(legendFile);
-            legend.reset();
+            legendImage->SaveToFile(legendFile);
+            legendImage.reset();
             page.Add(3, "<tr>");
             page.Add(4, "<td>");
             page.Add(5, "<div class=\"pane_full\">");
@@ -260,16 +271,17 @@ bool TSba_ReportGenObj::WriteGraphPage(const std::string& fileName) {
         page.Add(0, "</html>");
         page.SaveToFile(fileName);
         return true;
+    } catch (const EInOutError& e) {
+        // A file that cannot be written ends the report.
+        WriteLogLine(std::string("CreateReportFormatPng ") + e.what(), 3);
+        LogAndKeepPartialPage(page, fileName);
+        throw;
     } catch (const std::exception& e) {
         WriteLogLine(std::string("CreateReportFormatPng ") + e.what(), 3);
     } catch (...) {
         WriteLogLine("CreateReportFormatPng ", 3);
     }
-    WriteLogLine("CreateReportFormatPng [350] ", 3);
-    try {
-        page.SaveToFile(fileName);  // the partial page stays
-    } catch (...) {
-    }
+    LogAndKeepPartialPage(page, fileName);
     return false;
 }
 

@@ -21,7 +21,8 @@ public:
     const TStringList* GraphPrefix = nullptr;  // the writer's prefix lines, shared
 
     bool WriteGraph(const std::string& fileName, const std::string& browserKind);
-    // Writes the page and its companions; false (logged) when anything failed: the partial page stays.
+    // Writes the page and its companions; false (logged) when anything failed: the partial page
+    // stays. A file that cannot be written (EInOutError) is logged and passes on.
     bool WriteGraphPage(const std::string& fileName);
     // The graph's data through its grid view into FileName (the first column included, the file
     // not opened); nothing without a chart.

@@ -7,9 +7,11 @@ namespace sba {
 void CheckImageSize(int width, int height) {
     constexpr int MaxSide = 16384;
     constexpr int64_t MaxPixels = int64_t{1} << 26;
-    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide || int64_t{width} * height > MaxPixels)
-        throw EInvalidGraphic("Invalid image size " + std::to_string(width) + " x " + std::to_string(height) +
-                              ": each side must be 1 to 16384 pixels, at most 67108864 pixels in all");
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    if (width < 1 || height < 1) throw EInvalidGraphic("An image of " + size + " has no pixels");
+    if (width > MaxSide || height > MaxSide || int64_t{width} * height > MaxPixels)
+        throw EInvalidGraphic("An image of " + size + " is larger than the largest of " + std::to_string(MaxSide) +
+                              " pixels a side and " + std::to_string(MaxPixels) + " pixels in all");
 }
 
 std::unique_ptr<TJpegImage> BitmapToJpeg(const TBitmap& bitmap) {

@@ -22,8 +22,9 @@ std::unique_ptr<TPngImage> BitmapToPng(const TBitmap& bitmap);
 
 // Writes Bitmap as an 8-bit RGB PNG without interlace, top row first, with one "Software" text
 // chunk. The system passes clNone as TransparentColor only; the file never carries transparency.
-// Raises EInOutError "Error Opening File " + FileName + "!" when the file cannot be created (nothing
-// is created then) and "Error Writing PNG File!" when encoding or writing fails.
+// The file is written whole; a link in its place is replaced. Raises EInOutError "Error Opening
+// File " + FileName + "!" and the reason when the file cannot be created, and "Error Writing PNG
+// File!" followed by the reason when encoding or writing fails; nothing is created then.
 void WriteBitmapToPngFile(const std::string& fileName, const TBitmap& bitmap, TColor transparentColor = clNone);
 
 }  // namespace sba

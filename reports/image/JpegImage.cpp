@@ -7,6 +7,7 @@
 #include <jpeglib.h>
 
 #include "ImageRows.h"
+#include "OutputFile.h"
 
 namespace sba {
 namespace {
@@ -87,6 +88,6 @@ void TJpegImage::Assign(const TBitmap& bitmap) {
     height_ = bitmap.Height();
 }
 
-void TJpegImage::SaveToFile(const std::string& fileName) const { WriteImageFile(fileName, data_); }
+void TJpegImage::SaveToFile(const std::string& fileName) const { WriteOutputFile(fileName, data_.data(), data_.size()); }
 
 }  // namespace sba

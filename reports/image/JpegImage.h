@@ -18,7 +18,8 @@ public:
     void Assign(const TBitmap& bitmap) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // Writes the encoded bytes; EInOutError when the file cannot be written.
+    // Writes the encoded bytes whole (a link in its place is replaced); EOutputError when they
+    // cannot be written.
     void SaveToFile(const std::string& fileName) const override;
     const std::vector<uint8_t>& Data() const { return data_; }
 

@@ -3,12 +3,12 @@
 #include <bit>
 #include <csetjmp>
 #include <cstring>
+#include <memory>
 #include <png.h>
-#include <unistd.h>
-#include <cerrno>
 
 #include "ImageEncoding.h"
 #include "ImageRows.h"
+#include "OutputFile.h"
 
 namespace sba {
 namespace {
@@ -101,26 +101,22 @@ void TPngImage::Assign(const TBitmap& bitmap) {
     height_ = bitmap.Height();
 }
 
-void TPngImage::SaveToFile(const std::string& fileName) const { WriteImageFile(fileName, data_); }
+void TPngImage::SaveToFile(const std::string& fileName) const { WriteOutputFile(fileName, data_.data(), data_.size()); }
 
 void WriteBitmapToPngFile(const std::string& fileName, const TBitmap& bitmap, TColor) {
-    const int fd = OpenImageFileForWrite(fileName);
-    if (fd < 0) throw EInOutError("Error Opening File " + fileName + "!");
-    bool written = false;
+    std::unique_ptr<TOutputFile> out;
+    try {
+        out = std::make_unique<TOutputFile>(fileName);
+    } catch (const EOutputError& e) {
+        throw EInOutError("Error Opening File " + fileName + "! " + e.Reason());
+    }
     try {
         const std::vector<uint8_t> bytes = PngBytes(bitmap);
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        written = done == bytes.size();
-    } catch (const EInvalidGraphic&) {
+        out->Write(bytes.data(), bytes.size());
+        out->Commit();
+    } catch (const Exception& e) {
+        throw EInOutError(std::string("Error Writing PNG File! ") + e.what());
     }
-    if (::close(fd) != 0) written = false;
-    if (!written) throw EInOutError("Error Writing PNG File!");
 }
 
 }  // namespace sba

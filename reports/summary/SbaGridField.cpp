@@ -6,6 +6,7 @@
 #include "SbaChartData.h"
 #include "SbaSettings.h"
 #include "StringList.h"
+#include "SummaryCounts.h"
 #include "TextUtils.h"
 
 namespace sba {
@@ -28,9 +29,11 @@ void TSba_GridField::SetSize(int32_t rows, int32_t cols) {
 void TSba_GridField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     TSba_SummaryField::LoadFromIni(ini, s);
     TemplateName = ini.ReadString(s, "TemplateName", "");
-    const int32_t rows = ini.ReadInteger(s, "RowCount", 0);
+    const int32_t rows = ReadEntryCount(ini, s, "RowCount", 0);
     if (rows == 0) return;
-    SetSize(rows, ini.ReadInteger(s, "ColCount", 0));
+    const int32_t cols = ReadPageCount(ini, s, "ColCount", 0, kMaxSummaryColumns);
+    CheckSummaryCells(ini, s, rows, cols);
+    SetSize(rows, cols);
     for (int32_t r = 0; r < RowCount(); ++r) {
         TStringList pieces;
         SplitDataDelimList(ini.ReadString(s, "RowNo" + std::to_string(r), ""), pieces, false);

@@ -2,6 +2,7 @@
 
 #include "IniFiles.h"
 #include "SbaSettings.h"
+#include "SummaryCounts.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -28,8 +29,8 @@ std::string ScenarioAsStep(const std::string& text) {
 void TSba_HeaderField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     TSba_SummaryField::LoadFromIni(ini, s);
     if (ResultMode == 2 && Id == kScenarioNameHeaderId) FieldName = ScenarioAsStep(FieldName);
-    SpacesAfter = ini.ReadInteger(s, "SpacesAfter", 0);
-    SpacesBefore = ini.ReadInteger(s, "SpacesBefore", 0);
+    SpacesAfter = ReadPageCount(ini, s, "SpacesAfter", 0, kMaxSummaryBlanks);
+    SpacesBefore = ReadPageCount(ini, s, "SpacesBefore", 0, kMaxSummaryBlanks);
 }
 
 void TSba_HeaderField::SaveToIni(TCustomIniFile& ini, const std::string& s) {

@@ -22,6 +22,7 @@
 #include "SbaSingleChartData.h"
 #include "SbaSummaryStatement.h"
 #include "SettingsLog.h"
+#include "SummaryCounts.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -123,17 +124,19 @@ void TSba_MultiGraphField::LoadDefinition(const TCustomIniFile& ini, const std::
     TableName = ini.ReadString(s, "TableName", "");
     CompleteValuesTo = ini.ReadString(s, "CompleteValuesTo", "");
     DivByDuration = ini.ReadBool(s, "DivByDuration", false);
-    const int32_t graphs = std::max(0, ini.ReadInteger(s, "NumOfGraphs", 0));
+    const int32_t graphs = std::max(0, ReadPageCount(ini, s, "NumOfGraphs", 0, kMaxSummaryColumns));
     ElimOnEmpty = ini.ReadBool(s, "ElimOnEmpty", true);
     HeaderClassPerTD = ini.ReadBool(s, "HeaderClassPerTD", true);
     ColumnHeaders.clear();
     TStringList headers;
     const std::string allHeaders = ini.ReadString(s, "AllHeaders", "");
     if (!allHeaders.empty()) SplitDataDelimList(allHeaders, headers, true);
+    CheckPageSize(ini, "[" + s + "] AllHeaders of " + std::to_string(headers.Count()) + " columns", headers.Count(),
+                  kMaxSummaryColumns);
     ColumnHeaders.assign(headers.begin(), headers.end());
     Templates.clear();
     for (int32_t i = 0; i < graphs; ++i) Templates.push_back(ini.ReadString(s, "TemplateName" + std::to_string(i), ""));
-    const int32_t temporary = std::max(0, ini.ReadInteger(s, "NumOfTemporarySelectString", 0));
+    const int32_t temporary = std::max(0, ReadEntryCount(ini, s, "NumOfTemporarySelectString", 0));
     TemporarySelects.clear();
     for (int32_t k = 0; k < temporary; ++k)
         TemporarySelects.push_back(ini.ReadString(s, "TemporarySelectString" + std::to_string(k), ""));
@@ -158,7 +161,8 @@ void TSba_MultiGraphField::LoadDefinition(const TCustomIniFile& ini, const std::
 void TSba_MultiGraphField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     const std::string delimiter = SummaryAlternativeDelimiter();
     LoadDefinition(ini, s);
-    const int32_t rowCount = ini.ReadInteger(s, "RowCount", 0);
+    const int32_t rowCount = ReadEntryCount(ini, s, "RowCount", 0);
+    CheckSummaryCells(ini, s, rowCount, static_cast<int64_t>(ColumnHeaders.size()));
     Rows.clear();
     for (int32_t r = 0; r < rowCount; ++r)
         Rows.push_back(SplitSummaryRowText(ini.ReadString(s, "RowNo" + std::to_string(r), ""), ColumnHeaders.size(),

@@ -13,6 +13,7 @@
 #include "SbaIdsDimension.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaResult.h"
+#include "SummaryCounts.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -30,7 +31,7 @@ void TSba_MultiGraphSpanField::LoadFromIni(const TCustomIniFile& ini, const std:
     LoadDefinition(ini, s);
     SQLSpanIndexes = ini.ReadString(s, "SQLSpanIndexes", "");
     SQLSpanColIdsDimName = ini.ReadString(s, "SQLSpanColIdsDimName", "");
-    SpanCount = ini.ReadInteger(s, "SpanCount", 0);
+    SpanCount = ReadPageCount(ini, s, "SpanCount", 0, kMaxSummaryColumns);
     SpanTitles.Clear();
     const std::string titles = ini.ReadString(s, "SpanTitles", "");
     if (!titles.empty()) {
@@ -40,9 +41,10 @@ void TSba_MultiGraphSpanField::LoadFromIni(const TCustomIniFile& ini, const std:
     }
     SpanValues.clear();
     const std::string delimiter = SummaryAlternativeDelimiter();
-    const int32_t rowCount = ini.ReadInteger(s, "RowCount", 0);
+    const int32_t rowCount = ReadEntryCount(ini, s, "RowCount", 0);
     Rows.clear();
     const int64_t width = static_cast<int64_t>(ColumnHeaders.size()) - 1 + SpanCount;
+    CheckSummaryCells(ini, s, rowCount, width);
     if (rowCount <= 0 || width <= 0) return;
     for (int32_t r = 0; r < rowCount; ++r)
         Rows.push_back(SplitSummaryRowText(ini.ReadString(s, "RowNo" + std::to_string(r), ""), static_cast<size_t>(width),

@@ -1,6 +1,7 @@
 #include "SbaSQLField.h"
 
 #include "AdoDataSet.h"
+#include "ChartTextCap.h"
 #include "HtmlText.h"
 #include "IniFiles.h"
 #include "RegionalSettings.h"
@@ -11,6 +12,7 @@
 #include "SbaSummaryData.h"
 #include "SbaSummaryLine.h"
 #include "SettingsLog.h"
+#include "SummaryCounts.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -66,17 +68,17 @@ void TSba_SQLField::LoadFromIni(const TCustomIniFile& ini, const std::string& s)
     std::string used;
     Data->SetResultTableName("", true, used);
 
-    const int32_t selects = ini.ReadInteger(d, "NumSelectStrings", 1);
+    const int32_t selects = ReadEntryCount(ini, d, "NumSelectStrings", 1);
     for (int32_t k = 0; k < selects; ++k) {
         const std::string section = SelectSection(s, k);
         Data->SelectString.Data.AddSelect(ini.ReadString(section, "Dimension", "Scenario Name"),
                                           AggregateFunctionFromName(ini.ReadString(section, "AggregateFunction", "")), "",
                                           ResultSetAggregateFunctionFromName(
                                               ini.ReadString(section, "ResultSetAggregateFunction", "")),
-                                          ini.ReadString(section, "Title", ""), 0);
+                                          TChartTextCap(ini.FileName()).Read(ini, section, "Title", ""), 0);
     }
 
-    const int32_t filters = ini.ReadInteger(d, "NumAdditionalFilters", 0);
+    const int32_t filters = ReadEntryCount(ini, d, "NumAdditionalFilters", 0);
     if (filters > 0) {
         TMemIniFile filterIni;
         for (int32_t k = 0; k < filters; ++k) {

@@ -19,6 +19,7 @@
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SettingsLog.h"
+#include "SummaryCounts.h"
 #include "SysUtils.h"
 #include "UIProgress.h"
 
@@ -90,7 +91,7 @@ void TSba_SummaryData::Load(const std::string& fileName) {
 // Only the filter's own sections are read: dimension functions and the single value of the file
 // have no effect.
 void TSba_SummaryData::LoadFilter(const TCustomIniFile& ini) {
-    const int32_t count = ini.ReadInteger(kSummarySection, "NumFilters", 0);
+    const int32_t count = ReadEntryCount(ini, kSummarySection, "NumFilters", 0);
     if (count <= 0) return;
     TMemIniFile filterIni;
     for (int32_t k = 0; k < count; ++k) {
@@ -126,7 +127,7 @@ bool TSba_SummaryData::SessionHasLineData(const std::string& eventType, const st
 
 void TSba_SummaryData::LoadLines(const TCustomIniFile& ini, const std::string& fileName) {
     const TSba_ResultMgr* mgr = Result ? Result->Owner() : nullptr;
-    const int32_t count = ini.ReadInteger(kSummarySection, "NumberOfLine", 0);
+    const int32_t count = ReadEntryCount(ini, kSummarySection, "NumberOfLine", 0);
     bool tableOpen = false;
     for (int32_t i = 0; i < count; ++i) {
         const std::string s = LineSection(i);
@@ -160,7 +161,7 @@ void TSba_SummaryData::LoadLines(const TCustomIniFile& ini, const std::string& f
 }
 
 void TSba_SummaryData::LoadNotes(const TCustomIniFile& ini) {
-    const int32_t count = ini.ReadInteger(kSummarySection, "Notes", 0);
+    const int32_t count = ReadEntryCount(ini, kSummarySection, "Notes", 0);
     TStringList notes;
     for (int32_t n = 0; n < count; ++n) notes.Add(ini.ReadString(kNotesSection, "Notes" + std::to_string(n), ""));
     SetNotes(notes);

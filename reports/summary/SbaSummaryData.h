@@ -65,8 +65,8 @@ public:
     // ---- The page
     // Writes the page into FileName (replaced when it exists) in the system's ANSI code page: the
     // session page without GraphNames, the report page with the template names of the report's
-    // graphs in the order of their pages. BrowserKind ("IE" or "NC") changes nothing. Raises
-    // EInOutError when the file cannot be written, and for a path that is a link or no plain file.
+    // graphs in the order of their pages. BrowserKind ("IE" or "NC") changes nothing. The page is
+    // written whole (a link in its place is replaced); EOutputError when it cannot be written.
     void WriteHTML(const std::string& fileName, const TStringList* graphNames, const std::string& browserKind);
     // The page's text (UTF-8); Dir is handed to the fields.
     std::string GetPageHTML(const TStringList* graphNames, const std::string& dir, const std::string& browserKind);

@@ -6,6 +6,7 @@
 #include "IniFiles.h"
 #include "RegionalSettings.h"
 #include "SbaChartData.h"
+#include "SummaryCounts.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -24,7 +25,7 @@ void TSba_SummaryField::InitNamed(const std::string& name) {
 void TSba_SummaryField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     FieldName = ini.ReadString(s, "FieldName", "");
     BoldenName = ini.ReadBool(s, "BoldenName", false);
-    SpacesCount = ini.ReadInteger(s, "SpacesCount", 2);
+    SpacesCount = ReadPageCount(ini, s, "SpacesCount", 2, kMaxSummaryBlanks);
     FieldType = ini.ReadInteger(s, "FieldType", -1);
     SeeFraction = ini.ReadBool(s, "SeeFraction", true);
     fwidth = ini.ReadString(s, "fwidth", "");

@@ -20,6 +20,7 @@
 #include "SbaSettings.h"
 #include "SbaSingleChartData.h"
 #include "SettingsLog.h"
+#include "SummaryCounts.h"
 #include "UIProgress.h"
 
 namespace sba {
@@ -96,8 +97,8 @@ std::unique_ptr<TSba_SummaryLine> TSba_SummaryLine::CreateFromIni(TSba_SummaryDa
                                                                   const std::string& s,
                                                                   const TSba_ResultMgr* resultMgr) {
     auto line = std::make_unique<TSba_SummaryLine>(owner);
-    const int32_t count = ini.ReadInteger(s, "FieldCount", 0);
-    line->EmptyLinesCount = ini.ReadInteger(s, "EmptyLinesCount", 1);
+    const int32_t count = ReadEntryCount(ini, s, "FieldCount", 0);
+    line->EmptyLinesCount = ReadPageCount(ini, s, "EmptyLinesCount", 1, kMaxSummaryBlanks);
     line->IsTable = ini.ReadBool(s, "IsTable", false);
     line->FirstLine = ini.ReadBool(s, "FirstLine", false);
     line->LastLine = ini.ReadBool(s, "LastLine", false);

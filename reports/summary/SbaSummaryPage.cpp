@@ -1,10 +1,9 @@
 // The summary page: the HTML form of a summary document, as the session page or as the page of an
 // HTML report, and the support files it names.
-#include <filesystem>
-
 #include "AnsiCodePage.h"
 #include "FileUtils.h"
 #include "HtmlText.h"
+#include "OutputFile.h"
 #include "RegionalSettings.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
@@ -190,13 +189,7 @@ std::string TSba_SummaryData::GetPageHTML(const TStringList* graphNames, const s
 
 void TSba_SummaryData::WriteHTML(const std::string& fileName, const TStringList* graphNames,
                                  const std::string& browserKind) {
-    const std::string page = EncodeToAnsi(GetPageHTML(graphNames, ExtractFilePath(fileName), browserKind));
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(fileName, ec);
-    if (!ec && status.type() != std::filesystem::file_type::not_found &&
-        status.type() != std::filesystem::file_type::regular)
-        throw EInOutError("Cannot create file \"" + fileName + "\": it is no plain file");
-    ReplaceFileContents(fileName, page);
+    WriteOutputFile(fileName, EncodeToAnsi(GetPageHTML(graphNames, ExtractFilePath(fileName), browserKind)));
 }
 
 std::unique_ptr<TStringList> TSba_SummaryData::GetHtmlSupportFiles() const {

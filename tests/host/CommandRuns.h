@@ -2,6 +2,7 @@
 // Runs of the program sba in a folder for the tests of its commands: the whole output and exit code
 // of a run, a run in the background, and the readers of what the runs leave.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,7 +110,7 @@ public:
     bool Running() {
         if (status_ != NotWaited || pid_ <= 0) return false;
         int st = 0;
-        if (::waitpid(pid_, &st, WNOHANG) != pid_) return true;
+        if (::wait4(pid_, &st, WNOHANG, &usage_) != pid_) return true;
         status_ = WIFEXITED(st) ? WEXITSTATUS(st) : Killed;
         return false;
     }
@@ -124,12 +125,14 @@ public:
     int Wait() {
         if (status_ == NotWaited && pid_ > 0) {
             int st = 0;
-            ::waitpid(pid_, &st, 0);
+            ::wait4(pid_, &st, 0, &usage_);
             status_ = WIFEXITED(st) ? WEXITSTATUS(st) : Killed;
         }
         return status_;
     }
     std::string Output() const { return ReadFile(outFile_); }
+    // The peak resident memory of the ended run, in kilobytes.
+    long MaxRssKb() const { return usage_.ru_maxrss; }
 
     static constexpr int NotWaited = -2, Killed = -1;
 
@@ -137,6 +140,7 @@ private:
     std::string outFile_;
     pid_t pid_ = -1;
     int status_ = NotWaited;
+    rusage usage_{};
 };
 
 // A folder of its own with a private registry, Windows folder and temporary folder, for runs of

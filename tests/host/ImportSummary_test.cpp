@@ -128,6 +128,12 @@ TEST_F(ImportSummaryTest, ADefinitionThatCannotBeEvaluatedLeavesTheImportStandin
         {"a missing graph template",
          "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=1\n[Line0_Field0]\nFieldType=0\nTemplateName=NoSuchGraph\n",
          "The session summary was not written: Missing graph definition file ", false},
+        {"more lines than the file holds", "[SummaryData]\nNumberOfLine=2000000000\n",
+         "NumberOfLine=2000000000 is more than the 2 lines the file holds", false},
+        {"a grid larger than a page",
+         "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=1\n[Line0_Field0]\nFieldType=6\nRowCount=100000\n"
+         "ColCount=100000\n",
+         "is refused: [Line0_Field0] RowCount=100000 is more than the ", false},
     };
     for (const Case& c : cases) {
         std::filesystem::remove_all(dir.file("run_session"));

@@ -6,36 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "CommandRuns.h"
 #include "ImageDecoding.h"
 #include "OutputCheck.h"
-#include "TestSupport.h"
+#include "RoadSetting.h"
 
 namespace sba {
 namespace {
 
 namespace fs = std::filesystem;
 
-// One registered server, one generated run with transactions, and two sessions of it: "s" for the
-// road and "bare" without graphs. Made once for the program.
-class RoadSetting : public TSbaFolder {
-public:
-    RoadSetting() {
-        Check(Shell(Sba("register"), dir.str()));
-        Check(Shell(test::BinaryDir() + "/bin/gen_run run seed=7 groups=1 vusers=3 hosts=1 duration=180", dir.str()));
-        Check(Shell(Sba("import run --session s"), dir.str()));
-        Check(Shell(Sba("import run --session bare"), dir.str()));
-    }
-
-private:
-    static void Check(const RunResult& r) { ASSERT_EQ(r.status, 0) << r.out; }
-};
-
+// Two sessions of one run: "s" for the road and "bare" without graphs. Made once for the program.
 RoadSetting& Road() {
-    static RoadSetting setting;
+    static RoadSetting setting({"s", "bare"});
     return setting;
 }
-
 
 TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     RoadSetting& road = Road();
@@ -44,8 +28,8 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     EXPECT_EQ(r.out, "graph 1: Running Vusers (1 measurements)\nwrote g1.png\nwrote g1.jpeg\n");
     r = road.Run("graph s ResponseTime --png g2 --size 640x400 --legend 0");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Holds(r.out, "graph 2: Average Transaction Response Time (")) << r.out;
-    EXPECT_TRUE(Holds(r.out, "wrote g2.png\n")) << r.out;
+    EXPECT_TRUE(Says(r.out, "graph 2: Average Transaction Response Time (")) << r.out;
+    EXPECT_TRUE(Says(r.out, "wrote g2.png\n")) << r.out;
 
     const test::DecodedPng g1 = test::DecodePng(test::ReadFileBytes(road.File("g1.png")));
     const test::DecodedJpeg j1 = test::DecodeJpeg(test::ReadFileBytes(road.File("g1.jpeg")));
@@ -57,7 +41,7 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
 
     // The graphs stay in the session.
     r = road.Run("session s");
-    EXPECT_TRUE(Holds(r.out, "graph 1: Running Vusers") && Holds(r.out, "graph 2: Average Transaction Response Time"))
+    EXPECT_TRUE(Says(r.out, "graph 1: Running Vusers") && Says(r.out, "graph 2: Average Transaction Response Time"))
         << r.out;
 
     // The report in both browser flavours: every link resolves, and the pages are the same.
@@ -86,9 +70,9 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     // A line per name; a name without a curve has no value anywhere.
     r = road.Run("stats s VuserStateGraph ResponseTime --names trans_1,nothing --values 1,2,3,100");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Holds(r.out, "\nnothing\tN/A\tN/A\tN/A\tN/A\n")) << r.out;
+    EXPECT_TRUE(Says(r.out, "\nnothing\tN/A\tN/A\tN/A\tN/A\n")) << r.out;
     EXPECT_EQ(r.out.rfind("trans_1\t", 0), 0u) << r.out;
-    EXPECT_TRUE(Holds(r.out.substr(0, r.out.find('\n')), "\tN/A")) << "100 running vusers lie beyond the curve: " << r.out;
+    EXPECT_TRUE(Says(r.out.substr(0, r.out.find('\n')), "\tN/A")) << "100 running vusers lie beyond the curve: " << r.out;
 }
 
 TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
@@ -110,6 +94,10 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
         {"report s x.html --browser ff", 2, "--browser"},
         {"excel s xls --name lonely", 2, "--name needs --graph"},
         {"excel s xls --graph 99", 2, "no graph 99"},
+        {"excel s xls --graph 1 --name ../../escape_xls", 2, "--name takes a plain file name"},
+        {"excel s xls --graph 1 --name sub/inner", 2, "--name takes a plain file name"},
+        {"excel s xls --graph 1 --name /tmp/absolute", 2, "--name takes a plain file name"},
+        {"excel s xls --graph 1 --name ..", 2, "--name takes a plain file name"},
         {"excel bare xls", 3, "Report list is empty"},
         {"stats s VuserStateGraph ResponseTime --names a", 2, "--names and --values"},
         {"stats s VuserStateGraph ResponseTime --names a --values 1,ten", 2, "\"ten\", which is no number"},
@@ -120,10 +108,11 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
     for (const Case& c : cases) {
         const RunResult r = road.Run(c.args);
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
-        EXPECT_TRUE(Holds(r.out, c.text)) << c.args << "\n" << r.out;
+        EXPECT_TRUE(Says(r.out, c.text)) << c.args << "\n" << r.out;
     }
     EXPECT_FALSE(fs::exists(road.File("out/bare.html")));
-    EXPECT_TRUE(Holds(road.Run("--help").out, "stats <session> <base template> <to template>"));
+    EXPECT_FALSE(fs::exists(road.File("../escape_xls.xls")));
+    EXPECT_TRUE(Says(road.Run("--help").out, "stats <session> <base template> <to template>"));
 }
 
 }  // namespace

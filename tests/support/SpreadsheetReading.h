@@ -11,10 +11,11 @@ namespace sba::test {
 
 // The rows of the first sheet (trailing empty cells left out); std::runtime_error when the reader
 // fails (not a spreadsheet, unreadable).
-inline std::vector<std::vector<std::string>> ReadSpreadsheet(const std::string& file) {
+// With Kinds each cell is the letter of its kind ("n" number, "s" text, "" empty ...).
+inline std::vector<std::vector<std::string>> ReadSpreadsheet(const std::string& file, bool kinds = false) {
     std::vector<std::vector<std::string>> rows;
     std::string error;
-    if (!ReadSpreadsheetFile(file, rows, error))
+    if (!ReadSpreadsheetFile(file, rows, error, kinds))
         throw std::runtime_error("read_xlsx.py failed on " + file + ": " + error);
     return rows;
 }

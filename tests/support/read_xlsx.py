@@ -5,7 +5,9 @@ The file is opened as a stream: openpyxl refuses names that do not end in ".xlsx
 engine's workbooks are named ".xls". A workbook (zip content) is read through openpyxl; a file
 of the record-based format (BOF 09 08) is read record by record (LABEL cells, cp1252 unless
 --codepage says otherwise). Tabs, line ends and backslashes in cells are written as \\t, \\n, \\r
-and \\\\. Exit code 2 for a file that is neither.
+and \\\\. With --kinds every cell is the letter of its kind instead: "n" a number, "s" a text, "b" a
+Boolean, "d" a date, "" an empty cell (the record format holds texts only). Exit code 2 for a file
+that is neither.
 """
 import struct
 import sys
@@ -15,13 +17,25 @@ def escape(text):
     return text.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n").replace("\r", "\\r")
 
 
-def workbook_rows(stream):
+def kind(value):
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "b"
+    if isinstance(value, (int, float)):
+        return "n"
+    if isinstance(value, str):
+        return "s"
+    return "d"
+
+
+def workbook_rows(stream, kinds):
     import openpyxl
     book = openpyxl.load_workbook(stream, read_only=True, data_only=True)
     sheet = book.worksheets[0]
     rows = []
     for row in sheet.iter_rows(values_only=True):
-        rows.append(["" if v is None else str(v) for v in row])
+        rows.append([kind(v) if kinds else "" if v is None else str(v) for v in row])
     book.close()
     return rows
 
@@ -53,18 +67,23 @@ def biff_rows(data, codepage):
 def main():
     args = sys.argv[1:]
     codepage = "cp1252"
+    kinds = len(args) > 1 and args[0] == "--kinds"
+    if kinds:
+        args = args[1:]
     if len(args) == 3 and args[0] == "--codepage":
         codepage, args = args[1], args[2:]
     if len(args) != 1:
-        print("usage: read_xlsx.py [--codepage cpNNNN] FILE", file=sys.stderr)
+        print("usage: read_xlsx.py [--kinds] [--codepage cpNNNN] FILE", file=sys.stderr)
         return 1
     with open(args[0], "rb") as stream:
         head = stream.read(4)
         stream.seek(0)
         if head[:2] == b"PK":
-            rows = workbook_rows(stream)
+            rows = workbook_rows(stream, kinds)
         elif head[:2] == b"\x09\x08":
             rows = biff_rows(stream.read(), codepage)
+            if kinds:
+                rows = [["s" if c else "" for c in row] for row in rows]
         else:
             print("not a spreadsheet: " + args[0], file=sys.stderr)
             return 2

@@ -36,8 +36,10 @@ std::vector<std::string> PageAttributeValues(const std::string& file, const std:
                                              const std::string& encoding = std::string());
 
 // The rows of the first sheet of a spreadsheet file, read back; false with Error set when the
-// reader fails on it.
-bool ReadSpreadsheetFile(const std::string& file, std::vector<std::vector<std::string>>& rows, std::string& error);
+// reader fails on it. With Kinds each cell is the letter of its kind ("n" number, "s" text, "b"
+// Boolean, "d" date, "" empty) instead of its text.
+bool ReadSpreadsheetFile(const std::string& file, std::vector<std::vector<std::string>>& rows, std::string& error,
+                         bool kinds = false);
 
 // The size of an image file (PNG, JPEG, GIF by its extension): false when it does not decode.
 bool DecodeImageFile(const std::string& file, int& width, int& height);

@@ -43,10 +43,11 @@ std::vector<std::vector<std::string>> ParseRows(const std::string& output) {
 
 }  // namespace
 
-bool ReadSpreadsheetFile(const std::string& file, std::vector<std::vector<std::string>>& rows, std::string& error) {
+bool ReadSpreadsheetFile(const std::string& file, std::vector<std::vector<std::string>>& rows, std::string& error,
+                         bool kinds) {
     rows.clear();
-    const std::string command =
-        Python() + " " + ShellQuoted(SBA_SPREADSHEET_READER) + " " + ShellQuoted(file) + " 2>&1";
+    const std::string command = Python() + " " + ShellQuoted(SBA_SPREADSHEET_READER) + (kinds ? " --kinds " : " ") +
+                                ShellQuoted(file) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
         error = "cannot run " + command;

@@ -1,5 +1,6 @@
 #include "SbaChartTemplate.h"
 
+#include "ChartTextCap.h"
 #include "FileSystem.h"
 #include "PathNames.h"
 #include "SbaConstants.h"
@@ -67,7 +68,7 @@ void TSba_ChartTemplate::ReadTemplateFile(const std::string& fileName) {
     if (type == ChartTypeCount) throw EIniFileException("Chart Type not set for " + fileName);
     t->ChartType = static_cast<uint8_t>(type);
 
-    t->Title = ini.ReadString(BasicInfo, "Title", "");
+    t->Title = TChartTextCap(fileName).Read(ini, BasicInfo, "Title", "");
     t->Description = ini.ReadString(BasicInfo, "Description", "");
     t->HelpContext = ini.ReadInteger(BasicInfo, "HelpContext", DefaultHelpContext);
     t->EventType = ini.ReadString(BasicInfo, "EventType", "");

@@ -2,6 +2,7 @@
 #include <map>
 
 #include "ChartStore.h"
+#include "ChartTextCap.h"
 #include "FileSystem.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
@@ -62,7 +63,7 @@ void TSba_ChartForm::LoadDisplaySettings(const std::string& fileName, bool fromO
 void TSba_ChartForm::LoadChartSettingsFile(TChart& chart, const std::string& fileName) {
     // Read whole first: a damaged or foreign file leaves the chart and its selection line as they are.
     TChart loaded;
-    LoadChartFromFile(loaded, fileName);
+    if (LoadChartFromFile(loaded, fileName)) LogChartTextsCut(fileName);
 
     // The name of the series each tag record designates; by title, a later record overwrites.
     TSba_ChartData* data = GetChart() ? GetChart()->GetChartData() : nullptr;

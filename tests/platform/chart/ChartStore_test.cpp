@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "Chart.h"
 #include "ChartFixtures.h"
 #include "ChartStore.h"
 #include "TestSupport.h"
+#include "TextCap.h"
 
 namespace sba {
 namespace {
@@ -189,6 +191,120 @@ TEST(ChartStore, UnknownKeysIgnoredMissingKeysDefaulted) {
     EXPECT_EQ(c.Series(0)->Kind(), TSeriesKind::Bar);
     EXPECT_EQ(c.Series(0)->Labels[0], "x");
     EXPECT_EQ(c.Series(0)->Colors[1], 255u);
+}
+
+TEST(ChartStore, EveryTextOfATitleReadsBackAsItWasAndOlderFilesReadAsBefore) {
+    const std::vector<std::vector<std::string>> titles = {
+        {"a\r\nb"},
+        {"one\nline"},
+        {"back\\slash", "C:\\new\\x0A"},
+        {"\\n", "\\x0A", "\\\\n"},
+        {"two", "lines"},
+        {"", "after an empty line", ""},
+        {"tab\tand ; semicolon"},
+    };
+    for (const auto& lines : titles) {
+        TChart c;
+        c.Title.Text = lines;
+        c.SubTitle.Text = lines;
+        TChart loaded;
+        std::istringstream in(Save(c));
+        EXPECT_FALSE(LoadChartFromStream(loaded, in, "t.cfg"));
+        EXPECT_EQ(loaded.Title.Text, lines) << Save(c);
+        EXPECT_EQ(loaded.SubTitle.Text, lines);
+    }
+    // Files written before: every "\n" parts two lines.
+    const struct {
+        const char* value;
+        std::vector<std::string> lines;
+    } older[] = {
+        {"a\\nb", {"a", "b"}},
+        {"a\\r\\nb", {"a\r", "b"}},
+        {"a\\\\nb", {"a\\nb"}},
+        {"", {}},
+    };
+    for (const auto& o : older) {
+        TChart c;
+        std::istringstream in(std::string("SbaChartCfg 1\n[Title]\nText=") + o.value + "\n[End]\n");
+        LoadChartFromStream(c, in, "old.cfg");
+        EXPECT_EQ(c.Title.Text, o.lines) << o.value;
+    }
+}
+
+TEST(ChartStore, TextsLongerThanAChartNeedsAreCutBetweenCharacters) {
+    std::string accents;
+    for (int i = 0; i < 5000; ++i) accents += "\xC3\xA9";  // two bytes each
+    std::string manyLines = "SbaChartCfg 1\n[Title]\nText=";
+    for (int i = 0; i < 10000; ++i) manyLines += "x\\n";
+    manyLines += "\n[End]\n";
+    TChart c;
+    c.Title.Text = {accents};
+    auto* line = c.AddSeries<TLineSeries>();
+    line->Title = std::string(1 << 20, 's');
+    line->AddXY(1, 2, std::string(5000, 'l'));
+    c.LeftAxis.Title.Caption = accents;
+    TChart loaded;
+    std::istringstream in(Save(c));
+    EXPECT_TRUE(LoadChartFromStream(loaded, in, "long.cfg"));
+    ASSERT_EQ(loaded.Title.Text.size(), 1u);
+    EXPECT_EQ(loaded.Title.Text[0], accents.substr(0, 2 * kMaxChartTextChars));
+    EXPECT_EQ(loaded.LeftAxis.Title.Caption, accents.substr(0, 2 * kMaxChartTextChars));
+    EXPECT_EQ(loaded.Series(0)->Title.size(), kMaxChartTextChars);
+    EXPECT_EQ(loaded.Series(0)->Labels[0].size(), kMaxChartTextChars);
+
+    std::istringstream lines(manyLines);
+    EXPECT_TRUE(LoadChartFromStream(loaded, lines, "lines.cfg"));
+    size_t characters = 0;
+    for (const std::string& l : loaded.Title.Text) characters += l.size() + 1;
+    EXPECT_LE(characters, kMaxChartTextChars);
+    EXPECT_GT(loaded.Title.Text.size(), 1000u);
+}
+
+// Every number of a rich chart's file set to values at the ends of its type: the chart loads, lays
+// out and draws without an overflow (the sanitizer build checks the arithmetic).
+TEST(ChartStore, NumbersAtTheEndsOfTheirRangeGiveAChartThatDraws) {
+    TChart rich;
+    FillRich(rich);
+    const std::string text = Save(rich);
+    const std::set<std::string> doubles = {"Minimum", "Maximum",  "Increment", "StartPosition", "EndPosition",
+                                           "PositionPercent", "Value", "XValue", "YValue", "X0", "Y0", "X1", "Y1"};
+    const auto colour = [](const std::string& key) { return key.size() >= 5 && key.substr(key.size() - 5) == "Color"; };
+    enum TKeys { Integers, IntegersButColours, Colours, Doubles };
+    const struct {
+        const char* value;
+        TKeys keys;
+    } extremes[] = {
+        {"2147483647", Integers},     {"32768", Integers},   {"-2147483648", IntegersButColours},
+        {"-32769", IntegersButColours}, {"4294967295", Colours}, {"1e308", Doubles},
+        {"-1e308", Doubles},          {"inf", Doubles},      {"nan", Doubles},
+    };
+    for (const auto& x : extremes) {
+        std::istringstream lines(text);
+        std::string changed, line;
+        while (std::getline(lines, line)) {
+            const size_t eq = line.find('=');
+            const std::string key = eq == std::string::npos ? "" : line.substr(0, eq);
+            const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+            const bool integer = !value.empty() && value.find_first_not_of("-0123456789") == std::string::npos;
+            const bool structure = key == "P" || key == "L" || key == "Points" || key == "Lines" || key == "CustomAxes";
+            const std::string name = key.substr(key.rfind('.') == std::string::npos ? 0 : key.rfind('.') + 1);
+            const bool takes = !structure && (x.keys == Integers             ? integer
+                                              : x.keys == IntegersButColours ? integer && !colour(key)
+                                              : x.keys == Colours            ? colour(key)
+                                                                             : doubles.count(name) > 0);
+            changed += (takes ? key + "=" + x.value : line) + "\n";
+        }
+        TChart c;
+        std::istringstream in(changed);
+        LoadChartFromStream(c, in, "extreme.cfg");
+        EXPECT_LE(c.MarginLeft, 100) << x.value;
+        EXPECT_GE(c.Title.Font.Height, -1000) << x.value;
+        for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1, 1}}) {
+            TBitmap bitmap;
+            c.Draw(bitmap, w, h);
+            EXPECT_EQ(bitmap.Width(), w) << x.value;
+        }
+    }
 }
 
 TEST(ChartStore, FileErrorsNameTheFile) {

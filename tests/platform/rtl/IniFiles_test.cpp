@@ -32,6 +32,35 @@ TEST_F(IniFilesTest, SectionsAndKeysIgnoreCaseValuesTrimmed) {
 }
 
 // Values kept exactly, blanks and quotes at their ends too, through a file on disk and back.
+// The file is read block by block: lines and values that run over a block's end read as the text
+// does, and the file reads as its text would through SetText.
+TEST_F(IniFilesTest, AFileReadsAsItsTextAlsoWhereLinesRunOverABlock) {
+    const std::string longValue(3 << 20, 'v');
+    const struct Case {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"a long value", "[S]\nTitle=  " + longValue + "  \r\nNext=1\n"},
+        {"a long comment and key", "[S]\n;" + longValue + "\nk" + longValue + "=x\n[T]\na=b"},
+        {"CR LF at a block's end", "[S]\n" + std::string((1 << 20) - 5, ';') + "\r\nz=9\r\n"},
+        {"a header at a block's end", std::string((1 << 20) - 3, '\n') + "[Sec]\nk=v\n"},
+        {"no line end at the end", "[S]\nlast=" + longValue},
+        {"a long preamble", longValue + "\n[S]\nx=1\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.write("blocks.ini", c.text);
+        TMemIniFile fromFile(path), fromText;
+        fromText.SetText(c.text);
+        EXPECT_EQ(fromFile.GetText(), fromText.GetText()) << c.what;
+        EXPECT_EQ(fromFile.LineCount(), fromText.LineCount()) << c.what;
+    }
+    TMemIniFile title(dir.write("title.ini", "[S]\nTitle=  " + longValue + "  \n"));
+    EXPECT_EQ(title.ReadString("S", "Title", ""), longValue);
+    EXPECT_EQ(title.ReadStringHead("S", "Title", "", 4), "vvvv");
+    EXPECT_EQ(title.ReadStringHead("S", "Missing", "default", 3), "def");
+    EXPECT_EQ(title.LineCount(), 2u);
+}
+
 TEST_F(IniFilesTest, QuotedValuesKeepTheirBlanks) {
     const std::string values[] = {" both ", " lead", "trail ", "\tTab", "plain", "", "\"", "\"q\"", "\"open", "a\"b",
                                   "x=y;z ", " [s] "};

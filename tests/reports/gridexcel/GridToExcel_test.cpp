@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "Grids.h"
+#include "OutputFile.h"
 #include "PrivateInstallation.h"
 #include "RegionalSettings.h"
 #include "SbaGridToExcel.h"
@@ -143,6 +144,35 @@ TEST_F(GridToExcelTest, SettingChoosesTheWorkbookWhoseRowsReadBackWithCaptionsFi
     EXPECT_EQ(test::ReadSpreadsheet(Out("skip.xls")), (Rows{{"Load", "Name"}, {"2.5", "a&b <c>"}, {"", "\xC3\xA9t\xC3\xA9"}}));
 }
 
+TEST_F(GridToExcelTest, WorkbookCellsThatReadAsNumbersAreNumberCellsAndEveryOtherTextStaysText) {
+    install_.WriteGeneralSettings("[General]\nExportExcelUsingDevExp=1\n");
+    const struct Case {
+        const char* text;
+        const char* separators;  // the decimal point and the thousands separator
+        const char* kind;
+        const char* back;  // the cell as the reader gives it
+    } cases[] = {
+        {"2.915", ".,", "n", "2.915"},      {"-3", ".,", "n", "-3"},           {"+5", ".,", "n", "5"},
+        {"1e5", ".,", "n", "100000"},       {".5", ".,", "n", "0.5"},          {"1,5", ",.", "n", "1.5"},
+        {"1,234.57", ".,", "n", "1234.57"}, {"-1,234,567", ".,", "n", "-1234567"}, {"1.234,5", ",.", "n", "1234.5"},
+        {"1,5", ".,", "s", "1,5"},          {"12,34", ".,", "s", "12,34"},     {"1234,567", ".,", "s", "1234,567"},
+        {",123", ".,", "s", ",123"},        {"2.5", ",.", "s", "2.5"},          {"=1+2", ".,", "s", "=1+2"},
+        {"+", ".,", "s", "+"},              {"-", ".,", "s", "-"},             {"-2+3", ".,", "s", "-2+3"},
+        {"@SUM(A1)", ".,", "s", "@SUM(A1)"}, {"=HYPERLINK(\"x\")", ".,", "s", "=HYPERLINK(\"x\")"},
+        {"inf", ".,", "s", "inf"},          {"nan", ".,", "s", "nan"},         {"0x10", ".,", "s", "0x10"},
+        {"00:01:30", ".,", "s", "00:01:30"}, {"1e999", ".,", "s", "1e999"},    {"trans_1", ".,", "s", "trans_1"},
+    };
+    for (const Case& c : cases) {
+        RegionalSettings().SetDecimalSeparator(c.separators[0]);
+        RegionalSettings().SetThousandSeparator(c.separators[1]);
+        Fill(grid_, {{"2015", "Name"}, {c.text, "x"}});  // captions stay texts
+        TSba_GridToExcel(&grid_, false).ExportGrid(Out("kinds.xls"), false);
+        EXPECT_EQ(test::ReadSpreadsheet(Out("kinds.xls"), true), (Rows{{"s", "s"}, {c.kind, "s"}})) << c.text;
+        EXPECT_EQ(test::ReadSpreadsheet(Out("kinds.xls")), (Rows{{"2015", "Name"}, {c.back, "x"}})) << c.text;
+    }
+    RegionalSettings().Reset();
+}
+
 TEST_F(GridToExcelTest, WithoutTheSettingOrAfterAWorkbookFailureTheOwnWriterServes) {
     Fill(grid_, {{"Caption"}, {"value"}});
     const Rows expected = {{"Caption"}, {"value"}};
@@ -160,21 +190,27 @@ TEST_F(GridToExcelTest, WithoutTheSettingOrAfterAWorkbookFailureTheOwnWriterServ
     EXPECT_EQ(back[1][0], std::string(255, 'v'));
 }
 
-TEST_F(GridToExcelTest, TargetsThatAreNoPlainFilesAreRefusedOnEveryRoute) {
+TEST_F(GridToExcelTest, ALinkInTheTargetsPlaceIsReplacedAndAFolderOrPipeRefusedOnEveryRoute) {
     Fill(grid_, {{"a"}});
     const std::string victim = install_.Dir.write("victim.txt", "keep");
-    std::filesystem::create_symlink(victim, Out("link.xls"));
     std::filesystem::create_directory(Out("folder.xls"));
     ASSERT_EQ(mkfifo(Out("fifo.xls").c_str(), 0600), 0);
     for (const char* settings : {"[General]\n", "[General]\nExportExcelUsingDevExp=1\n"}) {
         install_.WriteGeneralSettings(settings);
-        for (const char* name : {"link.xls", "folder.xls", "fifo.xls"})
-            EXPECT_THROW(TSba_GridToExcel(&grid_, false).ExportGrid(Out(name), true), EInOutError) << name;
+        std::filesystem::remove(Out("link.xls"));
+        std::filesystem::create_symlink(victim, Out("link.xls"));
+        TSba_GridToExcel(&grid_, false).ExportGrid(Out("link.xls"), false);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(Out("link.xls")))) << settings;
+        EXPECT_EQ(test::ReadSpreadsheet(Out("link.xls")), Rows{{"a"}}) << settings;
+        for (const char* name : {"folder.xls", "fifo.xls"})
+            EXPECT_THROW(TSba_GridToExcel(&grid_, false).ExportGrid(Out(name), true), EOutputError) << name;
     }
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
     EXPECT_TRUE(opened_.empty());
-    EXPECT_THROW(TSba_GridToExcel(&grid_, false).ExportAsBiff(Out("missing/x.xls"), false), EInOutError);
+    EXPECT_THROW(TSba_GridToExcel(&grid_, false).ExportAsBiff(Out("missing/x.xls"), false), EOutputError);
+    for (const auto& e : std::filesystem::directory_iterator(install_.Dir.path()))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "a new file left behind: " << e.path();
 }
 
 }  // namespace

@@ -256,7 +256,8 @@ TEST_F(HtmlReportTest, RewritingRemovesOnlyTheReportsOwnFilesAndAFolderThatCanno
         report.WriteHtmlReport(Out("blocked/Rep.html"), false, "IE");
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Cannot create a directory for HTML report");
+        EXPECT_EQ(e.Message().rfind("Cannot create a directory for HTML report " + Out("blocked/Rep") + ": ", 0), 0u)
+            << e.Message();
     }
     EXPECT_FALSE(fs::exists(Out("blocked/Rep.html")));
 }

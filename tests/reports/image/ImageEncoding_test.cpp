@@ -53,6 +53,14 @@ TEST(WriteBitmapToPngFileTest, WritesAnUprightRgbFileWithOneSoftwareChunk) {
     ASSERT_TRUE(again.ok);
     EXPECT_EQ(again.width, 1);
     ExpectRgb(again, 0, 0, 255, 255, 255);
+
+    // A link in the file's place is replaced by the file, never written through.
+    const std::string victim = dir.write("victim.png", "keep");
+    std::filesystem::create_symlink(victim, dir.file("link.png"));
+    WriteBitmapToPngFile(dir.file("link.png"), small);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir.file("link.png"))));
+    EXPECT_TRUE(test::DecodePng(test::ReadFileBytes(dir.file("link.png"))).ok);
+    EXPECT_EQ(test::ReadWholeFile(victim), "keep");
 }
 
 TEST(WriteBitmapToPngFileTest, FilesThatCannotBeOpenedRaiseAndNothingIsCreated) {
@@ -62,7 +70,7 @@ TEST(WriteBitmapToPngFileTest, FilesThatCannotBeOpenedRaiseAndNothingIsCreated) 
         WriteBitmapToPngFile(missing, Corners());
         FAIL() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_STREQ(e.what(), ("Error Opening File " + missing + "!").c_str());
+        EXPECT_STREQ(e.what(), ("Error Opening File " + missing + "! No such file or directory").c_str());
     }
     // A folder and a FIFO of that name are refused without blocking.
     const std::string fifo = dir.file("fifo.png");
@@ -78,7 +86,7 @@ TEST(WriteBitmapToPngFileTest, AnEmptyBitmapIsAWriteError) {
         WriteBitmapToPngFile(dir.file("e.png"), TBitmap());
         FAIL() << "no error";
     } catch (const EInOutError& e) {
-        EXPECT_STREQ(e.what(), "Error Writing PNG File!");
+        EXPECT_STREQ(e.what(), "Error Writing PNG File! Cannot encode an empty bitmap as PNG");
     }
 }
 

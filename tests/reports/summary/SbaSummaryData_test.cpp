@@ -363,6 +363,45 @@ TEST_F(SummaryDataTest, ADamagedFilterSectionPassesItsErrorOn) {
     EXPECT_THROW(Load("[SummaryData]\nNumFilters=1\n[SDFilter0]\nDimensionType=Nonsense\nDimension=X\n"), Exception);
 }
 
+// Counts that no file of their size can be true of, and sizes no page shows: refused at once with
+// the file named, before anything is looped over or made.
+TEST_F(SummaryDataTest, CountsBeyondTheFileAndSizesBeyondAPageAreRefusedNamingTheFile) {
+    const std::string line = "[Line0]\nFieldCount=1\n";
+    const struct Case {
+        const char* what;
+        std::string text;
+        const char* key;
+    } cases[] = {
+        {"lines", "[SummaryData]\nNumberOfLine=2000000000\n", "NumberOfLine=2000000000"},
+        {"notes", "[SummaryData]\nNotes=2147483647\n", "Notes=2147483647"},
+        {"filters", "[SummaryData]\nNumFilters=1000000\n", "NumFilters=1000000"},
+        {"fields", "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=100000000\n", "FieldCount=100000000"},
+        {"empty lines", "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=1\nEmptyLinesCount=2000000000\n" +
+                            Header("Line0_Field0", "A"),
+         "EmptyLinesCount=2000000000"},
+        {"spaces", "[SummaryData]\nNumberOfLine=1\n" + line + Header("Line0_Field0", "A", "SpacesCount=2000000000\n"),
+         "SpacesCount=2000000000"},
+        {"grid rows", "[SummaryData]\nNumberOfLine=1\n" + line + "[Line0_Field0]\nFieldType=6\nRowCount=100000\nColCount=2\n",
+         "RowCount=100000"},
+        {"grid columns", "[SummaryData]\nNumberOfLine=1\n" + line + "[Line0_Field0]\nFieldType=6\nRowCount=2\nColCount=100000\n",
+         "ColCount=100000"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Load(c.text, "hostile.asc");
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const EInOutError& e) {
+            EXPECT_NE(e.Message().find(dir.file("hostile.asc")), std::string::npos) << c.what << ": " << e.Message();
+            EXPECT_NE(e.Message().find(c.key), std::string::npos) << c.what << ": " << e.Message();
+        }
+    }
+    // Within the bounds nothing changes: a count past the sections there are reads defaults.
+    const auto doc = Load("[SummaryData]\nNumberOfLine=2\nNotes=1\n[Notes]\nNotes0=a note\n" + line +
+                          Header("Line0_Field0", "A"));
+    EXPECT_EQ(doc->LineCount(), 1);
+    EXPECT_EQ(doc->Notes()->Count(), 1);
+}
+
 // ---- The filtered duration
 
 TEST_F(SummaryDataTest, TheFilteredDuration) {

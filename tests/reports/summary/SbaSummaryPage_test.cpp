@@ -190,14 +190,17 @@ TEST_F(SummaryPageTest, TheSupportFilesComeFromTheHtmlFolderBesideTheDataDirecto
     EXPECT_FALSE(std::filesystem::exists(dir.file("outside.gif")));
 }
 
-TEST_F(SummaryPageTest, APageThatCannotBeWrittenRaisesAnInputOutputError) {
+TEST_F(SummaryPageTest, APageThatCannotBeWrittenRaisesAnInputOutputErrorAndALinkIsReplaced) {
     auto summary = Load("");
     std::filesystem::create_directories(dir.file("real"));
     dir.write("real/target.html", "kept");
     std::filesystem::create_symlink(dir.file("real/target.html"), dir.file("link.html"));
     ASSERT_EQ(mkfifo(dir.file("fifo.html").c_str(), 0600), 0);
-    for (const std::string& path : {dir.file("none/page.html"), dir.file("link.html"), dir.file("fifo.html"), dir.str()})
+    for (const std::string& path : {dir.file("none/page.html"), dir.file("fifo.html"), dir.str()})
         EXPECT_THROW(summary->WriteHTML(path, nullptr, "IE"), EInOutError) << path;
+    summary->WriteHTML(dir.file("link.html"), nullptr, "IE");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("link.html")));
+    EXPECT_TRUE(test::ReadWholeFile(dir.file("link.html")).starts_with("<html>"));
     EXPECT_EQ(test::ReadWholeFile(dir.file("real/target.html")), "kept");
 
     dir.write("page.html", std::string(100000, 'x'));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ChartTextCap.h"
 #include "FileSystem.h"
 #include "PathNames.h"
 #include "SbaChartData.h"
@@ -82,7 +83,8 @@ bool ReadNotes(const TCustomIniFile& ini, TStringList& notes) {
     ini.ReadSection(NotesSection, keys);
     // A count past the section's keys reads no more than the keys there are.
     const int32_t lines = std::min(count, keys.Count());
-    for (int32_t i = 0; i < lines; ++i) notes.Add(ini.ReadString(NotesSection, "Notes" + std::to_string(i), ""));
+    TChartTextCap cap(ini.FileName());
+    for (int32_t i = 0; i < lines; ++i) notes.Add(cap.Read(ini, NotesSection, "Notes" + std::to_string(i), ""));
     return true;
 }
 
@@ -99,9 +101,10 @@ int32_t ReadLegendSection(const TCustomIniFile& ini, TLegendColumnsArray& column
     // A count past the section's keys reads no more columns than there are column keys.
     const int32_t columnKeys = keys.Count() - (ini.ValueExists(LegendSection, "NumColumns") ? 1 : 0);
     const int32_t count = std::clamp(ini.ReadInteger(LegendSection, "NumColumns", 0), 0, columnKeys);
+    TChartTextCap cap(ini.FileName());
     for (int32_t i = 0; i < count; ++i) {
         auto column = std::make_unique<TLegendColumn>();
-        column->Name = ini.ReadString(LegendSection, ColumnKey(i, "Name"), "");
+        column->Name = cap.Read(ini, LegendSection, ColumnKey(i, "Name"), "");
         column->ColumnType = LegendColumnTypeFromName(ini.ReadString(LegendSection, ColumnKey(i, "Type"), ""));
         column->Width = ini.ReadInteger(LegendSection, ColumnKey(i, "Width"), 0);
         columns.push_back(std::move(column));

@@ -125,6 +125,7 @@ bool TSba_ChartData::LoadCorrelationMatrix(const std::string& fileName) {
     // The counts are checked against the file before anything is made of them.
     if (rows < 0 || cols < 0) RaiseFileError(fileName, "negative row or column count");
     if (rows > 0 && cols == 0) RaiseFileError(fileName, "rows without cells");
+    if (rows == 0 && cols > 0) RaiseFileError(fileName, "cells without rows");
     const uint64_t cells = static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols);
     const uint64_t available = static_cast<uint64_t>(st.st_size) - HeaderBytes;
     if (static_cast<uint64_t>(st.st_size) < HeaderBytes || cells > available / CellBytes)

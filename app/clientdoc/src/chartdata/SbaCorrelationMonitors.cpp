@@ -1,5 +1,6 @@
 #include "SbaCorrelationMonitors.h"
 
+#include "ChartTextCap.h"
 #include "FileSystem.h"
 #include "IniFiles.h"
 #include "PathNames.h"
@@ -27,7 +28,7 @@ bool SessionHasEventType(TSba_ChartData& chartData, const std::string& eventType
 // The monitor's own definition lets it be offered; Title receives its title.
 bool AcceptMonitor(TSba_ChartData& chartData, const std::string& fileName, std::string& title) {
     TMemIniFile def(fileName);
-    title = def.ReadString("BasicInfo", "Title", "");
+    title = TChartTextCap(fileName).Read(def, "BasicInfo", "Title", "");
     return SessionHasEventType(chartData, def.ReadString("BasicInfo", "EventType", "")) &&
            def.ReadBool("Graph Definitions", "IncludeInAutoCorr", true) &&
            def.ReadBool("Graph Definitions", "TimeBasedXAxis", true) &&

@@ -19,6 +19,7 @@
 #include "SbaResult.h"
 #include "SbaSettings.h"
 #include "SbaSingleChartData.h"
+#include "ChartTextCap.h"
 #include "SbaTexts.h"
 #include "SettingsLog.h"
 #include "SysUtils.h"
@@ -92,6 +93,7 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
     bool modified = Modified;
     {
         TMemIniFile ini(defFile);
+        TChartTextCap cap(defFile);
         data.SetSingleValue(ini.ReadString("Filter Data", "SingleValue", ""));
         data.Driver().DescFromFID = ini.ReadBool(GD, "DescFromFID", false);
         SetPieToPercent = ini.ReadBool(GD, "SetPieToPercent", false);
@@ -99,7 +101,7 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
         const bool noTemplateKey = ini.ReadString(BI, "TemplateName", "").empty();
         if (!ini.SectionExists(GD)) throw EIniDataMissingException("Graph Definition Section");
 
-        Title = ini.ReadString(BI, "Title", "");
+        Title = cap.Read(ini, BI, "Title", "");
         TemplateName = ini.ReadString(BI, "TemplateName", "");
         if (TemplateName.empty()) TemplateName = TemplateNameOfFile(ToSlashes(defFile));
 
@@ -119,7 +121,7 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
         EnabledInSD = ini.ReadBool(BI, "EnabledInSD", true);
         ChartGroup = ini.ReadString(BI, "ChartGroup", "");
         UserGranularity = ini.ReadBool(GD, "UserGranularity", true);
-        DataColumnTitle = ini.ReadString(GD, "GraphDataCol1", "");
+        DataColumnTitle = cap.Read(ini, GD, "GraphDataCol1", "");
         ResultTable = ini.ReadString(GD, "TableName", "");
         DisableFilter = ini.ReadBool(GD, "DisableFilter", false);
 
@@ -175,7 +177,7 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
             data.SelectString.Data.AddSelect(ini.ReadString(section, "Dimension", ""),
                                              AggregateFunctionFromName(ini.ReadString(section, "AggregateFunction", "")),
                                              ini.ReadString(section, "CountField", ""), role,
-                                             ini.ReadString(section, "Title", ""), 0);
+                                             cap.Read(ini, section, "Title", ""), 0);
         }
 
         hiddenFunctionsOfDefinition = ini.ReadString(GD, "HiddenFunctions", "");
@@ -230,14 +232,14 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
             }
         }
 
-        YAxisTitle = ini.ReadString(GD, "YAxisTitle", "");
+        YAxisTitle = cap.Read(ini, GD, "YAxisTitle", "");
         TimeBasedXAxis = ini.ReadBool(GD, "TimeBasedXAxis", false);
         if (TimeBasedXAxis) {
             std::string format = timeFormat;
             if (const size_t p = format.find("nn"); p != std::string::npos) format.replace(p, 2, "mm");
             XAxisTitle = LoadSbaText(ElapsedScenarioTimeText) + format;
         } else {
-            XAxisTitle = ini.ReadString(GD, "XAxisTitle", "");
+            XAxisTitle = cap.Read(ini, GD, "XAxisTitle", "");
         }
 
         DisplayAsStairs = ini.ReadBool(GD, "DisplayAsStairs", false);
@@ -297,7 +299,7 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
     const std::string templateFile = TemplateFile();
     if (!templateFile.empty() && FileExists(templateFile)) {
         TMemIniFile templ(templateFile);
-        TemplateTitle = templ.ReadString(BI, "Title", "");
+        TemplateTitle = TChartTextCap(templateFile).Read(templ, BI, "Title", "");
         for (const std::string& name : NamesOf(templ.ReadString(GD, "BasicGroupBy", "")))
             Settings.BasicGroupBy->Add(name);
     }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 
+#include "ChartTextCap.h"
 #include "IniFiles.h"
 #include "PathNames.h"
 #include "SbaBreakdownData.h"
@@ -433,13 +434,14 @@ std::unique_ptr<TSba_ChartData> TSba_MultiChartData::LoadBaseGraph(const std::st
 
 void TSba_MultiChartData::LoadTemplateGraphs(TCustomIniFile& ini, const TStringList& names) {
     TChartDataList graphs;
+    TChartTextCap cap(ini.FileName());
     for (int32_t i = 0; i < names.Count(); ++i) {
         const std::string& name = names[i];
         auto graph = LoadBaseGraph(TemplateFile(name));
-        if (const std::string title = ini.ReadString(name, "Title", ""); !title.empty()) graph->Title = title;
+        if (const std::string title = cap.Read(ini, name, "Title", ""); !title.empty()) graph->Title = title;
         if (auto* single = dynamic_cast<TSba_SingleChartData*>(graph.get())) {
-            if (const std::string x = ini.ReadString(name, "XAxisTitle", ""); !x.empty()) single->XAxisTitle = x;
-            if (const std::string y = ini.ReadString(name, "YAxisTitle", ""); !y.empty()) single->YAxisTitle = y;
+            if (const std::string x = cap.Read(ini, name, "XAxisTitle", ""); !x.empty()) single->XAxisTitle = x;
+            if (const std::string y = cap.Read(ini, name, "YAxisTitle", ""); !y.empty()) single->YAxisTitle = y;
         }
         if (const int32_t n = ini.ReadInteger(name, "NumAdditionalFilters", 0); n > 0)
             graph->GetFilter()->LoadFromIni(ini, n, name + "_AdditionalFilter", "DimensionFunctions");
@@ -458,7 +460,7 @@ void TSba_MultiChartData::LoadFromIni(const std::string& defFile) {
     Committed = true;
     ViewState = 1;
     TMemIniFile ini(defFile);
-    Title = ini.ReadString(kBasicInfo, "Title", "");
+    Title = TChartTextCap(defFile).Read(ini, kBasicInfo, "Title", "");
     if (!SeriesInfos.OwnsObjects()) SeriesInfos.Clear();
     const std::string templates = ini.ReadString(kBasicInfo, "TemplateGraphs", "");
     if (!templates.empty()) {

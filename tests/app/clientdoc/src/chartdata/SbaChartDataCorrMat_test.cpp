@@ -1,6 +1,7 @@
 // The correlation-matrix side file of a saved graph: its bytes, reading it back, and files that are
 // missing, short, lying about their counts or no regular files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -99,12 +100,19 @@ TEST_F(CorrMatFile, BadFilesRaiseBeforeAnythingIsMade) {
         {"more cells than the file holds", Header(2, 2) + std::string(32 * 3, '\0')},
         {"huge counts", Header(0x7FFFFFFF, 0x7FFFFFFF)},
         {"rows without cells", Header(1000000, 0)},
+        {"cells without rows", Header(0, 8388608)},
+        {"the most cells without rows", Header(0, 0x7FFFFFFF)},
     };
+    rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
     for (const auto& c : cases) {
         dir.write("bad.bin", c.bytes);
         EXPECT_THROW(data.LoadCorrelationMatrix(dir.file("bad.bin")), EInOutError) << c.what;
         EXPECT_EQ(data.CorrelationMatrix.size(), 3u) << c.what;
     }
+    rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes taken by files of eight bytes";
     dir.write("empty.bin", Header(0, 0));
     EXPECT_TRUE(data.LoadCorrelationMatrix(dir.file("empty.bin")));
     EXPECT_TRUE(data.CorrelationMatrix.empty());

@@ -11,6 +11,8 @@
 #include "Dialogs.h"
 #include "FakeSingleGraph.h"
 #include "GridCopy.h"
+#include "PrivateInstallation.h"
+#include "SbaGridToExcel.h"
 #include "SbaMultiDispData.h"
 #include "SbaOS.h"
 #include "SbaTimeConv.h"
@@ -269,6 +271,28 @@ TEST(GridViewFrm, SaveAsAsksForTheFileAndWritesTheGrid) {
     EXPECT_EQ(test::ReadSpreadsheet(dir.file("out.xls")),
               (Rows{{"Elapsed time", "Msr1"}, {"0", "1"}, {"5", "2.5"}}));
     EXPECT_EQ(opened, std::vector<std::string>{dir.file("out.xls")});
+}
+
+// The workbook of a graph's grid: its value columns are number cells holding the values the grid
+// shows, its captions and times text cells.
+TEST(GridViewFrm, TheWorkbookHoldsTheValuesAsNumberCells) {
+    test::TPrivateInstallation install;
+    install.WriteGeneralSettings("[General]\nExportExcelUsingDevExp=1\n");
+    TGridChart chart;
+    chart.Data->GranularitySeconds = 5;
+    const std::vector<double> values = {1, 2.5, 1234.5678, -0.125, 1e6};
+    chart.Data->AddInfo(MakeXYInfo({0, 5, 10, 15, 20}, {values}));
+    auto view = ViewOf(chart);
+    TSba_GridToExcel(view->StringGridView, false).ExportGrid(install.Dir.file("values.xls"), false);
+    const Rows kinds = test::ReadSpreadsheet(install.Dir.file("values.xls"), true);
+    const Rows cells = test::ReadSpreadsheet(install.Dir.file("values.xls"));
+    GetGeneralSettingsIni(true);
+    ASSERT_EQ(cells.size(), values.size() + 1);
+    EXPECT_EQ(kinds[0], (std::vector<std::string>{"s", "s"}));
+    for (size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(kinds[i + 1], (std::vector<std::string>{"n", "n"})) << i;
+        EXPECT_NEAR(std::stod(cells[i + 1][1]), values[i], 0.005) << cells[i + 1][1];
+    }
 }
 
 }  // namespace

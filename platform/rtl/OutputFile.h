@@ -1,0 +1,65 @@
+#pragma once
+// Output files (pages, images, spreadsheets) written whole: the bytes go to a new file beside the
+// target, which replaces the target only when every write and the close succeeded. So a full disk
+// or a failing write leaves the old file or none, never one cut short. A link in place of the target
+// is replaced by the file, never written through; a folder, a FIFO, a device or a socket in its place
+// is refused. Every failure raises EOutputError "Cannot write file "<target>": <reason>".
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "SysUtils.h"
+
+namespace sba {
+
+// An output that cannot be written: the message names the target and the reason.
+class EOutputError : public EInOutError {
+public:
+    EOutputError(const std::string& fileName, const std::string& reason);
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+
+// EOutputError when FileName names something a file may not replace (a folder, a FIFO, a device, a
+// socket); nothing for a missing file, a regular file or a link.
+void CheckOutputTarget(const std::string& fileName);
+
+class TOutputFile {
+public:
+    // Checks the target and creates the new file beside it.
+    explicit TOutputFile(std::string fileName);
+    // Removes the new file unless it was committed.
+    ~TOutputFile();
+    TOutputFile(const TOutputFile&) = delete;
+    TOutputFile& operator=(const TOutputFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+    // The new file's path, for a writer that opens files by name; it holds nothing yet.
+    const std::string& TempName() const { return temp_; }
+
+    void Write(const void* data, size_t size);
+    void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+    // Closes the new file (its bytes on disk) and renames it over the target.
+    void Commit();
+    // Ends a write that another writer did through TempName: the new file goes, and EOutputError names
+    // the target with Reason.
+    [[noreturn]] void Fail(const std::string& reason);
+
+private:
+    void Close();
+
+    std::string fileName_;
+    std::string temp_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// Writes the bytes whole into FileName.
+void WriteOutputFile(const std::string& fileName, const void* data, size_t size);
+inline void WriteOutputFile(const std::string& fileName, std::string_view bytes) {
+    WriteOutputFile(fileName, bytes.data(), bytes.size());
+}
+
+}  // namespace sba
