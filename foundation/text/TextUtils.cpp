@@ -31,19 +31,6 @@ size_t CutAfter(const std::string& s, size_t n) {
 
 std::string Utf8Head(const std::string& s, size_t maxBytes) { return s.substr(0, CutBefore(s, maxBytes)); }
 
-size_t Utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (i == 0 || !IsContinuationByte(s[i])) ++n;
-    return n;
-}
-
-std::string Utf8HeadChars(const std::string& s, size_t maxChars) {
-    size_t end = 0;
-    for (size_t chars = 0; end < s.size() && chars < maxChars; ++chars) end = CutAfter(s, end + 1);
-    return s.substr(0, end);
-}
-
 // ---- Splitting and joining
 
 void SplitString(const std::string& s, TStringList& list, const std::string& delim, bool unique) {

@@ -75,10 +75,6 @@ const char* PCharOrEmpty(const std::string& s);
 
 // The first MaxBytes bytes of S, fewer when the cut would split a multi-byte sequence.
 std::string Utf8Head(const std::string& s, size_t maxBytes);
-// The number of characters of S (a stray continuation byte counts with the character before it).
-size_t Utf8Length(const std::string& s);
-// The first MaxChars characters of S; all of S when it has no more.
-std::string Utf8HeadChars(const std::string& s, size_t maxChars);
 
 // Unchanged when not longer than MaxLen; otherwise the root (network "\\server", drive "c:\" or
 // "/") with the first folder, " ... " and the last separator with the name after it. The result

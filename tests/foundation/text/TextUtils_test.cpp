@@ -211,29 +211,6 @@ TEST(TextUtils, MiddleEllipsis) {
     for (const auto& c : cases) EXPECT_EQ(MiddleEllipsis(c.in, c.maxLen), c.out) << c.in << " " << c.maxLen;
 }
 
-TEST(TextUtils, CharactersAreCountedAndTakenWhole) {
-    // "\xC3\xA9" is two bytes, "\xE2\x82\xAC" three; a stray continuation byte joins the character
-    // before it.
-    const struct {
-        std::string text;
-        size_t length;
-        size_t take;
-        std::string head;
-    } cases[] = {
-        {"", 0, 3, ""},
-        {"abc", 3, 2, "ab"},
-        {"abc", 3, 5, "abc"},
-        {"\xC3\xA9\xE2\x82\xAC" "x", 3, 2, "\xC3\xA9\xE2\x82\xAC"},
-        {"\xC3\xA9\xE2\x82\xAC" "x", 3, 0, ""},
-        {"a\x80\x80" "b", 2, 1, "a\x80\x80"},
-        {"\x80" "a", 2, 1, "\x80"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Utf8Length(c.text), c.length) << c.text;
-        EXPECT_EQ(Utf8HeadChars(c.text, c.take), c.head) << c.text << " " << c.take;
-    }
-}
-
 bool ValidUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);

@@ -36,5 +36,28 @@ TEST(TextCapTest, TextsAreCutAtTheStartOfACharacter) {
     EXPECT_EQ(huge.size(), kMaxChartTextChars);
 }
 
+TEST(TextCapTest, CharactersAreCountedWhole) {
+    // "\xC3\xA9" is two bytes, "\xE2\x82\xAC" three; stray continuation bytes join the character
+    // before them and belong to none at the start.
+    const struct {
+        std::string text;
+        size_t length;
+        size_t take;
+        std::string head;
+    } cases[] = {
+        {"", 0, 3, ""},
+        {"abc", 3, 2, "ab"},
+        {"abc", 3, 5, "abc"},
+        {"\xC3\xA9\xE2\x82\xAC" "x", 3, 2, "\xC3\xA9\xE2\x82\xAC"},
+        {"\xC3\xA9\xE2\x82\xAC" "x", 3, 0, ""},
+        {"a\x80\x80" "b", 2, 1, "a\x80\x80"},
+        {"\x80" "a", 1, 1, "\x80" "a"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8Length(c.text), c.length) << c.text;
+        EXPECT_EQ(c.text.substr(0, Utf8PrefixBytes(c.text, c.take)), c.head) << c.text << " " << c.take;
+    }
+}
+
 }  // namespace
 }  // namespace sba

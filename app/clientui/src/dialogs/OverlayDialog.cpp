@@ -2,6 +2,7 @@
 
 #include "Screen.h"
 #include "SilentMessages.h"
+#include "TextCap.h"
 #include "TextUtils.h"
 
 namespace sba {
@@ -79,7 +80,10 @@ void TOverlayDlg::OverlayComboChange(TObject*) {
     const int i = OverlayCombo->ItemIndex();
     if (i < 0) return;
     std::string title = static_cast<std::string>(ChartTitleLabel->Caption) + " - " + OverlayCombo->Items[i];
-    if (Utf8Length(title) > kTitleLimit) title = Utf8HeadChars(title, kTitleCut) + "...";
+    if (Utf8Length(title) > kTitleLimit) {
+        CapText(title, kTitleCut);
+        title += "...";
+    }
     NewTitleEdit->Text = title;
 }
 
