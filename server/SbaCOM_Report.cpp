@@ -1,7 +1,5 @@
 #include "SbaCOM_Report.h"
 
-#include "SbaCOM_ReportManager.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "OleVariant.h"
 #include "Rounding.h"
 #include "SafeCall.h"
+#include "SbaCOM_ReportManager.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartViewFactory.h"
