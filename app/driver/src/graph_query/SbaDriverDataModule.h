@@ -114,6 +114,8 @@ public:
     double RateUnit = 1;
 
 private:
+    // The catalogue's columns of the main fact table and of the joined tables.
+    std::vector<TSba_StarColumn> StarColumns(const std::vector<TSba_JoinTable>& joins);
     void OpenAndBind();
     void SetColumnIndexes();
     void CorrectRates();
