@@ -70,15 +70,11 @@ const std::string& TSba_DriverDataModule::BuildSql(TBuildSqlFlags flags, const s
 
     sql = AssembleSql(flags, intoTable);
     // The statement that fills the graph table, on the file database, aggregates the fact table first
-    // where its shape allows.
+    // where its shape allows; the statement as written stays the one shown.
+    executedSql_.clear();
     if (flags == 0 && intoTable.empty() && !PercentileMode && Dialect() == TSba_SqlDialect::Jet && !joins.empty() &&
-        AggregateFirstOn()) {
-        const std::string first = AggregateFirstSql(joins, StarColumns(joins));
-        if (!first.empty()) {
-            SetSqlText(first);
-            sql = first;
-        }
-    }
+        AggregateFirstOn())
+        executedSql_ = AggregateFirstSql(joins, StarColumns(joins));
     return Sql();
 }
 

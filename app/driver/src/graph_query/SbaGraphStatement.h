@@ -111,7 +111,6 @@ public:
 
 protected:
     void SetGraphTableNameText(const std::string& name) { graphTableName_ = name; }
-    void SetSqlText(const std::string& sql) { sql_ = sql; }
     // Appends a select item to the select text ("SELECT " or "SELECT TOP n " before the first).
     void AddSelectItem(const std::string& expression, const std::string& alias, const std::string& factor,
                        uint8_t aggregateFunction);

@@ -106,7 +106,7 @@ protected:
         if (byResult) chart->AddResultNameGroupBy();
         built.Code = chart->Build();
         // The statement without its graph table's name, which is new at every build.
-        const std::string sql = chart->Data->Driver().Sql();
+        const std::string sql = chart->Data->Driver().ExecutedSql();
         built.Sql = TWiseQuery::KeyOf(sql, TWiseQuery::TargetOf(sql));
         const std::string table = chart->Data->GetResultTableName();
         if (built.Code == 0) built.Rows = Rows(table, built.Columns);
