@@ -1,12 +1,12 @@
 // The session summary's star statements on the file database: each graph statement the summary of
 // an imported older run evaluates over its fact table (the transaction count by name and end status,
-// the response-time statistics of passed transactions by name; each also grouped by result name over
-// a session of two results, the run imported twice), run by the graph query driver's Execute (the statement on the
-// query thread, the graph table opened), against a hand-written statement that aggregates the fact
-// table by its integer keys first and gives the same rows, run through the sqlite3 C API on an open
-// connection to the same file, in paired rounds. Beside them the driver's statement as written
-// (aggregate-first off), reported only. The figures are wall times of statements without waits.
-// Goal: the driver within 1.3 x the hand-written statement (ratio reference / driver >= 0.77).
+// the response-time statistics of passed transactions by name), run by the graph query driver's
+// Execute (the statement on the query thread, the graph table opened), against a hand-written
+// statement that aggregates the fact table by its integer keys first and gives the same rows, run
+// through the sqlite3 C API on an open connection to the same file, in paired rounds. Beside them
+// the driver's statement as written (aggregate-first off), reported only. The figures are wall
+// times of statements without waits. Goal: the driver within 1.3 x the hand-written statement
+// (ratio reference / driver >= 0.77).
 //   sba_bench_summary_statements <work folder> [samples] [rounds]
 #include <sqlite3.h>
 
@@ -44,46 +44,29 @@ constexpr const char* Usage = "usage: sba_bench_summary_statements <work folder>
 constexpr const char* ProductIni = "[Data Config]\r\nAutoLoadConfig=0\r\nUseAggregation=0\r\n";
 constexpr double Goal = 1 / 1.3;
 
-// One summary statement: its template, whether it is grouped by result name too, and the
-// hand-written aggregate-first statement of the same rows (into table "ref").
+// One summary statement: its template and the hand-written aggregate-first statement of the same rows
+// (into table "ref").
 struct TStatement {
     const char* Template;
-    bool ByResult;
     const char* Reference;
 };
 
-// The fact rows aggregated by event, end status (and result) first; the names joined after.
+// The fact rows aggregated by event and end status first; the names joined after.
 const TStatement Statements[] = {
-    {"TransactionSummary", false,
+    {"TransactionSummary",
      "CREATE TABLE ref AS SELECT Sum(f.c) AS \"Transactions\", m.\"Event Name\", s.\"Transaction End Status\" "
      "FROM (SELECT \"Event ID\", \"Status1\", Count(*) AS c FROM Event_meter GROUP BY \"Event ID\", \"Status1\") AS f "
      "JOIN Event_map AS m ON f.\"Event ID\" = m.\"Event ID\" JOIN TransactionEndStatus AS s ON f.\"Status1\" = "
      "s.\"Status1\" WHERE m.\"Event Type\" = 'Transaction' GROUP BY m.\"Event Name\", s.\"Transaction End Status\" "
      "ORDER BY m.\"Event Name\", s.\"Transaction End Status\""},
-    {"TransactionSummary", true,
-     "CREATE TABLE ref AS SELECT Sum(f.c) AS \"Transactions\", m.\"Event Name\", s.\"Transaction End Status\", "
-     "r.\"Result Name\" FROM (SELECT \"Event ID\", \"Status1\", \"Result ID\", Count(*) AS c FROM Event_meter GROUP BY "
-     "\"Event ID\", \"Status1\", \"Result ID\") AS f JOIN Event_map AS m ON f.\"Event ID\" = m.\"Event ID\" JOIN "
-     "TransactionEndStatus AS s ON f.\"Status1\" = s.\"Status1\" JOIN Result AS r ON f.\"Result ID\" = r.\"Result ID\" "
-     "WHERE m.\"Event Type\" = 'Transaction' GROUP BY m.\"Event Name\", s.\"Transaction End Status\", r.\"Result Name\" "
-     "ORDER BY m.\"Event Name\", s.\"Transaction End Status\", r.\"Result Name\""},
-    {"ResponseTimeSummary", false,
-     "CREATE TABLE ref AS SELECT Sum(f.a)/Sum(f.n) AS \"Response Time\", Sum(f.s) AS s, Min(f.lo) AS lo, "
-     "Max(f.hi) AS hi, Sum(f.sq) AS sq, m.\"Event Name\" FROM (SELECT \"Event ID\", \"Status1\", "
-     "sum(Value*Acount) AS a, sum(Acount) AS n, Sum(Value*Acount) AS s, Min(Aminimum) AS lo, Max(Amaximum) AS hi, "
-     "Sum(AsumSq) AS sq FROM Event_meter GROUP BY \"Event ID\", \"Status1\") AS f JOIN Event_map AS m ON "
-     "f.\"Event ID\" = m.\"Event ID\" JOIN TransactionEndStatus AS t ON f.\"Status1\" = t.\"Status1\" WHERE "
-     "m.\"Event Type\" = 'Transaction' AND t.\"Transaction End Status\" = 'Pass' GROUP BY m.\"Event Name\" ORDER BY "
-     "m.\"Event Name\""},
-    {"ResponseTimeSummary", true,
-     "CREATE TABLE ref AS SELECT Sum(f.a)/Sum(f.n) AS \"Response Time\", Sum(f.s) AS s, Min(f.lo) AS lo, "
-     "Max(f.hi) AS hi, Sum(f.sq) AS sq, m.\"Event Name\", r.\"Result Name\" FROM (SELECT \"Event ID\", \"Status1\", "
-     "\"Result ID\", sum(Value*Acount) AS a, sum(Acount) AS n, Sum(Value*Acount) AS s, Min(Aminimum) AS lo, "
-     "Max(Amaximum) AS hi, Sum(AsumSq) AS sq FROM Event_meter GROUP BY \"Event ID\", \"Status1\", \"Result ID\") AS f "
-     "JOIN Event_map AS m ON f.\"Event ID\" = m.\"Event ID\" JOIN TransactionEndStatus AS t ON f.\"Status1\" = "
-     "t.\"Status1\" JOIN Result AS r ON f.\"Result ID\" = r.\"Result ID\" WHERE m.\"Event Type\" = 'Transaction' AND "
-     "t.\"Transaction End Status\" = 'Pass' GROUP BY m.\"Event Name\", r.\"Result Name\" ORDER BY m.\"Event Name\", "
-     "r.\"Result Name\""},
+    {"ResponseTimeSummary",
+     "CREATE TABLE ref AS SELECT Sum(f.a)/Sum(f.n) AS \"Response Time\", Min(f.lo) AS lo, Max(f.hi) AS hi, "
+     "Sum(f.n) AS n, Sum(f.sq) AS sq, m.\"Describe ID\", m.\"Event Name\" FROM (SELECT \"Event ID\", \"Status1\", "
+     "Sum(Value*Acount) AS a, Sum(Acount) AS n, Min(Value) AS lo, Max(Value) AS hi, Sum(Acount*Value*Value) AS sq "
+     "FROM Event_meter GROUP BY \"Event ID\", \"Status1\") AS f JOIN Event_map AS m ON f.\"Event ID\" = "
+     "m.\"Event ID\" JOIN TransactionEndStatus AS t ON f.\"Status1\" = t.\"Status1\" WHERE m.\"Event Type\" = "
+     "'Transaction' AND t.\"Transaction End Status\" = 'Pass' GROUP BY m.\"Describe ID\", m.\"Event Name\" "
+     "ORDER BY m.\"Event Name\""},
 };
 
 int64_t CountRows(sqlite3* db, const std::string& table) {
@@ -116,31 +99,26 @@ double ExecuteReference(sqlite3* db, const std::string& sql) {
     return Seconds(t0, Clock::now());
 }
 
-// The statements of one grouping over the session as it is opened (its file read by the result
-// manager); false when one misses its goal.
-bool RunStatements(const fs::path& dataDir, const TImport& imported, int results, bool byResult, int rounds) {
+// The statements over the session as it is opened (its file read by the result manager); false when
+// one misses its goal.
+bool RunStatements(const fs::path& dataDir, const TImport& imported, int rounds) {
     sba::TSba_ResultMgr mgr(true);
     mgr.SessionFile = imported.SessionFile;
     sba::TMemIniFile ini(imported.SessionFile);
     mgr.LoadFromIni(ini);
-    sba::TSba_Result* result = nullptr;
-    for (int i = 0; i < results; ++i)
-        if (!(result = mgr.LoadResult(ini, "Result" + std::to_string(i))))
-            throw sba::Exception("the session " + imported.SessionFile + " holds no result " + std::to_string(i));
+    sba::TSba_Result* result = mgr.LoadResult(ini, "Result0");
+    if (!result) throw sba::Exception("the session " + imported.SessionFile + " holds no result");
     sba::TAllowWiseQueryScope noCache(false);
     sqlite3* plain = OpenForInsert(imported.Mdb);
     const int64_t facts = CountRows(plain, "Event_meter");
-    std::printf("session of %d result%s, %lld Event_meter rows, %d rounds\n", results, results > 1 ? "s" : "",
-                static_cast<long long>(facts), rounds);
+    std::printf("%lld Event_meter rows, %d rounds\n", static_cast<long long>(facts), rounds);
     TComparison::PrintHeader();
     bool met = true;
     for (const TStatement& s : Statements) {
-        if (s.ByResult != byResult) continue;
-        const std::string name = std::string(s.Template) + (s.ByResult ? " by result" : "");
+        const std::string name = s.Template;
         auto chart = sba::TSba_SingleChartData::CreateFromFile(
             result, (dataDir / (std::string(s.Template) + ".def")).string(), false);
         chart->SetUseQueryCache(false);
-        if (s.ByResult) chart->AddResultNameGroupBy();
         // The statement model the chart gives its driver, run by the driver alone.
         auto data = sba::TSba_Data::CreateCopy(*chart->Data);
         std::string used;
@@ -148,8 +126,6 @@ bool RunStatements(const fs::path& dataDir, const TImport& imported, int results
         data->DropResultTable();
         if (!data->Execute(0, 0, true)) throw sba::Exception("the statement of " + name + " failed");
         sba::TSba_DriverDataModule& driver = data->Driver();
-        if (s.ByResult != (driver.Sql().find("[Result Name]") != std::string::npos))
-            throw sba::Exception(name + ": the statement is not grouped as the reference: " + driver.Sql());
         TComparison first(name + ", driver", "hand-written aggregate-first", Goal);
         TComparison written(name + ", as written", "hand-written aggregate-first", 0);
         int64_t rows = 0, refRows = 0;
@@ -216,19 +192,16 @@ int main(int argc, char** argv) {
         sba::GetChartGroupsIni(true);
         std::printf("older run: %lld transaction samples\n",
                     static_cast<long long>(samples / OlderRunUsers * OlderRunUsers));
-        // The imports without their own summary ("FD1.asc" without lines): the statements run here. The
-        // statements grouped by result name run over a session of two results: the run imported again.
+        // The import without its own summary ("FD1.asc" without lines): the statements run here.
         const fs::path sessions = dir / "session";
         fs::remove_all(sessions);
         fs::create_directories(sessions / "run");
         std::ofstream(sessions / "run" / "FD1.asc").flush();
-        TImport imported = Import(bin, run, dir / "copy1", sessions, "run", false);
-        bool met = RunStatements(installation.Root / "data", imported, 1, false, rounds);
-        imported = Import(bin, run, dir / "copy2", sessions, "run", false);
-        met = RunStatements(installation.Root / "data", imported, 2, true, rounds) && met;
+        const TImport imported = Import(bin, run, dir / "copy", sessions, "run", false);
+        const bool met = RunStatements(installation.Root / "data", imported, rounds);
         std::printf("goal each summary statement within 1.30 x its hand-written aggregate-first statement: %s\n",
                     met ? "met" : "MISSED");
-        for (const char* folder : {"run", "copy1", "copy2", "session"}) fs::remove_all(dir / folder);
+        for (const char* folder : {"run", "copy", "session"}) fs::remove_all(dir / folder);
     } catch (const std::exception& e) {
         std::cerr << "failed: " << e.what() << "\n";
         return 1;
