@@ -172,8 +172,7 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
     // (given an alias) an expression of fact columns read under an inner name. False for any other.
     auto groupTerm = [&](const std::string& field, const std::string& expression, bool aliased,
                          std::string& outer) -> bool {
-        std::string column;
-        std::string table, name;
+        std::string column, table, name;
         const bool plain = SplitColumnRef(expression, table, name);
         const TSide side = star.SideOf(plain ? expression : field, &column);
         if (side == TSide::Map) {
@@ -286,10 +285,8 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
     for (size_t i = 0; i < items.size(); ++i) select += (i ? ", " : "") + items[i];
     select += eventColumn;
     for (size_t i = 0; i < groupBy_.size(); ++i) {
-        const TGroupByStructure& g = groupBy_[i];
-        const std::string& term = groupByTerms[i];
         // A term read under an inner name keeps the entry's alias; any other is the entry as written.
-        select += ", " + SelectItem(term == g.Expression ? g.Expression : term, g.Alias, none, agNone);
+        select += ", " + SelectItem(groupByTerms[i], groupBy_[i].Alias, none, agNone);
     }
     const std::string main = TableRef(MainFactTable);
     std::string from = "From " + std::string(joins.size(), '(') + "(" + inner.Sql(MainFactTable) + ") AS " +

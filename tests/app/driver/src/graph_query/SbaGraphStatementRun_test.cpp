@@ -219,10 +219,9 @@ TEST_P(GraphStatementRuns, EventFilterAndGroupBy) {
 }
 
 // The aggregate-first statement of a star shape fills the same graph table as the statement as written:
-// the same columns, rows in the same order, storage types and values; a statement of another shape,
-// or one that names a column the catalogue does not place on one side, has none.
+// the same columns, rows in the same order, storage types and values; a statement of another shape
+// has none; on the server no statement has one.
 TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
-    if (Dialect() != TSba_SqlDialect::Jet) GTEST_SKIP() << "the file database only";
     connection_->Execute("UPDATE [Event_meter] SET [Value] = 3 WHERE [End Time] > 12;");
     connection_->Execute("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value], [Host ID]) VALUES (1, 2.5, NULL, 1);");
     connection_->Execute("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value], [Host ID]) VALUES (3, 2.5, 7, 1);");
@@ -313,6 +312,16 @@ TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
         }
         return std::make_pair(rows->FieldNames(), result);
     };
+    // The server keeps every statement as written.
+    if (Dialect() == TSba_SqlDialect::SqlServer) {
+        for (const TShape& shape : shapes) {
+            RunStatement st(Dialect());
+            shape.Fill(st);
+            st.Build(shape.Joins, 1);
+            EXPECT_EQ(st.AggregateFirstSql(shape.Joins, columns), "") << shape.Name;
+        }
+        return;
+    }
     int n = 0;
     for (const TShape& shape : shapes) {
         SCOPED_TRACE(shape.Name);
