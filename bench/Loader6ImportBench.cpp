@@ -3,9 +3,10 @@
 // its own, into a fresh session made from the template, with the result manager and the catalogue)
 // in a private installation, against the prepared-INSERT limit of the same fact rows (read back
 // from the imported database; one prepared INSERT per table in one transaction, timed from the
-// open of the database to its close). Ratios on the wall time first, then on the import time (the
-// wall time less the fixed waits the command's counting clock reports; goal: at least 0.6 of the
-// limit's speed), in paired rounds; beside them, the same import with the session summary left out.
+// open of the database to its close). Ratios on the wall time first (goal: at least 0.5 of the limit's
+// speed), then on the import time (the wall time less the fixed waits the command's counting clock
+// reports; goal: at least 0.6), in paired rounds; beside them, the same import with the session summary
+// left out, and the import with the summary against it (goal: within 1.25 x on the wall time).
 // Then the import's own peak memory for a run twice as long
 // (twice the samples) against the run itself (goal: at most 1.2).
 //   sba_bench_loader6_import <work folder> [samples] [rounds]
@@ -75,10 +76,14 @@ int main(int argc, char** argv) {
         const fs::path bin = BinFolder();
         const fs::path run = GenerateOlderRun(dir / "run", samples, 3600);
         TInstallation(dir / "inst", bin, run, ProductIni).Enter();
-        TComparison wall("older import (sba import), wall time", "prepared-INSERT limit, open to close", 0);
+        TComparison wall("older import (sba import), wall time", "prepared-INSERT limit, open to close", 0.5);
         TComparison net("older import (sba import), import time", "prepared-INSERT limit, open to close", 0.6);
         // What the import costs without the session summary it writes at its end (no goal: shown apart).
         TComparison bare("same, without the session summary, import time", "prepared-INSERT limit, open to close", 0);
+        // What the summary adds to a user's wait: the import without it against the import with it, on the
+        // wall time (goal: with the summary within 1.25 x without it).
+        TComparison summary("older import with the session summary, wall", "same without the summary, wall", 1 / 1.25);
+        TComparison summaryNet("older import with the session summary, import time", "same without, import time", 0);
         TRound last;
         for (int i = 0; i < rounds; ++i) {
             last = Round(dir, bin, run, true);
@@ -86,6 +91,8 @@ int main(int argc, char** argv) {
             net.Add(last.Import.ImportSeconds(), last.LimitSeconds);
             const TRound without = Round(dir, bin, run, true, false);
             bare.Add(without.Import.ImportSeconds(), without.LimitSeconds);
+            summary.Add(last.Import.Process.Seconds, without.Import.Process.Seconds);
+            summaryNet.Add(last.Import.ImportSeconds(), without.Import.ImportSeconds());
         }
         std::printf("older complete-mode import: %lld transaction samples of %d vusers, %lld fact rows, %d rounds; "
                     "last: wall %.3f s, fixed waits %.3f s, import %.3f s, peak %ld kB (the program's own)\n",
@@ -96,6 +103,13 @@ int main(int argc, char** argv) {
         wall.Print(static_cast<double>(last.FactRows));
         net.Print(static_cast<double>(last.FactRows));
         bare.Print(static_cast<double>(last.FactRows));
+        summary.Print(static_cast<double>(last.FactRows));
+        summaryNet.Print(static_cast<double>(last.FactRows));
+        std::printf("summary: wall with %.3f s, without %.3f s, ratio %.2f (goal <= 1.25 %s); import time with %.3f s, "
+                    "without %.3f s, ratio %.2f\n",
+                    summary.MedianRoadSeconds(), summary.MedianReferenceSeconds(), 1 / summary.MedianRatio(),
+                    summary.Met() ? "met" : "MISSED", summaryNet.MedianRoadSeconds(),
+                    summaryNet.MedianReferenceSeconds(), 1 / summaryNet.MedianRatio());
 
         const fs::path twice = GenerateOlderRun(dir / "run2", 2 * samples, 2 * 3600);
         long one = 1L << 62, two = 1L << 62;

@@ -45,6 +45,8 @@ run sba_bench_aggregation "Older complete-mode imports of $rows transaction samp
     "$build_dir/bin/sba_bench_aggregation" "$work/aggregation" "$rows" "$rounds"
 run sba_bench_loader6_import "Older complete-mode import of $rows transaction samples, aggregation off, against a prepared INSERT of its Event_meter rows; peak memory of a run twice as long" \
     "$build_dir/bin/sba_bench_loader6_import" "$work/loader6" "$rows" "$rounds"
+run sba_bench_summary_statements "Session summary's star statements over an imported older run of $rows transaction samples, against hand-written aggregate-first statements of the same rows" \
+    "$build_dir/bin/sba_bench_summary_statements" "$work/summary_statements" "$rows" "$rounds"
 run sba_bench_summary_import "Summary-mode import of a run with $rows summary records, against a prepared INSERT of its fact rows" \
     "$build_dir/bin/sba_bench_summary_import" "$work/summary" "$build_dir/data" "$rows"
 run sba_bench_upgrade_template_steps "Upgrade template methods: tree path texts to tree ids over 10^5 paths and a text column to ids, over $rows fact rows, against INSERT INTO ... SELECT copies of the same tables" \

@@ -69,7 +69,27 @@ const std::string& TSba_DriverDataModule::BuildSql(TBuildSqlFlags flags, const s
     BuildFromText(joins);
 
     sql = AssembleSql(flags, intoTable);
+    // The statement that fills the graph table, on the file database, aggregates the fact table first
+    // where its shape allows; the statement as written stays the one shown.
+    executedSql_.clear();
+    if (flags == 0 && intoTable.empty() && !PercentileMode && Dialect() == TSba_SqlDialect::Jet && !joins.empty() &&
+        AggregateFirstOn())
+        executedSql_ = AggregateFirstSql(joins, StarColumns(joins));
     return Sql();
+}
+
+std::vector<TSba_StarColumn> TSba_DriverDataModule::StarColumns(const std::vector<TSba_JoinTable>& joins) {
+    std::string tables = QuoteSqlString(MainFactTable);
+    for (const auto& j : joins) tables += ", " + QuoteSqlString(j.TableName);
+    // Without the catalogue's columns no statement is of the star shape: the statement runs as written.
+    TMatrix rows;
+    metadata_->QueryToArray(
+        "SELECT [Table Name], [Field Name], [Field Type] FROM MetaData WHERE [Table Name] IN (" + tables + ");", rows);
+    metadata_->MetaDataQuery().Close();
+    std::vector<TSba_StarColumn> columns;
+    for (const auto& row : rows)
+        if (row.size() == 3) columns.push_back({row[0], row[1], SameText(Trim(row[2]), "integer")});
+    return columns;
 }
 
 double TSba_DriverDataModule::GetGraphTableAggregate(uint8_t aggregate, const std::string& field,

@@ -58,6 +58,9 @@ public:
     // Builds the statement from the lists; flags leave parts out (see TBuildSqlFlags). The
     // join-table query's failure reaches the caller.
     const std::string& BuildSql(TBuildSqlFlags flags, const std::string& intoTable, std::string& sql);
+    // The text the query thread runs for the last statement built: its aggregate-first form where
+    // the file database's statement has the star shape, else the statement itself.
+    const std::string& ExecutedSql() const { return executedSql_.empty() ? Sql() : executedSql_; }
     void BuildCreateTable(std::string& sql) const { sql = TSba_GraphStatement::BuildCreateTable(); }
     using TSba_GraphStatement::BuildCreateTable;
     // One aggregate over the graph table's first column (restricted to the rows whose column field
@@ -114,6 +117,8 @@ public:
     double RateUnit = 1;
 
 private:
+    // The catalogue's columns of the main fact table and of the joined tables.
+    std::vector<TSba_StarColumn> StarColumns(const std::vector<TSba_JoinTable>& joins);
     void OpenAndBind();
     void SetColumnIndexes();
     void CorrectRates();
@@ -133,6 +138,7 @@ private:
     TSba_DatabaseDataModule* database_ = nullptr;
     TSba_DriverQueryJob queryJob_{*this};
     int countingPasses_ = 0;
+    std::string executedSql_;
     std::unique_ptr<TSba_MetadataDataModule> metadata_;
     std::unique_ptr<TDimensionRangesList> ranges_;
 };

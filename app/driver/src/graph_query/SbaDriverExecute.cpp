@@ -28,7 +28,7 @@ bool IsRateCode(uint8_t code) { return code == agCountG || code == agSumG; }
 
 bool TSba_DriverQueryJob::PercentileMode() const { return driver_.PercentileMode; }
 void TSba_DriverQueryJob::BuildPercentileTable() { driver_.BuildPercentileTable(); }
-std::string TSba_DriverQueryJob::Sql() const { return driver_.Sql(); }
+std::string TSba_DriverQueryJob::Sql() const { return driver_.ExecutedSql(); }
 TSba_DatabaseDataModule* TSba_DriverQueryJob::Database() const { return driver_.Database(); }
 
 // ---- Execute

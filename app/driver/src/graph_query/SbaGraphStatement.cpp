@@ -49,6 +49,7 @@ void TSba_GraphStatement::ResetStatement() {
     orderByText_.clear();
     selectText_.clear();
     fromText_.clear();
+    eventCondition_.clear();
     select_.clear();
     where_.clear();
     groupBy_.clear();
@@ -169,9 +170,13 @@ std::string TSba_GraphStatement::SelectItem(const std::string& expression, const
             break;
         default: item = e; break;
     }
+    return item + AliasPart(alias, code);
+}
+
+std::string TSba_GraphStatement::AliasPart(const std::string& alias, uint8_t aggregateFunction) const {
+    const uint8_t code = aggregateFunction <= agGroupBy ? aggregateFunction : agNone;
     const std::string& name = alias.empty() ? std::string(kDefaultAliases[code]) : alias;
-    if (!name.empty()) item += " as " + AliasText(name);
-    return item;
+    return name.empty() ? std::string() : " as " + AliasText(name);
 }
 
 std::string TSba_GraphStatement::GranularityExpression(const TGranularityStructure& entry) const {
@@ -215,7 +220,8 @@ void TSba_GraphStatement::ApplyEventFilter(int32_t eventId) {
         if (groupBy_[i].Field == "[Event Name]") groupBy_.erase(groupBy_.begin() + i);
     if (!NoEventNameColumn) selectText_ += "," + QuoteSqlString(ShownEventName) + " As EventName ";
     const char* op = EventName == ShownEventName ? " = " : " <> ";
-    whereText_ = "where (" + QuoteName(MainFactTable) + ".[Event ID]" + op + IntToStr(eventId) + ")";
+    eventCondition_ = QuoteName(MainFactTable) + ".[Event ID]" + op + IntToStr(eventId);
+    whereText_ = "where (" + eventCondition_ + ")";
 }
 
 void TSba_GraphStatement::BuildOrderByText() {
@@ -237,6 +243,7 @@ void TSba_GraphStatement::BuildClauses(int32_t eventId) {
     whereText_.clear();
     groupByText_.clear();
     orderByText_.clear();
+    eventCondition_.clear();
     for (const auto& s : select_) AddSelectItem(s.Expression, s.Alias, s.Factor, s.AggregateFunction);
     for (const auto& g : granularity_) {
         const std::string rounding = GranularityExpression(g);

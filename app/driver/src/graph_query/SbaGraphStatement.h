@@ -17,6 +17,18 @@ struct TSba_JoinTable {
     std::string FieldName;
 };
 
+// A column of the main fact table or of a table joined to it, as the catalogue lists it.
+struct TSba_StarColumn {
+    std::string TableName;
+    std::string FieldName;
+    bool Integer = false;
+};
+
+// Whether statements of the star shape on the file database aggregate the main fact table first
+// (on unless switched off; off, every statement runs as written).
+void SetAggregateFirst(bool on);
+bool AggregateFirstOn();
+
 class TSba_GraphStatement {
 public:
     TSba_GraphStatement() = default;
@@ -69,12 +81,24 @@ public:
     void BuildFromText(const std::vector<TSba_JoinTable>& joins);
     const std::string& AssembleSql(TBuildSqlFlags flags, const std::string& intoTable);
 
+    // The statement that gives the rows of AssembleSql(0, "") by aggregating the main fact table by its
+    // join keys and its fact-side group terms first, joining the joined tables to those rows and
+    // aggregating them again. Only for the Jet dialect, after BuildClauses, where every join key is an
+    // integer column of the fact table, every aggregate adds up from parts (counts, sums, minimums,
+    // maximums, sums of squares, averages as a sum over a count) over fact columns and every group
+    // term and condition names a column of one side; empty for any other statement.
+    std::string AggregateFirstSql(const std::vector<TSba_JoinTable>& joins,
+                                  const std::vector<TSba_StarColumn>& columns) const;
+
     // The graph table's CREATE TABLE statement from the current lists.
     std::string BuildCreateTable() const;
 
     // The select item of one entry with its " as [alias]" part.
     std::string SelectItem(const std::string& expression, const std::string& alias, const std::string& factor,
                            uint8_t aggregateFunction) const;
+    // The " as [alias]" part of a select item (the code's default alias when alias is empty); empty
+    // for a code without one.
+    std::string AliasPart(const std::string& alias, uint8_t aggregateFunction) const;
     // The rounding expression of a granularity entry.
     std::string GranularityExpression(const TGranularityStructure& entry) const;
 
@@ -104,6 +128,8 @@ private:
     std::string graphTableName_;
     std::string sql_;
     std::string whereText_, groupByText_, orderByText_, selectText_, fromText_;
+    // The event filter's condition on the main fact table, empty without an event filter.
+    std::string eventCondition_;
     std::vector<TSelectStringStructure> select_;
     std::vector<TFilterStructure> where_;
     std::vector<TGroupByStructure> groupBy_;

@@ -218,6 +218,135 @@ TEST_P(GraphStatementRuns, EventFilterAndGroupBy) {
               (TRows{{"20", "Other than Login", "h1"}, {"10", "Other than Login", "h2"}}));
 }
 
+// The aggregate-first statement of a star shape fills the same graph table as the statement as written:
+// the same columns, rows in the same order, storage types and values; a statement of another shape
+// has none; on the server no statement has one.
+TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
+    connection_->Execute("UPDATE [Event_meter] SET [Value] = 3 WHERE [End Time] > 12;");
+    connection_->Execute("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value], [Host ID]) VALUES (1, 2.5, NULL, 1);");
+    connection_->Execute("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value], [Host ID]) VALUES (3, 2.5, 7, 1);");
+    const std::vector<TSba_StarColumn> columns = {
+        {"Event_meter", "Event ID", true}, {"Event_meter", "End Time", false}, {"Event_meter", "Value", false},
+        {"Event_meter", "Host ID", true},  {"Event_map", "Event ID", true},    {"Event_map", "Event Name", false},
+        {"Host", "Host ID", true},         {"Host", "Host Name", false}};
+    const std::vector<TSba_JoinTable> both = {{"Event_map", "Event ID"}, {"Host", "Host ID"}};
+    const std::vector<TSba_JoinTable> events = {{"Event_map", "Event ID"}};
+    struct TShape {
+        const char* Name;
+        std::function<void(RunStatement&)> Fill;
+        std::vector<TSba_JoinTable> Joins;
+        bool Rewritten;
+    };
+    auto aggregates = [](RunStatement& st) {
+        st.AddSelect("[Value]", "", "", agCount, rsNone);
+        st.AddSelect("[Value]", "", "", agSum, rsNone);
+        st.AddSelect("[Value]", "", "", agMin, rsNone);
+        st.AddSelect("[Value]", "Top]Value", "", agMax, rsNone);
+        st.AddSelect("[Value]", "", "", agAvg, rsNone);
+        st.AddSelect("[Value]", "", "[Event_meter].[Host ID]", agAvg, rsNone);
+        st.AddSelect("[Value]", "", "", agSumSquares, rsNone);
+        st.AddSelect("[Value]", "", "[Event_meter].[Event ID]", agSumSquares, rsNone);
+    };
+    const TShape shapes[] = {
+        {"map group terms and a map condition",
+         [&](RunStatement& st) {
+             aggregates(st);
+             st.AddGroupBy("[Event Name]", "[Event Name]", "");
+             st.AddGroupBy("[Host Name]", "[Host Name]", "Host");
+             st.AddWhere("[Host Name]", "[Host Name] <> 'h3'");
+         },
+         both, true},
+        {"time buckets, rates and a fact condition",
+         [&](RunStatement& st) {
+             st.AddSelect("[Value]", "", "", agCountG, rsNone);
+             st.AddSelect("", "", "", agInterval, rsNone);
+             st.AddSelect("[Value]", "", "", agSumG, rsNone);
+             st.AddGranularity("[End Time]", "2.5", "", true, 1, 14);
+             st.AddGroupBy("[Event Name]", "[Event Name]", "");
+             st.AddWhere("[End Time]", "[End Time] >= 1");
+         },
+         events, true},
+        {"a fact column as group term and the event filter",
+         [&](RunStatement& st) {
+             aggregates(st);
+             st.AddSelect("[Host ID]", "", "", agGroupBy, rsNone);
+             st.AddGroupBy("[Event Name]", "[Event Name]", "");
+             st.EventName = "Login";
+             st.ShownEventName = "Other than Login";
+         },
+         events, true},
+        {"a standard deviation", [&](RunStatement& st) {
+             st.AddSelect("[Value]", "", "", agStd, rsNone);
+             st.AddGroupBy("[Event Name]", "[Event Name]", "");
+         }, events, false},
+        {"a column without aggregate", [&](RunStatement& st) {
+             st.AddSelect("[Value]", "", "", agCount, rsNone);
+             st.AddSelect("[End Time]", "", "", agNone, rsNone);
+             st.AddGroupBy("[Event Name]", "[Event Name]", "");
+         }, events, false},
+        {"an expression as argument", [&](RunStatement& st) {
+             st.AddSelect("[Value]*2", "", "", agSum, rsNone);
+             st.AddGroupBy("[Event Name]", "[Event Name]", "");
+         }, events, false},
+        {"a join key named with its table as the first group term", [&](RunStatement& st) {
+             aggregates(st);
+             st.AddGroupBy("[Event_meter].[Event ID]", "[Event_meter].[Event ID]", "");
+             st.AddGroupBy("[Event Name]", "[Event Name]", "");
+         }, events, true},
+        {"no group term", [&](RunStatement& st) { st.AddSelect("[Value]", "", "", agCount, rsNone); }, events, false},
+        {"no join", [&](RunStatement& st) {
+             st.AddSelect("[Value]", "", "", agCount, rsNone);
+             st.AddGroupBy("[Host ID]", "[Host ID]", "");
+         }, {}, false},
+    };
+    auto typed = [&](const std::string& table) {
+        auto rows = connection_->ExecuteQuery("SELECT * FROM [" + table + "] WHERE 1 = 0");
+        std::string list;
+        for (const std::string& c : rows->FieldNames())
+            list += (list.empty() ? "" : ", ") + std::string("typeof(") + QuoteName(c) + ") || ':' || quote(" + QuoteName(c) + ")";
+        TRows result;
+        for (auto set = connection_->ExecuteQuery("SELECT " + list + " FROM [" + table + "]"); !set->Eof(); set->Next()) {
+            std::vector<std::string> row;
+            for (int i = 0; i < set->FieldCount(); ++i) row.push_back(set->Fields(i).AsString());
+            result.push_back(row);
+        }
+        return std::make_pair(rows->FieldNames(), result);
+    };
+    // The server keeps every statement as written.
+    if (Dialect() == TSba_SqlDialect::SqlServer) {
+        for (const TShape& shape : shapes) {
+            RunStatement st(Dialect());
+            shape.Fill(st);
+            st.Build(shape.Joins, 1);
+            EXPECT_EQ(st.AggregateFirstSql(shape.Joins, columns), "") << shape.Name;
+        }
+        return;
+    }
+    int n = 0;
+    for (const TShape& shape : shapes) {
+        SCOPED_TRACE(shape.Name);
+        RunStatement st(Dialect());
+        shape.Fill(st);
+        st.SetGraphTableNameText("W" + IntToStr(++n));
+        connection_->Execute(st.Build(shape.Joins, 1));
+        const std::string first = st.AggregateFirstSql(shape.Joins, columns);
+        ASSERT_EQ(!first.empty(), shape.Rewritten) << first;
+        if (first.empty()) continue;
+        st.SetGraphTableNameText("F" + IntToStr(n));
+        connection_->Execute(st.AggregateFirstSql(shape.Joins, columns));
+        const auto written = typed("W" + IntToStr(n));
+        EXPECT_FALSE(written.second.empty());
+        EXPECT_EQ(typed("F" + IntToStr(n)), written) << first;
+    }
+    // Switched off, no statement is rewritten.
+    SetAggregateFirst(false);
+    RunStatement st(Dialect());
+    shapes[0].Fill(st);
+    st.Build(both);
+    EXPECT_EQ(st.AggregateFirstSql(both, columns), "");
+    SetAggregateFirst(true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, GraphStatementRuns, ::testing::ValuesIn(FixtureBackends()),
                          [](const ::testing::TestParamInfo<TFixtureBackend>& info) { return info.param.Name; });
 

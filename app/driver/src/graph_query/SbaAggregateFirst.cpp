@@ -1,0 +1,305 @@
+// The aggregate-first form of a star statement: the main fact table aggregated by its join keys and
+// its fact-side group terms, the joined tables joined to those few rows, and the rows aggregated
+// again (counts and sums added, minimums of minimums, maximums of maximums).
+#include <atomic>
+
+#include "DbTypes.h"
+#include "SbaGraphStatement.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+std::atomic<bool> aggregateFirst{true};
+
+bool NoFactorText(const std::string& factor) { return factor.empty() || factor == "[]"; }
+
+// A single name: "[a]]b]" (unbracketed, "]]" read as "]") or a plain name.
+bool NameOf(const std::string& text, std::string& name) {
+    if (IsOneBracketedName(text)) {
+        name.clear();
+        for (size_t i = 1; i + 1 < text.size(); ++i) {
+            name += text[i];
+            if (text[i] == ']') ++i;
+        }
+        return true;
+    }
+    if (!IsPlainDbName(text)) return false;
+    name = text;
+    return true;
+}
+
+// A column reference: a name, or a table name and a name with a "." between them outside brackets.
+bool SplitColumnRef(const std::string& text, std::string& table, std::string& column) {
+    table.clear();
+    if (NameOf(text, column)) return true;
+    bool bracketed = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!bracketed && c == '[') {
+            bracketed = true;
+        } else if (bracketed && c == ']') {
+            if (i + 1 < text.size() && text[i + 1] == ']') ++i;
+            else bracketed = false;
+        } else if (!bracketed && c == '.') {
+            return NameOf(text.substr(0, i), table) && NameOf(text.substr(i + 1), column) && !table.empty();
+        }
+    }
+    return false;
+}
+
+enum class TSide { Fact, Map, Unknown };
+
+// The tables of one star statement and the columns the catalogue lists for them.
+class TStar {
+public:
+    TStar(const std::string& main, const std::vector<TSba_JoinTable>& joins, const std::vector<TSba_StarColumn>& columns)
+        : main_(main), joins_(joins), columns_(columns) {}
+
+    const TSba_StarColumn* Find(const std::string& table, const std::string& column) const {
+        for (const auto& c : columns_)
+            if (SameText(c.TableName, table) && SameText(c.FieldName, column)) return &c;
+        return nullptr;
+    }
+    bool InAJoinedTable(const std::string& column) const {
+        for (const auto& j : joins_)
+            if (Find(j.TableName, column)) return true;
+        return false;
+    }
+    // The side a column reference reads; the fact column's name in factColumn. A name that both
+    // sides hold, or neither, is of no side.
+    TSide SideOf(const std::string& ref, std::string* factColumn = nullptr) const {
+        std::string table, column;
+        if (!SplitColumnRef(ref, table, column)) return TSide::Unknown;
+        TSide side = TSide::Unknown;
+        if (!table.empty()) {
+            if (SameText(table, main_)) {
+                side = Find(main_, column) ? TSide::Fact : TSide::Unknown;
+            } else {
+                for (const auto& j : joins_)
+                    if (SameText(table, j.TableName)) side = Find(j.TableName, column) ? TSide::Map : TSide::Unknown;
+            }
+        } else {
+            const bool fact = Find(main_, column) != nullptr, map = InAJoinedTable(column);
+            side = fact == map ? TSide::Unknown : fact ? TSide::Fact : TSide::Map;
+        }
+        if (side == TSide::Fact && factColumn) *factColumn = column;
+        return side;
+    }
+    bool IntegerFactColumn(const std::string& column) const {
+        const TSba_StarColumn* c = Find(main_, column);
+        return c && c->Integer;
+    }
+
+private:
+    const std::string& main_;
+    const std::vector<TSba_JoinTable>& joins_;
+    const std::vector<TSba_StarColumn>& columns_;
+};
+
+// The inner statement's select list and grouping as the outer one comes to need them.
+class TInner {
+public:
+    // A fact column the outer statement reads by its own name, grouped once.
+    void AddColumn(const std::string& column) {
+        for (const auto& c : columns_)
+            if (SameText(c, column)) return;
+        columns_.push_back(column);
+        Add(QuoteName(column), true);
+    }
+    // A fact-side group term under a name of its own; the outer statement's reference to it.
+    std::string AddTerm(const std::string& expression) {
+        const std::string name = QuoteName("sba_term" + IntToStr(terms_++));
+        Add(expression + " AS " + name, false);
+        group_.push_back(expression);
+        return name;
+    }
+    // A part of an aggregate; the outer statement's reference to it.
+    std::string AddPart(const std::string& aggregate) {
+        const std::string name = QuoteName("sba_part" + IntToStr(parts_++));
+        Add(aggregate + " AS " + name, false);
+        return name;
+    }
+    void AddCondition(const std::string& condition) {
+        where_ += where_.empty() ? " where (" : " and (";
+        where_ += condition + ")";
+    }
+    std::string Sql(const std::string& table) const {
+        std::string sql = "SELECT " + items_ + " FROM " + TableRef(table) + where_ + " group by ";
+        for (size_t i = 0; i < group_.size(); ++i) sql += (i ? ", " : "") + group_[i];
+        return sql;
+    }
+
+private:
+    void Add(const std::string& item, bool grouped) {
+        items_ += items_.empty() ? item : ", " + item;
+        if (grouped) group_.push_back(item);
+    }
+    std::string items_, where_;
+    std::vector<std::string> columns_, group_;
+    int terms_ = 0, parts_ = 0;
+};
+
+// The text of a list: "head a, b" or empty.
+std::string ListText(const char* head, const std::vector<std::string>& terms) {
+    if (terms.empty()) return std::string();
+    std::string text = head;
+    for (size_t i = 0; i < terms.size(); ++i) text += (i ? ", " : "") + terms[i];
+    return text;
+}
+
+}  // namespace
+
+void SetAggregateFirst(bool on) { aggregateFirst.store(on); }
+bool AggregateFirstOn() { return aggregateFirst.load(); }
+
+std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTable>& joins,
+                                                   const std::vector<TSba_StarColumn>& columns) const {
+    if (!AggregateFirstOn() || dialect_ != TSba_SqlDialect::Jet || joins.empty() || MainFactTable.empty())
+        return std::string();
+    const TStar star(MainFactTable, joins, columns);
+    TInner inner;
+    for (const auto& j : joins) {
+        if (!star.IntegerFactColumn(j.FieldName)) return std::string();
+        inner.AddColumn(j.FieldName);
+    }
+    // The outer statement's select items, group terms and conditions; a term of the fact side reads
+    // the inner statement's column.
+    std::vector<std::string> items, group, where;
+    const std::string none;
+    // A group term: as written on the map side, or of the fact side's column read by its own name, or
+    // (given an alias) an expression of fact columns read under an inner name. False for any other.
+    auto groupTerm = [&](const std::string& field, const std::string& expression, bool aliased,
+                         std::string& outer) -> bool {
+        std::string column, table, name;
+        const bool plain = SplitColumnRef(expression, table, name);
+        const TSide side = star.SideOf(plain ? expression : field, &column);
+        if (side == TSide::Map) {
+            outer = expression;
+            return true;
+        }
+        if (side != TSide::Fact) return false;
+        if (plain) {
+            inner.AddColumn(column);
+            outer = expression;
+            return true;
+        }
+        if (!aliased) return false;
+        outer = inner.AddTerm(expression);
+        return true;
+    };
+    // An aggregate's argument: one column of the fact table.
+    auto factArgument = [&](const std::string& text) { return star.SideOf(text) == TSide::Fact; };
+
+    for (const auto& s : select_) {
+        const uint8_t code = s.AggregateFunction;
+        const std::string& e = s.Expression;
+        const std::string& f = s.Factor;
+        const bool factor = !NoFactorText(f);
+        if (code == agGroupBy) {
+            std::string term;
+            if (!groupTerm(e, e, false, term)) return std::string();
+            items.push_back(SelectItem(term, s.Alias, none, agGroupBy));
+            group.push_back(term);
+            continue;
+        }
+        const bool needsArgument = code != agCount && code != agCountG && code != agInterval;
+        if (needsArgument && (!factArgument(e) || (factor && !factArgument(f)))) return std::string();
+        const std::string sum = factor ? "Sum(" + e + "*" + f + ")" : "Sum(" + e + ")";
+        auto perGranularity = [&](std::string text) {
+            for (const auto& g : granularity_) text += "/" + g.Granularity;
+            return text;
+        };
+        std::string item;
+        switch (code) {
+            case agSum: item = "Sum(" + inner.AddPart(sum) + ")"; break;
+            case agSumG: item = perGranularity("Sum(" + inner.AddPart(sum) + ")"); break;
+            case agCount: item = "Sum(" + inner.AddPart("Count(*)") + ")"; break;
+            case agCountG: item = perGranularity("Sum(" + inner.AddPart("Count(*)") + ")"); break;
+            case agMax: item = "Max(" + inner.AddPart("Max(" + e + ")") + ")"; break;
+            case agMin: item = "Min(" + inner.AddPart("Min(" + e + ")") + ")"; break;
+            case agSumSquares:
+                item = "Sum(" +
+                       inner.AddPart(factor ? "Sum((" + f + ")*(" + e + ")*(" + e + "))" : "Sum((" + e + ")*(" + e + "))") +
+                       ")";
+                break;
+            case agAvg:
+                if (factor) {
+                    const std::string top = inner.AddPart("sum((" + e + ")*(" + f + "))");
+                    item = "Sum(" + top + ")/Sum(" + inner.AddPart("sum(" + f + ")") + ")";
+                } else {
+                    // The dialect's "/" divides as floats: an average of whole numbers stays a float.
+                    const std::string total = inner.AddPart("Sum(" + e + ")");
+                    item = "Sum(" + total + ")/Sum(" + inner.AddPart("Count(" + e + ")") + ")";
+                }
+                break;
+            case agInterval: {
+                double product = 1;
+                for (const auto& g : granularity_) product *= StrToFloat(g.Granularity);
+                item = FloatToDotText(product);
+                break;
+            }
+            default: return std::string();  // not made of parts, or no aggregate
+        }
+        items.push_back(item + AliasPart(s.Alias, code));
+    }
+    for (const auto& g : granularity_) {
+        std::string term;
+        if (!groupTerm(g.Field, GranularityExpression(g), true, term)) return std::string();
+        items.push_back(SelectItem(term, g.Alias.empty() ? "Granu" : g.Alias, none, agNone));
+        group.push_back(term);
+    }
+    std::string eventColumn;
+    if (!EventName.empty() && !NoEventNameColumn) eventColumn = "," + QuoteSqlString(ShownEventName) + " As EventName ";
+    if (!eventCondition_.empty()) inner.AddCondition(eventCondition_);
+    std::vector<std::string> groupByTerms;
+    for (const auto& g : groupBy_) {
+        std::string term;
+        if (!groupTerm(g.Field, g.Expression, !g.Alias.empty(), term)) return std::string();
+        groupByTerms.push_back(term);
+        group.push_back(term);
+    }
+    for (const auto& w : where_) {
+        const TSide side = star.SideOf(w.Field);
+        if (side == TSide::Fact) inner.AddCondition(w.Condition);
+        else if (side == TSide::Map) where.push_back("(" + w.Condition + ")");
+        else return std::string();
+    }
+    if (group.empty() || select_.empty()) return std::string();
+    // The order as written: the first group-by entry by its field, which must then be a term.
+    std::vector<std::string> order;
+    for (size_t i = 0; i < groupBy_.size(); ++i) {
+        if (i > 0) {
+            order.push_back(groupByTerms[i]);
+            continue;
+        }
+        // Ordered by a column that is not its group term, the rows of one term would come in no set order.
+        const std::string& field = groupBy_[0].Field;
+        if (field != groupBy_[0].Expression || groupByTerms[0] != field) return std::string();
+        order.push_back(field);
+    }
+    for (size_t i = 0; i < granularity_.size(); ++i) order.push_back(group[group.size() - groupBy_.size() - granularity_.size() + i]);
+
+    std::string select = Top >= 0 ? "SELECT TOP " + IntToStr(Top) + " " : "SELECT ";
+    for (size_t i = 0; i < items.size(); ++i) select += (i ? ", " : "") + items[i];
+    select += eventColumn;
+    for (size_t i = 0; i < groupBy_.size(); ++i) {
+        // A term read under an inner name keeps the entry's alias; any other is the entry as written.
+        select += ", " + SelectItem(groupByTerms[i], groupBy_[i].Alias, none, agNone);
+    }
+    const std::string main = TableRef(MainFactTable);
+    std::string from = "From " + std::string(joins.size(), '(') + "(" + inner.Sql(MainFactTable) + ") AS " +
+                       QuoteName(MainFactTable);
+    for (const auto& j : joins) {
+        const std::string table = TableRef(j.TableName);
+        const std::string field = QuoteName(j.FieldName);
+        from += " inner join " + table + " on (" + main + "." + field + " = " + table + "." + field + "))";
+    }
+    std::string whereText;
+    for (size_t i = 0; i < where.size(); ++i) whereText += (i ? " and " : "where ") + where[i];
+    return select + " INTO " + QuoteName(graphTableName_) + " " + from + " " + whereText + " " +
+           ListText("group by ", group) + " " + ListText("order by ", order) + ";";
+}
+
+}  // namespace sba
