@@ -122,6 +122,7 @@ private:
     int32_t maxRecordsAllowedInASingleMaster_ = 50000;
     int32_t maxRecordsAllowedInAllMasters_ = 100000;
     int32_t serverConnectionTimeout_ = 40;
+    int32_t connectionTimeout_ = 40;  // of the database connection
     bool attached_ = false;
     std::shared_ptr<TAdoConnection> connection_;
 };
