@@ -87,6 +87,8 @@ public:
     int32_t MaxRecordsAllowedInASingleMaster() const { return maxRecordsAllowedInASingleMaster_; }
     int32_t MaxRecordsAllowedInAllMasters() const { return maxRecordsAllowedInAllMasters_; }
     int32_t ServerConnectionTimeout() const { return serverConnectionTimeout_; }
+    // The connect limit of the database connection, for the module's further connections.
+    int32_t ConnectionTimeout() const { return connectionTimeout_; }
 
     // The text of the last error this module reported (a failed copy, connection or drop), with
     // the system's reason; "" when none.

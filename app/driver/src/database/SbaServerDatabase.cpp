@@ -109,6 +109,7 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
         server.Execute("CREATE DATABASE [" + work + "]");
         try {
             TAdoConnection build;
+            build.ConnectionTimeout = module.ServerConnectionTimeout();
             // A cancel of the work in hand ends the build too.
             const TEnlistedConnection enlisted(build);
             build.SetConnectionString(WithConnectionValue(module.GetServerConnectionString(), "Initial Catalog", work));
@@ -121,6 +122,7 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
             // stopped answering refuses it at once.
             try {
                 TAdoConnection cleanUp;
+                cleanUp.ConnectionTimeout = module.ServerConnectionTimeout();
                 cleanUp.SetConnectionString(module.GetServerConnectionString());
                 cleanUp.Open();
                 cleanUp.Execute("DROP DATABASE IF EXISTS [" + work + "]");
