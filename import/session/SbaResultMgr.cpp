@@ -523,23 +523,11 @@ void TSba_ResultMgr::SaveToIni(TCustomIniFile& ini) {
 }
 
 void TSba_ResultMgr::CheckDatabaseIdentity() {
-    TAdoConnection& connection = database_->Connection();
-    const std::string held = ServerDatabaseId(connection, DBConfig.DataBaseName);
+    const std::string held = ServerDatabaseId(database_->Connection(), DBConfig.DataBaseName);
     if (!held.empty() && held != DataBaseId)
         throw Exception("The database " + DBConfig.DataBaseName + " on server " + DBConfig.CurrServer +
                         " belongs to another session: the session file " + SessionFile +
                         " does not name its own database; nothing of that database was changed");
-    if (!held.empty()) return;
-    if (DataBaseId.empty()) {
-        DataBaseId = NewServerDatabaseId();
-        return;
-    }
-    try {
-        SetServerDatabaseId(connection, DBConfig.DataBaseName, DataBaseId);
-    } catch (const std::exception& e) {
-        WriteLogLine("The identity of the database " + DBConfig.DataBaseName + " was not recorded: " + e.what(),
-                     llWarning);
-    }
 }
 
 void TSba_ResultMgr::OpenDatabase() {

@@ -131,8 +131,9 @@ public:
     DataCollectionCfgRec DataConfig;
 
 private:
-    // Refuses a server database that holds another session's identity; one that holds none takes the
-    // session's (a session without one gets one, which its next save records).
+    // Refuses a server database that holds an identity other than the session file's (also one the
+    // file does not record: the database belongs to another session). A database made before
+    // identities holds none and is taken as it is, and is never written to for it.
     void CheckDatabaseIdentity();
     void RemoveResult(int32_t index, bool removeRows);
     std::string DatabaseFile() const { return SessionStem(SessionFile) + "mdb"; }

@@ -124,8 +124,8 @@ std::string RowsOfDatabase(TAdoConnection& c) {
 
 // A session file edited to name another session's database on the same server: the import into it
 // and its opening are refused, and the other database keeps every row. A session file from before
-// identities (none in it nor in its database) still opens and imports; its save records the
-// identity, which its database takes at the next opening.
+// identities (none in it nor in its database) still opens and imports, and its database is left
+// without one.
 TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
     test::TPgThrowAwayServer server;
     SBA_REQUIRE_OWN_SERVER(server);
@@ -164,13 +164,13 @@ TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
     }
     const RunResult legacy = Shell(Bin("sba") + " import run --session b", dir.str());
     ASSERT_EQ(legacy.status, 0) << legacy.out;
-    const std::string recorded = TMemIniFile(bFile).ReadString("Workspace", "DataBaseId", "");
-    EXPECT_FALSE(recorded.empty());
-    ASSERT_EQ(Shell(Bin("sba") + " session b", dir.str()).status, 0);
+    const RunResult reopened = Shell(Bin("sba") + " session b", dir.str());
+    EXPECT_EQ(reopened.status, 0) << reopened.out;
+    EXPECT_FALSE(TMemIniFile(bFile).ValueExists("Workspace", "DataBaseId"));
     auto comment = OwnServerConnection(server, "postgres")
                        ->ExecuteQuery("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = '" +
                                       LowerCase(bDatabase) + "'");
-    EXPECT_EQ(comment->Fields(0).AsString(), "sba session " + recorded);
+    EXPECT_TRUE(comment->Fields(0).IsNull());
 }
 
 // A password with blanks at both ends (and quotes, a backslash and a ";" inside) logs in, from

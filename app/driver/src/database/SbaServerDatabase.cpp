@@ -163,12 +163,16 @@ bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sour
     bool ok = true;
     try {
         module.Connection().Execute("CREATE DATABASE " + QuoteName(target) + " TEMPLATE " + QuoteName(source));
-        // The server copies no comment: a copy of a session's database keeps the session's id.
-        const std::string id = ServerDatabaseId(module.Connection(), source);
-        if (!id.empty()) SetServerDatabaseId(module.Connection(), target, id);
     } catch (const EDatabaseError& e) {
         error = Describe(e);
         ok = false;
+    }
+    // The server copies no comment: a copy of a session's database keeps the session's id. A copy
+    // without it stands all the same; its session's next opening records the id again.
+    try {
+        const std::string id = ok ? ServerDatabaseId(module.Connection(), source) : "";
+        if (!id.empty()) SetServerDatabaseId(module.Connection(), target, id);
+    } catch (const EDatabaseError&) {
     }
     module.Connection().Close();
     return ok;
