@@ -592,6 +592,9 @@ private:
         std::string text = "the result " + paths_.ResultFile + " was not imported";
         if (cancelled) text += ": Analysis of result directory " + paths_.ResultFile + " aborted by user";
         if (FAILED(hr)) text += ": " + CallFailure("AddSba_Result", hr);
+        // The result manager keeps a first import's marker once a connection to the server logged in.
+        if (!existing_ && config_.DBType == 2 && !TSba_ImportMarker::Exists(paths_.SessionFile))
+            text += "; no database was made on the server " + config_.CurrServer + " (no connection to it logged in)";
         if (!errorLog_.empty()) text += "; import error log " + errorLog_;
         const TLogFileInfo log = LogFileInfo();
         if (log.Enabled && !log.FileName.empty()) text += "; settings log " + log.FileName;
@@ -671,7 +674,9 @@ private:
         db.SetHideSqlErrors(true);
         bool dropped = true;
         std::error_code ec;
-        if (config_.DBType == 2 || fs::exists(paths_.Database, ec)) {
+        // A server database exists only after the result manager marked the import: without its
+        // marker, none was made (the server was never reached), and the server is not asked.
+        if (config_.DBType == 2 ? TSba_ImportMarker::Exists(paths_.SessionFile) : fs::exists(paths_.Database, ec)) {
             // After a Ctrl-C, a server that does not answer holds the clean-up for a few seconds only.
             const auto started = std::chrono::steady_clock::now();
             const TEnlistedConnection enlisted(db.Connection());

@@ -21,6 +21,7 @@
 #include "SbaResult.h"
 #include "SbaResultError.h"
 #include "SbaResultSeams.h"
+#include "SbaServerDatabase.h"
 #include "SbaSettings.h"
 #include "Scramble.h"
 #include "SqlitePlannerStatistics.h"
@@ -148,6 +149,12 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         const TUIProgress* progress = GetUIProgress();
         return progress && progress->IsCancelled();
     };
+    // A first import whose server no connection ever logged in to made no database there: its
+    // marker goes, so that nothing of the new session is left for a database that never was.
+    const auto forgetUnmadeDatabase = [&] {
+        if (first && marked && DBConfig.DBType == 2 && !ServerEverReached(DBConfig.CurrServer))
+            TSba_ImportMarker::Remove(SessionFile);
+    };
     TSba_MetadataInfo::TRowMarks marks;
     {
         if (first) {
@@ -177,7 +184,13 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                     !createError.empty() ? createError : database_ ? database_->LastError() : std::string();
                 enlisted.reset();
                 if (first) database_.reset();
+                forgetUnmadeDatabase();
                 return nullptr;
+            }
+            // A new server database carries the session's identity from the start.
+            if (first && DBConfig.DBType == 2) {
+                DataBaseId = NewServerDatabaseId();
+                SetServerDatabaseId(database_->Connection(), DBConfig.DataBaseName, DataBaseId);
             }
             // The rows of an import killed before its session file was saved go before they can be doubled.
             if (!first) {
@@ -201,7 +214,9 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                 if (database_ && SessionFile == WorkingPath) database_->DropDatabase("");
                 database_.reset();
                 DBConfig.DataBaseName.clear();
+                DataBaseId.clear();
             }
+            forgetUnmadeDatabase();
             if (aborted) throw ESba_ResultError(abortedText);
             throw;
         }
@@ -218,6 +233,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
             if (SessionFile == WorkingPath) database_->DropDatabase("");
             database_.reset();
             DBConfig.DataBaseName.clear();
+            DataBaseId.clear();
         }
         // A further import wrote no row before it failed here; a first one's database goes with its
         // caller, which removes the marker then.
@@ -388,6 +404,7 @@ void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows) {
         SessionEndTime = -1;
         VerNo = 7;
         DBConfig.DataBaseName.clear();
+        DataBaseId.clear();
         if (neverSaved && !SessionFile.empty()) PrepareFileForWrite(SessionFile);
     } else if (removeRows && existed) {
         RebuildMetadata();
@@ -404,6 +421,14 @@ TSba_Result* TSba_ResultMgr::LoadResult(TCustomIniFile& ini, const std::string& 
         if (!database_->Connect(false)) {
             database_.reset();
             throw Exception("File is read only");
+        }
+        if (DBConfig.DBType == 2) {
+            try {
+                CheckDatabaseIdentity();
+            } catch (const std::exception&) {
+                database_.reset();
+                throw;
+            }
         }
         try {
             metadataInfo_ = TSba_MetadataInfo::CreateFromCache(DatabaseFile(), database_.get());
@@ -460,6 +485,7 @@ void TSba_ResultMgr::LoadFromIni(TCustomIniFile& ini) {
     d.StorageLoc = ini.ReadString(Workspace, "StorageLoc", GetTempDir());
     d.PhStorageLoc = ini.ReadString(Workspace, "PhStorageLoc", GetTempDir());
     d.WinIntSec = ini.ReadBool(Workspace, "WinIntSec", true);
+    DataBaseId = d.DBType == 2 ? ini.ReadString(Workspace, "DataBaseId", "") : "";
     LastImportError.clear();
 }
 
@@ -479,6 +505,7 @@ void TSba_ResultMgr::SaveToIni(TCustomIniFile& ini) {
     ini.WriteString(Workspace, "StorageLoc", DBConfig.StorageLoc);
     ini.WriteString(Workspace, "PhStorageLoc", DBConfig.PhStorageLoc);
     ini.WriteBool(Workspace, "WinIntSec", DBConfig.WinIntSec);
+    if (DBConfig.DBType == 2 && !DataBaseId.empty()) ini.WriteString(Workspace, "DataBaseId", DataBaseId);
     const DataCollectionCfgRec& c = DataConfig;
     ini.WriteInteger(DataConfigSection, "CollectionMode", c.CollectionMode);
     ini.WriteString(DataConfigSection, "IngnoreFlds", c.IngnoreFlds);
@@ -493,6 +520,14 @@ void TSba_ResultMgr::SaveToIni(TCustomIniFile& ini) {
     ini.WriteInteger(DataConfigSection, "FSartTime", c.FSartTime);
     ini.WriteInteger(DataConfigSection, "FEndTime", c.FEndTime);
     if (database_) database_->SetKeepDatabase(true);
+}
+
+void TSba_ResultMgr::CheckDatabaseIdentity() {
+    const std::string held = ServerDatabaseId(database_->Connection(), DBConfig.DataBaseName);
+    if (!held.empty() && held != DataBaseId)
+        throw Exception("The database " + DBConfig.DataBaseName + " on server " + DBConfig.CurrServer +
+                        " belongs to another session: the session file " + SessionFile +
+                        " does not name its own database; nothing of that database was changed");
 }
 
 void TSba_ResultMgr::OpenDatabase() {

@@ -126,9 +126,15 @@ public:
     std::string SesLang;
     TSba_WebMeasurement WebMeasurements[2] = {{"mic_conn", "Hits", 5}, {"mic_recv", "Throughput", 5}};
     DBConfigRec DBConfig;
+    // The identity of the session's server database as the session file records it ("" for none yet).
+    std::string DataBaseId;
     DataCollectionCfgRec DataConfig;
 
 private:
+    // Refuses a server database that holds an identity other than the session file's (also one the
+    // file does not record: the database belongs to another session). A database made before
+    // identities holds none and is taken as it is, and is never written to for it.
+    void CheckDatabaseIdentity();
     void RemoveResult(int32_t index, bool removeRows);
     std::string DatabaseFile() const { return SessionStem(SessionFile) + "mdb"; }
     // The catalogue objects over the database (fresh from the database, or from the cache file).

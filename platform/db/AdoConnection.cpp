@@ -20,6 +20,7 @@ void TAdoConnection::Open() {
     if (Connected()) return;
     TDbOpenParams params = ParseConnectionString(connectionString_);
     params.ConnectTimeoutSec = ConnectionTimeout;
+    params.AnswerTimeoutSec = ServerAnswerTimeout();
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     params.ConnectCancelled = cancelled;
     {

@@ -45,6 +45,9 @@ struct TDbOpenParams {
     std::string Password;     // servers: never logged, never in an exception text
     bool IntegratedSecurity = false;
     int ConnectTimeoutSec = 15;
+    // Servers: the longest a statement waits without a byte from the server (nor one taken by it),
+    // in seconds; then it is cancelled. 0: no limit.
+    int AnswerTimeoutSec = 0;
     // Set from another thread, it ends a connect that waits for the server (servers only).
     std::shared_ptr<const std::atomic<bool>> ConnectCancelled;
 };
@@ -95,6 +98,15 @@ public:
 // Opens a session for a provider name; every Jet provider name maps to SQLite.
 // Raises EDatabaseError (without the password) when the database cannot be opened.
 std::unique_ptr<TDbSession> OpenDbSession(const TDbOpenParams& params);
+
+// The answer limit of the server connections opened from now on (TDbOpenParams::AnswerTimeoutSec),
+// a setting of the process; DefaultServerAnswerTimeoutSec until it is set.
+constexpr int DefaultServerAnswerTimeoutSec = 300;
+void SetServerAnswerTimeout(int seconds);
+int ServerAnswerTimeout();
+// Whether a connection of this process logged in to the server of the data source ("host[:port]",
+// without regard to case): only then may a statement of it have reached that server.
+bool ServerEverReached(const std::string& dataSource);
 
 // The backend a provider name maps to; None for names no backend serves.
 enum class TDbBackendKind { None, Sqlite, PostgreSql };

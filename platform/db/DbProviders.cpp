@@ -12,10 +12,14 @@ namespace sba {
 
 namespace {
 std::atomic<char> jetTextDelimiter{','};
+std::atomic<int> serverAnswerTimeout{DefaultServerAnswerTimeoutSec};
 }
 
 void SetJetTextDelimiter(char delimiter) { jetTextDelimiter.store(delimiter); }
 char JetTextDelimiter() { return jetTextDelimiter.load(); }
+
+void SetServerAnswerTimeout(int seconds) { serverAnswerTimeout.store(seconds > 0 ? seconds : 0); }
+int ServerAnswerTimeout() { return serverAnswerTimeout.load(); }
 
 TDbBackendKind BackendOfProvider(const std::string& provider) {
     std::string p = UpperCase(Trim(provider));

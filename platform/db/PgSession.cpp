@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "FileSystem.h"
@@ -43,6 +44,11 @@ std::mutex& UnansweredMutex() {
 }
 std::map<std::string, std::chrono::steady_clock::time_point>& UnansweredServers() {
     static std::map<std::string, std::chrono::steady_clock::time_point> servers;
+    return servers;
+}
+// The servers a connection of this process logged in to, by data source.
+std::set<std::string>& ReachedServers() {
+    static std::set<std::string> servers;
     return servers;
 }
 bool RecentlyUnanswered(const std::string& source) {
@@ -197,6 +203,11 @@ void AppendCopyValue(std::string& out, std::string_view v) {
 
 }  // namespace
 
+bool ServerEverReached(const std::string& dataSource) {
+    std::lock_guard lock(UnansweredMutex());
+    return ReachedServers().count(LowerCase(dataSource)) > 0;
+}
+
 // One server result, cleared on destruction.
 class TPgSession::TResult {
 public:
@@ -299,7 +310,7 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     source_ = LowerCase(params.DataSource);
     if (RecentlyUnanswered(source_))
         Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': the server " + params.DataSource +
-                             " does not answer (it answered neither a statement nor its cancel)",
+                             " does not answer (it was given up a moment ago)",
               "08001");
     std::string timeout = std::to_string(params.ConnectTimeoutSec > 0 ? params.ConnectTimeoutSec : 15);
     std::string app = PgApplicationName();
@@ -343,7 +354,14 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
     if (!Connected(params, std::stoi(timeout))) {
         const ConnStatusType status = PQstatus(conn_);
         if (status == CONNECTION_BAD) fail(E_FAIL_DB, FirstLine(PQerrorMessage(conn_)), "08001");
-        if (!params.ConnectCancelled || !params.ConnectCancelled->load()) fail(E_FAIL_DB, "timeout expired", "08001");
+        if (!params.ConnectCancelled || !params.ConnectCancelled->load()) {
+            // A server that lets a log-in wait this long is not waited for again a while.
+            MarkUnanswered();
+            fail(E_FAIL_DB,
+                 "timeout expired: the server " + (params.DataSource.empty() ? std::string("localhost") : params.DataSource) +
+                     " does not answer within " + timeout + " s",
+                 "08001");
+        }
         if (status == CONNECTION_OK) fail(DB_E_CANCELED, "Operation cancelled", "57014");
         // Cancelled, and the server did not finish the log-in meanwhile: it does not answer.
         MarkUnanswered();
@@ -357,6 +375,11 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
         Raise(E_FAIL_DB, "Cannot connect to database '" + dbname + "': the server does not keep standard_conforming_strings on",
               "08001");
     }
+    {
+        std::lock_guard lock(UnansweredMutex());
+        ReachedServers().insert(source_);
+    }
+    answerSec_ = std::max(0, params.AnswerTimeoutSec);
     const char* shownHost = PQhost(conn_);
     server_ = host_.empty() ? std::string(shownHost && *shownHost ? shownHost : "localhost") : host_;
     if (!port.empty()) server_ += ":" + port;
@@ -443,10 +466,35 @@ void TPgSession::MarkUnanswered() const {
 
 std::string TPgSession::NoAnswerText() const { return "the server " + server_ + " does not answer"; }
 
+std::string TPgSession::SilenceText() const {
+    return "the server " + server_ + " sent nothing for " + std::to_string(silenceSec_) + " s";
+}
+
+void TPgSession::RaiseCancelled(bool limited) const {
+    if (interrupted_.load()) Raise(DB_E_CANCELED, "Operation cancelled", "57014");
+    if (silenceSec_ > 0) Raise(E_FAIL_DB, "Query timeout expired: " + SilenceText(), "HYT00");
+    if (limited) Raise(E_FAIL_DB, "Query timeout expired", "HYT00");
+    Raise(DB_E_CANCELED, "Operation cancelled", "57014");
+}
+
+TPgSession::TWait TPgSession::StartWait() const {
+    TWait w;
+    w.Limited = timeoutSec_ > 0;
+    w.LastByte = Clock::now();
+    w.Deadline = w.LastByte + std::chrono::seconds(w.Limited ? timeoutSec_ : 0);
+    // A statement with a longer time limit of its own may be silent that long.
+    w.AnswerSec = answerSec_ > 0 ? std::max(answerSec_, timeoutSec_) : 0;
+    return w;
+}
+
 void TPgSession::WaitSocket(TWait& w, bool forWrite) {
     const auto now = Clock::now();
-    if (!w.CancelSent && (interrupted_.load() || (w.Limited && now >= w.Deadline))) {
-        w.TimedOut = !interrupted_.load();
+    const bool cancel = interrupted_.load();
+    const bool late = w.Limited && now >= w.Deadline;
+    const bool silent = w.AnswerSec > 0 && now - w.LastByte >= std::chrono::seconds(w.AnswerSec);
+    if (!w.CancelSent && (cancel || late || silent)) {
+        w.TimedOut = !cancel;
+        silenceSec_ = !cancel && !late ? w.AnswerSec : 0;
         w.CancelSent = true;
         w.CancelAt = now;
         SendCancel();
@@ -456,12 +504,14 @@ void TPgSession::WaitSocket(TWait& w, bool forWrite) {
         GiveUp();
         MarkUnanswered();
         Raise(w.TimedOut ? E_FAIL_DB : DB_E_CANCELED,
-              std::string(w.TimedOut ? "Query timeout expired" : "Operation cancelled") + ": " + NoAnswerText() +
+              std::string(w.TimedOut ? "Query timeout expired" : "Operation cancelled") + ": " +
+                  (silenceSec_ > 0 ? SilenceText() + " and does not answer its cancel" : NoAnswerText()) +
                   "; the connection is closed",
               "08006");
     }
     pollfd pfd{PQsocket(conn_), static_cast<short>(forWrite ? (POLLIN | POLLOUT) : POLLIN), 0};
-    ::poll(&pfd, 1, 100);
+    // Data that came, or room to send more, is the server's answer.
+    if (::poll(&pfd, 1, 100) > 0 && (pfd.revents & pfd.events)) w.LastByte = Clock::now();
     if (!PQconsumeInput(conn_)) Lost();
 }
 
@@ -472,9 +522,7 @@ void TPgSession::Lost() {
 }
 
 PGresult* TPgSession::Await() {
-    TWait w;
-    w.Limited = timeoutSec_ > 0;
-    w.Deadline = Clock::now() + std::chrono::seconds(w.Limited ? timeoutSec_ : 0);
+    TWait w = StartWait();
     PGresult* last = nullptr;
     try {
         Flush(w);
@@ -498,7 +546,10 @@ PGresult* TPgSession::Await() {
 void TPgSession::Flush(TWait& w) {
     for (;;) {
         const int r = PQflush(conn_);
-        if (r == 0) return;
+        if (r == 0) {
+            w.LastByte = Clock::now();
+            return;
+        }
         if (r < 0) Lost();
         WaitSocket(w, true);
     }
@@ -506,10 +557,13 @@ void TPgSession::Flush(TWait& w) {
 
 TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Variant>& params) {
     SettleCancel();
+    // Another connection gave the server up a moment ago: this one does not wait for it either.
+    if (!broken_ && RecentlyUnanswered(source_)) GiveUp();
     if (broken_) Raise(E_FAIL_DB, "The connection to the server was given up: " + NoAnswerText(), "08006");
     auto texts = ParamTexts(params);
     std::vector<const char*> values;
     for (const auto& [set, text] : texts) values.push_back(set ? text.c_str() : nullptr);
+    silenceSec_ = 0;
     if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                            nullptr, 0))
         Lost();
@@ -522,11 +576,7 @@ TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Va
                             : "";
     std::string message = FirstLine(r.get() ? PQresultErrorMessage(r.get()) : PQerrorMessage(conn_));
     if (message.empty()) message = FirstLine(PQerrorMessage(conn_));
-    if (state == "57014") {
-        // The cancel this program sent when the time limit passed.
-        if (limited && !interrupted_.load()) Raise(E_FAIL_DB, "Query timeout expired", "HYT00");
-        message = "Operation cancelled";
-    }
+    if (state == "57014") RaiseCancelled(limited);
     Raise(NumberOfState(state), message, state);
 }
 
@@ -748,9 +798,7 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
     try {
         Run("COPY " + PgQuotedName(table) + " FROM STDIN");
         copying = true;
-        TWait w;
-        w.Limited = timeoutSec_ > 0;
-        w.Deadline = Clock::now() + std::chrono::seconds(w.Limited ? timeoutSec_ : 0);
+        TWait w = StartWait();
         std::string buffer;
         buffer.reserve(CopyChunk + (64 << 10));
         // Every chunk waits for the server through the bounded wait; a cancel ends the copy at the
@@ -760,7 +808,10 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
             if (interrupted_.load()) Raise(DB_E_CANCELED, "Operation cancelled", "57014");
             for (;;) {
                 const int r = PQputCopyData(conn_, buffer.data(), static_cast<int>(buffer.size()));
-                if (r == 1) break;
+                if (r == 1) {
+                    w.LastByte = Clock::now();
+                    break;
+                }
                 if (r < 0) Lost();
                 WaitSocket(w, true);
             }
@@ -807,8 +858,8 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
         if (PQresultStatus(end.get()) != PGRES_COMMAND_OK) {
             const char* st = PQresultErrorField(end.get(), PG_DIAG_SQLSTATE);
             std::string state = st ? st : "";
-            Raise(NumberOfState(state), state == "57014" ? "Operation cancelled" : FirstLine(PQresultErrorMessage(end.get())),
-                  state);
+            if (state == "57014") RaiseCancelled(w.Limited);
+            Raise(NumberOfState(state), FirstLine(PQresultErrorMessage(end.get())), state);
         }
         int64_t rows = end.Affected();
         Run(own ? "COMMIT" : "RELEASE SAVEPOINT sba_bulk");

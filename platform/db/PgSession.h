@@ -59,10 +59,15 @@ private:
     struct TWait {
         bool Limited = false;
         Clock::time_point Deadline;
+        // The answer limit: how long the server may send nothing and take nothing (0: none).
+        int AnswerSec = 0;
+        Clock::time_point LastByte;
         bool CancelSent = false;
         bool TimedOut = false;
         Clock::time_point CancelAt;
     };
+    // A wait that starts now under the running statement's limits.
+    TWait StartWait() const;
     // Takes the connect libpq started to its end; false when it failed, its time passed or it was
     // cancelled.
     bool Connected(const TDbOpenParams& params, int timeoutSec);
@@ -82,6 +87,10 @@ private:
     // Until a while later, a new connection to this server fails at once.
     void MarkUnanswered() const;
     std::string NoAnswerText() const;
+    std::string SilenceText() const;
+    // Raises for a statement the server cancelled: the time limit's or the answer limit's cancel, or
+    // one asked for.
+    [[noreturn]] void RaiseCancelled(bool limited) const;
     // Sends the server's cancel request from a thread of its own: the caller never waits for it.
     void SendCancel();
     // Waits (bounded) until the cancel sent last has reached the server.
@@ -103,6 +112,8 @@ private:
     std::atomic<bool> interrupted_{false};
     bool broken_ = false;   // the server stopped answering: every later call fails at once
     int timeoutSec_ = 0;    // the running Execute / Open's limit (0: none)
+    int answerSec_ = 0;     // the connection's answer limit (0: none)
+    int silenceSec_ = 0;  // the answer limit whose passing sent the last cancel (0: none)
     std::string host_;
     std::string source_;  // the data source as given, in lower case
     std::string server_;  // host and port as messages name them

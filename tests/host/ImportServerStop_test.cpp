@@ -77,7 +77,8 @@ TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnswering) {
 
 // A server that stops answering before the loader runs, while the main thread connects, builds the
 // server's template database or creates the session's database from it: Ctrl-C ends the import as
-// it does during the load. Each case has a schema of its own, so that its template is built anew.
+// it does during the load; one that never let a connection log in leaves nothing. Each case has a
+// schema of its own, so that its template is built anew.
 TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnsweringBeforeTheLoad) {
     SBA_REQUIRE_PG_SERVER();
     using Clock = std::chrono::steady_clock;
@@ -142,6 +143,12 @@ TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnsweringBeforeTheL
         ASSERT_EQ(run.Wait(), 4) << out;
         EXPECT_LT(seconds, 30.0) << out;
         EXPECT_NE(out.find("aborted by user"), std::string::npos) << out;
+        if (!*c.freezeAt) {
+            // No connection logged in: no database can stand on the server, and nothing stays.
+            EXPECT_NE(out.find("no database was made on the server " + server), std::string::npos) << out;
+            EXPECT_FALSE(std::filesystem::exists(dir.file(folder + "/run"))) << Entries(dir.file(folder)) << out;
+            continue;
+        }
         EXPECT_NE(out.find("the server " + server + " does not answer"), std::string::npos) << out;
         // The database the import marker names may stand on the server: the marker stays for it.
         EXPECT_EQ(Entries(dir.file(folder + "/run")), "run.imp\n") << out;

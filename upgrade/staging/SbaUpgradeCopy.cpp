@@ -95,7 +95,7 @@ DBConfigRec ServerConfigOf(const TCustomIniFile& ini, const std::string& nameKey
     DBConfigRec c;
     c.DBType = 2;
     c.CurrServer = ini.ReadString(ServerSection, "CurrServer", "");
-    c.CurrUser = ini.ReadString(ServerSection, "CurrUser", "");
+    c.CurrUser = ini.ReadQuotedString(ServerSection, "CurrUser", "");
     c.WinIntSec = ini.ReadBool(ServerSection, "WinIntSec", true);
     c.DataBaseName = ini.ReadString(ServerSection, nameKey, "");
     return c;
@@ -222,7 +222,7 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
         copyConfig_.DataBaseName = config.DataBaseName.substr(0, 4) + unique + "DB";
         TMemIniFile server(copyFolder_ + DatabaseFile);
         server.WriteString(ServerSection, "CurrServer", config.CurrServer);
-        server.WriteString(ServerSection, "CurrUser", config.CurrUser);
+        server.WriteQuotedString(ServerSection, "CurrUser", config.CurrUser);
         server.WriteBool(ServerSection, "WinIntSec", config.WinIntSec);
         server.WriteString(ServerSection, "Original", config.DataBaseName);
         server.WriteString(ServerSection, "Copy", copyConfig_.DataBaseName);

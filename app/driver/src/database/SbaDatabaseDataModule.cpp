@@ -100,6 +100,7 @@ TSba_DatabaseDataModule::TSba_DatabaseDataModule(const DBConfigRec& config) {
     attached_ = false;
     // OnCreate
     ReadSettings();
+    connection_->ConnectionTimeout = connectionTimeout_;
     CheckProviders();
     hideSqlErrors_ = false;
     attached_ = false;
@@ -130,8 +131,14 @@ void TSba_DatabaseDataModule::ReadSettings() {
     TMemIniFile* ini = GetGeneralSettingsIni();
     if (!ini) return;
     serverDefaultDatabase_ = ini->ReadString("DataBase", "SqlSrvDefDb", "master");
-    // The server-level timeout shares that key, read as a number (a database name there gives 40).
+    // The server-level timeout shares that key, read as a number (a database name there gives 40),
+    // unless the key of its own, which also bounds the database connection, is set.
     serverConnectionTimeout_ = ini->ReadInteger("DataBase", "SqlSrvDefDb", CreateConnectionTimeout);
+    const int32_t connectTimeout = ini->ReadInteger("DataBase", "ServerConnectTimeout", 0);
+    if (connectTimeout > 0) serverConnectionTimeout_ = connectionTimeout_ = connectTimeout;
+    // How long a server statement may get nothing back before it is cancelled, for every
+    // connection of the process.
+    SetServerAnswerTimeout(ini->ReadInteger("DataBase", "ServerAnswerTimeout", DefaultServerAnswerTimeoutSec));
     useWiseQuery_ = ini->ReadBool("WiseQuery", "UseWiseQuery", false);
     maxRecordsAllowedInASingleMaster_ = ini->ReadInteger("WiseQuery", "MaxRecordsAllowedInASingleMaster", 50000);
     maxRecordsAllowedInAllMasters_ = ini->ReadInteger("WiseQuery", "MaxRecordsAllowedInAllMasters", 100000);

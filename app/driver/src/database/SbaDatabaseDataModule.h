@@ -87,6 +87,8 @@ public:
     int32_t MaxRecordsAllowedInASingleMaster() const { return maxRecordsAllowedInASingleMaster_; }
     int32_t MaxRecordsAllowedInAllMasters() const { return maxRecordsAllowedInAllMasters_; }
     int32_t ServerConnectionTimeout() const { return serverConnectionTimeout_; }
+    // The connect limit of the database connection, for the module's further connections.
+    int32_t ConnectionTimeout() const { return connectionTimeout_; }
 
     // The text of the last error this module reported (a failed copy, connection or drop), with
     // the system's reason; "" when none.
@@ -122,6 +124,7 @@ private:
     int32_t maxRecordsAllowedInASingleMaster_ = 50000;
     int32_t maxRecordsAllowedInAllMasters_ = 100000;
     int32_t serverConnectionTimeout_ = 40;
+    int32_t connectionTimeout_ = 40;  // of the database connection
     bool attached_ = false;
     std::shared_ptr<TAdoConnection> connection_;
 };

@@ -122,6 +122,7 @@ void TSba_LoaderMetadataDataModule::Connect(TSba_DatabaseDataModule* database) {
     loaderMDQuery_.SetConnection(connection);
     remoteServer_ = database && database->IsRemoteServer();
     if (!database) return;
+    alternatative_.ConnectionTimeout = database->ConnectionTimeout();
     alternatative_.SetConnectionString(database->GetConnectionString(true));
     try {
         alternatative_.Open();

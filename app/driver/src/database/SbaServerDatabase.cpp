@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "AdoConnection.h"
@@ -52,6 +54,14 @@ bool DatabaseExists(TAdoConnection& server, const std::string& name) {
 
 std::string Describe(const EDatabaseError& e) { return e.Message(); }
 
+// Why the module's server connection did not open, with the layer's reason.
+std::string ServerUnreached(const TSba_DatabaseDataModule& module) {
+    return "Cannot connect to server " + module.CurrServer() + (module.LastError().empty() ? "" : ": " + module.LastError());
+}
+
+// The comment of a database that holds a session's id: the mark, then the id.
+constexpr const char* IdMark = "sba session ";
+
 }  // namespace
 
 bool IsAlreadyAttachedError(const TDbError& error) {
@@ -83,7 +93,7 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
     std::string schema = text.str();
     std::string name = ServerTemplateName(schema);
     if (!module.OpenServerConnection(false)) {
-        error = "Cannot connect to server " + module.CurrServer();
+        error = ServerUnreached(module);
         return "";
     }
     TAdoConnection& server = module.Connection();
@@ -99,6 +109,7 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
         server.Execute("CREATE DATABASE [" + work + "]");
         try {
             TAdoConnection build;
+            build.ConnectionTimeout = module.ServerConnectionTimeout();
             // A cancel of the work in hand ends the build too.
             const TEnlistedConnection enlisted(build);
             build.SetConnectionString(WithConnectionValue(module.GetServerConnectionString(), "Initial Catalog", work));
@@ -111,6 +122,7 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
             // stopped answering refuses it at once.
             try {
                 TAdoConnection cleanUp;
+                cleanUp.ConnectionTimeout = module.ServerConnectionTimeout();
                 cleanUp.SetConnectionString(module.GetServerConnectionString());
                 cleanUp.Open();
                 cleanUp.Execute("DROP DATABASE IF EXISTS [" + work + "]");
@@ -145,7 +157,7 @@ bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sour
         return false;
     }
     if (!module.OpenServerConnection(false)) {
-        error = "Cannot connect to server " + module.CurrServer();
+        error = ServerUnreached(module);
         return false;
     }
     bool ok = true;
@@ -155,8 +167,39 @@ bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sour
         error = Describe(e);
         ok = false;
     }
+    // The server copies no comment: a copy of a session's database keeps the session's id. A copy
+    // without it stands all the same; its session's next opening records the id again.
+    try {
+        const std::string id = ok ? ServerDatabaseId(module.Connection(), source) : "";
+        if (!id.empty()) SetServerDatabaseId(module.Connection(), target, id);
+    } catch (const EDatabaseError&) {
+    }
     module.Connection().Close();
     return ok;
+}
+
+std::string NewServerDatabaseId() {
+    std::random_device random;
+    std::string id;
+    for (int i = 0; i < 4; ++i) {
+        char part[9];
+        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+        id += part;
+    }
+    return id;
+}
+
+std::string ServerDatabaseId(TAdoConnection& server, const std::string& database) {
+    auto rows = server.ExecuteQuery("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = " +
+                                    QuoteSqlString(LowerCase(database)));
+    if (rows->Eof() || rows->Fields(0).IsNull()) return "";
+    const std::string comment = rows->Fields(0).AsString();
+    const std::string mark = IdMark;
+    return comment.compare(0, mark.size(), mark) == 0 ? comment.substr(mark.size()) : "";
+}
+
+void SetServerDatabaseId(TAdoConnection& server, const std::string& database, const std::string& id) {
+    server.Execute("COMMENT ON DATABASE " + QuoteName(database) + " IS " + QuoteSqlString(IdMark + id));
 }
 
 }  // namespace sba

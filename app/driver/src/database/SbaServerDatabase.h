@@ -8,6 +8,7 @@
 
 namespace sba {
 
+class TAdoConnection;
 class TSba_DatabaseDataModule;
 
 // The error with which the server reports an attach of a database that is attached already.
@@ -29,5 +30,13 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
 // ([A-Za-z0-9_]). False with the reason in error; the module's connection is closed afterwards.
 bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sourcePrefix,
                         const std::string& targetPath, std::string& error);
+
+// The identity of a session's server database: a random id that the session file records and the
+// database keeps in its comment on the server. A copy through the server keeps its source's.
+std::string NewServerDatabaseId();
+// The id the named database holds ("" for none), asked through a connection to its server.
+std::string ServerDatabaseId(TAdoConnection& server, const std::string& database);
+// Records the id in the named database. Raises EDatabaseError.
+void SetServerDatabaseId(TAdoConnection& server, const std::string& database, const std::string& id);
 
 }  // namespace sba

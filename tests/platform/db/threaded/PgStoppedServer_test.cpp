@@ -244,6 +244,137 @@ TEST(PgStoppedServer, ACancelEndsAConnectTheServerLeavesWaiting) {
     EXPECT_LT(SecondsSince(again), 30.0);
 }
 
+// The process's answer limit for the length of a test.
+class TAnswerLimitScope {
+public:
+    explicit TAnswerLimitScope(int seconds) : before_(ServerAnswerTimeout()) { SetServerAnswerTimeout(seconds); }
+    ~TAnswerLimitScope() { SetServerAnswerTimeout(before_); }
+    TAnswerLimitScope(const TAnswerLimitScope&) = delete;
+    TAnswerLimitScope& operator=(const TAnswerLimitScope&) = delete;
+
+private:
+    int before_;
+};
+
+// A statement without a time limit of its own that gets nothing back within the answer limit is
+// cancelled: a server that answers the cancel keeps the connection usable; from one that answers
+// nothing the statement returns by itself within the limit and the cancel's grace, naming the server.
+TEST(PgStoppedServer, TheAnswerLimitEndsAStatementThatGetsNothingBack) {
+    SBA_REQUIRE_PG_SERVER();
+    const TAnswerLimitScope limit(1);
+    {
+        TAdoConnection c;
+        c.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+        c.Open();
+        c.CommandTimeout = 0;
+        const Clock::time_point start = Clock::now();
+        try {
+            c.Execute("SELECT pg_sleep(20)");
+            ADD_FAILURE() << "no answer limit";
+        } catch (const EDatabaseError& e) {
+            EXPECT_EQ(e.Message().rfind("Query timeout expired: the server ", 0), 0u) << e.Message();
+            EXPECT_NE(e.Message().find(" sent nothing for 1 s"), std::string::npos) << e.Message();
+        }
+        EXPECT_LT(SecondsSince(start), 15.0);
+        EXPECT_EQ(c.ExecuteQuery("SELECT 41 + 1")->Fields(0).AsInteger(), 42);
+    }
+    TFreezableRelay relay;
+    TAdoConnection c;
+    c.SetConnectionString(ThroughRelay(relay, test::PgDefaultDatabase()));
+    c.Open();
+    c.CommandTimeout = 0;
+    relay.Freeze();
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    try {
+        c.Execute("SELECT 1");
+    } catch (const EDatabaseError& e) {
+        error = e.Message();
+    }
+    // The limit and the cancel's grace of 5 s; the rest tells a hang from a loaded machine.
+    EXPECT_LT(SecondsSince(start), 1 + 5 + 10.0);
+    EXPECT_NE(error.find("the server 127.0.0.1:" + std::to_string(relay.Port()) +
+                         " sent nothing for 1 s and does not answer its cancel"),
+              std::string::npos)
+        << error;
+}
+
+// A bulk copy whose server stops taking its rows ends by itself once the answer limit passed, and
+// the server keeps none of them.
+TEST(PgStoppedServer, TheAnswerLimitEndsABulkCopyWhoseServerStopped) {
+    SBA_REQUIRE_PG_SERVER();
+    const TAnswerLimitScope limit(1);
+    const std::string name = test::PgTestDbName("al");
+    TAdoConnection server;
+    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+    server.Open();
+    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+    server.Execute("CREATE DATABASE [" + name + "]");
+    {
+        TAdoConnection direct;
+        direct.SetConnectionString(test::PgConnectionString(name));
+        direct.Open();
+        direct.Execute("CREATE TABLE [T] ([a] Long, [b] Text (40))");
+        test::TempDir dir;
+        std::string rows;
+        for (int i = 0; i < 600000; ++i) rows += std::to_string(i) + ",row text of some length\n";
+        const std::string file = dir.write("rows.txt", rows);
+        TFreezableRelay relay;
+        TAdoConnection c;
+        c.SetConnectionString(ThroughRelay(relay, name));
+        c.Open();
+        c.CommandTimeout = 0;
+        relay.FreezeAfter(2 << 20);
+        const Clock::time_point start = Clock::now();
+        std::string error;
+        try {
+            c.Execute("BULK INSERT [T] FROM '" + file + "' WITH (FIELDTERMINATOR = ',', ROWTERMINATOR = '\\n')");
+        } catch (const EDatabaseError& e) {
+            error = e.Message();
+        }
+        EXPECT_TRUE(relay.Frozen());
+        EXPECT_LT(SecondsSince(start), 1 + 5 + 15.0);
+        EXPECT_NE(error.find("sent nothing for 1 s and does not answer its cancel"), std::string::npos) << error;
+        c.Close();
+        EXPECT_EQ(direct.ExecuteQuery("SELECT Count(*) FROM [T]")->Fields(0).AsInteger(), 0);
+    }
+    for (int i = 0; i < 100; ++i) {
+        try {
+            server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+            break;
+        } catch (const EDatabaseError&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+}
+
+// A log-in the server leaves waiting ends at the connect's limit, naming the server; a further
+// connect to it fails at once. No connection of the process reached that server.
+TEST(PgStoppedServer, TheConnectLimitEndsALogInTheServerLeavesWaiting) {
+    SBA_REQUIRE_PG_SERVER();
+    TFreezableRelay relay;
+    relay.Freeze();
+    const std::string source = "127.0.0.1:" + std::to_string(relay.Port());
+    TAdoConnection c;
+    c.ConnectionTimeout = 1;
+    c.SetConnectionString(ThroughRelay(relay, test::PgDefaultDatabase()));
+    const Clock::time_point start = Clock::now();
+    std::string error;
+    try {
+        c.Open();
+    } catch (const EDatabaseError& e) {
+        error = e.Message();
+    }
+    EXPECT_LT(SecondsSince(start), 1 + 10.0);
+    EXPECT_NE(error.find("the server " + source + " does not answer within 1 s"), std::string::npos) << error;
+    const Clock::time_point again = Clock::now();
+    c.ConnectionTimeout = 60;
+    EXPECT_THROW(c.Open(), EDatabaseError);
+    EXPECT_LT(SecondsSince(again), 2.0);
+    EXPECT_FALSE(ServerEverReached(source));
+    EXPECT_TRUE(ServerEverReached(test::PgServerSource()));
+}
+
 // Work on one thread that another cancels through the watch: the statement running then ends, and
 // so does one begun after the cancel; a connection no longer enlisted is left alone.
 TEST(PgStoppedServer, TheCancelWatchEndsEveryStatementOfAnEnlistedConnection) {

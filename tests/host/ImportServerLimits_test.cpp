@@ -1,0 +1,209 @@
+// sba import and sba session against servers of the test's own: one frozen (every process stopped)
+// ends the import by itself within the settings' limits; a session database is known by its
+// identity; credentials reach the server byte for byte.
+#include "ImportCommandFixture.h"
+#include "PgThrowAwayServer.h"
+#include "Scramble.h"
+
+namespace sba {
+namespace {
+
+using LimitsClock = std::chrono::steady_clock;
+
+// A connection to the throw-away server's database as the user sba.
+std::unique_ptr<TAdoConnection> OwnServerConnection(const test::TPgThrowAwayServer& server, const std::string& database) {
+    auto c = std::make_unique<TAdoConnection>();
+    c->ConnectionTimeout = 5;
+    c->SetConnectionString("Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False;Initial Catalog=" +
+                           database + ";Data Source=" + server.Source() + ";OLE DB Services = -2");
+    c->Open();
+    return c;
+}
+
+class ImportServerLimitsTest : public ImportCommandTest {
+protected:
+    test::ScopedEnv user{"PGUSER", std::string("sba")};
+    test::ScopedEnv password{"PGPASSWORD", std::nullopt};
+    // A data folder of the test's own whose general settings set the server limits (seconds).
+    void UseServerLimits(int connectSec, int answerSec) {
+        const std::string data = dir.file("data") + "/";
+        std::filesystem::copy(test::BinaryDir() + "/data", data, std::filesystem::copy_options::recursive);
+        std::ofstream(data + "GeneralSettings.txt", std::ios::app)
+            << "\n[DataBase]\nServerConnectTimeout=" << connectSec << "\nServerAnswerTimeout=" << answerSec << "\n";
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
+        reg.WriteString("DataPath", data);
+    }
+    // Waits (bounded) for the run to end by itself; the seconds it took from Since.
+    static double EndOf(TBackgroundRun& run, LimitsClock::time_point since) {
+        while (run.Running() && LimitsClock::now() - since < std::chrono::seconds(90))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const double seconds = std::chrono::duration<double>(LimitsClock::now() - since).count();
+        run.Kill();
+        return seconds;
+    }
+};
+
+#define SBA_REQUIRE_OWN_SERVER(server)                                                         \
+    do {                                                                                       \
+        if (!(server).Problem().empty()) GTEST_SKIP() << "No server of the test's own: " << (server).Problem(); \
+    } while (0)
+
+// Frozen from the start: the connection waits its limit, the import fails with exit 3 naming the
+// server, and nothing of the new session stays (no database could be made, so no marker either).
+TEST_F(ImportServerLimitsTest, AServerFrozenBeforeTheImportEndsItByItself) {
+    test::TPgThrowAwayServer server;
+    SBA_REQUIRE_OWN_SERVER(server);
+    UseServerLimits(3, 3);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    std::filesystem::create_directories(dir.file("s"));
+    server.Freeze();
+    const LimitsClock::time_point start = LimitsClock::now();
+    TBackgroundRun run({Bin("sba"), "import", "run", "--session", "s/run.sba", "--server", server.Source()}, dir.str(),
+                       dir.file("run.out"));
+    const double seconds = EndOf(run, start);
+    const std::string out = run.Output();
+    ASSERT_EQ(run.Wait(), 3) << out;
+    // The connect limit, and a margin for a loaded machine.
+    EXPECT_LT(seconds, 3 + 15.0) << out;
+    EXPECT_NE(out.find("no database was made on the server " + server.Source()), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("s/run"))) << Entries(dir.file("s")) << out;
+}
+
+// Frozen while the import writes into the session's new database: the statement that waits gets
+// nothing back within the answer limit and is cancelled; the cancel is not answered either, so the
+// import ends by itself with exit 3 naming the server. The database stands on the frozen server:
+// the marker stays for it, and the next import, with the server back, removes it.
+TEST_F(ImportServerLimitsTest, AServerFrozenDuringTheLoadEndsTheImportByItself) {
+    test::TPgThrowAwayServer server;
+    SBA_REQUIRE_OWN_SERVER(server);
+    UseServerLimits(4, 4);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=4 vusers=40 hosts=2 duration=3600", dir.str()).status, 0);
+    std::filesystem::create_directories(dir.file("s"));
+    TBackgroundRun run({Bin("sba"), "import", "run", "--session", "s/run.sba", "--server", server.Source()}, dir.str(),
+                       dir.file("run.out"));
+    std::string made;
+    for (const LimitsClock::time_point start = LimitsClock::now();
+         made.empty() && run.Running() && LimitsClock::now() - start < std::chrono::seconds(120);) {
+        const std::string named =
+            LowerCase(TMemIniFile(dir.file("s/run/run.imp")).ReadString("Import", "DataBaseName", ""));
+        if (!named.empty() &&
+            !OwnServerConnection(server, "postgres")
+                 ->ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = '" + named + "'")
+                 ->Eof())
+            made = named;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(made.empty()) << run.Output();
+    server.Freeze();
+    const LimitsClock::time_point frozen = LimitsClock::now();
+    const double seconds = EndOf(run, frozen);
+    const std::string out = run.Output();
+    ASSERT_EQ(run.Wait(), 3) << out;
+    // The answer limit, the cancel's grace (5 s), the clean-up's connect limit and a margin.
+    EXPECT_LT(seconds, 4 + 5 + 4 + 15.0) << out;
+    EXPECT_NE(out.find("the server " + server.Source()), std::string::npos) << out;
+    EXPECT_EQ(Entries(dir.file("s/run")), "run.imp\n") << out;
+
+    server.Thaw();
+    const RunResult again = Shell(Bin("sba") + " import run --session s/run.sba --server " + server.Source(), dir.str());
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("the leftovers of an interrupted first import"), std::string::npos) << again.out;
+    EXPECT_TRUE(OwnServerConnection(server, "postgres")
+                    ->ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = '" + made + "'")
+                    ->Eof());
+}
+
+// The rows of every table of a database, as one text.
+std::string RowsOfDatabase(TAdoConnection& c) {
+    std::string rows;
+    for (const std::string& table : c.GetTableNames())
+        rows += table + "=" + c.ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsString() + "\n";
+    return rows;
+}
+
+// A session file edited to name another session's database on the same server: the import into it
+// and its opening are refused, and the other database keeps every row. A session file from before
+// identities (none in it nor in its database) still opens and imports, and its database is left
+// without one.
+TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
+    test::TPgThrowAwayServer server;
+    SBA_REQUIRE_OWN_SERVER(server);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    for (const char* name : {"a", "b"}) {
+        const RunResult r = Shell(Bin("sba") + " import run --session " + name + " --server " + server.Source(), dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+    }
+    const std::string aFile = dir.file("a/a.sba"), bFile = dir.file("b/b.sba");
+    const std::string bDatabase = TMemIniFile(bFile).ReadString("Workspace", "DataBaseName", "");
+    const std::string bId = TMemIniFile(bFile).ReadString("Workspace", "DataBaseId", "");
+    ASSERT_FALSE(bId.empty());
+    EXPECT_NE(TMemIniFile(aFile).ReadString("Workspace", "DataBaseId", ""), bId);
+    const std::string bRows = RowsOfDatabase(*OwnServerConnection(server, bDatabase));
+    {
+        TMemIniFile a(aFile);
+        a.WriteString("Workspace", "DataBaseName", bDatabase);
+        a.UpdateFile();
+    }
+    const std::string edited = ReadFile(aFile);
+    const RunResult imported = Shell(Bin("sba") + " import run --session a", dir.str());
+    EXPECT_EQ(imported.status, 3) << imported.out;
+    EXPECT_NE(imported.out.find("belongs to another session"), std::string::npos) << imported.out;
+    const RunResult opened = Shell(Bin("sba") + " session a", dir.str());
+    EXPECT_EQ(opened.status, 3) << opened.out;
+    EXPECT_NE(opened.out.find("belongs to another session"), std::string::npos) << opened.out;
+    EXPECT_EQ(ReadFile(aFile), edited);
+    EXPECT_EQ(RowsOfDatabase(*OwnServerConnection(server, bDatabase)), bRows);
+
+    // B as a session made before identities: the import into it stands.
+    OwnServerConnection(server, "postgres")->Execute("COMMENT ON DATABASE [" + bDatabase + "] IS NULL");
+    {
+        TMemIniFile b(bFile);
+        b.DeleteKey("Workspace", "DataBaseId");
+        b.UpdateFile();
+    }
+    const RunResult legacy = Shell(Bin("sba") + " import run --session b", dir.str());
+    ASSERT_EQ(legacy.status, 0) << legacy.out;
+    const RunResult reopened = Shell(Bin("sba") + " session b", dir.str());
+    EXPECT_EQ(reopened.status, 0) << reopened.out;
+    EXPECT_FALSE(TMemIniFile(bFile).ValueExists("Workspace", "DataBaseId"));
+    auto comment = OwnServerConnection(server, "postgres")
+                       ->ExecuteQuery("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = '" +
+                                      LowerCase(bDatabase) + "'");
+    EXPECT_TRUE(comment->Fields(0).IsNull());
+}
+
+// A password with blanks at both ends (and quotes, a backslash and a ";" inside) logs in, from
+// libpq's environment as from an older session file's own credentials.
+TEST_F(ImportServerLimitsTest, APasswordWithBlanksAtItsEndsLogsIn) {
+    for (const std::string& secret : {std::string(" x y "), std::string(" a'b\\c;\"d ")}) {
+        SCOPED_TRACE("[" + secret + "]");
+        test::TPgThrowAwayServer server("scram-sha-256", secret);
+        SBA_REQUIRE_OWN_SERVER(server);
+        if (!std::filesystem::exists(dir.file("run"))) {
+            ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+        }
+        const std::string session = "p" + std::to_string(server.Port());
+        {
+            const test::ScopedEnv given{"PGPASSWORD", secret};
+            const RunResult r =
+                Shell(Bin("sba") + " import run --session " + session + " --server " + server.Source(), dir.str());
+            ASSERT_EQ(r.status, 0) << r.out;
+        }
+        // The session's own login (an older session's scrambled password), libpq's means left empty.
+        const std::string file = dir.file(session + "/" + session + ".sba");
+        {
+            TMemIniFile ini(file);
+            ini.WriteBool("Workspace", "WinIntSec", false);
+            ini.WriteQuotedString("Workspace", "CurrUser", "sba");
+            ini.WriteQuotedString("Workspace", "CurrPswd", ScrambleText(secret));
+            ini.UpdateFile();
+        }
+        const RunResult opened = Shell(Bin("sba") + " session " + session, dir.str());
+        EXPECT_EQ(opened.status, 0) << opened.out;
+        EXPECT_EQ(opened.out.find(secret), std::string::npos) << "the password is printed";
+    }
+}
+
+}  // namespace
+}  // namespace sba
