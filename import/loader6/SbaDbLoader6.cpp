@@ -138,6 +138,7 @@ void TSba_DbLoader6::ReportFileProblem(const std::string& fileName, const std::s
 }
 
 void TSba_DbLoader6::ReportFileEnd(const TSba_LogFile& file) {
+    ReportNulTexts(file.FileName(), file.NulTexts());
     const std::string problem = file.Problem();
     if (!problem.empty()) ReportFileProblem(file.FileName(), problem);
 }

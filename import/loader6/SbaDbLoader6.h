@@ -21,6 +21,7 @@
 #include "SbaDbLoader.h"
 #include "SbaDataPoints.h"
 #include "SbaDimentionDataHolder.h"
+#include "SbaFileString.h"
 #include "SbaImportLoader.h"
 #include "SbaMonBDataCollector.h"
 #include "SbaPointGranularity.h"
@@ -119,6 +120,8 @@ public:
     static bool SideFileMissing(const std::string& path);
     // The warning for the texts of a file that were cut to the token capacity, when there were any.
     void ReportCutTexts(const std::string& fileName, int count);
+    // The warning for the records of a file refused for a NUL byte in a text, when there were any.
+    void ReportNulTexts(const std::string& fileName, const TSba_NulTextRecords& records);
 
     // ---- What the import run asks of a loader
     int32_t Status() const override { return FStatus; }
@@ -132,7 +135,8 @@ public:
     void LogFileProblem(const std::string& line) override { ErrorLog.WriteFileProblem(line); }
     // "File :<name>: <problem>." for a raw file with a problem.
     void ReportFileProblem(const std::string& fileName, const std::string& problem);
-    // After the reads of a token file stopped (not by a cancel): a line when it did not end whole.
+    // After the reads of a token file stopped (not by a cancel): the warning for its records refused
+    // for a NUL byte, and a line when it did not end whole.
     void ReportFileEnd(const TSba_LogFile& file);
     std::string CloseErrorLog() override;
     void FinishEventFile(bool) override {}

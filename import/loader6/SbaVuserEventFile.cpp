@@ -56,7 +56,7 @@ void TSba_DbLoader6::SetSingleSample(TSba_DbFactTable& table, int firstColumn, d
 }
 
 std::string TSba_DbLoader6::VuserEventFileName(const TSba_VuserInfo& vuser) {
-    if (!IsPlainFileName(vuser.Group) || vuser.Id < 0) {
+    if (!IsFolderEntryName(vuser.Group) || vuser.Id < 0) {
         WriteErrorLog("Error: the event file of group \"" + vuser.Group + "\", vuser " + IntToStr(vuser.Id) +
                       " is skipped: the group or the id names no folder of the result");
         return std::string();
@@ -109,6 +109,17 @@ void TSba_DbLoader6::ReportCutTexts(const std::string& fileName, int count) {
     if (count <= 0) return;
     WriteErrorLog("75015 Text : " + IntToStr(count) + " records of " + fileName + " hold a text longer than " +
                   IntToStr(EveTextCapacity) + " bytes, cut to that length");
+}
+
+void TSba_DbLoader6::ReportNulTexts(const std::string& fileName, const TSba_NulTextRecords& records) {
+    if (records.Count <= 0) return;
+    std::string which;
+    for (const int64_t record : records.First) which += (which.empty() ? "" : ", ") + std::to_string(record);
+    if (records.Count > static_cast<int64_t>(records.First.size())) which += ", ...";
+    const bool one = records.Count == 1;
+    WriteErrorLog("75017 Text : " + std::to_string(records.Count) + (one ? " record of " : " records of ") + fileName +
+                  (one ? " holds" : " hold") + " a NUL byte in a text, which no name can keep: refused (" +
+                  (one ? "record " : "records ") + which + ")");
 }
 
 void TSba_DbLoader6::RefuseVuserRecord(const TSba_Event& record, const TSba_VuserInfo& vuser) {

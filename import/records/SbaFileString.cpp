@@ -48,6 +48,7 @@ int TSba_FileString::ReadRecord(TEveGetTokenProc getToken) {
     count_ = 0;
     overflowed_ = false;
     textCut_ = false;
+    textNul_ = false;
     char text[EveTextCapacity + 2];
     int type = 0;
     double d = 0.0;
@@ -81,6 +82,7 @@ int TSba_FileString::ReadRecord(TEveGetTokenProc getToken) {
             bool cut = false;
             f.s = TokenText(text, i, d, cut);
             textCut_ = textCut_ || cut;
+            textNul_ = textNul_ || HoldsNul(f.s);
             f.type = ftString;
             break;
         }
@@ -101,6 +103,8 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 void TSba_FileString::SetLine(const std::string& text) {
     count_ = 0;
     overflowed_ = false;
+    textCut_ = false;
+    textNul_ = HoldsNul(text);
     const char decimal = RegionalSettings().DecimalSeparator();
     size_t pos = 0;
     while (pos < text.size()) {

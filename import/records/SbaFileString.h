@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sba {
 
@@ -26,6 +27,26 @@ constexpr int EveTextCapacity = 2047;
 // longer than the capacity. A reader that gives no lengths has its text read up to the first NUL.
 std::string TokenText(const char* text, int32_t delivered, double length, bool& cut);
 
+// The records of a file that were refused because a text of theirs holds a NUL byte: no stored name
+// can keep one, and a name cut there would be another name. Records count from 1 in their file.
+struct TSba_NulTextRecords {
+    static constexpr size_t KeptRecords = 10;
+    int64_t Count = 0;
+    std::vector<int64_t> First;  // the first KeptRecords of them
+
+    void Add(int64_t record) {
+        ++Count;
+        if (First.size() < KeptRecords) First.push_back(record);
+    }
+    void Clear() {
+        Count = 0;
+        First.clear();
+    }
+};
+
+// Whether a text a token reader delivered holds a NUL byte.
+inline bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
 class TSba_FileString {
 public:
     static constexpr int MaxFields = 51;
@@ -44,6 +65,8 @@ public:
     bool Overflowed() const { return overflowed_; }
     // A text of the last record was longer than the token capacity and was cut.
     bool TextCut() const { return textCut_; }
+    // A text of the last record holds a NUL byte (see TSba_NulTextRecords).
+    bool TextHoldsNul() const { return textNul_; }
 
     // The typed getters raise "The Field type must be ..." for a field of another type and an
     // error for an index outside the record.
@@ -67,6 +90,7 @@ private:
     int count_ = 0;
     bool overflowed_ = false;
     bool textCut_ = false;
+    bool textNul_ = false;
 };
 
 }  // namespace sba

@@ -40,8 +40,15 @@ std::string TSba_LexAnalyzer::FileProblem(const std::string& fileName, int openC
     return EndedWhole() ? std::string() : std::string("is damaged");
 }
 
+int TSba_DelimitedFileScan::OpenFile(const std::string& fileName) {
+    records_ = 0;
+    nulTexts_.Clear();
+    return analyzer_->OpenFile(fileName);
+}
+
 bool TSba_DelimitedFileScan::ReadRecord(TArrayOfVars& values, int& count) {
     int n = 0;
+    bool nul = false;
     char text[EveTextCapacity + 2];
     int type = 0;
     double d = 0.0;
@@ -65,11 +72,20 @@ bool TSba_DelimitedFileScan::ReadRecord(TArrayOfVars& values, int& count) {
         case ttString: {
             text[EveTextCapacity + 1] = '\0';
             bool cut = false;
-            values[n++] = Variant(TokenText(text, i, d, cut));
+            std::string value = TokenText(text, i, d, cut);
+            nul = nul || HoldsNul(value);
+            values[n++] = Variant(std::move(value));
             if (cut) ++cutTexts_;
             break;
         }
         case ttEndOfRecord:
+            ++records_;
+            if (nul) {
+                nulTexts_.Add(records_);
+                n = 0;
+                nul = false;
+                break;
+            }
             count = n;
             return true;
         case ttEndOfFile:

@@ -53,8 +53,11 @@ public:
     // The analyzer is not owned; files are opened through it before the first ReadRecord.
     explicit TSba_DelimitedFileScan(TSba_LexAnalyzer* analyzer) : analyzer_(analyzer) {}
 
+    // Opens a file through the analyzer (its answer) and starts counting its records.
+    int OpenFile(const std::string& fileName);
     // One whole record into Values[0 .. Count-1] (the array grows by 10 when full; values beyond
     // Count keep what earlier records left). False at the end of the file or on a failed token read.
+    // A record with a NUL byte in a text is refused (NulTexts) and the next one read.
     bool ReadRecord(TArrayOfVars& values, int& count);
     bool ReadRecord(TSDEvent& record) { return ReadRecord(record.Values, record.Count); }
     TSba_LexAnalyzer* Analyzer() const { return analyzer_; }
@@ -62,11 +65,15 @@ public:
     bool Failed() const { return failed_; }
     // Texts longer than the token capacity that were cut, over all records read.
     int CutTexts() const { return cutTexts_; }
+    // The records of the file opened last that were refused for a NUL byte in a text.
+    const TSba_NulTextRecords& NulTexts() const { return nulTexts_; }
 
 private:
     TSba_LexAnalyzer* analyzer_;
     bool failed_ = false;
     int cutTexts_ = 0;
+    int64_t records_ = 0;
+    TSba_NulTextRecords nulTexts_;
 };
 
 }  // namespace sba

@@ -29,6 +29,8 @@ void TSba_LogFile::Open(const std::string& fileName) {
     openCode_ = lex_.OpenFile(fileName);
     eof_ = openCode_ != 0;
     cutTexts_ = 0;
+    records_ = 0;
+    nulTexts_.Clear();
 }
 
 bool TSba_LogFile::NextToken(int& type, int32_t& intValue) {
@@ -41,6 +43,7 @@ bool TSba_LogFile::NextToken(int& type, int32_t& intValue) {
 }
 
 void TSba_LogFile::SkipRecord() {
+    ++records_;
     int type = 0;
     int32_t v = 0;
     for (;;) {
@@ -93,8 +96,14 @@ TSba_Event* TSba_LogFile::ReadEvent(TEventKind kind) {
             return nullptr;
         }
     }
+    ++records_;
     const int result = event->Parse(lex_.GetTokenProc());
     if (event->Line().TextCut()) ++cutTexts_;
+    if (event->Line().TextHoldsNul()) {
+        nulTexts_.Add(records_);
+        if (result == 2) eof_ = true;
+        return nullptr;
+    }
     if (result == 0) return event;
     if (result == 2) eof_ = true;
     return nullptr;

@@ -33,6 +33,8 @@ public:
     bool Eof() const { return eof_; }
     // Records of the open file with a text longer than the token capacity, which was cut.
     int CutTexts() const { return cutTexts_; }
+    // Records of the open file that were refused (ReadEvent gave no event) for a NUL byte in a text.
+    const TSba_NulTextRecords& NulTexts() const { return nulTexts_; }
 
     // The event object of a kind (0 to 12).
     TSba_Event* EventOfKind(TEventKind kind) const { return events_[kind].get(); }
@@ -49,6 +51,8 @@ private:
     int openCode_ = 1;
     std::string fileName_;
     int cutTexts_ = 0;
+    int64_t records_ = 0;  // records of the open file met so far
+    TSba_NulTextRecords nulTexts_;
     char text_[EveTextCapacity + 2] = {};
 };
 

@@ -45,12 +45,13 @@ void TSba_SDMon::ReadData() {
     // The section names the file: one plain name, never a path.
     if (Section.empty() || Section.find_first_of("/\\") != std::string::npos || Section == "..") return;
     const std::string file = loader->FResultDir + "/sum_data/" + Section + ".dat";
-    const int openCode = FileScan->Analyzer()->OpenFile(file);
+    const int openCode = FileScan->OpenFile(file);
     TSDEvent event;
     const int cutBefore = FileScan->CutTexts();
     if (openCode == 0)
         while (FileScan->ReadRecord(event)) MsrsLoader->ProcessRecord(event);
     loader->ReportCutTexts(file, FileScan->CutTexts() - cutBefore);
+    if (openCode == 0) loader->ReportNulTexts(file, FileScan->NulTexts());
     // The records before a damage stay; the line tells the result is incomplete.
     // A section need not have a file; one that is there and cannot be read whole is reported.
     const std::string problem = openCode != 0 ? (FileExists(file) ? FileScan->Analyzer()->FileProblem(file, openCode)

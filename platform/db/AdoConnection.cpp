@@ -79,7 +79,13 @@ int64_t TAdoConnection::ExecuteWithTimeout(const std::string& sql, int timeoutSe
     try {
         TDbStatementPlan plan = s.Dialect().Translate(sql);
         plan.TimeoutSec = timeoutSec;
-        return s.Execute(plan);
+        const int64_t affected = s.Execute(plan);
+        std::vector<TDbError> warnings = s.TakeWarnings();
+        if (!warnings.empty()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (TDbError& w : warnings) errors_.push_back(std::move(w));
+        }
+        return affected;
     } catch (const EDatabaseError& e) {
         Fail(e);
     }

@@ -58,7 +58,8 @@ public:
     // User tables, system tables excluded.
     std::vector<std::string> GetTableNames();
 
-    // Provider error list: filled by every failing operation, emptied by ClearErrors.
+    // Provider error list: filled by every failing operation and by the warnings of one that
+    // succeeded (a text import's rows left out), emptied by ClearErrors.
     std::vector<TDbError> Errors() const;
     void ClearErrors();
 

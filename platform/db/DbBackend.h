@@ -93,6 +93,9 @@ public:
     // Stops the statement running on another thread (it raises with DB_E_CANCELED). Thread-safe,
     // returns at once and never waits for the statement or the server.
     virtual void Interrupt() = 0;
+
+    // What the last statement that succeeded left to be told (a text import's rows left out), once.
+    virtual std::vector<TDbError> TakeWarnings() { return {}; }
 };
 
 // Opens a session for a provider name; every Jet provider name maps to SQLite.

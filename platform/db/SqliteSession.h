@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DbBackend.h"
 #include "JetDialect.h"
@@ -34,10 +35,16 @@ public:
     void Rollback() override;
     bool InTransaction() const override;
     void Interrupt() override;
+    std::vector<TDbError> TakeWarnings() override {
+        std::vector<TDbError> taken;
+        taken.swap(warnings_);
+        return taken;
+    }
 
     sqlite3* Handle() const { return db_; }
     // Loads a delimited text file (header line, JetTextDelimiter, positional columns typed by the
-    // table) into a table in one transaction; the answer is the number of rows stored.
+    // table) into a table in one transaction; the answer is the number of rows stored. Rows left
+    // out (a quoted text that is not closed) are warnings, one each.
     int64_t ImportTextFile(const std::string& table, const std::string& path, char delimiter);
 
 private:
@@ -55,6 +62,7 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<int64_t> deadlineNs_{0};  // steady-clock time the running statement must end by; 0: none
     TJetSqliteDialect dialect_;
+    std::vector<TDbError> warnings_;  // of the last statement
 };
 
 // Raises the current error of a connection as EDatabaseError (SQLITE_INTERRUPT as a cancel).

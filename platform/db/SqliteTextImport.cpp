@@ -1,6 +1,5 @@
 // The Jet text-file import on SQLite: a delimited file loaded into a table in one transaction.
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -34,45 +33,40 @@ enum class TImportKind { Integer, Float, Text };
     throw EDatabaseError(e.Description, {e});
 }
 
-// A regular file read front to back in the blocks of TFileBlocks. Only a regular file is read: a
-// FIFO or a device would block or never end. A file that ends before the size it had when opened
-// (cut by another program meanwhile) is an error, never a silent short load.
-class TBlockReader {
-public:
-    explicit TBlockReader(const std::string& path) : path_(path), blocks_(Open(path, expected_)) {}
-
-    const char* begin() const { return blocks_.begin(); }
-    const char* end() const { return blocks_.end(); }
-    bool eof() const { return blocks_.eof(); }
-    // Everything before p is done with.
-    void Consume(const char* p) { blocks_.Consume(p); }
-    // Keeps what is not consumed and reads the next block after it; at the end of the file sets eof.
-    void Fill() {
-        if (blocks_.eof()) return;
-        const size_t held = static_cast<size_t>(blocks_.end() - blocks_.begin());
-        if (!blocks_.Fill()) Fail(std::strerror(errno));
-        read_ += static_cast<uint64_t>(blocks_.end() - blocks_.begin()) - held;
-        if (blocks_.eof() && read_ < expected_) Fail("the file was cut short while it was read");
-    }
-
-    [[noreturn]] void Fail(const std::string& why) const { FailTextFile(path_, why); }
-
-private:
-    static int Open(const std::string& path, uint64_t& size) {
-        struct stat st {};
-        const int fd = OpenRegularFile(path, true, &st);
-        if (fd < 0) {
-            const int err = errno;
-            FailTextFile(path, (err == EISDIR || err == ENODEV ? "it " : "") + RegularFileRefusal(err));
+// The kind each column's values are read as.
+std::vector<TImportKind> ImportKinds(const std::vector<TDbColumnInfo>& columns) {
+    std::vector<TImportKind> kinds;
+    for (const auto& c : columns) {
+        switch (c.Kind) {
+        case TFieldType::ftInteger:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftWord:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftBoolean:
+        case TFieldType::ftAutoInc: kinds.push_back(TImportKind::Integer); break;
+        case TFieldType::ftFloat:
+        case TFieldType::ftDateTime: kinds.push_back(TImportKind::Float); break;
+        default: kinds.push_back(TImportKind::Text); break;
         }
-        size = static_cast<uint64_t>(st.st_size);
-        return fd;
     }
+    return kinds;
+}
 
-    std::string path_;
-    uint64_t expected_ = 0, read_ = 0;
-    TFileBlocks blocks_;
-};
+std::string InsertStatement(const std::string& table, size_t columns) {
+    std::string sql = "INSERT INTO " + SqliteQuotedName(table) + " VALUES (";
+    for (size_t i = 0; i < columns; ++i) sql += i ? ",?" : "?";
+    return sql + ")";
+}
+
+// Only a regular file is read: a FIFO or a device would block or never end.
+int OpenTextFile(const std::string& path) {
+    const int fd = OpenRegularFile(path, true);
+    if (fd < 0) {
+        const int err = errno;
+        FailTextFile(path, (err == EISDIR || err == ENODEV ? "it " : "") + RegularFileRefusal(err));
+    }
+    return fd;
+}
 
 inline void TrimBlanks(const char*& b, const char*& e) {
     while (b < e && (*b == ' ' || *b == '\t')) ++b;
@@ -309,53 +303,108 @@ private:
     bool done_ = false;
 };
 
-}  // namespace
+// The rows of a text file, parsed on the reading thread into the batches of a pipe. The header line
+// names the columns; the columns are taken by position. Lines end with LF or CR LF; a CR alone outside
+// a quoted text would join lines (a file of CR-only line ends read as its header alone): it stops the
+// import, naming the line. A quoted text runs to the quote that a delimiter, a line end or the end of
+// the file follows ("" inside it is a quote); one left open would swallow the lines after it, so
+// that its row is left out with an error line and the reading goes on after the line end that follows
+// its opening quote.
+class TTextRowReader {
+public:
+    TTextRowReader(const std::string& path, std::vector<TImportKind> kinds, char delimiter)
+        : path_(path),
+          kinds_(std::move(kinds)),
+          columns_(static_cast<int>(kinds_.size())),
+          delimiter_(delimiter),
+          // A delimiter that can be part of a number would end no number: such files take the
+          // general road.
+          numbersInline_(std::strchr("0123456789+-.eEinfatyINFATY\"\r\n \t", delimiter) == nullptr),
+          unquoted_(kinds_.size()),
+          blocks_(OpenTextFile(path)) {}
 
-int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::string& path, char delimiter) {
-    cancelled_.store(false);
-    const int64_t deadline = deadlineNs_.load();  // the column lookup runs without the limit
-    std::vector<TDbColumnInfo> cols = TableColumns(table);
-    deadlineNs_.store(deadline);
-    const int n = static_cast<int>(cols.size());
-    std::vector<TImportKind> kinds;
-    for (const auto& c : cols) {
-        switch (c.Kind) {
-        case TFieldType::ftInteger:
-        case TFieldType::ftSmallint:
-        case TFieldType::ftWord:
-        case TFieldType::ftLargeint:
-        case TFieldType::ftBoolean:
-        case TFieldType::ftAutoInc: kinds.push_back(TImportKind::Integer); break;
-        case TFieldType::ftFloat:
-        case TFieldType::ftDateTime: kinds.push_back(TImportKind::Float); break;
-        default: kinds.push_back(TImportKind::Text); break;
-        }
+    // Every row of the file into the pipe's batches; returns early when the inserter stopped.
+    void ReadAll(TBatchPipe& pipe) {
+        SkipHeader();
+        ReadRows(pipe);
     }
-    TBlockReader file(path);
-    std::string sql = "INSERT INTO " + SqliteQuotedName(table) + " VALUES (";
-    for (int i = 0; i < n; ++i) sql += i ? ",?" : "?";
-    sql += ")";
 
-    TSavepointGuard sp(db_);
-    TInsert insert(db_, sql);
-    std::vector<std::string> unquoted(static_cast<size_t>(n));
-    std::string scratch;  // quoted fields beyond the table's columns
-    TBatchPipe pipe(n, 3);
+    // The rows left out, one line each.
+    std::vector<TDbError> TakeRowErrors() { return std::move(rowErrors_); }
 
-    // A delimiter that can be part of a number would end no number: such files take the general road.
-    const bool numbersInline = std::strchr("0123456789+-.eEinfatyINFATY\"\r\n \t", delimiter) == nullptr;
-    enum class TLine { Row, Blank, NeedMore };
-    // Lines end with LF or CR LF. A CR alone outside a quoted text would join lines (a file of
-    // CR-only line ends read as its header alone), and a quoted text still open at the end of the
-    // file would swallow every line after its quote: both stop the import, naming the line.
-    int64_t lineNo = 1;  // the line the row being parsed starts on
-    auto loneCr = [&](int64_t line) {
-        file.Fail("line " + std::to_string(line) + " ends with a carriage return without a line feed");
-    };
+private:
+    enum class TLine { Row, Blank, Left, NeedMore };
+    static constexpr size_t KeptRowErrors = 100;
+
+    [[noreturn]] void Fail(const std::string& why) const { FailTextFile(path_, why); }
+    [[noreturn]] void LoneCr(int64_t line) const {
+        Fail("line " + std::to_string(line) + " ends with a carriage return without a line feed");
+    }
+
+    // Keeps what is not consumed and reads the next block after it.
+    void Fill() {
+        if (blocks_.eof()) return;
+        if (!blocks_.Fill()) Fail(std::strerror(errno));
+        if (blocks_.CutShort()) Fail("the file was cut short while it was read");
+    }
+
+    void SkipHeader() {
+        Fill();
+        for (;;) {
+            const char* b = blocks_.begin();
+            const char* e = blocks_.end();
+            const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(e - b)));
+            const char* cr = static_cast<const char*>(std::memchr(b, '\r', static_cast<size_t>((nl ? nl : e) - b)));
+            if (cr && ((nl && cr + 1 != nl) || (!nl && (cr + 1 < e || blocks_.eof())))) LoneCr(1);
+            if (nl) {
+                blocks_.Consume(nl + 1);
+                break;
+            }
+            if (blocks_.eof()) {
+                blocks_.Consume(e);
+                break;
+            }
+            Fill();
+        }
+        ++lineNo_;
+    }
+
+    void ReadRows(TBatchPipe& pipe) {
+        std::unique_ptr<TRowBatch> batch;
+        for (;;) {
+            const char* p = blocks_.begin();
+            const char* end = blocks_.end();
+            if (p >= end) {
+                if (blocks_.eof()) break;
+                Fill();
+                continue;
+            }
+            if (!batch && !(batch = pipe.TakeEmpty())) return;
+            batch->BeginRow();
+            int64_t breaks = 0;
+            const TLine line = ParseLine(*batch, p, end, breaks);
+            if (line == TLine::NeedMore) {
+                batch->DropRow();
+                Fill();
+                continue;
+            }
+            if (line == TLine::Row) {
+                batch->EndRow();
+                if (batch->Full()) pipe.PutFull(std::move(batch));
+            } else if (line == TLine::Left) {
+                batch->DropRow();
+            }
+            lineNo_ += breaks;
+            blocks_.Consume(p);
+        }
+        if (batch && batch->Rows() > 0) pipe.PutFull(std::move(batch));
+    }
+
     // Binds the row at p and moves p past its line, with the line feeds it passed in breaks;
     // NeedMore when the buffer ends inside the line before the end of the file (nothing is
     // inserted then, and the line is parsed again).
-    auto parseLine = [&](TRowBatch& st, const char*& p, const char* end, bool eof, int64_t& breaks) -> TLine {
+    TLine ParseLine(TRowBatch& st, const char*& p, const char* end, int64_t& breaks) {
+        const bool eof = blocks_.eof();
         breaks = 0;
         // A blank line holds no row.
         if (*p == '\n') {
@@ -365,7 +414,7 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
         }
         if (*p == '\r') {
             if (p + 1 >= end && !eof) return TLine::NeedMore;
-            if (p + 1 >= end || p[1] != '\n') loneCr(lineNo);
+            if (p + 1 >= end || p[1] != '\n') LoneCr(lineNo_);
             p += 2;
             breaks = 1;
             return TLine::Blank;
@@ -378,42 +427,29 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
             bool quoted = false;
             if (p < end && *p == '"') {
                 quoted = true;
-                std::string& buf = col < n ? unquoted[static_cast<size_t>(col)] : scratch;
-                buf.clear();
-                ++p;
-                for (;;) {
-                    const char* q = static_cast<const char*>(std::memchr(p, '"', static_cast<size_t>(end - p)));
-                    if (!q) {
-                        if (!eof) return TLine::NeedMore;
-                        file.Fail("the quoted text that opens on line " + std::to_string(lineNo + breaks) +
-                                  " is not closed before the end of the file");
-                    }
-                    buf.append(p, q);
-                    breaks += std::count(p, q, '\n');
-                    if (q + 1 < end && q[1] == '"') { buf += '"'; p = q + 2; continue; }
-                    p = q + 1;
-                    break;
-                }
+                std::string& buf = col < columns_ ? unquoted_[static_cast<size_t>(col)] : scratch_;
+                const char* open = p;
+                const TLine read = ReadQuoted(buf, p, end, breaks);
+                if (read == TLine::NeedMore) return read;
+                if (read == TLine::Left) return LeaveRow(open, p, end, breaks);
                 fb = buf.data();
                 fe = fb + buf.size();
-                // Whatever follows the closing quote up to the delimiter is dropped.
-                while (p < end && *p != delimiter && *p != '\n' && *p != '\r') ++p;
             } else {
-                if (numbersInline && col < n && p < end) {
-                    const TImportKind k = kinds[static_cast<size_t>(col)];
-                    if (k != TImportKind::Text && BindNumberInline(st, col + 1, k, delimiter, p, end, lineDone)) {
+                if (numbersInline_ && col < columns_ && p < end) {
+                    const TImportKind k = kinds_[static_cast<size_t>(col)];
+                    if (k != TImportKind::Text && BindNumberInline(st, col + 1, k, delimiter_, p, end, lineDone)) {
                         if (lineDone) ++breaks;
                         ++col;
                         continue;
                     }
                 }
                 fb = p;
-                while (p < end && *p != delimiter && *p != '\n' && *p != '\r') ++p;
+                while (p < end && *p != delimiter_ && *p != '\n' && *p != '\r') ++p;
                 fe = p;
             }
             if (p < end && *p == '\r') {
                 if (p + 1 >= end && !eof) return TLine::NeedMore;
-                if (p + 1 >= end || p[1] != '\n') loneCr(lineNo + breaks);
+                if (p + 1 >= end || p[1] != '\n') LoneCr(lineNo_ + breaks);
                 ++p;  // to the line feed
             }
             if (p >= end && !eof) return TLine::NeedMore;
@@ -422,112 +458,162 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
                 if (*p == '\n') ++breaks;
                 ++p;
             }
-            if (col < n) {
-                int idx = col + 1;
-                TImportKind k = kinds[static_cast<size_t>(col)];
-                if (k == TImportKind::Text) {
-                    if (fe == fb && !quoted) st.Null(idx);
-                    else st.Text(idx, fb, fe);
-                } else {
-                    TrimBlanks(fb, fe);
-                    int64_t iv;
-                    double dv;
-                    if (fb == fe) st.Null(idx);
-                    else if (k == TImportKind::Integer && ParseInt(fb, fe, iv)) st.Int(idx, iv);
-                    else if (ParseFloat(fb, fe, dv)) {
-                        if (k == TImportKind::Integer && std::trunc(dv) == dv && std::fabs(dv) < 9.0e18)
-                            st.Int(idx, static_cast<int64_t>(dv));
-                        else
-                            st.Float(idx, dv);
-                    } else {
-                        // A value that is no number leaves the cell empty, as the text driver does.
-                        st.Null(idx);
-                    }
-                }
-            }
+            if (col < columns_) BindField(st, col + 1, fb, fe, quoted);
             ++col;
         }
-        for (int c = col; c < n; ++c) st.Null(c + 1);
+        for (int c = col; c < columns_; ++c) st.Null(c + 1);
         return TLine::Row;
-    };
+    }
 
-    // The reading thread parses the file into batches while this one inserts them.
-    auto readAll = [&] {
-        // The header line names the columns; the columns are taken by position.
-        file.Fill();
+    // The quoted text at p (its opening quote) into buf, p past its closing quote, the line feeds
+    // inside it added to breaks; Left when it is not closed.
+    TLine ReadQuoted(std::string& buf, const char*& p, const char* end, int64_t& breaks) const {
+        const bool eof = blocks_.eof();
+        buf.clear();
+        const char* q = p + 1;
+        int64_t inside = 0;
         for (;;) {
-            const char* b = file.begin();
-            const char* e = file.end();
-            const char* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(e - b)));
-            const char* cr = static_cast<const char*>(std::memchr(b, '\r', static_cast<size_t>((nl ? nl : e) - b)));
-            if (cr && ((nl && cr + 1 != nl) || (!nl && (cr + 1 < e || file.eof())))) loneCr(1);
-            if (nl) {
-                file.Consume(nl + 1);
-                break;
+            const char* close = static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(end - q)));
+            if (!close || close + 1 >= end) {
+                if (!eof) return TLine::NeedMore;
+                if (!close) return TLine::Left;
             }
-            if (file.eof()) {
-                file.Consume(e);
-                break;
-            }
-            file.Fill();
-        }
-        ++lineNo;
-        std::unique_ptr<TRowBatch> batch;
-        for (;;) {
-            const char* p = file.begin();
-            const char* end = file.end();
-            if (p >= end) {
-                if (file.eof()) break;
-                file.Fill();
+            inside += std::count(q, close, '\n');
+            buf.append(q, close);
+            if (close + 1 < end && close[1] == '"') {
+                buf += '"';
+                q = close + 2;
                 continue;
             }
-            if (!batch && !(batch = pipe.TakeEmpty())) return;
-            batch->BeginRow();
-            int64_t breaks = 0;
-            TLine line = parseLine(*batch, p, end, file.eof(), breaks);
-            if (line == TLine::NeedMore) {
-                batch->DropRow();
-                file.Fill();
-                continue;
-            }
-            lineNo += breaks;
-            if (line == TLine::Row) {
-                batch->EndRow();
-                if (batch->Full()) pipe.PutFull(std::move(batch));
-            }
-            file.Consume(p);
+            q = close + 1;
+            if (q < end && *q != delimiter_ && *q != '\n' && *q != '\r') return TLine::Left;
+            break;
         }
-        if (batch && batch->Rows() > 0) pipe.PutFull(std::move(batch));
-    };
-    std::thread readerThread([&] {
-        std::exception_ptr error;
-        try {
-            readAll();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        pipe.Finish(error);
-    });
-    // However the inserts end, the reader is stopped and joined before its state goes.
-    struct TJoin {
-        TBatchPipe& pipe;
-        std::thread& t;
-        ~TJoin() {
-            pipe.Stop();
-            t.join();
-        }
-    } join{pipe, readerThread};
+        p = q;
+        breaks += inside;
+        return TLine::Row;
+    }
 
+    // A row whose quoted text opening at `open` is not closed: one error line, and p after the line
+    // end that follows the quote (the end of the file when none does).
+    TLine LeaveRow(const char* open, const char*& p, const char* end, int64_t& breaks) {
+        const char* nl = static_cast<const char*>(std::memchr(open, '\n', static_cast<size_t>(end - open)));
+        if (!nl && !blocks_.eof()) return TLine::NeedMore;
+        if (rowErrors_.size() < KeptRowErrors) {
+            TDbError e;
+            e.Number = DB_E_ERRORSINCOMMAND;
+            e.Description = "The text file '" + path_ + "': the row on line " + std::to_string(lineNo_) +
+                            " is left out: its quoted text that opens on line " + std::to_string(lineNo_ + breaks) +
+                            " is not closed";
+            e.Source = "Text file import";
+            rowErrors_.push_back(std::move(e));
+        } else if (rowErrors_.size() == KeptRowErrors) {
+            TDbError e;
+            e.Number = DB_E_ERRORSINCOMMAND;
+            e.Description = "The text file '" + path_ + "': further rows with a quoted text that is not closed are left out";
+            e.Source = "Text file import";
+            rowErrors_.push_back(std::move(e));
+        }
+        p = nl ? nl + 1 : end;
+        ++breaks;
+        return TLine::Left;
+    }
+
+    void BindField(TRowBatch& st, int idx, const char* fb, const char* fe, bool quoted) const {
+        const TImportKind k = kinds_[static_cast<size_t>(idx - 1)];
+        if (k == TImportKind::Text) {
+            if (fe == fb && !quoted) st.Null(idx);
+            else st.Text(idx, fb, fe);
+            return;
+        }
+        TrimBlanks(fb, fe);
+        int64_t iv;
+        double dv;
+        if (fb == fe) st.Null(idx);
+        else if (k == TImportKind::Integer && ParseInt(fb, fe, iv)) st.Int(idx, iv);
+        else if (ParseFloat(fb, fe, dv)) {
+            if (k == TImportKind::Integer && std::trunc(dv) == dv && std::fabs(dv) < 9.0e18)
+                st.Int(idx, static_cast<int64_t>(dv));
+            else
+                st.Float(idx, dv);
+        } else {
+            // A value that is no number leaves the cell empty, as the text driver does.
+            st.Null(idx);
+        }
+    }
+
+    std::string path_;
+    std::vector<TImportKind> kinds_;
+    int columns_;
+    char delimiter_;
+    bool numbersInline_;
+    std::vector<std::string> unquoted_;  // the quoted fields of the row, one per column
+    std::string scratch_;                // quoted fields beyond the table's columns
+    TFileBlocks blocks_;
+    int64_t lineNo_ = 1;                 // the line the row being parsed starts on
+    std::vector<TDbError> rowErrors_;
+};
+
+// Runs the reader on a thread of its own, which parses the file into batches while the caller
+// inserts them. However the inserts end, the reader is stopped and joined before its state goes.
+class TReadingThread {
+public:
+    TReadingThread(TTextRowReader& reader, TBatchPipe& pipe)
+        : pipe_(pipe), thread_([&reader, &pipe] {
+              std::exception_ptr error;
+              try {
+                  reader.ReadAll(pipe);
+              } catch (...) {
+                  error = std::current_exception();
+              }
+              pipe.Finish(error);
+          }) {}
+    ~TReadingThread() {
+        pipe_.Stop();
+        thread_.join();
+    }
+    TReadingThread(const TReadingThread&) = delete;
+    TReadingThread& operator=(const TReadingThread&) = delete;
+
+private:
+    TBatchPipe& pipe_;
+    std::thread thread_;
+};
+
+// Inserts the batches as the pipe hands them, calling Check every checkEvery rows; the rows inserted.
+template <class TCheck>
+int64_t InsertBatches(TBatchPipe& pipe, TInsert& insert, int64_t checkEvery, TCheck&& check) {
     int64_t rows = 0;
     while (auto batch = pipe.TakeFull()) {
         for (size_t r = 0; r < batch->Rows(); ++r) {
             batch->Bind(insert.get(), r);
             insert.Run();
-            if (++rows % CancelCheckRows == 0) CheckCancelled();
+            if (++rows % checkEvery == 0) check();
         }
         pipe.PutEmpty(std::move(batch));
     }
-    sp.Release();
+    return rows;
+}
+
+}  // namespace
+
+int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::string& path, char delimiter) {
+    cancelled_.store(false);
+    warnings_.clear();
+    const int64_t deadline = deadlineNs_.load();  // the column lookup runs without the limit
+    const std::vector<TDbColumnInfo> columns = TableColumns(table);
+    deadlineNs_.store(deadline);
+    TTextRowReader reader(path, ImportKinds(columns), delimiter);
+    TSavepointGuard savepoint(db_);
+    TInsert insert(db_, InsertStatement(table, columns.size()));
+    TBatchPipe pipe(static_cast<int>(columns.size()), 3);
+    int64_t rows = 0;
+    {
+        TReadingThread reading(reader, pipe);
+        rows = InsertBatches(pipe, insert, CancelCheckRows, [this] { CheckCancelled(); });
+    }
+    savepoint.Release();
+    warnings_ = reader.TakeRowErrors();
     return rows;
 }
 

@@ -88,6 +88,8 @@ bool ReadRegularFile(const std::string& path, std::string& text, int64_t maxByte
 
 TFileBlocks::TFileBlocks(int fd, size_t block)
     : fd_(fd), block_(block < 2 ? 2 : block), buf_(new char[block_]), size_(block_) {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected_ = static_cast<uint64_t>(st.st_size);
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
@@ -115,6 +117,7 @@ bool TFileBlocks::Fill() {
         if (got < 0) return false;
         if (got == 0) eof_ = true;
         end_ += static_cast<size_t>(got);
+        read_ += static_cast<uint64_t>(got);
         return true;
     }
 }

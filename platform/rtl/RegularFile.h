@@ -48,12 +48,16 @@ public:
     // Keeps what is not consumed and reads the next block after it; at the end of the file sets eof.
     // False (errno set) when the read fails.
     bool Fill();
+    // At the end: the file ended before the size it had when the blocks were made (another program
+    // cut it meanwhile), so that a reader can tell a cut file from a whole one.
+    bool CutShort() const { return eof_ && read_ < expected_; }
 
 private:
     int fd_ = -1;
     size_t block_;
     std::unique_ptr<char[]> buf_;
     size_t size_ = 0, begin_ = 0, end_ = 0;
+    uint64_t expected_ = 0, read_ = 0;
     bool eof_ = false;
 };
 

@@ -148,6 +148,11 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args) {
             k.scriptTypes = value;
         } else if (key == "first_transaction") {
             k.firstTransaction = value;
+        } else if (key == "first_group") {
+            // The group names the folder of its vusers' event files.
+            if (value.find('/') != std::string::npos || value == "." || value == "..")
+                throw EConvertError("gen_run: first_group: '" + value + "' names no folder of the run");
+            k.firstGroup = value;
         } else if (key == "odd") {
             k.odd = value;
         } else {
@@ -238,6 +243,7 @@ std::map<std::string, std::string> KnobValues(const TGenKnobs& k) {
         {"outputs", k.outputs},
         {"script_types", k.scriptTypes},
         {"first_transaction", k.firstTransaction},
+        {"first_group", k.firstGroup},
         {"odd", k.odd},
     };
 }

@@ -18,6 +18,7 @@ struct TGenKnobs {
     int duration = 600;          // seconds
     int transactions = 3;        // transaction names per script
     std::string firstTransaction; // the name of the first transaction; empty: "trans_1"
+    std::string firstGroup;       // the name of the first vuser group; empty: "group_1"
     int iterations = 10;         // transactions per vuser
     int rendezvous = 1;          // rendezvous points
     int monitors = 2;            // monitor definition files

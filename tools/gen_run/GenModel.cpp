@@ -69,6 +69,7 @@ TGenRunModel MakeRunModel(const TGenKnobs& knobs) {
         m.scripts.push_back("script_" + std::to_string(g));
         m.scriptTypes.push_back(types[static_cast<size_t>(g - 1) % types.size()]);
     }
+    if (!knobs.firstGroup.empty() && !m.groups.empty()) m.groups[0] = knobs.firstGroup;
     for (int h = 1; h <= knobs.hosts; ++h) m.hosts.push_back("host" + std::to_string(h));
     for (int t = 1; t <= knobs.transactions; ++t) m.transactions.push_back("trans_" + std::to_string(t));
     if (!knobs.firstTransaction.empty()) m.transactions[0] = knobs.firstTransaction;

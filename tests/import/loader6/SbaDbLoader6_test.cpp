@@ -636,7 +636,8 @@ TEST_F(VuserRecords, RecordRules) {
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
     const std::string log = Log(*loader);
     EXPECT_NE(log.find("group \"..\", vuser 3 is skipped"), std::string::npos) << log;
-    EXPECT_NE(log.find("group \"a\\b\", vuser 4 is skipped"), std::string::npos) << log;
+    // A backslash is a character of a group's folder name: that folder is missing, as g/2's is.
+    EXPECT_EQ(log.find("a\\b"), std::string::npos) << log;
 
     // The controller's start and end rows take ids 0 and 1.
     struct Row {
@@ -695,7 +696,7 @@ TEST_F(VuserRecords, RecordsBeforeTheStartOrNotFiniteAreRefusedWithAWarning) {
         EXPECT_NE(log.find(std::string("75004 Transaction : ") + name), std::string::npos) << name << log;
 }
 
-TEST_F(VuserRecords, TextsKeepTheirNulBytesAndCutTextsAreWarnedAbout) {
+TEST_F(VuserRecords, TextsWithANulByteAreRefusedAndCutTextsAreWarnedAbout) {
     const std::string withNul("t\0u", 3);
     const std::string sbr = WriteResult("texts", {Transaction(withNul, Start + 1, 0),
                                                   Transaction(std::string(5000, 'x'), Start + 2, 0),
@@ -704,21 +705,24 @@ TEST_F(VuserRecords, TextsKeepTheirNulBytesAndCutTextsAreWarnedAbout) {
     loader->Load(sbr);
     const std::string log = Log(*loader);
     ASSERT_EQ(loader->Status(), 0) << log;
-    // The controller's two rows and the three transactions.
-    EXPECT_EQ(Rows("Event_meter"), 5);
+    // The controller's two rows and the two transactions whose names can be kept.
+    EXPECT_EQ(Rows("Event_meter"), 4);
     std::vector<std::string> names;
     auto rs = session_.Db().Connection().ExecuteQuery("SELECT [Event Name] FROM [Event_map] WHERE [Event Type] = "
                                                       "'Transaction' ORDER BY [Event ID]");
     for (; !rs->Eof(); rs->Next()) names.push_back(rs->Fields(0).AsString());
-    ASSERT_EQ(names.size(), 3u);
-    EXPECT_EQ(names[0], withNul);
-    EXPECT_EQ(names[1].substr(0, 100), std::string(100, 'x'));
-    EXPECT_EQ(names[2], "plain");
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].substr(0, 100), std::string(100, 'x'));
+    EXPECT_EQ(names[1], "plain");
+    EXPECT_NE(log.find("75017 Text : 1 record of " + session_.Dir().file("texts/g/1/_t_rep.eve") +
+                       " holds a NUL byte in a text, which no name can keep: refused (record 1)"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("75015 Text : 1 records of "), std::string::npos) << log;
     EXPECT_NE(log.find("g/1/_t_rep.eve hold a text longer than 2047 bytes, cut to that length"), std::string::npos)
         << log;
     // Then to the size of its column.
-    EXPECT_EQ(names[1].size(), 255u);
+    EXPECT_EQ(names[0].size(), 255u);
     EXPECT_NE(log.find("75016 Text : 1 texts for table <Event_map> column <Event Name> are longer than its 255 bytes"),
               std::string::npos)
         << log;

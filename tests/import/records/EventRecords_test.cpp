@@ -207,6 +207,34 @@ TEST_F(EventRecords, ShortUnknownAndStrayRecordsGiveNilAndReadingGoesOn) {
     EXPECT_TRUE(log.Eof());
 }
 
+TEST_F(EventRecords, ARecordWithANulInATextIsRefusedAndCounted) {
+    Record nulName = Transaction;
+    nulName[4] = std::string("log\0in", 6);
+    Open({
+        {28, 4, "g1", 7, 1000, 0, "script1", std::string("host\0A", 6)},
+        Transaction,
+        nulName,
+        {40, std::string("\0", 1), 1234, 2.5},
+        {28, 4, "g1", 7, 1000, 0, "script1", "hostA"},
+    });
+    EXPECT_EQ(log.ReadEvent(ekAny), nullptr);
+    TSba_Event* e = log.ReadEvent(ekAny);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetString(0), "login");
+    EXPECT_EQ(log.ReadEvent(ekAny), nullptr);
+    EXPECT_EQ(log.ReadEvent(ekAny), nullptr);
+    e = log.ReadEvent(ekAny);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetString(4), "hostA");
+    EXPECT_EQ(log.ReadEvent(ekAny), nullptr);
+    EXPECT_TRUE(log.Eof());
+    EXPECT_EQ(log.NulTexts().Count, 3);
+    EXPECT_EQ(log.NulTexts().First, (std::vector<int64_t>{1, 3, 4}));
+    // Each file counts its own.
+    Open({Transaction});
+    EXPECT_EQ(log.NulTexts().Count, 0);
+}
+
 TEST_F(EventRecords, SummaryDataIsReadWithoutACode) {
     Open({{5, 100, 2.5, 1.0}, {6, 101, 3.5}, {7, 102, 1.0, 2.0, 0.5, 9.0, 4.0}, {1, 2}});
     struct Expected {

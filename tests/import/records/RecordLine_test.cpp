@@ -95,3 +95,25 @@ TEST(DelimitedFileScan, RecordsGrowTheArrayByTen) {
     EXPECT_EQ(record.Values[1].AsDouble(), 1.5);  // values beyond the count stay
     EXPECT_FALSE(scan.ReadRecord(record));
 }
+
+TEST(DelimitedFileScan, ARecordWithANulInATextIsRefusedAndTheNextOneRead) {
+    test::TempDir dir;
+    TSba_LexAnalyzer lex;
+    test::WriteRecords(dir.file("n.eve"), {{1, std::string("a\0b", 3)}, {2, "ab"}, {std::string(1, '\0')}, {3}});
+    TSba_DelimitedFileScan scan(&lex);
+    ASSERT_EQ(scan.OpenFile(dir.file("n.eve")), 0);
+    TSDEvent record;
+    ASSERT_TRUE(scan.ReadRecord(record));
+    EXPECT_EQ(record.Count, 2);
+    EXPECT_EQ(record.Values[1].AsString(), "ab");
+    ASSERT_TRUE(scan.ReadRecord(record));
+    EXPECT_EQ(record.Count, 1);
+    EXPECT_EQ(record.Values[0].AsInt(), 3);
+    EXPECT_FALSE(scan.ReadRecord(record));
+    EXPECT_FALSE(scan.Failed());
+    EXPECT_EQ(scan.NulTexts().Count, 2);
+    EXPECT_EQ(scan.NulTexts().First, (std::vector<int64_t>{1, 3}));
+    // The next file counts its own.
+    ASSERT_EQ(scan.OpenFile(dir.file("n.eve")), 0);
+    EXPECT_EQ(scan.NulTexts().Count, 0);
+}

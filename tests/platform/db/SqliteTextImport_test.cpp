@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -117,7 +118,7 @@ TEST_F(TextImportTest, NumberFieldsGiveTheSameValueWhereverTheyStand) {
 }
 
 
-TEST_F(TextImportTest, CarriageReturnsAloneAndUnclosedQuotesStopTheImportNamingTheLine) {
+TEST_F(TextImportTest, CarriageReturnsAloneStopTheImportNamingTheLine) {
     struct TCase {
         const char* text;
         const char* error;  // empty: the file imports
@@ -130,8 +131,6 @@ TEST_F(TextImportTest, CarriageReturnsAloneAndUnclosedQuotesStopTheImportNamingT
         {"ID,Name,Value\n1,a,1\n\r2,b,2\n", "line 3 ends with a carriage return", 0},
         {"ID,Name,Value\n1,\"a\nb\",1\n2,b\r", "line 4 ends with a carriage return", 0},
         {"ID,Name,Value\n1,\"x\"\r,1\n", "line 2 ends with a carriage return", 0},
-        {"ID,Name,Value\n1,a,1\n2,\"open,2\n3,c,3\n", "the quoted text that opens on line 3 is not closed", 0},
-        {"ID,Name,Value\n1,\"a\r\nb\",1\n2,\"\"\"", "the quoted text that opens on line 4 is not closed", 0},
         // Quoted texts keep their line ends, a CR alone among them; CR LF and LF end lines alike.
         {"ID,Name,Value\r\n1,\"a\rb\",1\r\n2,\"c\r\nd\",2\n\r\n3,e,3", "", 3},
     };
@@ -155,21 +154,61 @@ TEST_F(TextImportTest, CarriageReturnsAloneAndUnclosedQuotesStopTheImportNamingT
     EXPECT_EQ(conn_.ExecuteQuery("SELECT [Name] FROM [T] WHERE [ID] = 2")->Fields(0).AsString(), "c\r\nd");
 }
 
-TEST_F(TextImportTest, AnUnclosedQuoteFarBehindTheFirstBlockNamesItsLine) {
-    // The rows before it cross several read blocks and are taken back with it.
+TEST_F(TextImportTest, ARowWithAQuotedTextLeftOpenIsOneErrorLineAndTheRowsAfterItsLineAreRead) {
+    struct TCase {
+        const char* text;
+        const char* ids;      // the rows imported
+        const char* warning;  // the error line's row and quote ("" none)
+    };
+    const std::vector<TCase> cases = {
+        {"ID,Name,Value\n1,a,1\n2,\"open,2\n3,c,3\n", "1,3", "the row on line 3 is left out: its quoted text that opens on line 3 "},
+        // A later quote does not close it: the quote a delimiter or line end does not follow.
+        {"ID,Name,Value\n1,\"abc,1\n2,x,2\n3,\"c\",3\n", "2,3", "the row on line 2 is left out: its quoted text that opens on line 2 "},
+        {"ID,Name,Value\n1,\"x\"y,1\n2,b,2\n", "2", "the row on line 2 "},
+        {"ID,Name,Value\n1,\"a\r\nb\",1\n2,\"\"\"", "1", "the row on line 4 is left out: its quoted text that opens on line 4 "},
+        // Open on the second line of its row, after a quoted text with a line end.
+        {"ID,Name,Value\r\n1,\"a\nb\",\"9\r\n2,c,2\r\n", "2", "the row on line 2 is left out: its quoted text that opens on line 3 "},
+        {"ID,Name,Value\n1,\"a\nb\",1\n2,\"c\"\"\",2\n", "1,2", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        conn_.Execute("DELETE FROM [T]");
+        conn_.ClearErrors();
+        dir_.write("open.txt", c.text);
+        const std::string ids = c.ids;
+        EXPECT_EQ(Import(dir_.str(), "open.txt"), static_cast<int64_t>(std::count(ids.begin(), ids.end(), ',') + 1));
+        auto ds = conn_.ExecuteQuery("SELECT group_concat([ID]) FROM (SELECT [ID] FROM [T] ORDER BY [ID])");
+        EXPECT_EQ(ds->Fields(0).AsString(), ids);
+        const std::vector<TDbError> errors = conn_.Errors();
+        ASSERT_EQ(errors.size(), *c.warning ? 1u : 0u);
+        if (*c.warning) {
+            EXPECT_NE(errors[0].Description.find("'" + dir_.file("open.txt") + "'"), std::string::npos)
+                << errors[0].Description;
+            EXPECT_NE(errors[0].Description.find(c.warning), std::string::npos) << errors[0].Description;
+        }
+    }
+    EXPECT_EQ(conn_.ExecuteQuery("SELECT [Name] FROM [T] WHERE [ID] = 2")->Fields(0).AsString(), "c\"");
+}
+
+TEST_F(TextImportTest, QuotesLeftOpenFarBehindTheFirstBlockNameTheirLinesAndKeepTheOtherRows) {
+    // The rows cross several read blocks; every 2000th row and the last hold a quote left open.
+    // The lines stop at a hundred and one that tells of the rest.
     std::string text = "ID,Name,Value\n";
     const int n = 400000;
-    for (int i = 1; i <= n; ++i) text += std::to_string(i) + ",\"t\n" + std::to_string(i) + "\",1\r\n";
+    for (int i = 1; i <= n; ++i)
+        text += std::to_string(i) + (i % 2000 ? ",\"t\n" + std::to_string(i) + "\",1\r\n" : std::string(",\"open,1\r\n"));
     text += "0,\"open\n";
     dir_.write("far.txt", text);
-    try {
-        Import(dir_.str(), "far.txt");
-        ADD_FAILURE();
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(std::string(e.what()).find("opens on line " + std::to_string(2 + 2 * n) + " "), std::string::npos)
-            << e.what();
-    }
-    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Import(dir_.str(), "far.txt"), n - n / 2000);
+    EXPECT_EQ(Count(), n - n / 2000);
+    const std::vector<TDbError> errors = conn_.Errors();
+    ASSERT_EQ(errors.size(), 101u);
+    // Row 2000 starts on line 2 + 2 * 1999; the next quote, at the start of a text of the row
+    // after it, does not close its quote.
+    EXPECT_NE(errors[0].Description.find("the row on line " + std::to_string(2 + 2 * 1999) + " "), std::string::npos)
+        << errors[0].Description;
+    EXPECT_NE(errors[100].Description.find("further rows"), std::string::npos) << errors[100].Description;
+    EXPECT_EQ(conn_.ExecuteQuery("SELECT Count(*) FROM [T] WHERE [ID] % 2000 = 0")->Fields(0).AsInteger(), 0);
 }
 
 }  // namespace

@@ -637,6 +637,9 @@ void TSba_LoaderMetadataDataModule::ImportDataFromFileNoThread(TAdoDataSet* tabl
         try {
             alternatative_.Open();
             alternatative_.Execute(sql);
+            // Rows the import left out, one line each.
+            for (const TDbError& warning : alternatative_.Errors()) AddSqlError(warning.Description, nullptr);
+            alternatative_.ClearErrors();
             break;
         } catch (const std::exception&) {
             if (attempts > 0) Sleep(RetryWaitMs);

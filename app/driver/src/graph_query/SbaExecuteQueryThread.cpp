@@ -79,6 +79,9 @@ void TSba_ExecuteQueryThread::RunLoaderJob() {
             ok = false;
         } else {
             alt.Execute(SQL);
+            // Rows the import left out, one line each.
+            for (const TDbError& warning : alt.Errors()) loaderModule_->AddSqlError(warning.Description, nullptr);
+            alt.ClearErrors();
         }
     } catch (...) {
         ok = false;

@@ -353,6 +353,18 @@ TEST_F(LoaderModule, ImportWithoutThreadLoadsTheFile) {
     EXPECT_FALSE(md_->IsImportRunning());
 }
 
+TEST_F(LoaderModule, ARowTheImportLeavesOutIsOneSqlError) {
+    ListDelimiter = ',';
+    SetJetTextDelimiter(',');
+    Exec("CREATE TABLE [Plain] ([a] Long, [b] Text (10))");
+    dir_.write("2Plain.txt", "a,b\r\n5,\"x\r\n6,y\r\n");
+    md_->ImportDataFromFileNoThread(nullptr, "Plain", dir_.str() + "/", "2Plain.txt");
+    EXPECT_EQ(Rows("SELECT * FROM [Plain]").size(), 1u);
+    ASSERT_EQ(md_->GetSqlErrors().Count(), 1) << md_->GetSqlErrors().Text();
+    EXPECT_EQ(md_->GetSqlErrors()[0], "The text file '" + dir_.str() + "/2Plain.txt': the row on line 2 is left out: "
+                                      "its quoted text that opens on line 2 is not closed");
+}
+
 TEST_F(LoaderModule, LoaderQuery) {
     EXPECT_EQ(md_->OpenLoaderQuery("SELECT * FROM [Event_map]", false), nullptr);
     Exec("INSERT INTO [Event_map] VALUES (1, 'T', 'e', 0)");

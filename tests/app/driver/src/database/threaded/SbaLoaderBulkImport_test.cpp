@@ -125,6 +125,19 @@ TEST_F(BulkImport, AFailedImportEndsAndIsRecorded) {
     EXPECT_EQ(Rows(), 0);
 }
 
+TEST_F(BulkImport, ARowTheImportLeavesOutIsOneSqlError) {
+    WriteEventMeterFile(dir_.file("3Event_meter.txt"), 3, true);
+    std::string text = test::ReadWholeFile(dir_.file("3Event_meter.txt"));
+    text.insert(text.find('\n') + 1, "\"7\r\n");
+    dir_.write("3Event_meter.txt", text);
+    md_->ImportDataFromFile(nullptr, "Event_meter", dir_.str() + "/", "3Event_meter.txt");
+    ASSERT_TRUE(WaitForImportEnd(*md_));
+    EXPECT_EQ(Rows(), 3);
+    ASSERT_EQ(md_->GetSqlErrors().Count(), 1) << md_->GetSqlErrors().Text();
+    EXPECT_NE(md_->GetSqlErrors()[0].find("3Event_meter.txt': the row on line 2 is left out"), std::string::npos)
+        << md_->GetSqlErrors()[0];
+}
+
 TEST_F(BulkImport, StopImportLeavesAllOrNothing) {
     const int rows = 300000;
     WriteEventMeterFile(dir_.file("1Event_meter.txt"), rows, true);
