@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 const char* const Older = " seed=7 groups=2 vusers=3 hosts=2 rendezvous=2 duration=600 iterations=3 monitors=2 sum_graphs=3 "
                           "monitor_samples=20";
-const char* const Current = " generation=7 seed=9 groups=1 vusers=4 hosts=2 eve_datapoints=0 eve_compressed=1";
+const char* const Current = " generation=7 seed=9 groups=1 vusers=4 hosts=2 eve_datapoints=0 eve_compressed=1 sqlbd=2";
 
 enum class TDamage { Cut, WrongMagic, Empty, Zeroed, FlippedByte, Garbage, BadUtf8 };
 
@@ -55,6 +55,7 @@ const TKind Kinds[] = {
     {"older result file", "old", false, "old.sbr", "Event_meter", {TDamage::Cut}},
     {"current monitor definition", "cur", false, "offl_mon1.def", "Monitor_meter", TextDamages},
     {"current network paths", "cur", false, "net_delay/paths.def", "Event_meter", TextDamages},
+    {"Siebel log", "cur", false, "sbl_bd/srv1/sccobjmgr_enu_3.log", "SQLBD_meter", TokenDamages},
 };
 
 const char* DamageName(TDamage d) {
@@ -88,7 +89,13 @@ protected:
         std::sort(found.begin(), found.end());
         return found.empty() ? std::string() : found.front();
     }
+    // The file keeps its modification time, by which the SQL breakdown chooses its logs.
     static void Damage(const std::string& file, TDamage damage) {
+        const auto modified = fs::last_write_time(file);
+        DamageBytes(file, damage);
+        fs::last_write_time(file, modified);
+    }
+    static void DamageBytes(const std::string& file, TDamage damage) {
         const auto size = fs::file_size(file);
         if (damage == TDamage::Cut) fs::resize_file(file, size / 2);
         if (damage == TDamage::Empty) fs::resize_file(file, 0);
@@ -141,7 +148,7 @@ TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
     for (const TKind& kind : Kinds) {
         for (const TDamage damage : kind.damages) {
             const std::string folder = std::string(kind.run) + std::to_string(cases.size());
-            ASSERT_EQ(Shell("cp -r " + std::string(kind.run) + " " + folder, dir.str()).status, 0);
+            ASSERT_EQ(Shell("cp -rp " + std::string(kind.run) + " " + folder, dir.str()).status, 0);
             TCase c{&kind, damage, FileOf(folder, kind), nullptr};
             ASSERT_FALSE(c.file.empty()) << kind.name;
             Damage(c.file, damage);
