@@ -331,6 +331,15 @@ bool TSba_DbLoader7::HandleNetworkSegment(const char* hopName, const char* hopIp
     const std::vector<TSba_NetworkRow> rows =
         FNetworkPath.Hop(ReaderText(hopName), ReaderText(hopIp), value, skip != 0, hopIndex);
     if (skip != 0) return false;
+    // Hops take neither the time filter nor the start rule; a time that no run holds is refused.
+    if (!std::isfinite(endTime) || AfterTheRun(endTime - FScenarioStart)) {
+        WriteErrorLog("75006 TraceRoute IP: <" + ReaderText(hopIp) + "> Hop: " + ReaderText(hopName) +
+                      ". End Time: " + FloatToStr(endTime) +
+                      (std::isfinite(endTime)
+                           ? ".Hop end time is after the scenario end time (" + IntToStr(FDuration) + ")"
+                           : ".Hop end time is not a finite number"));
+        return false;
+    }
     const double t = CutToMilliseconds(endTime - FScenarioStart);
     for (const TSba_NetworkRow& row : rows) {
         const int32_t eventId = EventId(row.EventType, row.EventName);

@@ -108,7 +108,8 @@ protected:
         if (damage == TDamage::Zeroed) bytes.assign(bytes.size(), '\0');
         if (damage == TDamage::FlippedByte) bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0xFF);
         if (damage == TDamage::Garbage)
-            for (size_t i = bytes.size() / 3; i < 2 * bytes.size() / 3; ++i) bytes[i] = static_cast<char>((i * 151 + 7) % 256);
+            for (size_t i = bytes.size() / 3; i < 2 * bytes.size() / 3; ++i)
+                bytes[i] = static_cast<char>((i * 151 + 7) % 256);
         if (damage == TDamage::BadUtf8) bytes.insert(bytes.find('=', bytes.size() / 2) + 1, "\xC3\x28");
         std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }

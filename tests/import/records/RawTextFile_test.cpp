@@ -23,7 +23,8 @@ struct TTextCase {
     size_t lineStart;  // the text kept
 };
 
-const std::string Whole = "[Graph definition]\r\nDataPointLabel_1=a\r\n; note\r\n\r\n# note\r\nLineTitle_1=\xC3\xA9t\xE2\x82\xAC\r\n";
+const std::string Whole =
+    "[Graph definition]\r\nDataPointLabel_1=a\r\n; note\r\n\r\n# note\r\nLineTitle_1=\xC3\xA9t\xE2\x82\xAC\r\n";
 const size_t npos = std::string::npos;
 
 const TTextCase TextCases[] = {
@@ -85,7 +86,8 @@ protected:
         ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
         reg.WriteString("DataPath", dir.file("data"));
         dir.write("data/GeneralSettings.txt", "[General]\nEnableJ2EEToEjbBD=1\n");
-        dir.write("data/UserDefinedDP.ini", "[UserDefinedDataPoints]\nNumOfDataPoints=1\nDataPointLabel_0=user_point\n");
+        dir.write("data/UserDefinedDP.ini",
+                  "[UserDefinedDataPoints]\nNumOfDataPoints=1\nDataPointLabel_0=user_point\n");
         dir.write("run/offl_mon1.def", "[Graph definition]\nGraphTitle=Unix\nDataPointLabel_1=mon_a\nLineTitle_1=A\n"
                                        "DataPointLabel_2=mon_b\nLineTitle_2=B\n");
         dir.write("run/net_delay.def", "[Graph definition]\nGraphGroupMenuTitle=Network\nCommonDirectory=net_delay\n");
@@ -112,7 +114,8 @@ TEST_F(RawTextDefinitions, TheSetsNameTheirDamagedFilesAndKeepWhatCameBefore) {
         EXPECT_FALSE(whole.PointDefinitionsDamaged());
     }
     // The second path's label flipped: the first path stays, the second is gone.
-    Overwrite("run/net_delay/paths.def", test::ReadWholeFile(dir.file("run/net_delay/paths.def")).find("net_path_2"), "\xFF");
+    const std::string paths = test::ReadWholeFile(dir.file("run/net_delay/paths.def"));
+    Overwrite("run/net_delay/paths.def", paths.find("net_path_2"), "\xFF");
     // The monitor file cut inside its second counter.
     const std::string monitor = test::ReadWholeFile(dir.file("run/offl_mon1.def"));
     dir.write("run/offl_mon1.def", monitor.substr(0, monitor.find("LineTitle_2") + 4));

@@ -139,7 +139,8 @@ TEST(SiebelSqlStep, ALogOutOfTheRangeWithASessionOfTheResultIsNamed) {
     TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), sba::test::BinFile("libsblogreader.so"));
     step.Run();
     EXPECT_EQ(host.sqlRows.size(), 1u);
-    const std::string problem = ">: holds session sess1 of this result but lies outside its time range: it is not read.";
+    const std::string problem =
+        ">: holds session sess1 of this result but lies outside its time range: it is not read.";
     EXPECT_EQ(host.log, (std::vector<std::string>{"File :<" + lost + problem, "File :<" + twin + problem}));
 }
 
