@@ -7,6 +7,7 @@
 #include "CopyFilesThread.h"
 #include "FileSystem.h"
 #include "IdRanges.h"
+#include "RawTextFile.h"
 #include "Rounding.h"
 #include "SbaDataPoints.h"
 #include "SbaDatabaseDataModule.h"
@@ -143,6 +144,31 @@ void TSba_DbLoader6::ReportFileEnd(const TSba_LogFile& file) {
     if (!problem.empty()) ReportFileProblem(file.FileName(), problem);
 }
 
+void TSba_DbLoader6::ReportDamagedDefinitions() {
+    if (!FDataPointMap) return;
+    for (const TDamagedFile& file : FDataPointMap->DamagedFiles()) ReportFileProblem(file.Path, file.Problem);
+    FDefinitionsDamaged = FDataPointMap->PointDefinitionsDamaged();
+}
+
+bool TSba_DbLoader6::ReadRawIniFile(TMemIniFile& ini, const std::string& path) {
+    const TRawText raw = ReadRawTextFile(path);
+    ini.SetText(raw.Text);
+    if (!raw.Refusal.empty()) {
+        WriteErrorLog("The file " + path + " " + raw.Refusal + ": it is read as empty");
+        return false;
+    }
+    if (!raw.Damage.empty()) ReportFileProblem(path, raw.Damage);
+    return true;
+}
+
+bool TSba_DbLoader6::HoldsBackUndefinedPoint(const std::string& name) {
+    if (!FDefinitionsDamaged) return false;
+    if (FHeldBackPoints.insert(name).second)
+        WriteErrorLog("Data Point : " + name +
+                      " has no definition while a definition file is damaged: its samples are not written");
+    return true;
+}
+
 std::string TSba_DbLoader6::CloseErrorLog() {
     std::string name;
     ErrorLog.CloseErrorLog(name, LoaderMetadata.get());
@@ -190,6 +216,7 @@ bool TSba_DbLoader6::ReadRun() {
     if (CheckCancel(0, nullptr)) return false;
     CopyRunTimeSettings();
     FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
+    ReportDamagedDefinitions();
     WriteDescriptions();
     return true;
 }

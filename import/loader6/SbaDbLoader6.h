@@ -138,6 +138,16 @@ public:
     // After the reads of a token file stopped (not by a cancel): the warning for its records refused
     // for a NUL byte, and a line when it did not end whole.
     void ReportFileEnd(const TSba_LogFile& file);
+    // A line for each definition file of the data-point map that was read only up to a damage.
+    void ReportDamagedDefinitions();
+    // Reads an ini-like text file of the run up to its first damage, which gets its line; a file
+    // that stands there but cannot be read is told as SideFileRead does and reads as empty. True
+    // when the file was read (whole or not) or is missing.
+    bool ReadRawIniFile(TMemIniFile& ini, const std::string& path);
+    // Whether a data point that no set knows is held back: with a definition file damaged it may be
+    // one whose definition the damage took, and a row of it would be made up. The first of a name
+    // gets a line.
+    bool HoldsBackUndefinedPoint(const std::string& name);
     std::string CloseErrorLog() override;
     void FinishEventFile(bool) override {}
     void LoadSiebelSql() override {}
@@ -178,6 +188,14 @@ public:
     int32_t FScenarioEnd = 0;
     int32_t FDuration = -1;
     int32_t FLastVuserTime = 0;
+    // How long after the scenario end a record may lie: a vuser that the stop reached finishes
+    // what it does. Later times, which no run holds, are refused with the record's warning.
+    static constexpr double LateRecordAllowance = 86400.0;
+    // Whether a time relative to the scenario start lies after the run: more than the allowance
+    // after the scenario end (once the duration is known), or not a finite number.
+    bool AfterTheRun(double relative) const {
+        return !(relative <= (FDuration >= 0 ? FDuration + LateRecordAllowance : relative));
+    }
     double FTimeDiff = 0.0;
     TSba_ScenarioSummaryInfo FScenarioSummary;
     TSba_RCDimensionData* FValueRanges = nullptr;
@@ -222,6 +240,9 @@ public:
     TSba_ImportErrorLog ErrorLog;
     // The raw files a problem line was written for: one line per file.
     std::set<std::string> FProblemFiles;
+    // A definition file that data points reach was damaged; the undefined points held back so far.
+    bool FDefinitionsDamaged = false;
+    std::set<std::string> FHeldBackPoints;
 
 protected:
     TSba_DbSecondaryTable* Secondary(const std::string& name) const;
@@ -267,7 +288,8 @@ private:
     // aggregate columns from the value column.
     void WriteMeasurementRow(TSba_DbFactTable& table, bool aggregate, int32_t aggIndex, int firstAggColumn,
                              double value);
-    // A record before the scenario start or with a value that is not a finite number: its warning.
+    // A record before the scenario start, after the run (AfterTheRun) or with a value that is not
+    // a finite number: its warning.
     void RefuseVuserRecord(const TSba_Event& record, const TSba_VuserInfo& vuser);
     void WriteTransactionRow(const TSba_Event& record, const TSba_VuserInfo& vuser, double t);
     void FillUserRow(TSba_DbFactTable& table, int32_t eventId, double t, double value, const TSba_VuserInfo& vuser);

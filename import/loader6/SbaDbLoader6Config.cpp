@@ -42,8 +42,8 @@ bool TSba_DbLoader6::SideFileRead(const TCustomIniFile& ini) {
 bool TSba_DbLoader6::SideFileMissing(const std::string& path) { return FileGetAttr(path) < 0; }
 
 void TSba_DbLoader6::ReadResultFile() {
-    TMemIniFile ini(FResultFile);
-    SideFileRead(ini);
+    TMemIniFile ini;
+    ReadRawIniFile(ini, FResultFile);
     TSba_DbSecondaryTable* result = Secondary("Result");
     FResultId = result->RowCount > 0 ? result->NextId : 0;
     result->SetInt(0, FResultId);
@@ -157,8 +157,8 @@ int32_t TSba_DbLoader6::GetAutoAggGranularity() {
     const std::string folder = FResultDir + "/sum_data/";
     if (SideFileMissing(folder + "sum_dat.ini")) return HideMessages ? SilentAggGranularity : -1;
 
-    TMemIniFile ini(folder + "sum_dat.ini");
-    if (!SideFileRead(ini)) return HideMessages ? SilentAggGranularity : -1;
+    TMemIniFile ini;
+    if (!ReadRawIniFile(ini, folder + "sum_dat.ini")) return HideMessages ? SilentAggGranularity : -1;
     const int32_t graphs = ini.ReadInteger("General", "GraphsNumber", 0);
     std::string totalText;
     bool totalFound = false;
@@ -281,7 +281,8 @@ void TSba_DbLoader6::RemoveRunTimeSettingsFolder(int32_t resultId) {
 }
 
 void TSba_DbLoader6::CopyRunTimeSettings() {
-    TMemIniFile ini(FResultFile);
+    TMemIniFile ini;
+    ReadRawIniFile(ini, FResultFile);
     TStringList names;
     ini.ReadSection("Scripts_Types", names);
     TSba_DbSecondaryTable* rts = Secondary("RTSInfo");

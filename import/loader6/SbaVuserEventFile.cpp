@@ -88,7 +88,7 @@ void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserI
             continue;
         }
         const double t0 = record->GetDouble(1) - FScenarioStart;
-        if (t0 < 0 || !record->Finite()) {
+        if (t0 < 0 || !record->Finite() || AfterTheRun(t0)) {
             RefuseVuserRecord(*record, vuser);
             continue;
         }
@@ -124,19 +124,22 @@ void TSba_DbLoader6::ReportNulTexts(const std::string& fileName, const TSba_NulT
 
 void TSba_DbLoader6::RefuseVuserRecord(const TSba_Event& record, const TSba_VuserInfo& vuser) {
     const bool finite = record.Finite();
+    const bool late = finite && record.GetDouble(1) - FScenarioStart >= 0;
     const std::string time = FloatToStr(record.GetDouble(1));
     if (record.Kind() == ekTransaction) {
         WriteErrorLog("75004 Transaction : <" + record.GetString(0) + "> VUser info:" + vuser.GetDescription() +
                       ". End Time: " + time +
-                      (finite ? " Transaction end time is less than the scenario start time"
-                              : " Response: " + FloatToStr(record.GetDouble(2)) +
-                                    ". A time of the transaction is not a finite number"));
+                      (late     ? " Transaction end time is after the scenario end time (" + IntToStr(FDuration) + ")"
+                       : finite ? " Transaction end time is less than the scenario start time"
+                                : " Response: " + FloatToStr(record.GetDouble(2)) +
+                                      ". A time of the transaction is not a finite number"));
     } else {
         WriteErrorLog("75002 Data Point : " + record.GetString(0) + " Vuser info:" + vuser.GetDescription() +
                       " End Time: " + time +
-                      (finite ? ". Data Point time is less than the scenario start time."
-                              : " Value: " + FloatToStr(record.GetDouble(2)) +
-                                    ". Data Point time or value is not a finite number."));
+                      (late     ? ". Data Point time is after the scenario end time (" + IntToStr(FDuration) + ")."
+                       : finite ? ". Data Point time is less than the scenario start time."
+                                : " Value: " + FloatToStr(record.GetDouble(2)) +
+                                      ". Data Point time or value is not a finite number."));
     }
 }
 
@@ -181,6 +184,7 @@ bool TSba_DbLoader6::VuserDataPoint(const TSba_Event& record, TSba_VuserInfo& vu
     const double value = record.GetDouble(2);
     TSba_GeneralDataPoint* set = FDataPointMap ? FDataPointMap->FindSet(name) : nullptr;
     if (!set) {
+        if (HoldsBackUndefinedPoint(name)) return false;
         const int32_t eventId = EventMapId("DataPoint", name, -1);
         TSba_DbFactTable* table = Fact("DataPoint_meter");
         FillUserRow(*table, eventId, t, value, vuser);

@@ -181,11 +181,18 @@ bool TSba_DbLoader7::HandleDataPointNamed(const std::string& sampleName, int32_t
                       " End Time: " + FloatToStr(time) + ". Data Point time is less than the scenario start time.");
         return false;
     }
+    if (AfterTheRun(relative)) {
+        WriteErrorLog("75002 Data Point : " + name + " Vuser info:" + (user ? user->GetDescription() : std::string()) +
+                      " End Time: " + FloatToStr(time) + ". Data Point time is after the scenario end time (" +
+                      IntToStr(FDuration) + ").");
+        return false;
+    }
     if (relative < 0) relative = 0;
     if (TimeFiltered(relative)) return true;
 
     if (!point.Set) {
         if (!user) return true;
+        if (HoldsBackUndefinedPoint(name)) return false;
         if (point.EventId < 0) point.EventId = EventId("DataPoint", name);
         WritePointRow(FactHandle(FDataPointTable, "DataPoint_meter"), point.EventId, CutToMilliseconds(relative), value, user,
                       FAggDataPoints);
@@ -302,6 +309,14 @@ int32_t TSba_DbLoader7::HandleTraceRoute(const char* sourceName, const char* sou
                       ".Traceroute end time is less than the scenario start time");
         return -1;
     }
+    if (AfterTheRun(relative)) {
+        WriteErrorLog("75006 TraceRoute IP: <" + source + "> TrcRoutDestName: " + row.EventName +
+                      ". End Time: " + FloatToStr(endTime) +
+                      (std::isfinite(endTime) ? ".Traceroute end time is after the scenario end time (" +
+                                                    IntToStr(FDuration) + ")"
+                                              : ".Traceroute end time is not a finite number"));
+        return -1;
+    }
     if (relative < 0) relative = 0;
     const int32_t eventId = EventId(row.EventType, row.EventName);
     WriteMonitorRow(eventId, CutToMilliseconds(relative), row.Value, -1);
@@ -316,6 +331,15 @@ bool TSba_DbLoader7::HandleNetworkSegment(const char* hopName, const char* hopIp
     const std::vector<TSba_NetworkRow> rows =
         FNetworkPath.Hop(ReaderText(hopName), ReaderText(hopIp), value, skip != 0, hopIndex);
     if (skip != 0) return false;
+    // Hops take neither the time filter nor the start rule; a time that no run holds is refused.
+    if (!std::isfinite(endTime) || AfterTheRun(endTime - FScenarioStart)) {
+        WriteErrorLog("75006 TraceRoute IP: <" + ReaderText(hopIp) + "> Hop: " + ReaderText(hopName) +
+                      ". End Time: " + FloatToStr(endTime) +
+                      (std::isfinite(endTime)
+                           ? ".Hop end time is after the scenario end time (" + IntToStr(FDuration) + ")"
+                           : ".Hop end time is not a finite number"));
+        return false;
+    }
     const double t = CutToMilliseconds(endTime - FScenarioStart);
     for (const TSba_NetworkRow& row : rows) {
         const int32_t eventId = EventId(row.EventType, row.EventName);
@@ -351,6 +375,12 @@ bool TSba_DbLoader7::HandleError(const char* messageText, int32_t messageId, int
         WriteErrorLog("75008 Error : <" + message + ">  Message ID: " + IntToStr(messageId) +
                       " VUser info:" + user->GetDescription() + ". End Time: " + FloatToStr(endTime) +
                       ". Error end time is less than the scenario start time");
+        return false;
+    }
+    if (AfterTheRun(relative)) {
+        WriteErrorLog("75008 Error : <" + message + ">  Message ID: " + IntToStr(messageId) +
+                      " VUser info:" + user->GetDescription() + ". End Time: " + FloatToStr(endTime) +
+                      ". Error end time is after the scenario end time (" + IntToStr(FDuration) + ")");
         return false;
     }
     if (relative < 0) relative = 0;

@@ -209,6 +209,17 @@ bool TSba_DbLoader7::PrepareRecord(bool page, const std::string& name, int64_t i
         answer = false;
         return false;
     }
+    // Both times lie inside the run: a start long before the scenario would make a response time
+    // that no run holds.
+    const double relativeStart = startTime - FScenarioStart;
+    if (AfterTheRun(endTime - FScenarioStart) || AfterTheRun(relativeStart) ||
+        relativeStart < -LateRecordAllowance) {
+        WriteErrorLog("75004 " + head() + " VUser info:" + rec.User->GetDescription() + ". End Time: " +
+                      FloatToStr(endTime) + " Start Time: " + FloatToStr(startTime) +
+                      " A time of the transaction lies outside the scenario (" + IntToStr(FDuration) + ")");
+        answer = false;
+        return false;
+    }
     if (!page) SiebelLoginSync(*rec.User, instanceId, startTime, endTime);
     rec.Value = endTime - startTime - wastedTime;
     rec.Relative = endTime - FScenarioStart;

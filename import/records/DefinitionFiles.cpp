@@ -6,6 +6,7 @@
 
 #include "FileSystem.h"
 #include "PathNames.h"
+#include "RawTextFile.h"
 #include "SettingsLog.h"
 #include "SysUtils.h"
 
@@ -73,8 +74,11 @@ std::vector<int32_t> TIniSectionIndex::NumberedKeys(const std::string& prefix, i
     return numbers;
 }
 
-TIniSectionIndex ReadDefinitionSection(const std::string& path) {
-    const TMemIniFile ini(path);
+TIniSectionIndex ReadDefinitionSection(const std::string& path, std::vector<TDamagedFile>& damaged) {
+    const TRawText raw = ReadRawTextFile(path);
+    TMemIniFile ini;
+    ini.SetText(raw.Text);
+    if (!raw.Problem().empty()) damaged.push_back({path, raw.Problem()});
     return TIniSectionIndex(ini, "Graph definition");
 }
 

@@ -32,7 +32,14 @@ private:
     std::unordered_map<std::string, std::string> values_;
 };
 
-// The section "Graph definition" of a definition file.
-TIniSectionIndex ReadDefinitionSection(const std::string& path);
+// A raw file a data-point set read only up to its first damage, and the problem.
+struct TDamagedFile {
+    std::string Path;
+    std::string Problem;
+};
+
+// The section "Graph definition" of a definition file, read up to its first damage
+// (RawTextFile.h); the damage is added to Damaged.
+TIniSectionIndex ReadDefinitionSection(const std::string& path, std::vector<TDamagedFile>& damaged);
 
 }  // namespace sba

@@ -1,5 +1,7 @@
 #include "SbaDataPoints.h"
 
+#include <algorithm>
+
 namespace sba {
 
 TSba_DataPointMap::TSba_DataPointMap(const std::string& definitionFolder) {
@@ -25,6 +27,22 @@ TSba_GeneralDataPoint* TSba_DataPointMap::FindSet(const std::string& name) const
 
 TSba_NetWorkDataPoint* TSba_DataPointMap::GetNetworkSet(const std::string& text) const {
     return text == "network" ? network_ : nullptr;
+}
+
+std::vector<TDamagedFile> TSba_DataPointMap::DamagedFiles() const {
+    std::vector<TDamagedFile> files;
+    for (const auto& set : sets_)
+        for (const TDamagedFile& file : set->DamagedFiles())
+            if (std::none_of(files.begin(), files.end(), [&](const TDamagedFile& f) { return f.Path == file.Path; }))
+                files.push_back(file);
+    return files;
+}
+
+bool TSba_DataPointMap::PointDefinitionsDamaged() const {
+    const std::vector<TDamagedFile> files = DamagedFiles();
+    return std::any_of(files.begin(), files.end(), [](const TDamagedFile& file) {
+        return !TSba_ResourceDataPoint::IsMonitorDefinition(file.Path);
+    });
 }
 
 TSba_GeneralDataPoint* TSba_DataPointMap::GetSet(int i) const {

@@ -103,10 +103,10 @@ TSba_TimeOutDataPoint::TSba_TimeOutDataPoint(const std::string& folder) {
 void TSba_TimeOutDataPoint::LoadDefinitions(const std::string& folder) {
     const std::string dir = IncludeTrailingPathDelimiter(folder);
     for (const std::string& path : ListDefinitionFiles(dir)) {
-        const TIniSectionIndex def = ReadDefinitionSection(path);
+        const TIniSectionIndex def = ReadDefinitionSection(path, damaged_);
         if (def.ReadString("CommonDirectory") != TimeoutFolderName) continue;
         for (const std::string& sub : ListDefinitionFiles(dir + TimeoutFolderName + "/")) {
-            const TIniSectionIndex ini = ReadDefinitionSection(sub);
+            const TIniSectionIndex ini = ReadDefinitionSection(sub, damaged_);
             ReadLabels(ini, [this](const std::string& label, const std::string& title) {
                 return AddDataPoint(label, title) >= 0;
             });
@@ -121,14 +121,14 @@ TSba_NetWorkDataPoint::TSba_NetWorkDataPoint(const std::string& folder) {
 void TSba_NetWorkDataPoint::LoadDefinitions(const std::string& folder) {
     const std::string dir = IncludeTrailingPathDelimiter(folder);
     for (const std::string& path : ListDefinitionFiles(dir)) {
-        const TIniSectionIndex def = ReadDefinitionSection(path);
+        const TIniSectionIndex def = ReadDefinitionSection(path, damaged_);
         if (def.ReadString("GraphGroupMenuTitle").find("Network") == std::string::npos)
             continue;
         const std::string common = def.ReadString("CommonDirectory");
         if (common.empty() || common == TimeoutFolderName) continue;
         if (!IsDefinitionSubfolder(path, common)) continue;
         for (const std::string& sub : ListDefinitionFiles(dir + common + "/")) {
-            const TIniSectionIndex ini = ReadDefinitionSection(sub);
+            const TIniSectionIndex ini = ReadDefinitionSection(sub, damaged_);
             ReadLabels(ini, [this](const std::string& label, const std::string& title) {
                 return AddDataPoint(label, title) >= 0;
             });
@@ -143,7 +143,7 @@ TSba_SegmentNetWorkDataPoint::TSba_SegmentNetWorkDataPoint(const std::string& fo
 void TSba_SegmentNetWorkDataPoint::LoadDefinitions(const std::string& folder) {
     const std::string dir = IncludeTrailingPathDelimiter(folder);
     for (const std::string& path : ListDefinitionFiles(dir)) {
-        const TIniSectionIndex def = ReadDefinitionSection(path);
+        const TIniSectionIndex def = ReadDefinitionSection(path, damaged_);
         if (def.ReadString("GraphGroupMenuTitle").find("Network") == std::string::npos)
             continue;
         if (!def.ReadString("CommonDirectory").empty()) continue;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DefinitionFiles.h"
 #include "HashTables.h"
 #include "StringList.h"
 
@@ -58,6 +59,9 @@ public:
     int32_t GetDescribeId(int index) const;
     void ClearDescriptions() { descriptions_.clear(); }
 
+    // The definition files the set read only up to a damage.
+    const std::vector<TDamagedFile>& DamagedFiles() const { return damaged_; }
+
     const std::string& SelectedName() const { return selectedName_; }
     const std::string& SelectedType() const { return selectedType_; }
     const std::string& SelectedTitle() const { return selectedTitle_; }
@@ -80,6 +84,7 @@ protected:
     std::vector<std::string> descriptions_;
     std::vector<int32_t> describeIds_;
     std::vector<std::string> titles_;
+    std::vector<TDamagedFile> damaged_;
 
 private:
     TStrHashTable names_;
@@ -156,6 +161,8 @@ public:
     const std::string& SelectedHostName() const { return selectedHostName_; }
 
     static std::string SanitizeTitle(const std::string& title);
+    // Whether the definition file is a monitor's (its name begins with "offl_").
+    static bool IsMonitorDefinition(const std::string& path);
 
 protected:
     void LoadDefinitions(const std::string& folder) override;
@@ -231,6 +238,12 @@ public:
     void SetAggregatedEvents(const TStringList& events) { user_->SetAggregatedEvents(events); }
     TSba_GeneralDataPoint* GetSet(int i) const;
     int GetSetCount() const { return static_cast<int>(sets_.size()); }
+    // The definition files read only up to a damage, each once, in the order the sets met them.
+    std::vector<TDamagedFile> DamagedFiles() const;
+    // Whether a definition file that the virtual users' data points reach (any but the monitors'
+    // "offl_" files, whose names come from the monitor files) was read only up to a damage: a name
+    // that no set knows may then be one of the lost definitions.
+    bool PointDefinitionsDamaged() const;
 
 private:
     std::vector<std::unique_ptr<TSba_GeneralDataPoint>> sets_;

@@ -34,11 +34,15 @@ void TSba_ResourceDataPoint::LoadDefinitions(const std::string& folder) {
     enableJ2EEToEjbBD_ = settings.ReadBool("General", "EnableJ2EEToEjbBD", true);
     const std::string dir = IncludeTrailingPathDelimiter(folder);
     for (const std::string& path : ListDefinitionFiles(dir))
-        if (StartsWith(FileNameOf(path), MonitorFilePrefix)) LoadFile(path);
+        if (IsMonitorDefinition(path)) LoadFile(path);
+}
+
+bool TSba_ResourceDataPoint::IsMonitorDefinition(const std::string& path) {
+    return StartsWith(FileNameOf(path), MonitorFilePrefix);
 }
 
 void TSba_ResourceDataPoint::LoadFile(const std::string& path) {
-    const TIniSectionIndex ini = ReadDefinitionSection(path);
+    const TIniSectionIndex ini = ReadDefinitionSection(path, damaged_);
     const std::string graphTitle = ini.ReadString("GraphTitle");
     const std::string hostName = ini.ReadString("HostName");
     std::string type = ini.ReadString("GraphType");

@@ -1,6 +1,7 @@
 // The user-defined data points: "UserDefinedDP.ini" of the data directory, with labels that end
 // in "*" matching names by their beginning.
 #include "DefinitionFiles.h"
+#include "RawTextFile.h"
 #include "SbaDataPoints.h"
 #include "SbaSettings.h"
 #include "SettingsLog.h"
@@ -29,7 +30,11 @@ TSba_UserDefinedDataPoint::TSba_UserDefinedDataPoint(const std::string& folder) 
 }
 
 void TSba_UserDefinedDataPoint::LoadDefinitions(const std::string&) {
-    const TMemIniFile file(GetDataPath() + UserDefinedDPFileName);
+    const std::string path = GetDataPath() + UserDefinedDPFileName;
+    const TRawText raw = ReadRawTextFile(path);
+    TMemIniFile file;
+    file.SetText(raw.Text);
+    if (!raw.Problem().empty()) damaged_.push_back({path, raw.Problem()});
     const TIniSectionIndex ini(file, Section);
     TMemIniFile product(IncludeTrailingPathDelimiter(GetWindowsDir()) + ProductIniName);
     const bool useAggregation = product.ReadBool("Data Config", "UseAggregation", false);

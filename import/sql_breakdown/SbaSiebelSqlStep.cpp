@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "IniFiles.h"
 #include "SbaSiebleLogFile.h"
@@ -113,7 +114,7 @@ void TSba_SiebelSqlStep::LoadSiebelServerSettings() {
     }
 }
 
-std::vector<TSba_SiebelSqlStep::TLogFile> TSba_SiebelSqlStep::FindLogFiles() {
+std::vector<TSba_SiebelSqlStep::TLogFile> TSba_SiebelSqlStep::FindLogFiles(std::vector<TLogFile>& outOfRange) {
     std::vector<TLogFile> files;
     const int64_t margin = static_cast<int64_t>(2 + settings_.SiebelFilesTRange) * Day;
     const int64_t from = host_.ScenarioStart() - margin;
@@ -126,15 +127,38 @@ std::vector<TSba_SiebelSqlStep::TLogFile> TSba_SiebelSqlStep::FindLogFiles() {
             if (::stat(file.c_str(), &st) != 0) continue;
             const int64_t modified = static_cast<int64_t>(st.st_mtime) + shift;
             if (modified >= from && modified <= to) files.push_back({file.string(), &server});
+            else outOfRange.push_back({file.string(), &server});
         }
     }
     return files;
 }
 
+void TSba_SiebelSqlStep::ReportSessionsOutOfRange(const std::vector<TLogFile>& taken,
+                                                  const std::vector<TLogFile>& outOfRange) {
+    // The sessions the logs in the range hold by their tails; a server folder with a log in the
+    // range whose tail is gone (a damage of its own) may hold any.
+    std::set<std::string> read;
+    std::set<const TSiebelAppSrvInfo*> anySession;
+    for (const TLogFile& file : taken) {
+        const std::string session = ParseSiebelLogTail(ReadLastBytes(file.Path, TailBytes)).SessionId;
+        if (session.empty()) anySession.insert(file.Server);
+        else read.insert(session);
+    }
+    for (const TLogFile& file : outOfRange) {
+        if (anySession.count(file.Server)) continue;
+        const std::string session = ParseSiebelLogTail(ReadLastBytes(file.Path, TailBytes)).SessionId;
+        if (session.empty() || read.count(session) || !host_.SiebelSession(session)) continue;
+        host_.ReportFileProblem(file.Path, "holds session " + session +
+                                          " of this result but lies outside its time range: it is not read");
+    }
+}
+
 void TSba_SiebelSqlStep::Run() {
     if (!settings_.SiebelEnable) return;
     LoadSiebelServerSettings();
-    const std::vector<TLogFile> files = FindLogFiles();
+    std::vector<TLogFile> outOfRange;
+    const std::vector<TLogFile> files = FindLogFiles(outOfRange);
+    ReportSessionsOutOfRange(files, outOfRange);
     if (files.empty()) {
         Report("No Siebel SQL files found in result time range.");
         return;

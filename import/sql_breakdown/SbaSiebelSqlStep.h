@@ -56,7 +56,11 @@ private:
         std::string Path;
         const TSiebelAppSrvInfo* Server;
     };
-    std::vector<TLogFile> FindLogFiles();
+    // The logs whose modification time lies in the result's time range; the others in OutOfRange.
+    std::vector<TLogFile> FindLogFiles(std::vector<TLogFile>& outOfRange);
+    // A log outside the time range that holds a session of this result which no log in the range
+    // holds: its statements would be lost without a word (a copy that did not keep the times).
+    void ReportSessionsOutOfRange(const std::vector<TLogFile>& taken, const std::vector<TLogFile>& outOfRange);
     // False when the user cancelled.
     bool ReadLog(TSba_SiebleLogFile& reader, const TLogFile& file, TSqlTransactionNames& names);
     void Report(const std::string& text);

@@ -89,6 +89,7 @@ void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
         // The data points' definitions of the result and their descriptions; the network points
         // get no Event_map rows here.
         FDataPointMap = std::make_unique<TSba_DataPointMap>(FResultDir + "/");
+        ReportDamagedDefinitions();
         WriteDescriptions();
         SetScaledProgress(1);
 
@@ -99,8 +100,8 @@ void TSba_DbLoader6::LoadSummaryData(const std::string& resultFile) {
         }
         if (NeedsAutoWebGranularity()) SetAutoWebGranularity();
 
-        const TMemIniFile summaryIni(SummaryDataFolder() + SummaryIniName);
-        SideFileRead(summaryIni);
+        TMemIniFile summaryIni;
+        ReadRawIniFile(summaryIni, SummaryDataFolder() + SummaryIniName);
         ReadDataConfig(true);
         TStringList sections;
         summaryIni.ReadSections(sections);
@@ -193,9 +194,12 @@ void TSba_DbLoader6::ReadGraphMeasurementNames(const TCustomIniFile& summaryIni,
     const bool responseTime = type == ResponseTimeType;
     const int32_t count = summaryIni.ReadInteger(section, "Measurement_num", 0);
     for (int32_t j = 0; j < count; ++j) {
+        const std::string key = "Measurement_" + IntToStr(j);
+        // A file cut before its measurements lacks them; its damage has its line.
+        if (!summaryIni.ValueExists(section, key)) continue;
         std::string name;
         int32_t id = 0;
-        SplitMeasurement(summaryIni.ReadString(section, "Measurement_" + IntToStr(j), ""), responseTime, name, id);
+        SplitMeasurement(summaryIni.ReadString(section, key, ""), responseTime, name, id);
         if (name.empty()) {
             WriteErrorLog("Empty transaction name in " + section);
             continue;
@@ -290,8 +294,8 @@ void TSba_DbLoader6::ReadMonitorsSummaryData() {
     TMemIniFile definition;
     const std::string path = SummaryDataFolder() + SummaryIniName;
     if (SideFileMissing(path)) return;
-    const TMemIniFile summaryIni(path);
-    if (!SideFileRead(summaryIni)) return;
+    TMemIniFile summaryIni;
+    if (!ReadRawIniFile(summaryIni, path)) return;
     const int32_t graphs = summaryIni.ReadInteger("General", "GraphsNumber", 0);
     for (int32_t i = 0; i < graphs; ++i) {
         const std::string section = "graph_" + IntToStr(i);

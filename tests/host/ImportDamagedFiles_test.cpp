@@ -1,6 +1,8 @@
 // sba import of runs with one damaged raw file: each kind of file of both generations, cut short,
-// with a wrong magic, or empty. The import ends imported (exit 0), keeps what it read, and says which
-// file it could not read whole and that the result is incomplete.
+// with a wrong magic, or empty; the ini-like text files (definitions, the result file, the summary
+// ini) also zeroed, with a flipped byte, with garbage or with bytes that are no UTF-8. The import
+// ends imported (exit 0), keeps what it read, makes up no row, and says which file it could not
+// read whole and that the result is incomplete.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,9 +23,13 @@ namespace fs = std::filesystem;
 
 const char* const Older = " seed=7 groups=2 vusers=3 hosts=2 rendezvous=2 duration=600 iterations=3 monitors=2 sum_graphs=3 "
                           "monitor_samples=20";
-const char* const Current = " generation=7 seed=9 groups=1 vusers=4 hosts=2 eve_datapoints=0 eve_compressed=1";
+const char* const Current = " generation=7 seed=9 groups=1 vusers=4 hosts=2 eve_datapoints=0 eve_compressed=1 sqlbd=2";
 
-enum class TDamage { Cut, WrongMagic, Empty };
+enum class TDamage { Cut, WrongMagic, Empty, Zeroed, FlippedByte, Garbage, BadUtf8 };
+
+const std::vector<TDamage> TokenDamages = {TDamage::Cut, TDamage::WrongMagic, TDamage::Empty};
+const std::vector<TDamage> TextDamages = {TDamage::Zeroed, TDamage::Cut, TDamage::FlippedByte, TDamage::Garbage,
+                                          TDamage::BadUtf8};
 
 struct TKind {
     const char* name;
@@ -31,20 +37,39 @@ struct TKind {
     bool summary;       // a summary-mode import
     const char* file;   // the file in the run folder; "*.ext": the first such file of some size
     const char* table;  // a table the file's records feed ("" none to check)
+    const std::vector<TDamage>& damages;
 };
 
 const TKind Kinds[] = {
-    {"older controller", "old", false, "_t_rep.eve", "VuserEvent_meter"},
-    {"older vuser events", "old", false, "group_1/1/_t_rep.eve", "Event_meter"},
-    {"older monitor", "old", false, "*.dat", "Monitor_meter"},
-    {"older summary data", "old", true, "sum_data/graph_1.dat", ""},
-    {"current controller", "cur", false, "_t_rep.eve", "VuserEvent_meter"},
-    {"current event file", "cur", false, "*.eve", "Event_meter"},
-    {"current compressed event file", "cur", false, "*.gzl", "Event_meter"},
+    {"older controller", "old", false, "_t_rep.eve", "VuserEvent_meter", TokenDamages},
+    {"older vuser events", "old", false, "group_1/1/_t_rep.eve", "Event_meter", TokenDamages},
+    {"older monitor", "old", false, "*.dat", "Monitor_meter", TokenDamages},
+    {"older summary data", "old", true, "sum_data/graph_1.dat", "", TokenDamages},
+    {"current controller", "cur", false, "_t_rep.eve", "VuserEvent_meter", TokenDamages},
+    {"current event file", "cur", false, "*.eve", "Event_meter", TokenDamages},
+    {"current compressed event file", "cur", false, "*.gzl", "Event_meter", TokenDamages},
+    {"older monitor definition", "old", false, "offl_mon1.def", "Monitor_meter", TextDamages},
+    {"older network paths", "old", false, "net_delay/paths.def", "Monitor_meter", TextDamages},
+    {"older summary ini", "old", true, "sum_data/sum_dat.ini", "Monitor_meter", TextDamages},
+    // Without its start time the load fails (exit 3): only the cut one, which keeps it.
+    {"older result file", "old", false, "old.sbr", "Event_meter", {TDamage::Cut}},
+    {"current monitor definition", "cur", false, "offl_mon1.def", "Monitor_meter", TextDamages},
+    {"current network paths", "cur", false, "net_delay/paths.def", "Event_meter", TextDamages},
+    {"Siebel log", "cur", false, "sbl_bd/srv1/sccobjmgr_enu_3.log", "SQLBD_meter", TokenDamages},
 };
 
-const TDamage Damages[] = {TDamage::Cut, TDamage::WrongMagic, TDamage::Empty};
-const char* DamageName(TDamage d) { return d == TDamage::Cut ? "cut" : d == TDamage::WrongMagic ? "magic" : "empty"; }
+const char* DamageName(TDamage d) {
+    switch (d) {
+        case TDamage::Cut: return "cut";
+        case TDamage::WrongMagic: return "magic";
+        case TDamage::Empty: return "empty";
+        case TDamage::Zeroed: return "zeroed";
+        case TDamage::FlippedByte: return "flipped byte";
+        case TDamage::Garbage: return "garbage";
+        case TDamage::BadUtf8: return "bad UTF-8";
+    }
+    return "";
+}
 
 class ImportDamagedFilesTest : public ::testing::Test {
 protected:
@@ -64,7 +89,13 @@ protected:
         std::sort(found.begin(), found.end());
         return found.empty() ? std::string() : found.front();
     }
+    // The file keeps its modification time, by which the SQL breakdown chooses its logs.
     static void Damage(const std::string& file, TDamage damage) {
+        const auto modified = fs::last_write_time(file);
+        DamageBytes(file, damage);
+        fs::last_write_time(file, modified);
+    }
+    static void DamageBytes(const std::string& file, TDamage damage) {
         const auto size = fs::file_size(file);
         if (damage == TDamage::Cut) fs::resize_file(file, size / 2);
         if (damage == TDamage::Empty) fs::resize_file(file, 0);
@@ -72,6 +103,15 @@ protected:
             std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
             f.write("XXXX", 4);
         }
+        if (damage == TDamage::Cut || damage == TDamage::Empty || damage == TDamage::WrongMagic) return;
+        std::string bytes = test::ReadWholeFile(file);
+        if (damage == TDamage::Zeroed) bytes.assign(bytes.size(), '\0');
+        if (damage == TDamage::FlippedByte) bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0xFF);
+        if (damage == TDamage::Garbage)
+            for (size_t i = bytes.size() / 3; i < 2 * bytes.size() / 3; ++i)
+                bytes[i] = static_cast<char>((i * 151 + 7) % 256);
+        if (damage == TDamage::BadUtf8) bytes.insert(bytes.find('=', bytes.size() / 2) + 1, "\xC3\x28");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     }
     static long long Rows(const TableRows& rows, const std::string& table) {
         const auto it = rows.find(table);
@@ -107,9 +147,9 @@ TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
     };
     std::vector<TCase> cases;
     for (const TKind& kind : Kinds) {
-        for (const TDamage damage : Damages) {
+        for (const TDamage damage : kind.damages) {
             const std::string folder = std::string(kind.run) + std::to_string(cases.size());
-            ASSERT_EQ(Shell("cp -r " + std::string(kind.run) + " " + folder, dir.str()).status, 0);
+            ASSERT_EQ(Shell("cp -rp " + std::string(kind.run) + " " + folder, dir.str()).status, 0);
             TCase c{&kind, damage, FileOf(folder, kind), nullptr};
             ASSERT_FALSE(c.file.empty()) << kind.name;
             Damage(c.file, damage);
@@ -133,8 +173,12 @@ TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
             << out;
         const TableRows rows = RowsIn(out);
         EXPECT_EQ(Rows(rows, "Result"), 1) << out;
-        if (c.kind->table[0] == '\0') continue;
         const TableRows& clean = whole[std::string(c.kind->run) + (c.kind->summary ? " --summary" : "")];
+        // No table holds a row the clean run lacks.
+        for (const auto& [table, count] : rows) {
+            EXPECT_LE(std::stoll(count), Rows(clean, table)) << table << "\n" << out;
+        }
+        if (c.kind->table[0] == '\0') continue;
         EXPECT_LE(Rows(rows, c.kind->table), Rows(clean, c.kind->table)) << out;
         // What was read before the damage stays.
         if (c.damage == TDamage::Cut) {

@@ -36,10 +36,14 @@ const TOddCase Cases[] = {
     {"point.value:-1", "", "", "[DataPoint_meter] WHERE [Value] = -1"},
     {"point.time:-1", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
     {"point.time:-2147483648", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.time:2147483647", "", "", "[DataPoint_meter] WHERE [End Time] > 447483640"},
+    // Years after the scenario end: no run holds it.
+    {"point.time:2147483647", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
+    // A day after the end is the most a record may lie beyond it.
+    {"point.time:1700086000", "", "", "[DataPoint_meter] WHERE [End Time] >= 86000 AND [End Time] < 86001"},
+    {"point.time:1700087002", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
     {"transaction.end:-1", "75004 Transaction : <", "Event_meter", nullptr},
     {"transaction.end:-2147483648", "75004 Transaction : <", "Event_meter", nullptr},
-    {"transaction.end:2147483647", "", "", "[Event_meter] WHERE [End Time] > 447483640"},
+    {"transaction.end:2147483647", "75004 Transaction : <", "Event_meter", nullptr},
     {"transaction.wasted:-1", "", "", "[Event_meter] WHERE [Wasted Time] = -0.001"},
     {"transaction.wasted:2147483647", "", "", "[Event_meter] WHERE [Wasted Time] = 2147483.647"},
 };

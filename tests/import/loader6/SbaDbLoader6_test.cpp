@@ -668,7 +668,7 @@ TEST_F(VuserRecords, RecordRules) {
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_map] WHERE [Event Name] = 't_before'"), 0);
 }
 
-TEST_F(VuserRecords, RecordsBeforeTheStartOrNotFiniteAreRefusedWithAWarning) {
+TEST_F(VuserRecords, RecordsOutsideTheRunOrNotFiniteAreRefusedWithAWarning) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const int32_t max = std::numeric_limits<int32_t>::max(), min = std::numeric_limits<int32_t>::min();
@@ -681,9 +681,9 @@ TEST_F(VuserRecords, RecordsBeforeTheStartOrNotFiniteAreRefusedWithAWarning) {
     loader->Load(sbr);
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
     const std::string log = Log(*loader);
-    // The controller's two rows, t_kept, t_max (kept as the run holds it) and t_last.
-    EXPECT_EQ(Rows("Event_meter"), 5);
-    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = " + FloatToStr(double(max) - Start)), 1);
+    // The controller's two rows, t_kept and t_last; t_max lies years after the run.
+    EXPECT_EQ(Rows("Event_meter"), 4);
+    EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = " + FloatToStr(double(max) - Start)), 0);
     EXPECT_EQ(Rows("DataPoint_meter"), 2);
     EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [Value] IS NULL"), 0);
     size_t notFinite = 0;
@@ -692,8 +692,10 @@ TEST_F(VuserRecords, RecordsBeforeTheStartOrNotFiniteAreRefusedWithAWarning) {
         ++notFinite;
     EXPECT_EQ(notFinite, 3u) << log;
     EXPECT_NE(log.find("75002 Data Point : dp Vuser info:"), std::string::npos) << log;
-    for (const char* name : {"<t_minus>", "<t_min>"})
+    for (const char* name : {"<t_minus>", "<t_min>", "<t_max>"})
         EXPECT_NE(log.find(std::string("75004 Transaction : ") + name), std::string::npos) << name << log;
+    EXPECT_NE(log.find("<t_max> VUser info:"), std::string::npos) << log;
+    EXPECT_NE(log.find("Transaction end time is after the scenario end time"), std::string::npos) << log;
 }
 
 TEST_F(VuserRecords, TextsWithANulByteAreRefusedAndCutTextsAreWarnedAbout) {

@@ -444,6 +444,26 @@ TEST_F(Loader7Jet, NetworkPathHopsAndSkips) {
     EXPECT_EQ(Count("SELECT Count(*) FROM [Monitor_meter] WHERE [End Time] = 10"), 6);  // cut to milliseconds
 }
 
+// A path or hop time that is no number or lies after the run is refused with a 75006 line; the
+// scenario of SmallRun lasts 101 s.
+TEST_F(Loader7Jet, NetworkTimesThatNoRunHoldsAreRefused) {
+    auto loader = Loaded(SmallRun());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double end : {nan, inf, -inf, Start + 101 + 86401.0, 1e300})
+        EXPECT_EQ(TraceRouteCB("src", "1.1.1.1", "dst", "9.9.9.9", 0, 0, 0, 0, 0, end, 0, 80), -1) << end;
+    EXPECT_GE(TraceRouteCB("src", "1.1.1.1", "dst", "9.9.9.9", 0, 0, 0, 0, 0, Start + 101 + 86400.0, 0, 80), 0);
+    for (const double end : {nan, -inf, inf, 2147483647.0})
+        EXPECT_EQ(NetworkSegmentCB("h1", "2.2.2.2", 0, 10, 0, 0, 0, 0, 1, end, nullptr), -1) << end;
+    EXPECT_EQ(NetworkSegmentCB("h1", "2.2.2.2", 0, 10, 0, 0, 0, 0, 1, Start + 10, nullptr), 1);
+    Finish(*loader);
+    // The kept path and its hop's subpath and segment.
+    EXPECT_EQ(Rows("Monitor_meter"), 3);
+    const std::string log = Log(*loader);
+    EXPECT_EQ(test::CountOf(log, "75006 TraceRoute IP: <"), 5 + 4) << log;
+    EXPECT_EQ(test::CountOf(log, "not a finite number"), 2 + 3) << log;
+}
+
 // ---- Errors and SQL breakdown information
 
 TEST_F(Loader7Jet, ErrorsAreCleanedKeptAndWrittenAtTheFileEnd) {

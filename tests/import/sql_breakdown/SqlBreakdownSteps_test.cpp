@@ -120,6 +120,30 @@ TEST(SiebelSqlStep, FilesByTimeRangeSessionAndTail) {
     EXPECT_EQ(shifted.sqlRows.size(), 1u);
 }
 
+// A copy of a result that did not keep the modification times moves its logs out of the range: a log
+// that holds a session of the result which no log in the range holds is named, as is its old twin;
+// one whose session another log in the range holds, or that no session of the result names, is not.
+TEST(SiebelSqlStep, ALogOutOfTheRangeWithASessionOfTheResultIsNamed) {
+    TempDir dir;
+    Host host(dir.str());
+    host.AddUser("g", 3, {{0, 40, Start + 10, Start + 20}});
+    host.AddUser("g", 4, {{0, 41, Start + 10, Start + 20}});
+    host.siebel["sess1"] = {"g", "3", std::to_string(Start + 5), std::to_string(Start + 50)};
+    host.siebel["sess2"] = {"g", "4", std::to_string(Start + 5), std::to_string(Start + 50)};
+    const std::string lost = SiebelLog(dir, "srv1", "a_objmgr_1.log", "sess1", {Start + 12});
+    const std::string twin = SiebelLog(dir, "srv1", "b_objmgr_1_old.log", "sess1", {Start + 12});
+    const std::string covered = SiebelLog(dir, "srv2", "c_objmgr_2_old.log", "sess2", {Start + 12});
+    SiebelLog(dir, "srv2", "d_objmgr_2.log", "sess2", {Start + 13});
+    const std::string foreign = SiebelLog(dir, "srv2", "e_objmgr_9.log", "other", {Start + 13});
+    for (const std::string& path : {lost, twin, covered, foreign}) SetModified(path, Start + 30 * 86400);
+    TSba_SiebelSqlStep step(host, Settings(), dir.file("none.ini"), sba::test::BinFile("libsblogreader.so"));
+    step.Run();
+    EXPECT_EQ(host.sqlRows.size(), 1u);
+    const std::string problem =
+        ">: holds session sess1 of this result but lies outside its time range: it is not read.";
+    EXPECT_EQ(host.log, (std::vector<std::string>{"File :<" + lost + problem, "File :<" + twin + problem}));
+}
+
 TEST(SiebelSqlStep, ServerSettingsAndAMissingLibrary) {
     TempDir dir;
     const std::string ini = dir.write("product.ini",
