@@ -168,12 +168,9 @@ int main(int argc, char** argv) {
     const int64_t samples = std::max<long long>(Users, CountArgument(argc, argv, 2, 1000000, Usage));
     const int rounds = static_cast<int>(CountArgument(argc, argv, 3, 3, Usage));
     try {
-        fs::create_directories(dir / "tmp");
-        setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-        const fs::path bin = BinFolder();
-        const fs::path run = GenerateOlderRun(dir / "run", samples, 3600);
-        const TInstallation installation(dir / "inst", bin, run, ProductIni);
-        installation.Enter();
+        const TOlderRunBench bench(dir, samples, ProductIni);
+        const fs::path& bin = bench.Bin;
+        const fs::path& run = bench.Run;
         // The command is a client of the automation server registered in the installation.
         if (RunProcess({(bin / "sba").string(), "register"}).Status != 0) throw sba::Exception("sba register failed");
         TComparison cmp("sba import (automation client), wall", "AddResult in one process, wall", 1 / 1.05);

@@ -71,11 +71,9 @@ int main(int argc, char** argv) {
     const int64_t samples = std::max<long long>(Users, CountArgument(argc, argv, 2, 1000000, Usage));
     const int rounds = static_cast<int>(CountArgument(argc, argv, 3, 3, Usage));
     try {
-        fs::create_directories(dir / "tmp");
-        setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-        const fs::path bin = BinFolder();
-        const fs::path run = GenerateOlderRun(dir / "run", samples, 3600);
-        TInstallation(dir / "inst", bin, run, ProductIni).Enter();
+        const TOlderRunBench bench(dir, samples, ProductIni);
+        const fs::path& bin = bench.Bin;
+        const fs::path& run = bench.Run;
         TComparison wall("older import (sba import), wall time", "prepared-INSERT limit, open to close", 0.5);
         TComparison net("older import (sba import), import time", "prepared-INSERT limit, open to close", 0.6);
         // What the import costs without the session summary it writes at its end (no goal: shown apart).

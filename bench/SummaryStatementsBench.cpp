@@ -175,12 +175,10 @@ int main(int argc, char** argv) {
     const int64_t samples = std::max<long long>(OlderRunUsers, CountArgument(argc, argv, 2, 1000000, Usage));
     const int rounds = static_cast<int>(CountArgument(argc, argv, 3, 5, Usage));
     try {
-        fs::create_directories(dir / "tmp");
-        setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-        const fs::path bin = BinFolder();
-        const fs::path run = GenerateOlderRun(dir / "run", samples, 3600);
-        const TInstallation installation(dir / "inst", bin, run, ProductIni);
-        installation.Enter();
+        const TOlderRunBench bench(dir, samples, ProductIni);
+        const fs::path& bin = bench.Bin;
+        const fs::path& run = bench.Run;
+        const TInstallation& installation = bench.Installation;
         sba::SetMainThread();
         sba::HideMessages = true;
         {

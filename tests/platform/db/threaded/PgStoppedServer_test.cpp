@@ -144,68 +144,84 @@ TEST(PgStoppedServer, ACancelNeverEndsTheNextStatement) {
     for (auto& t : load) t.join();
 }
 
+// A database of its own with an empty table [T] and a file of 600000 rows for it, dropped at the end
+// once the relayed backend of a stopped copy has gone.
+struct TBulkCopyDatabase {
+    std::string Name;
+    TAdoConnection Server, Direct;
+    test::TempDir Dir;
+    std::string File;
+
+    explicit TBulkCopyDatabase(const std::string& tag) : Name(test::PgTestDbName(tag)) {
+        Server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+        Server.Open();
+        Server.Execute("DROP DATABASE IF EXISTS [" + Name + "]");
+        Server.Execute("CREATE DATABASE [" + Name + "]");
+        Direct.SetConnectionString(test::PgConnectionString(Name));
+        Direct.Open();
+        Direct.Execute("CREATE TABLE [T] ([a] Long, [b] Text (40))");
+        std::string rows;
+        for (int i = 0; i < 600000; ++i) rows += std::to_string(i) + ",row text of some length\n";
+        File = Dir.write("rows.txt", rows);
+    }
+    ~TBulkCopyDatabase() {
+        try {
+            Direct.Close();
+        } catch (const EDatabaseError&) {
+        }
+        for (int i = 0; i < 100; ++i) {
+            try {
+                Server.Execute("DROP DATABASE IF EXISTS [" + Name + "]");
+                break;
+            } catch (const EDatabaseError&) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+    std::string BulkInsert() const {
+        return "BULK INSERT [T] FROM '" + File + "' WITH (FIELDTERMINATOR = ',', ROWTERMINATOR = '\\n')";
+    }
+    int64_t Rows() { return Direct.ExecuteQuery("SELECT Count(*) FROM [T]")->Fields(0).AsInteger(); }
+};
+
 // A bulk copy whose server stops in the middle: a cancel ends it within seconds, the error names
 // the server, and the server keeps none of its rows.
 TEST(PgStoppedServer, ACancelEndsABulkCopyWhoseServerStopped) {
     SBA_REQUIRE_PG_SERVER();
-    const std::string name = test::PgTestDbName("bc");
-    TAdoConnection server;
-    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-    server.Open();
-    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-    server.Execute("CREATE DATABASE [" + name + "]");
+    TBulkCopyDatabase db("bc");
     {
-        TAdoConnection direct;
-        direct.SetConnectionString(test::PgConnectionString(name));
-        direct.Open();
-        direct.Execute("CREATE TABLE [T] ([a] Long, [b] Text (40))");
-        test::TempDir dir;
-        std::string rows;
-        for (int i = 0; i < 600000; ++i) rows += std::to_string(i) + ",row text of some length\n";
-        const std::string file = dir.write("rows.txt", rows);
-        {
-            TFreezableRelay relay;
-            TAdoConnection c;
-            c.SetConnectionString(ThroughRelay(relay, name));
-            c.Open();
-            c.CommandTimeout = 0;
-            relay.FreezeAfter(2 << 20);
-            std::atomic<bool> done{false};
-            std::string error;
-            std::thread worker([&] {
-                try {
-                    c.Execute("BULK INSERT [T] FROM '" + file + "' WITH (FIELDTERMINATOR = ',', ROWTERMINATOR = '\\n')");
-                } catch (const EDatabaseError& e) {
-                    error = e.Message();
-                }
-                done = true;
-            });
-            while (!relay.Frozen()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            EXPECT_FALSE(done.load());
-            const Clock::time_point start = Clock::now();
-            c.Cancel();
-            worker.join();
-            EXPECT_LT(SecondsSince(start), 10.0);
-            // Between two chunks the cancel ends the copy at once; in a wait the server is given up.
-            EXPECT_EQ(error.rfind("Operation cancelled", 0), 0u) << error;
-            // The connection fails at once from now on, and so does its clean-up.
-            const Clock::time_point again = Clock::now();
-            EXPECT_THROW(c.Execute("SELECT 1"), EDatabaseError);
-            c.Close();
-            EXPECT_LT(SecondsSince(again), 2.0);
-        }
-        EXPECT_EQ(direct.ExecuteQuery("SELECT Count(*) FROM [T]")->Fields(0).AsInteger(), 0);
+        TFreezableRelay relay;
+        TAdoConnection c;
+        c.SetConnectionString(ThroughRelay(relay, db.Name));
+        c.Open();
+        c.CommandTimeout = 0;
+        relay.FreezeAfter(2 << 20);
+        std::atomic<bool> done{false};
+        std::string error;
+        std::thread worker([&] {
+            try {
+                c.Execute(db.BulkInsert());
+            } catch (const EDatabaseError& e) {
+                error = e.Message();
+            }
+            done = true;
+        });
+        while (!relay.Frozen()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(done.load());
+        const Clock::time_point start = Clock::now();
+        c.Cancel();
+        worker.join();
+        EXPECT_LT(SecondsSince(start), 10.0);
+        // Between two chunks the cancel ends the copy at once; in a wait the server is given up.
+        EXPECT_EQ(error.rfind("Operation cancelled", 0), 0u) << error;
+        // The connection fails at once from now on, and so does its clean-up.
+        const Clock::time_point again = Clock::now();
+        EXPECT_THROW(c.Execute("SELECT 1"), EDatabaseError);
+        c.Close();
+        EXPECT_LT(SecondsSince(again), 2.0);
     }
-    // The relayed backend ends once its connection closed.
-    for (int i = 0; i < 100; ++i) {
-        try {
-            server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-            break;
-        } catch (const EDatabaseError&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    EXPECT_EQ(db.Rows(), 0);
 }
 
 // A server that leaves the log-in waiting: a cancel from another thread ends the connect, and a
@@ -304,31 +320,18 @@ TEST(PgStoppedServer, TheAnswerLimitEndsAStatementThatGetsNothingBack) {
 TEST(PgStoppedServer, TheAnswerLimitEndsABulkCopyWhoseServerStopped) {
     SBA_REQUIRE_PG_SERVER();
     const TAnswerLimitScope limit(1);
-    const std::string name = test::PgTestDbName("al");
-    TAdoConnection server;
-    server.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-    server.Open();
-    server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-    server.Execute("CREATE DATABASE [" + name + "]");
+    TBulkCopyDatabase db("al");
     {
-        TAdoConnection direct;
-        direct.SetConnectionString(test::PgConnectionString(name));
-        direct.Open();
-        direct.Execute("CREATE TABLE [T] ([a] Long, [b] Text (40))");
-        test::TempDir dir;
-        std::string rows;
-        for (int i = 0; i < 600000; ++i) rows += std::to_string(i) + ",row text of some length\n";
-        const std::string file = dir.write("rows.txt", rows);
         TFreezableRelay relay;
         TAdoConnection c;
-        c.SetConnectionString(ThroughRelay(relay, name));
+        c.SetConnectionString(ThroughRelay(relay, db.Name));
         c.Open();
         c.CommandTimeout = 0;
         relay.FreezeAfter(2 << 20);
         const Clock::time_point start = Clock::now();
         std::string error;
         try {
-            c.Execute("BULK INSERT [T] FROM '" + file + "' WITH (FIELDTERMINATOR = ',', ROWTERMINATOR = '\\n')");
+            c.Execute(db.BulkInsert());
         } catch (const EDatabaseError& e) {
             error = e.Message();
         }
@@ -336,16 +339,8 @@ TEST(PgStoppedServer, TheAnswerLimitEndsABulkCopyWhoseServerStopped) {
         EXPECT_LT(SecondsSince(start), 1 + 5 + 15.0);
         EXPECT_NE(error.find("sent nothing for 1 s and does not answer its cancel"), std::string::npos) << error;
         c.Close();
-        EXPECT_EQ(direct.ExecuteQuery("SELECT Count(*) FROM [T]")->Fields(0).AsInteger(), 0);
     }
-    for (int i = 0; i < 100; ++i) {
-        try {
-            server.Execute("DROP DATABASE IF EXISTS [" + name + "]");
-            break;
-        } catch (const EDatabaseError&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-    }
+    EXPECT_EQ(db.Rows(), 0);
 }
 
 // A log-in the server leaves waiting ends at the connect's limit, naming the server; a further
