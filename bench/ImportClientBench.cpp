@@ -22,7 +22,7 @@
 #include "FileUtils.h"
 #include "FoundationInit.h"
 #include "IniFiles.h"
-#include "OlderRun.h"
+#include "OlderRunBench.h"
 #include "PairedRounds.h"
 #include "SbaChartDataInit.h"
 #include "SbaDatabaseDataModule.h"

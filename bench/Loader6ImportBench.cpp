@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "OlderRun.h"
+#include "OlderRunBench.h"
 #include "PairedRounds.h"
 #include "SbaImport.h"
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "ChildProcess.h"
-#include "OlderRun.h"
 #include "PairedRounds.h"
 #include "SysUtils.h"
 
@@ -255,27 +254,6 @@ struct TInstallation {
         setenv("SBA_HOME", (Root / "bin").c_str(), 1);
         setenv("SBA_REGISTRY_FILE", (Root / "registry.ini").c_str(), 1);
         setenv("SBA_WINDOWS_DIR", (Root / "win").c_str(), 1);
-    }
-};
-
-// A bench over a generated older run in a private installation, all under its folder: TMPDIR in
-// dir/tmp, the run in dir/run, the installation in dir/inst and entered.
-struct TOlderRunBench {
-    fs::path Dir, Bin, Run;
-    TInstallation Installation;
-    TOlderRunBench(const fs::path& dir, int64_t samples, const std::string& productIni)
-        : Dir(WithTemporaryFolder(dir)),
-          Bin(BinFolder()),
-          Run(GenerateOlderRun(dir / "run", samples, 3600)),
-          Installation(dir / "inst", Bin, Run, productIni) {
-        Installation.Enter();
-    }
-
-  private:
-    static fs::path WithTemporaryFolder(const fs::path& dir) {
-        fs::create_directories(dir / "tmp");
-        setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-        return dir;
     }
 };
 

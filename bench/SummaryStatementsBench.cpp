@@ -22,7 +22,7 @@
 #include "Apartment.h"
 #include "ChildProcess.h"
 #include "IniFiles.h"
-#include "OlderRun.h"
+#include "OlderRunBench.h"
 #include "PairedRounds.h"
 #include "Registry.h"
 #include "SbaData.h"
