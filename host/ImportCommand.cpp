@@ -470,7 +470,7 @@ private:
     bool LockSession() {
         try {
             if (!lock_.TryLock(paths_.SessionFile))
-                return Stop(ExitBadInput, "the session " + paths_.SessionFile + " is in use by another import");
+                return Stop(ExitBadInput, "the session " + paths_.SessionFile + " is in use by another command");
         } catch (const std::exception& e) {
             return Stop(ExitBadInput, "the session " + paths_.SessionFile + " cannot be locked: " + e.what());
         }
@@ -571,7 +571,12 @@ private:
 
     bool OpenSession() {
         std::string answer;
-        if (client_.OpenSession(paths_.SessionFolder.string(), answer) && answer.empty()) return true;
+        if (client_.OpenSession(paths_.SessionFolder.string(), answer) && answer.empty()) {
+            // What an existing session could not re-create is named; its files stay as they are.
+            if (!client_.ReadOpenFailures()) return Stop(ExitFailed, client_.Error + DiscardNewSession());
+            client_.PrintOpenFailures("import");
+            return true;
+        }
         const std::string text =
             "cannot open the session " + paths_.SessionFile + ": " + (answer.empty() ? client_.Error : answer);
         return Stop(ExitFailed, text + DiscardNewSession());

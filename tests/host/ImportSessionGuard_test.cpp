@@ -108,7 +108,7 @@ TEST_F(ImportSessionGuardTest, ASecondImportIntoTheSameSessionIsRefusedAtOnce) {
                 continue;
             }
             EXPECT_EQ(second.status, 2) << second.out;
-            EXPECT_NE(second.out.find("the session " + dir.file(stem + "sba") + " is in use by another import"),
+            EXPECT_NE(second.out.find("the session " + dir.file(stem + "sba") + " is in use by another command"),
                       std::string::npos)
                 << second.out;
             refused = true;

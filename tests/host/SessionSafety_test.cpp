@@ -305,6 +305,14 @@ TEST(SessionSafety, ASavedGraphThatCannotBeReCreatedIsNamedAndKept) {
         EXPECT_EQ(r.status, present ? 3 : 0) << r.out;
         EXPECT_TRUE(Holds(r.out, ": Running Vusers (")) << r.out;
     }
+    // An import into such a session names the graph too, and keeps its file.
+    const std::string folder = s.CopyBase("gimport");
+    Replace(folder + "/Result0_Graph0.def", Garbage(2048));
+    const RunResult r = s.Run("import run --session gimport");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Holds(r.out, "sba import: ")) << r.out;
+    EXPECT_TRUE(Holds(r.out, "Result0_Graph0.def: the graph cannot be re-created")) << r.out;
+    EXPECT_EQ(ReadFile(folder + "/Result0_Graph0.def"), Garbage(2048));
 }
 
 // Counts out of bounds in the session file are read as what the file and its folder hold, and
