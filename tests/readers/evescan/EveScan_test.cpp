@@ -158,12 +158,14 @@ TEST_F(EveScan, LongTextsAreCutToTheCapacityWithoutSplittingACharacter) {
     }
 }
 
-TEST_F(EveScan, TextsKeepTheirNulBytesAndTheScanTellsOfCutTexts) {
+TEST_F(EveScan, ARecordWithANulInATextIsRefusedAndTheScanTellsOfCutTexts) {
     const std::string withNul("a\0b\0", 4);
     const std::string path = dir.file("nul.eve");
     {
         TEveTokenWriter w(path);
         w.String(withNul);
+        w.Integer(1);
+        w.EndRecord();
         w.String(std::string(5000, 'x'));
         w.String("");
         w.EndRecord();
@@ -173,20 +175,28 @@ TEST_F(EveScan, TextsKeepTheirNulBytesAndTheScanTellsOfCutTexts) {
     TSba_DelimitedFileScan scan(&lex);
     TArrayOfVars values;
     int count = 0;
+    // The record whose text holds a NUL is refused and counted; the next one is read.
     ASSERT_TRUE(scan.ReadRecord(values, count));
-    ASSERT_EQ(count, 3);
-    EXPECT_EQ(values[0].AsString(), withNul);
-    EXPECT_EQ(values[1].AsString(), std::string(EveTextCapacity, 'x'));
-    EXPECT_EQ(values[2].AsString(), "");
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(values[0].AsString(), std::string(EveTextCapacity, 'x'));
+    EXPECT_EQ(values[1].AsString(), "");
     EXPECT_EQ(scan.CutTexts(), 1);
+    EXPECT_EQ(scan.NulTexts().Count, 1);
+    ASSERT_EQ(scan.NulTexts().First.size(), 1u);
+    EXPECT_FALSE(scan.ReadRecord(values, count));
 
-    // The record line keeps them the same way and marks the record whose text was cut.
+    // The record line delivers the text whole and marks it, and marks the record whose text was cut.
     ASSERT_EQ(lex.OpenFile(path), 0);
     TSba_FileString line("");
     EXPECT_EQ(line.ReadRecord(lex.GetTokenProc()), 0);
-    ASSERT_EQ(line.Count(), 3);
+    ASSERT_EQ(line.Count(), 2);
     EXPECT_EQ(line.GetString(0), withNul);
-    EXPECT_EQ(line.GetString(1).size(), static_cast<size_t>(EveTextCapacity));
+    EXPECT_TRUE(line.TextHoldsNul());
+    EXPECT_FALSE(line.TextCut());
+    EXPECT_EQ(line.ReadRecord(lex.GetTokenProc()), 0);
+    ASSERT_EQ(line.Count(), 2);
+    EXPECT_FALSE(line.TextHoldsNul());
+    EXPECT_EQ(line.GetString(0).size(), static_cast<size_t>(EveTextCapacity));
     EXPECT_TRUE(line.TextCut());
 }
 
