@@ -27,7 +27,7 @@ protected:
     // A data folder of the test's own whose general settings set the server limits (seconds).
     void UseServerLimits(int connectSec, int answerSec) {
         const std::string data = dir.file("data") + "/";
-        std::filesystem::copy(test::BinaryDir() + "/data", data, std::filesystem::copy_options::recursive);
+        test::CopyDataFolder(data);
         std::ofstream(data + "GeneralSettings.txt", std::ios::app)
             << "\n[DataBase]\nServerConnectTimeout=" << connectSec << "\nServerAnswerTimeout=" << answerSec << "\n";
         TRegistry reg(HKEY_LOCAL_MACHINE);

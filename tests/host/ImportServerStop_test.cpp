@@ -105,7 +105,7 @@ TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnsweringBeforeTheL
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string data = dir.file(std::string("data-") + c.name[0]) + "/";
-        std::filesystem::copy(test::BinaryDir() + "/data", data, std::filesystem::copy_options::recursive);
+        test::CopyDataFolder(data);
         const std::string own = schema + "\n-- " + c.name + " " + std::to_string(::getpid()) + "\n";
         dir.write(std::string("data-") + c.name[0] + "/loader.sql", own);
         char hash[16];

@@ -215,7 +215,7 @@ TEST(RoadOutputs, SpreadsheetsHoldTheValuesAsNumberCellsAndTheNamesAsTextCells) 
 TEST(RoadOutputs, ATemplateWithAHugeTitleMakesItsGraphWithTheTitleCut) {
     static RoadSetting road({"t"});
     const std::string data = road.File("data") + "/";
-    fs::copy(test::BinaryDir() + "/data", data, fs::copy_options::recursive);
+    test::CopyDataFolder(data);
     std::string definition = ReadFile(data + "VuserStateGraph.def");
     const size_t title = definition.find("Title=Running Vusers\n");
     ASSERT_NE(title, std::string::npos);
