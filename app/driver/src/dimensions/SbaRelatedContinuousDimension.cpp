@@ -133,6 +133,13 @@ bool TSba_RelatedContinuousDimension::LoadRecordsFromDB(const std::string& mainT
                                                         bool mainRowsOnly) {
     TSba_MetadataDataModule* md = MetadataModule();
     if (!md) return false;
+    // The statement's grouping by the join column, done in one pass over the rows where it applies.
+    std::vector<TRelatedContinuousDimensionValue> ranges;
+    if ((condition.empty() || mainRowsOnly) &&
+        md->ScanDimensionRanges(mainTable, Dimension, condition, BaseDimension, ranges)) {
+        for (const TRelatedContinuousDimensionValue& r : ranges) AddRecord(r.Name, r.Min, r.Max);
+        return true;
+    }
     // Read also while SQL errors are hidden: hiding them only hides the dialog.
     const bool opened =
         md->OpenDimensionValues(mainTable, DimensionTableName, Dimension, 6, condition, BaseDimension, mainRowsOnly);

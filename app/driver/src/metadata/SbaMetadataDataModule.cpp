@@ -6,6 +6,7 @@
 #include "DbTypes.h"
 #include "Rounding.h"
 #include "SbaDatabaseDataModule.h"
+#include "SbaValueRangeScan.h"
 #include "SqlErrorForm.h"
 #include "SysUtils.h"
 
@@ -306,11 +307,8 @@ bool TSba_MetadataDataModule::OpenDimensionValues(const std::string& mainTable, 
                   ") as Maximun" + " from " + QuoteName(mainTable);
             break;
         case 6: {
-            if (groupByField.empty()) return false;
-            OpenJoinedTables(mainTable, {groupByField}, 1);
-            if (!metaDataQuery_.Active() || metaDataQuery_.Eof()) return false;
-            const std::string joined = QuoteName(metaDataQuery_.Fields(0).AsString());
-            const std::string column = QuoteName(metaDataQuery_.Fields(1).AsString());
+            std::string joined, column;
+            if (!FindGroupJoin(mainTable, groupByField, joined, column)) return false;
             const std::string main = QuoteName(mainTable);
             const std::string minMax = "min(" + BracketField(field) + ") as Minimum, max(" + BracketField(field) +
                                        ") as Maximun, ";
@@ -337,6 +335,40 @@ bool TSba_MetadataDataModule::OpenDimensionValues(const std::string& mainTable, 
     // The statement runs whether or not SQL errors are hidden: hiding them only hides the dialog.
     if (OpenStatement(sql, kind != 4 && kind != 6)) return true;
     return kind != 4 && kind != 6;
+}
+
+bool TSba_MetadataDataModule::FindGroupJoin(const std::string& mainTable, const std::string& groupByField,
+                                            std::string& joined, std::string& column) {
+    if (groupByField.empty()) return false;
+    OpenJoinedTables(mainTable, {groupByField}, 1);
+    if (!metaDataQuery_.Active() || metaDataQuery_.Eof()) return false;
+    joined = QuoteName(metaDataQuery_.Fields(0).AsString());
+    column = QuoteName(metaDataQuery_.Fields(1).AsString());
+    return true;
+}
+
+bool TSba_MetadataDataModule::ScanDimensionRanges(const std::string& mainTable, const std::string& field,
+                                                  const std::string& condition, const std::string& groupByField,
+                                                  std::vector<TRelatedContinuousDimensionValue>& ranges) {
+    ranges.clear();
+    TAdoConnection* connection = Connection();
+    if (!connection || BackendOfProvider(connection->Provider()) != TDbBackendKind::Sqlite) return false;
+    std::string joined, column;
+    const bool found = FindGroupJoin(mainTable, groupByField, joined, column);
+    metaDataQuery_.Close();
+    // A group named as a column of the statement's inner rows would not be the joined table's.
+    const std::string group = BracketField(groupByField);
+    if (!found || SameText(group, column) || SameText(group, "[Lo]") || SameText(group, "[Hi]")) return false;
+    const std::string factRows = "select " + column + ", " + BracketField(field) + " from " + QuoteName(mainTable) +
+                                 (condition.empty() ? "" : " where " + condition) + ";";
+    const std::string groupRows = "select " + joined + "." + column + ", " + group + " from " + joined + ";";
+    try {
+        return ScanValueRanges(*connection, factRows, groupRows, ranges);
+    } catch (const std::exception&) {
+        // The statement then runs as written and reports what fails.
+        ranges.clear();
+        return false;
+    }
 }
 
 TAdoDataSet* TSba_MetadataDataModule::GetCachedDimensionValues(const std::string& /*mainTable*/,

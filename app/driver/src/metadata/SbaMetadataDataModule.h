@@ -17,6 +17,7 @@
 namespace sba {
 
 class TSba_DatabaseDataModule;
+struct TRelatedContinuousDimensionValue;
 
 // A cached record set of a whole table ordered by one field, with its id-to-values map.
 struct TDimeValuesRS {
@@ -85,6 +86,11 @@ public:
     bool OpenDimensionValues(const std::string& mainTable, const std::string& dimTable, const std::string& field,
                              int kind, const std::string& condition, const std::string& groupByField,
                              bool mainRowsOnly = false);
+    // The ranges that kind 6 gives for a condition on the main table's columns only, from one pass
+    // over the rows (SbaValueRangeScan.h); false on the server kind and when the pass does not
+    // apply: OpenDimensionValues then runs the statement.
+    bool ScanDimensionRanges(const std::string& mainTable, const std::string& field, const std::string& condition,
+                             const std::string& groupByField, std::vector<TRelatedContinuousDimensionValue>& ranges);
     // Kinds 0 and 3: the cached record set of (dimTable, field) filtered by condition; else nullptr.
     TAdoDataSet* GetCachedDimensionValues(const std::string& mainTable, const std::string& dimTable,
                                           const std::string& field, int kind, const std::string& condition,
@@ -129,6 +135,10 @@ public:
     TAdoCommand& MetaDataCommand() { return metaDataCommand_; }
 
 private:
+    // The table joined to the main table that holds the group field, and their join column, both
+    // quoted; false when the catalogue names none (MetaDataQuery is left on the catalogue's rows).
+    bool FindGroupJoin(const std::string& mainTable, const std::string& groupByField, std::string& joined,
+                       std::string& column);
     // Closes the query, sets the statement and opens it; on failure reports it and answers false.
     bool OpenStatement(const std::string& sql, bool showError = true);
     // Runs a statement without rows; on failure reports it and answers false.

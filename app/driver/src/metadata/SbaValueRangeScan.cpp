@@ -1,0 +1,127 @@
+#include "SbaValueRangeScan.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+
+namespace sba {
+
+namespace {
+
+// The statement's time limit, as the catalogue's own queries have it.
+constexpr int ScanTimeoutSec = 800;
+// Integers up to this size compare as doubles exactly as SQLite compares them.
+constexpr int64_t ExactDoubleLimit = int64_t{1} << 53;
+
+struct TRange {
+    bool Valued = false;  // a value that is not null was seen
+    double Min = 0;
+    double Max = 0;
+    void Widen(double v) {
+        Min = Valued ? std::min(Min, v) : v;
+        Max = Valued ? std::max(Max, v) : v;
+        Valued = true;
+    }
+    void Widen(const TRange& r) {
+        if (!r.Valued) return;
+        Widen(r.Min);
+        Widen(r.Max);
+    }
+};
+
+// What a value is to the statement's min and max: ignored (a null), a number they compare as
+// doubles compare, or a value they would compare otherwise.
+enum class TValueKind { Null, Number, Refused };
+
+TValueKind ComparableValue(const Variant& v, double& number) {
+    switch (v.Type()) {
+        case VarType::Null: return TValueKind::Null;
+        case VarType::Int32:
+        case VarType::Int64: {
+            const int64_t i = v.AsInt64();
+            if (i > ExactDoubleLimit || i < -ExactDoubleLimit) return TValueKind::Refused;
+            number = static_cast<double>(i);
+            return TValueKind::Number;
+        }
+        case VarType::Double:
+            // A REAL column gives no negative zero: SQLite stores an integral value as an integer.
+            number = v.AsDouble();
+            return TValueKind::Number;
+        default: return TValueKind::Refused;
+    }
+}
+
+bool IsIntegerKey(const Variant& v) { return v.Type() == VarType::Int32 || v.Type() == VarType::Int64; }
+
+// A forward-only query over the connection, open on its first row.
+std::unique_ptr<TAdoQuery> OpenRows(TAdoConnection& connection, const std::string& sql) {
+    auto query = std::make_unique<TAdoQuery>();
+    query->SetConnection(&connection);
+    query->CursorType = TCursorType::ctOpenForwardOnly;
+    query->CommandTimeout = ScanTimeoutSec;
+    query->SetSQL(sql);
+    query->Open();
+    return query;
+}
+
+}  // namespace
+
+bool ScanValueRanges(TAdoConnection& connection, const std::string& factRows, const std::string& groupRows,
+                     std::vector<TRelatedContinuousDimensionValue>& ranges) {
+    ranges.clear();
+    // The inner grouping: a range per key. Rows without a key form a group that the join drops.
+    std::unordered_map<int64_t, TRange> byKey;
+    {
+        const std::unique_ptr<TAdoQuery> rows = OpenRows(connection, factRows);
+        TAdoField& key = rows->Fields(0);
+        TAdoField& value = rows->Fields(1);
+        // Fact rows come in runs of one key: the last key's range is kept at hand.
+        int64_t lastKey = 0;
+        TRange* last = nullptr;
+        double v = 0;
+        for (; !rows->Eof(); rows->Next()) {
+            const Variant k = key.Value();
+            const TValueKind kind = ComparableValue(value.Value(), v);
+            if (kind == TValueKind::Refused) return false;
+            if (k.IsNull()) continue;
+            if (!IsIntegerKey(k)) return false;
+            const int64_t id = k.AsInt64();
+            if (!last || id != lastKey) {
+                last = &byKey[id];
+                lastKey = id;
+            }
+            if (kind == TValueKind::Number) last->Widen(v);
+        }
+    }
+    // The outer grouping: the keys' ranges joined to their groups, in the groups' byte order.
+    std::map<std::string, TRange> byGroup;
+    {
+        const std::unique_ptr<TAdoQuery> rows = OpenRows(connection, groupRows);
+        TAdoField& key = rows->Fields(0);
+        TAdoField& group = rows->Fields(1);
+        for (; !rows->Eof(); rows->Next()) {
+            const Variant k = key.Value();
+            if (k.IsNull()) continue;
+            if (!IsIntegerKey(k)) return false;
+            const auto found = byKey.find(k.AsInt64());
+            if (found == byKey.end()) continue;
+            const Variant g = group.Value();
+            if (g.Type() != VarType::Text) return false;
+            byGroup[g.AsString()].Widen(found->second);
+        }
+    }
+    ranges.reserve(byGroup.size());
+    for (const auto& [name, range] : byGroup) {
+        if (!range.Valued) {
+            ranges.clear();
+            return false;
+        }
+        ranges.push_back({name, range.Min, range.Max});
+    }
+    return true;
+}
+
+}  // namespace sba
