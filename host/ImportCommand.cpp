@@ -9,14 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "AdoConnection.h"
-#include "AdoDataSet.h"
 #include "Clock.h"
 #include "CommandUsage.h"
 #include "DbTypes.h"
@@ -24,7 +22,6 @@
 #include "FileUtils.h"
 #include "FoundationInit.h"
 #include "IniFiles.h"
-#include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
 #include "SbaImportMarker.h"
@@ -33,6 +30,7 @@
 #include "SbaResultMgr.h"
 #include "SbaSessionLock.h"
 #include "SessionClient.h"
+#include "SessionRowCounts.h"
 #include "SettingsLog.h"
 #include "WideString.h"
 #include "SbaSettings.h"
@@ -71,26 +69,6 @@ public:
 int Fail(int code, const std::string& text) {
     std::fprintf(stderr, "sba import: %s\n", text.c_str());
     return code;
-}
-
-// A graph's result table, such as those the session's summary keeps; a server lists it in lower case.
-bool IsGraphResultTable(const std::string& name) { return TSba_Data::IsResultTableName(UpperCase(name)); }
-
-// "<table>=<rows>" for every table of the session database that holds rows, in the order of the
-// database's table names, but the graphs' result tables. A server database knows its names in
-// lower case: a table the catalogue lists goes by the catalogue's name, so that both kinds print
-// the same lines.
-void PrintRowsPerTable(TSba_DatabaseDataModule& db) {
-    TAdoConnection& connection = db.Connection();
-    std::map<std::string, std::string> catalogued;
-    for (auto names = connection.ExecuteQuery("SELECT DISTINCT [Table Name] FROM [MetaData]"); !names->Eof(); names->Next())
-        catalogued.emplace(LowerCase(names->Fields(0).AsString()), names->Fields(0).AsString());
-    for (const std::string& table : connection.GetTableNames()) {
-        if (IsGraphResultTable(table)) continue;
-        const int32_t rows = connection.ExecuteQuery("SELECT Count(*) FROM " + QuoteName(table))->Fields(0).AsInteger();
-        const auto name = catalogued.find(LowerCase(table));
-        if (rows > 0) std::printf("%s=%d\n", (name == catalogued.end() ? table : name->second).c_str(), rows);
-    }
 }
 
 // The import error logs ("Ana_*.log") of the temporary folder.
@@ -587,6 +565,10 @@ private:
         const std::vector<std::string> logsBefore = ImportErrorLogs();
         TComPtr<IDispatch> imported;
         HRESULT hr = S_OK;
+        // The rows a file session holds are counted beside the import, unless it removes an
+        // interrupted import's rows first.
+        if (existing_ && config_.DBType != 2 && !TSba_ImportMarker::Exists(paths_.SessionFile))
+            heldRows_.emplace(paths_.Database);
         {
             const TProgressWatcher watcher(*client_.Results, progress_, TWatchedCall::Import);
             hr = client_.Results->AddSba_Result(WideString(paths_.ResultFile).Get(), imported.PutOut());
@@ -653,7 +635,7 @@ private:
                         paths_.SessionFile.c_str());
             TSba_DatabaseDataModule db(config_);
             if (!db.Connect(false)) throw Exception(db.LastError());
-            PrintRowsPerTable(db);
+            PrintRowsPerTable(db, heldRows_ ? &*heldRows_ : nullptr);
             std::fflush(stdout);
             PrintFileProblems(errorLog_);
         } catch (const std::exception& e) {
@@ -716,6 +698,7 @@ private:
     std::string errorLog_;
     TProgressLine progress_;
     int exitCode_ = ExitImported;
+    std::optional<TRowsHeldBefore> heldRows_;
 };
 
 int RunImport(const std::vector<std::string>& args) {

@@ -39,6 +39,47 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
 }
 
+// The rows of every table of a session database that holds any, counted there.
+TableRows RowsHeldIn(const std::string& mdb) {
+    TAdoConnection c;
+    c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mdb);
+    c.Open();
+    TableRows rows;
+    for (const std::string& table : c.GetTableNames()) {
+        const int64_t n = c.ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsLargeInt();
+        if (n > 0) rows[table] = std::to_string(n);
+    }
+    return rows;
+}
+
+TEST_F(ImportCommandTest, FurtherImportsPrintTheRowsTheDatabaseHolds) {
+    const std::string knobs = " groups=2 vusers=4 hosts=2 rendezvous=1 duration=300 iterations=6";
+    for (const char* run : {"r1 seed=1", "r2 seed=2", "r3 seed=3"})
+        ASSERT_EQ(Shell(Bin("gen_run") + " " + run + knobs, dir.str()).status, 0);
+    const std::string mdb = dir.file("s/s.mdb");
+    ASSERT_EQ(Shell(Bin("sba") + " import r1 --session s", dir.str()).status, 0);
+    const auto importAndCompare = [&](const char* run) {
+        const RunResult r = Shell(Bin("sba") + std::string(" import ") + run + " --session s", dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const TableRows printed = RowsIn(r.out);
+        for (const auto& [table, rows] : RowsHeldIn(mdb)) {
+            // The graphs' result tables are not printed.
+            if (table.size() > 2 && table.front() == 'T' && table.back() == 'T') continue;
+            const auto found = printed.find(table);
+            EXPECT_EQ(found == printed.end() ? "(not printed)" : found->second, rows) << run << " " << table;
+        }
+    };
+    importAndCompare("r2");
+    // The first result's rows go from under the next import's: the fact tables have gaps in their row ids.
+    TAdoConnection c;
+    c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mdb);
+    c.Open();
+    for (const char* table : {"Event_meter", "VuserEvent_meter", "DataPoint_meter"})
+        c.Execute(std::string("DELETE FROM [") + table + "] WHERE [Result ID] = 0 AND rowid % 3 = 0");
+    c.Close();
+    importAndCompare("r3");
+}
+
 TEST_F(ImportCommandTest, ARunWithSqlBreakdownImportsWithTheRowsOfItsManifest) {
     // No user-defined data points: their definitions would have to be installed first.
     ASSERT_EQ(Shell(Bin("gen_run") + " run generation=7 seed=9 groups=1 vusers=4 hosts=2 sqlbd=2 sqlbd_transactions=4 "

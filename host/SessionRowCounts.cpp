@@ -1,0 +1,100 @@
+#include "SessionRowCounts.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "ConnectionString.h"
+#include "DbTypes.h"
+#include "SbaData.h"
+#include "SbaDatabaseDataModule.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+// A graph's result table, such as those the session's summary keeps; a server lists it in lower case.
+bool IsGraphResultTable(const std::string& name) { return TSba_Data::IsResultTableName(UpperCase(name)); }
+
+int64_t FirstNumber(TAdoConnection& connection, const std::string& sql) {
+    const auto rows = connection.ExecuteQuery(sql);
+    return rows->Eof() || rows->Fields(0).IsNull() ? 0 : rows->Fields(0).AsLargeInt();
+}
+
+// The rows of a table; with Held, those counted before and the ones above its highest row id then.
+int64_t TableRows(TAdoConnection& connection, const std::string& table, const THeldRows* held) {
+    const std::string name = QuoteName(table);
+    if (!held) return FirstNumber(connection, "SELECT Count(*) FROM " + name);
+    return held->Rows + FirstNumber(connection, "SELECT Count(*) FROM " + name + " WHERE " + name + ".rowid > " +
+                                                    std::to_string(held->HighestRowId));
+}
+
+}  // namespace
+
+TRowsHeldBefore::TRowsHeldBefore(const std::string& path) : connection_(std::make_unique<TAdoConnection>()) {
+    connection_->SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + QuoteConnectionValue(path));
+    thread_ = std::thread([this] { Count(); });
+}
+
+TRowsHeldBefore::~TRowsHeldBefore() {
+    stopped_ = true;
+    connection_->Cancel();
+    if (thread_.joinable()) thread_.join();
+}
+
+const std::map<std::string, THeldRows>& TRowsHeldBefore::Tables() {
+    if (thread_.joinable()) thread_.join();
+    return tables_;
+}
+
+void TRowsHeldBefore::Count() {
+    std::map<std::string, THeldRows> tables;
+    try {
+        connection_->Open();
+        std::map<std::string, std::string> facts;  // upper case to the catalogue's name
+        for (auto names = connection_->ExecuteQuery(
+                 "SELECT DISTINCT [Table Name] FROM [MetaData] WHERE [Main Fact Table Flag] = 'yes'");
+             !names->Eof(); names->Next())
+            facts.emplace(UpperCase(names->Fields(0).AsString()), names->Fields(0).AsString());
+        for (const std::string& table : connection_->GetTableNames()) {
+            if (stopped_) break;
+            if (!facts.count(UpperCase(table))) continue;
+            // The count and the highest row id of one snapshot.
+            connection_->BeginTrans();
+            THeldRows& held = tables[table];
+            held.HighestRowId = FirstNumber(*connection_, "SELECT Max(rowid) FROM " + QuoteName(table));
+            held.Rows = FirstNumber(*connection_, "SELECT Count(*) FROM " + QuoteName(table));
+            connection_->CommitTrans();
+        }
+        connection_->Close();
+        if (!stopped_) tables_ = std::move(tables);
+    } catch (const std::exception&) {
+        // The rows are then counted whole at the end.
+        try {
+            if (connection_->InTransaction()) connection_->RollbackTrans();
+            connection_->Close();
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void PrintRowsPerTable(TSba_DatabaseDataModule& db, TRowsHeldBefore* held) {
+    TAdoConnection& connection = db.Connection();
+    std::map<std::string, std::string> catalogued;
+    for (auto names = connection.ExecuteQuery("SELECT DISTINCT [Table Name] FROM [MetaData]"); !names->Eof(); names->Next())
+        catalogued.emplace(LowerCase(names->Fields(0).AsString()), names->Fields(0).AsString());
+    const std::map<std::string, THeldRows> none;
+    const std::map<std::string, THeldRows>& before = held ? held->Tables() : none;
+    for (const std::string& table : connection.GetTableNames()) {
+        if (IsGraphResultTable(table)) continue;
+        const auto counted = before.find(table);
+        const int64_t rows = TableRows(connection, table, counted == before.end() ? nullptr : &counted->second);
+        const auto name = catalogued.find(LowerCase(table));
+        if (rows > 0)
+            std::printf("%s=%lld\n", (name == catalogued.end() ? table : name->second).c_str(), static_cast<long long>(rows));
+    }
+}
+
+}  // namespace sba
