@@ -62,7 +62,8 @@ const char* const Usage =
     "                 summary; a run of 10^6 summary records in summary mode; the memory pairs at 100\n"
     "                 vusers: 1 and 4 hours off, 2 and 4 hours on), or\n"
     "                 full (several hours: 10, 100 and 1000 vusers x 10 minutes, 1 hour and 4 hours, each\n"
-    "                 in the three modes, 1000 vusers x 2 hours aggregated, and the runs of goals);\n"
+    "                 in the three modes, 1000 vusers x 2 hours aggregated, and the runs of goals), or\n"
+    "                 later (the ten imports into one session of the 10^6-sample runs only);\n"
     "                 always both generations (default quick)\n"
     "  rounds         paired rounds per run: the import and its references back to back (default 3)\n"
     "  sqlite3 shell  the sqlite3 command-line shell (default sqlite3)\n"
@@ -244,6 +245,8 @@ std::string Machine() {
 struct TPreset {
     std::vector<TCase> Cases;
     std::vector<TRunSpec> ServerRuns;
+    // Only the ten imports into one session of the cases' runs: the cases are not imported alone.
+    bool TenImportsOnly = false;
 };
 
 // The size of the runs the speed goals name: 10^6 transaction samples (1000 vusers for 100 minutes).
@@ -265,6 +268,11 @@ void AddMemoryPairs(std::vector<TCase>& cases, int generation, int vusers) {
 TPreset MakePreset(const std::string& name) {
     TPreset p;
     for (int g : {6, 7}) {
+        if (name == "later") {
+            p.Cases.push_back({{g, GoalVusers, GoalDuration}, TMode::Off});
+            p.TenImportsOnly = true;
+            continue;
+        }
         if (name == "goals") {
             for (TMode m : {TMode::Off, TMode::Summary}) p.Cases.push_back({{g, GoalVusers, GoalDuration}, m});
             p.Cases.push_back({SummaryGoalRun(g), TMode::Summary});
@@ -462,17 +470,16 @@ void WaitsLine(const std::string& name, const std::vector<TImport>& rounds, long
 
 // The run imported ten times into one session: imports 2 to 10, each paired with the same import into
 // a fresh session just before it; the wall-time and net-time comparisons (later / fresh). Without the
-// summary, every session folder holds a summary definition without lines ("FD1.asc", read in place of
-// the shipped one), so that the import writes an empty session summary.
+// summary, the installation's shipped summary definition has no lines: both the import's summary and
+// the session's (which evaluates the shipped definition when the import's was another) are empty.
 std::pair<TComparison, TComparison> TenImports(const fs::path& dir, const fs::path& bin, const fs::path& run,
                                                const TRunSpec& spec, bool withSummary) {
     const std::string label = spec.Name() + (withSummary ? "_ten" : "_ten_bare");
+    const TInstallation inst(dir / "inst" / label, bin, run, ProductIni(TMode::Off));
+    if (!withSummary) std::ofstream(inst.Root / "data" / "AnalysisSummary.asc", std::ios::trunc).flush();
+    inst.Enter();
     const fs::path sessions = dir / "sessions" / label;
     const auto importInto = [&](const fs::path& sessionDir, const std::string& copy) {
-        if (!withSummary) {
-            fs::create_directories(sessionDir / label);
-            std::ofstream(sessionDir / label / "FD1.asc").flush();
-        }
         return Import(bin, run, dir / "copy" / copy, sessionDir, label, false);
     };
     fs::remove_all(sessions);
@@ -526,7 +533,7 @@ int main(int argc, char** argv) {
     const std::string csvPath = argc > 6 ? argv[6] : (dir / "import_matrix.csv").string();
     const TServer server{argc > 7 ? argv[7] : "psql"};
     const bool withServer = std::getenv("PGHOST") || std::getenv("PGPORT");
-    if (preset != "quick" && preset != "full" && preset != "goals") {
+    if (preset != "quick" && preset != "full" && preset != "goals" && preset != "later") {
         std::cerr << "unknown preset '" << preset << "'\n" << Usage;
         return 2;
     }
@@ -566,7 +573,7 @@ int main(int argc, char** argv) {
         const int64_t templateMapRows = MapRows(templ);
         bool allMatched = true;
         std::vector<TRow> rows;
-        for (const TCase& c : cases) {
+        for (const TCase& c : runs.TenImportsOnly ? std::vector<TCase>() : cases) {
             const TRunSpec& spec = c.Run;
             const std::string name = c.Name();
             const fs::path run = dir / "runs" / spec.Name();
@@ -799,7 +806,7 @@ int main(int argc, char** argv) {
             if (!chosen) continue;
             const TRunSpec small = *chosen;
             const fs::path run = dir / "runs" / small.Name();
-            TInstallation(dir / "inst" / (small.Name() + "_ten"), bin, run, ProductIni(TMode::Off)).Enter();
+            EnsureRun(bin, run, small);
             auto later = TenImports(dir, bin, run, small, true);
             laterGoals.emplace(g, std::move(later));
             csv << "# later imports / fresh import," << small.Name() << ",wall," << laterGoals.at(g).first.MedianRatio()
