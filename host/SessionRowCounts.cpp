@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <set>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
@@ -53,11 +54,11 @@ void TRowsHeldBefore::Count() {
     std::map<std::string, THeldRows> tables;
     try {
         connection_->Open();
-        std::map<std::string, std::string> facts;  // upper case to the catalogue's name
+        std::set<std::string> facts;  // in upper case
         for (auto names = connection_->ExecuteQuery(
                  "SELECT DISTINCT [Table Name] FROM [MetaData] WHERE [Main Fact Table Flag] = 'yes'");
              !names->Eof(); names->Next())
-            facts.emplace(UpperCase(names->Fields(0).AsString()), names->Fields(0).AsString());
+            facts.insert(UpperCase(names->Fields(0).AsString()));
         for (const std::string& table : connection_->GetTableNames()) {
             if (stopped_) break;
             if (!facts.count(UpperCase(table))) continue;
