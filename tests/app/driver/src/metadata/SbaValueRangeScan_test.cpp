@@ -51,7 +51,7 @@ const TScanCase kCases[] = {
     {"an id whose name is null", {"1, 'a'", "2, NULL"}, {"1, 2.5", "2, 3"}, "", false},
 };
 
-std::string Text(const std::vector<TRelatedContinuousDimensionValue>& ranges) {
+std::string RangesText(const std::vector<TRelatedContinuousDimensionValue>& ranges) {
     std::ostringstream out;
     out.precision(17);
     for (const auto& r : ranges) out << r.Name << ":" << r.Min << ".." << r.Max << " ";
@@ -103,14 +103,14 @@ TEST_F(ValueRangeScan, GivesTheStatementsRangesOrLeavesThemToIt) {
         const std::vector<TRelatedContinuousDimensionValue> want = StatementRanges(c.Condition);
         std::vector<TRelatedContinuousDimensionValue> scanned;
         EXPECT_EQ(md_.ScanDimensionRanges("Event_meter", "Value", c.Condition, "Event Name", scanned), c.Scanned);
-        EXPECT_EQ(Text(scanned), c.Scanned ? Text(want) : "");
+        EXPECT_EQ(RangesText(scanned), c.Scanned ? RangesText(want) : "");
         // The dimension's records are the statement's either way.
         TSba_RelatedContinuousDimension value("Value", "Event_meter", &md_);
         value.BaseDimension = "Event Name";
         ASSERT_TRUE(value.LoadRecordsFromDB("Event_meter", c.Condition, true));
         std::vector<TRelatedContinuousDimensionValue> loaded(static_cast<size_t>(value.NumValues));
         for (int32_t i = 0; i < value.NumValues; ++i) value.GetValueRecord(i, loaded[static_cast<size_t>(i)]);
-        EXPECT_EQ(Text(loaded), Text(want));
+        EXPECT_EQ(RangesText(loaded), RangesText(want));
     }
     // A condition on a joined table's column leaves the rows to the statement's join.
     Fill(kCases[0]);
