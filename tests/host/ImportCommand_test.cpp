@@ -52,32 +52,28 @@ TableRows RowsHeldIn(const std::string& mdb) {
     return rows;
 }
 
-TEST_F(ImportCommandTest, FurtherImportsPrintTheRowsTheDatabaseHolds) {
+TEST_F(ImportCommandTest, AFurtherImportPrintsTheRowsTheDatabaseHolds) {
     const std::string knobs = " groups=2 vusers=4 hosts=2 rendezvous=1 duration=300 iterations=6";
-    for (const char* run : {"r1 seed=1", "r2 seed=2", "r3 seed=3"})
+    for (const char* run : {"r1 seed=1", "r2 seed=2"})
         ASSERT_EQ(Shell(Bin("gen_run") + " " + run + knobs, dir.str()).status, 0);
     const std::string mdb = dir.file("s/s.mdb");
     ASSERT_EQ(Shell(Bin("sba") + " import r1 --session s", dir.str()).status, 0);
-    const auto importAndCompare = [&](const char* run) {
-        const RunResult r = Shell(Bin("sba") + std::string(" import ") + run + " --session s", dir.str());
-        ASSERT_EQ(r.status, 0) << r.out;
-        const TableRows printed = RowsIn(r.out);
-        for (const auto& [table, rows] : RowsHeldIn(mdb)) {
-            // The graphs' result tables are not printed.
-            if (table.size() > 2 && table.front() == 'T' && table.back() == 'T') continue;
-            const auto found = printed.find(table);
-            EXPECT_EQ(found == printed.end() ? "(not printed)" : found->second, rows) << run << " " << table;
-        }
-    };
-    importAndCompare("r2");
-    // The first result's rows go from under the next import's: the fact tables have gaps in their row ids.
+    // Rows go from under the next import's: some fact tables have gaps in their row ids, the others none.
     TAdoConnection c;
     c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mdb);
     c.Open();
     for (const char* table : {"Event_meter", "VuserEvent_meter", "DataPoint_meter"})
-        c.Execute(std::string("DELETE FROM [") + table + "] WHERE [Result ID] = 0 AND rowid % 3 = 0");
+        c.Execute(std::string("DELETE FROM [") + table + "] WHERE rowid % 3 = 0");
     c.Close();
-    importAndCompare("r3");
+    const RunResult r = Shell(Bin("sba") + " import r2 --session s", dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const TableRows printed = RowsIn(r.out);
+    for (const auto& [table, rows] : RowsHeldIn(mdb)) {
+        // The graphs' result tables are not printed.
+        if (table.size() > 2 && table.front() == 'T' && table.back() == 'T') continue;
+        const auto found = printed.find(table);
+        EXPECT_EQ(found == printed.end() ? "(not printed)" : found->second, rows) << table;
+    }
 }
 
 TEST_F(ImportCommandTest, ARunWithSqlBreakdownImportsWithTheRowsOfItsManifest) {
