@@ -1,7 +1,6 @@
 #include "SessionRowCounts.h"
 
 #include <cstdio>
-#include <exception>
 #include <set>
 
 #include "AdoConnection.h"
@@ -71,12 +70,12 @@ void TRowsHeldBefore::Count() {
         }
         connection_->Close();
         if (!stopped_) tables_ = std::move(tables);
-    } catch (const std::exception&) {
+    } catch (...) {
         // The rows are then counted whole at the end.
         try {
             if (connection_->InTransaction()) connection_->RollbackTrans();
             connection_->Close();
-        } catch (const std::exception&) {
+        } catch (...) {
         }
     }
 }
