@@ -130,13 +130,13 @@ void TSba_RelatedContinuousDimension::LoadValuesFromDB(const std::string& mainTa
 }
 
 bool TSba_RelatedContinuousDimension::LoadRecordsFromDB(const std::string& mainTable, const std::string& condition,
-                                                        bool mainRowsOnly) {
+                                                        bool mainRowsOnly, int64_t aboveRowId) {
     TSba_MetadataDataModule* md = MetadataModule();
     if (!md) return false;
     // The statement's grouping by the join column, done in one pass over the rows where it applies.
     std::vector<TRelatedContinuousDimensionValue> ranges;
     if ((condition.empty() || mainRowsOnly) &&
-        md->ScanDimensionRanges(mainTable, Dimension, condition, BaseDimension, ranges)) {
+        md->ScanDimensionRanges(mainTable, Dimension, condition, BaseDimension, ranges, aboveRowId)) {
         for (const TRelatedContinuousDimensionValue& r : ranges) AddRecord(r.Name, r.Min, r.Max);
         return true;
     }

@@ -42,8 +42,10 @@ public:
     void LoadValuesFromDB(const std::string& mainTable, const std::string& condition, bool useCache) override;
     // The same; false when the statement could not be run (the records are then unchanged).
     // MainRowsOnly: the condition names columns of the main table only (the rows are then reduced
-    // by their join column before the join).
-    bool LoadRecordsFromDB(const std::string& mainTable, const std::string& condition, bool mainRowsOnly = false);
+    // by their join column before the join). AboveRowId, when not -1: the condition's rows are
+    // those above that row id (the file kind's added rows).
+    bool LoadRecordsFromDB(const std::string& mainTable, const std::string& condition, bool mainRowsOnly = false,
+                           int64_t aboveRowId = -1);
     bool IsDiscrete() const override { return false; }
     // Rows whose base value has no record pass unfiltered.
     TFilterStructure GetCondition(bool asText, bool parenthesized) override;

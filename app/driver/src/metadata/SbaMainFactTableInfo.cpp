@@ -263,7 +263,8 @@ bool TSba_MainFactTableInfo::LoadValueDimension(const TSba_RCDimensionData* hold
 }
 
 bool TSba_MainFactTableInfo::MergeValueDimension(const TSba_MainFactTableInfo& previous,
-                                                 const std::string& addedRows, bool previousHadRows) {
+                                                 const std::string& addedRows, bool previousHadRows,
+                                                 int64_t addedAboveRowId) {
     if (!FindDimension("Result Name")) throw EAssertionFailed("Result Dimension missing.", __FILE__, __LINE__);
     TSba_Dimension* found = FindDimension("Value");
     if (!found || !found->IsEmpty()) return true;
@@ -295,7 +296,7 @@ bool TSba_MainFactTableInfo::MergeValueDimension(const TSba_MainFactTableInfo& p
     added.BaseDimension = value->BaseDimension;
     bool newNames = false;
     try {
-        if (!added.LoadRecordsFromDB(value->DimensionTableName, addedRows, true)) return false;
+        if (!added.LoadRecordsFromDB(value->DimensionTableName, addedRows, true, addedAboveRowId)) return false;
     } catch (const std::exception&) {
         return false;
     }

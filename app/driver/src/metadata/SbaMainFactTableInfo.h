@@ -67,10 +67,10 @@ public:
     bool LoadValueDimension(const TSba_RCDimensionData* holder);
     // Gives "Value" what LoadValueDimension(nullptr) would, from Previous's "Value" (loaded from the
     // rows the table held before AddedRows were added; PreviousHadRows false when there were none)
-    // widened by the ranges of AddedRows, a condition on this table's rows. False when that cannot be
-    // done; nothing is changed then.
+    // widened by the ranges of AddedRows, a condition on this table's rows (the rows above
+    // AddedAboveRowId, when that is not -1). False when that cannot be done; nothing is changed then.
     bool MergeValueDimension(const TSba_MainFactTableInfo& previous, const std::string& addedRows,
-                             bool previousHadRows = true);
+                             bool previousHadRows = true, int64_t addedAboveRowId = -1);
 
     const std::string& TableName() const { return tableName_; }
     TSba_MetadataDataModule* MetadataModule() const { return metadataModule_; }

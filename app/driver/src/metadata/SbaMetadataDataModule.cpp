@@ -1,7 +1,9 @@
 #include "SbaMetadataDataModule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "DbTypes.h"
 #include "Rounding.h"
@@ -13,6 +15,11 @@
 namespace sba {
 
 namespace {
+
+// A pass over the value ranges reads rows in parts at the same time when it reads this many rows
+// per part or more, in no more parts than this.
+constexpr int64_t RowsPerPart = 100000;
+constexpr int64_t RowPartsAtMost = 4;
 
 // A field name in square brackets: one bracketed name "[x]" stays as given, anything else is quoted.
 std::string BracketField(const std::string& field) {
@@ -347,9 +354,30 @@ bool TSba_MetadataDataModule::FindGroupJoin(const std::string& mainTable, const 
     return true;
 }
 
+std::vector<std::string> TSba_MetadataDataModule::FactRowParts(const std::string& select, const std::string& mainTable,
+                                                               const std::string& condition, int64_t aboveRowId) {
+    // Rows read by another connection must be those this one reads: none uncommitted.
+    const bool split = (condition.empty() || aboveRowId >= 0) && !Connection()->InTransaction();
+    const std::string main = QuoteName(mainTable);
+    const int64_t from = std::max<int64_t>(aboveRowId, 0);
+    const int64_t to = split ? GetRowMark(mainTable) : -1;
+    const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const int64_t parts = std::min({RowPartsAtMost, cores, (to - from) / RowsPerPart});
+    if (!split || parts < 2) return {select + (condition.empty() ? "" : " where " + condition) + ";"};
+    std::vector<std::string> statements;
+    const int64_t size = (to - from) / parts;
+    for (int64_t i = 0, above = from; i < parts; ++i, above += size) {
+        // The last part has no end: it takes also a row that came meanwhile.
+        const std::string end = i + 1 < parts ? " and " + main + ".rowid <= " + std::to_string(above + size) : "";
+        statements.push_back(select + " where " + main + ".rowid > " + std::to_string(above) + end + ";");
+    }
+    return statements;
+}
+
 bool TSba_MetadataDataModule::ScanDimensionRanges(const std::string& mainTable, const std::string& field,
                                                   const std::string& condition, const std::string& groupByField,
-                                                  std::vector<TRelatedContinuousDimensionValue>& ranges) {
+                                                  std::vector<TRelatedContinuousDimensionValue>& ranges,
+                                                  int64_t aboveRowId) {
     ranges.clear();
     TAdoConnection* connection = Connection();
     if (!connection || BackendOfProvider(connection->Provider()) != TDbBackendKind::Sqlite) return false;
@@ -359,10 +387,10 @@ bool TSba_MetadataDataModule::ScanDimensionRanges(const std::string& mainTable, 
     // A group named as a column of the statement's inner rows would not be the joined table's.
     const std::string group = BracketField(groupByField);
     if (!found || SameText(group, column) || SameText(group, "[Lo]") || SameText(group, "[Hi]")) return false;
-    const std::string factRows = "select " + column + ", " + BracketField(field) + " from " + QuoteName(mainTable) +
-                                 (condition.empty() ? "" : " where " + condition) + ";";
     const std::string groupRows = "select " + joined + "." + column + ", " + group + " from " + joined + ";";
     try {
+        const std::string select = "select " + column + ", " + BracketField(field) + " from " + QuoteName(mainTable);
+        const std::vector<std::string> factRows = FactRowParts(select, mainTable, condition, aboveRowId);
         return ScanValueRanges(*connection, factRows, groupRows, ranges);
     } catch (const std::exception&) {
         // The statement then runs as written and reports what fails.

@@ -88,9 +88,12 @@ public:
                              bool mainRowsOnly = false);
     // The ranges that kind 6 gives for a condition on the main table's columns only, from one pass
     // over the rows (SbaValueRangeScan.h); false on the server kind and when the pass does not
-    // apply: OpenDimensionValues then runs the statement.
+    // apply: OpenDimensionValues then runs the statement. AboveRowId, when not -1, tells that the
+    // condition's rows are those above that row id: like the whole table, they are then read in
+    // parts at the same time.
     bool ScanDimensionRanges(const std::string& mainTable, const std::string& field, const std::string& condition,
-                             const std::string& groupByField, std::vector<TRelatedContinuousDimensionValue>& ranges);
+                             const std::string& groupByField, std::vector<TRelatedContinuousDimensionValue>& ranges,
+                             int64_t aboveRowId = -1);
     // Kinds 0 and 3: the cached record set of (dimTable, field) filtered by condition; else nullptr.
     TAdoDataSet* GetCachedDimensionValues(const std::string& mainTable, const std::string& dimTable,
                                           const std::string& field, int kind, const std::string& condition,
@@ -135,6 +138,10 @@ public:
     TAdoCommand& MetaDataCommand() { return metaDataCommand_; }
 
 private:
+    // Statements of Select (of the main table's rows) over the condition's rows: one, or for the
+    // whole table or the rows above AboveRowId parts of them by row id, when they are many.
+    std::vector<std::string> FactRowParts(const std::string& select, const std::string& mainTable,
+                                          const std::string& condition, int64_t aboveRowId);
     // The table joined to the main table that holds the group field, and their join column, both
     // quoted; false when the catalogue names none (MetaDataQuery is left on the catalogue's rows).
     bool FindGroupJoin(const std::string& mainTable, const std::string& groupByField, std::string& joined,

@@ -314,7 +314,8 @@ void TSba_MetadataInfo::MergeValueDimensions(const TSba_MetadataInfo& previous, 
         const std::string added =
             before && mark != marks.end() ? TSba_MetadataDataModule::AddedRowsCondition(t->TableName(), mark->Mark, resultId)
                                           : std::string();
-        if (added.empty() || !t->MergeValueDimension(*before, added, mark->HadRows)) t->LoadValueDimension(nullptr);
+        if (added.empty() || !t->MergeValueDimension(*before, added, mark->HadRows, mark->Mark))
+            t->LoadValueDimension(nullptr);
     }
     LoadFatherIds(nullptr);
     ValuesFromRows = true;

@@ -1,7 +1,9 @@
 #include "SbaValueRangeScan.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
+#include <thread>
 #include <unordered_map>
 
 #include "AdoConnection.h"
@@ -67,35 +69,75 @@ std::unique_ptr<TAdoQuery> OpenRows(TAdoConnection& connection, const std::strin
     return query;
 }
 
+using TKeyRanges = std::unordered_map<int64_t, TRange>;
+
+// The inner grouping over one part of the fact rows: a range per key. Rows without a key form a
+// group that the join drops. False when a row holds what the pass refuses.
+bool ScanPart(TAdoConnection& connection, const std::string& sql, TKeyRanges& byKey) {
+    const std::unique_ptr<TAdoQuery> rows = OpenRows(connection, sql);
+    TAdoField& key = rows->Fields(0);
+    TAdoField& value = rows->Fields(1);
+    // Fact rows come in runs of one key: the last key's range is kept at hand.
+    int64_t lastKey = 0;
+    TRange* last = nullptr;
+    double v = 0;
+    for (; !rows->Eof(); rows->Next()) {
+        const Variant k = key.Value();
+        const TValueKind kind = ComparableValue(value.Value(), v);
+        if (kind == TValueKind::Refused) return false;
+        if (k.IsNull()) continue;
+        if (!IsIntegerKey(k)) return false;
+        const int64_t id = k.AsInt64();
+        if (!last || id != lastKey) {
+            last = &byKey[id];
+            lastKey = id;
+        }
+        if (kind == TValueKind::Number) last->Widen(v);
+    }
+    return true;
+}
+
+// Every part into one range per key: the first on Connection, each further one at the same time on
+// a connection of its own to the same database. Each thread fills its own slots only.
+bool ScanParts(TAdoConnection& connection, const std::vector<std::string>& parts, TKeyRanges& byKey) {
+    std::vector<TKeyRanges> found(parts.size());
+    std::vector<char> scanned(parts.size(), 0);
+    std::vector<std::exception_ptr> errors(parts.size());
+    const std::string database = connection.ConnectionString();
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < parts.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                TAdoConnection own;
+                own.SetConnectionString(database);
+                own.Open();
+                scanned[i] = ScanPart(own, parts[i], found[i]);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        });
+    try {
+        scanned[0] = ScanPart(connection, parts[0], found[0]);
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+    if (std::find(scanned.begin(), scanned.end(), 0) != scanned.end()) return false;
+    byKey = std::move(found[0]);
+    for (size_t i = 1; i < found.size(); ++i)
+        for (const auto& [key, range] : found[i]) byKey[key].Widen(range);
+    return true;
+}
+
 }  // namespace
 
-bool ScanValueRanges(TAdoConnection& connection, const std::string& factRows, const std::string& groupRows,
-                     std::vector<TRelatedContinuousDimensionValue>& ranges) {
+bool ScanValueRanges(TAdoConnection& connection, const std::vector<std::string>& factRows,
+                     const std::string& groupRows, std::vector<TRelatedContinuousDimensionValue>& ranges) {
     ranges.clear();
-    // The inner grouping: a range per key. Rows without a key form a group that the join drops.
-    std::unordered_map<int64_t, TRange> byKey;
-    {
-        const std::unique_ptr<TAdoQuery> rows = OpenRows(connection, factRows);
-        TAdoField& key = rows->Fields(0);
-        TAdoField& value = rows->Fields(1);
-        // Fact rows come in runs of one key: the last key's range is kept at hand.
-        int64_t lastKey = 0;
-        TRange* last = nullptr;
-        double v = 0;
-        for (; !rows->Eof(); rows->Next()) {
-            const Variant k = key.Value();
-            const TValueKind kind = ComparableValue(value.Value(), v);
-            if (kind == TValueKind::Refused) return false;
-            if (k.IsNull()) continue;
-            if (!IsIntegerKey(k)) return false;
-            const int64_t id = k.AsInt64();
-            if (!last || id != lastKey) {
-                last = &byKey[id];
-                lastKey = id;
-            }
-            if (kind == TValueKind::Number) last->Widen(v);
-        }
-    }
+    TKeyRanges byKey;
+    if (factRows.empty() || !ScanParts(connection, factRows, byKey)) return false;
     // The outer grouping: the keys' ranges joined to their groups, in the groups' byte order.
     std::map<std::string, TRange> byGroup;
     {

@@ -14,12 +14,14 @@ namespace sba {
 
 class TAdoConnection;
 
-// FactRows gives the key and the value of each fact row, GroupRows the key and the group of each
-// row of the joined table. The ranges come in the order of their groups. False (the ranges
-// cleared) when a row holds what the pass would not compare as the statement does (a value that is
-// text or an integer past 2^53, a key that is no integer, a group that is no text), or when a
-// group gets no value: the caller then runs the statement. Statement errors raise.
-bool ScanValueRanges(TAdoConnection& connection, const std::string& factRows, const std::string& groupRows,
-                     std::vector<TRelatedContinuousDimensionValue>& ranges);
+// FactRows are statements over disjoint parts of the fact rows, each giving a row's key and value;
+// past the first, each runs at the same time on a connection of its own opened as Connection is.
+// GroupRows gives the key and the group of each row of the joined table. The ranges come in the
+// order of their groups. False (the ranges cleared) when a row holds what the pass would not compare
+// as the statement does (a value that is text or an integer past 2^53, a key that is no integer, a
+// group that is no text), or when a group gets no value: the caller then runs the statement.
+// Statement errors raise.
+bool ScanValueRanges(TAdoConnection& connection, const std::vector<std::string>& factRows,
+                     const std::string& groupRows, std::vector<TRelatedContinuousDimensionValue>& ranges);
 
 }  // namespace sba

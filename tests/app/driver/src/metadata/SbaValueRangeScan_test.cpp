@@ -3,22 +3,12 @@
 // or no answer where the pass would compare otherwise (the statement then gives the records).
 #include "SbaValueRangeScan.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "PgAnalysisDatabase.h"
 #include "PgTestServer.h"
-#include "AnalysisDatabaseConfig.h"
-#include "SbaDatabaseDataModule.h"
-#include "SbaMetadataDataModule.h"
 #include "SbaRelatedContinuousDimension.h"
-#include "SysUtils.h"
-#include "TestSupport.h"
+#include "ValueRangeScanFixture.h"
 
 namespace sba {
 namespace {
@@ -51,55 +41,13 @@ const TScanCase kCases[] = {
     {"an id whose name is null", {"1, 'a'", "2, NULL"}, {"1, 2.5", "2, 3"}, "", false},
 };
 
-std::string RangesText(const std::vector<TRelatedContinuousDimensionValue>& ranges) {
-    std::ostringstream out;
-    out.precision(17);
-    for (const auto& r : ranges) out << r.Name << ":" << r.Min << ".." << r.Max << " ";
-    return out.str();
-}
-
-class ValueRangeScan : public ::testing::Test {
-protected:
-    void SetUp() override {
-        TAdoConnection unused;
-        db_ = std::make_unique<TSba_DatabaseDataModule>(
-            test::FreshAnalysisDatabase(false, unused, "", dir_.file("run.mdb"), dir_.file("run.mdb")));
-        ASSERT_TRUE(db_->Connect(false));
-        db_->SetHideSqlErrors(true);
-        md_.SetDatabase(db_.get());
-    }
-    void TearDown() override { md_.SetDatabase(nullptr); }
-
-    void Fill(const TScanCase& c) {
-        TAdoConnection& connection = db_->Connection();
-        connection.Execute("DELETE FROM [Event_map]");
-        connection.Execute("DELETE FROM [Event_meter]");
-        for (const char* row : c.MapRows)
-            connection.Execute(std::string("INSERT INTO [Event_map] ([Event ID], [Event Name]) VALUES (") + row + ")");
-        for (const char* row : c.FactRows)
-            connection.Execute(std::string("INSERT INTO [Event_meter] ([Event ID], [Value]) VALUES (") + row + ")");
-    }
-
-    // The records the catalogue's statement gives for the condition on the fact rows.
-    std::vector<TRelatedContinuousDimensionValue> StatementRanges(const std::string& condition) {
-        std::vector<TRelatedContinuousDimensionValue> ranges;
-        EXPECT_TRUE(md_.OpenDimensionValues("Event_meter", "Event_meter", "Value", 6, condition, "Event Name", true));
-        for (TAdoDataSet& rs = md_.MetaDataQuery(); rs.Active() && !rs.Eof(); rs.Next())
-            ranges.push_back({rs.FieldByName("Group_By").AsString(), rs.FieldByName("Minimum").AsFloat(),
-                              rs.FieldByName("Maximun").AsFloat()});
-        md_.MetaDataQuery().Close();
-        return ranges;
-    }
-
-    test::TempDir dir_;
-    std::unique_ptr<TSba_DatabaseDataModule> db_;
-    TSba_MetadataDataModule md_;
-};
+using test::RangesText;
+using ValueRangeScan = test::ValueRangeDb;
 
 TEST_F(ValueRangeScan, GivesTheStatementsRangesOrLeavesThemToIt) {
     for (const TScanCase& c : kCases) {
         SCOPED_TRACE(c.Name);
-        Fill(c);
+        Fill(c.MapRows, c.FactRows);
         const std::vector<TRelatedContinuousDimensionValue> want = StatementRanges(c.Condition);
         std::vector<TRelatedContinuousDimensionValue> scanned;
         EXPECT_EQ(md_.ScanDimensionRanges("Event_meter", "Value", c.Condition, "Event Name", scanned), c.Scanned);
@@ -113,7 +61,7 @@ TEST_F(ValueRangeScan, GivesTheStatementsRangesOrLeavesThemToIt) {
         EXPECT_EQ(RangesText(loaded), RangesText(want));
     }
     // A condition on a joined table's column leaves the rows to the statement's join.
-    Fill(kCases[0]);
+    Fill(kCases[0].MapRows, kCases[0].FactRows);
     std::vector<TRelatedContinuousDimensionValue> scanned;
     EXPECT_FALSE(md_.ScanDimensionRanges("Event_meter", "Value", "", "Event ID", scanned));
     EXPECT_FALSE(md_.ScanDimensionRanges("Event_meter", "Value", "", "", scanned));
