@@ -13,6 +13,10 @@ namespace {
 
 std::atomic<bool> aggregateFirst{true};
 
+constexpr char kResultTable[] = "Result";
+constexpr char kResultIdColumn[] = "Result ID";
+constexpr char kResultNameColumn[] = "Result Name";
+
 bool NoFactorText(const std::string& factor) { return factor.empty() || factor == "[]"; }
 
 // A single name: "[a]]b]" (unbracketed, "]]" read as "]") or a plain name.
@@ -125,10 +129,12 @@ public:
         where_ += where_.empty() ? " where (" : " and (";
         where_ += condition + ")";
     }
-    std::string Sql(const std::string& table) const {
-        std::string sql = "SELECT " + items_ + " FROM " + TableRef(table) + where_ + " group by ";
-        for (size_t i = 0; i < group_.size(); ++i) sql += (i ? ", " : "") + group_[i];
-        return sql;
+    // The statement in the form's three parts.
+    void Fill(const std::string& table, TSba_AggregateFirstForm& form) const {
+        form.InnerSelect = "SELECT " + items_ + " FROM " + TableRef(table);
+        form.InnerWhere = where_;
+        form.InnerGroupBy = " group by ";
+        for (size_t i = 0; i < group_.size(); ++i) form.InnerGroupBy += (i ? ", " : "") + group_[i];
     }
 
 private:
@@ -154,16 +160,29 @@ std::string ListText(const char* head, const std::vector<std::string>& terms) {
 void SetAggregateFirst(bool on) { aggregateFirst.store(on); }
 bool AggregateFirstOn() { return aggregateFirst.load(); }
 
+std::string TSba_AggregateFirstForm::InnerWith(const std::string& condition) const {
+    return InnerSelect + (InnerWhere.empty() ? " where (" : InnerWhere + " and (") + condition + ")" + InnerGroupBy;
+}
+
 std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTable>& joins,
                                                    const std::vector<TSba_StarColumn>& columns) const {
-    if (!AggregateFirstOn() || dialect_ != TSba_SqlDialect::Jet || joins.empty() || MainFactTable.empty())
-        return std::string();
+    TSba_AggregateFirstForm form;
+    return AggregateFirstForm(joins, columns, form) ? form.Sql() : std::string();
+}
+
+bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& joins,
+                                             const std::vector<TSba_StarColumn>& columns,
+                                             TSba_AggregateFirstForm& form) const {
+    if (!AggregateFirstOn() || dialect_ != TSba_SqlDialect::Jet || joins.empty() || MainFactTable.empty()) return false;
     const TStar star(MainFactTable, joins, columns);
     TInner inner;
+    bool perResult = false;
     for (const auto& j : joins) {
-        if (!star.IntegerFactColumn(j.FieldName)) return std::string();
+        if (!star.IntegerFactColumn(j.FieldName)) return false;
         inner.AddColumn(j.FieldName);
+        perResult = perResult || (SameText(j.TableName, kResultTable) && SameText(j.FieldName, kResultIdColumn));
     }
+    bool groupsByResult = false;
     // The outer statement's select items, group terms and conditions; a term of the fact side reads
     // the inner statement's column.
     std::vector<std::string> items, group, where;
@@ -176,11 +195,15 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         const bool plain = SplitColumnRef(expression, table, name);
         const TSide side = star.SideOf(plain ? expression : field, &column);
         if (side == TSide::Map) {
+            if (plain && SameText(name, kResultNameColumn) && (table.empty() || SameText(table, kResultTable)) &&
+                star.Find(kResultTable, name))
+                groupsByResult = true;
             outer = expression;
             return true;
         }
         if (side != TSide::Fact) return false;
         if (plain) {
+            if (SameText(column, kResultIdColumn)) groupsByResult = true;
             inner.AddColumn(column);
             outer = expression;
             return true;
@@ -199,13 +222,13 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         const bool factor = !NoFactorText(f);
         if (code == agGroupBy) {
             std::string term;
-            if (!groupTerm(e, e, false, term)) return std::string();
+            if (!groupTerm(e, e, false, term)) return false;
             items.push_back(SelectItem(term, s.Alias, none, agGroupBy));
             group.push_back(term);
             continue;
         }
         const bool needsArgument = code != agCount && code != agCountG && code != agInterval;
-        if (needsArgument && (!factArgument(e) || (factor && !factArgument(f)))) return std::string();
+        if (needsArgument && (!factArgument(e) || (factor && !factArgument(f)))) return false;
         const std::string sum = factor ? "Sum(" + e + "*" + f + ")" : "Sum(" + e + ")";
         auto perGranularity = [&](std::string text) {
             for (const auto& g : granularity_) text += "/" + g.Granularity;
@@ -240,13 +263,13 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
                 item = FloatToDotText(product);
                 break;
             }
-            default: return std::string();  // not made of parts, or no aggregate
+            default: return false;  // not made of parts, or no aggregate
         }
         items.push_back(item + AliasPart(s.Alias, code));
     }
     for (const auto& g : granularity_) {
         std::string term;
-        if (!groupTerm(g.Field, GranularityExpression(g), true, term)) return std::string();
+        if (!groupTerm(g.Field, GranularityExpression(g), true, term)) return false;
         items.push_back(SelectItem(term, g.Alias.empty() ? "Granu" : g.Alias, none, agNone));
         group.push_back(term);
     }
@@ -256,7 +279,7 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
     std::vector<std::string> groupByTerms;
     for (const auto& g : groupBy_) {
         std::string term;
-        if (!groupTerm(g.Field, g.Expression, !g.Alias.empty(), term)) return std::string();
+        if (!groupTerm(g.Field, g.Expression, !g.Alias.empty(), term)) return false;
         groupByTerms.push_back(term);
         group.push_back(term);
     }
@@ -264,9 +287,9 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         const TSide side = star.SideOf(w.Field);
         if (side == TSide::Fact) inner.AddCondition(w.Condition);
         else if (side == TSide::Map) where.push_back("(" + w.Condition + ")");
-        else return std::string();
+        else return false;
     }
-    if (group.empty() || select_.empty()) return std::string();
+    if (group.empty() || select_.empty()) return false;
     // The order as written: the first group-by entry by its field, which must then be a term.
     std::vector<std::string> order;
     for (size_t i = 0; i < groupBy_.size(); ++i) {
@@ -276,7 +299,7 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         }
         // Ordered by a column that is not its group term, the rows of one term would come in no set order.
         const std::string& field = groupBy_[0].Field;
-        if (field != groupBy_[0].Expression || groupByTerms[0] != field) return std::string();
+        if (field != groupBy_[0].Expression || groupByTerms[0] != field) return false;
         order.push_back(field);
     }
     for (size_t i = 0; i < granularity_.size(); ++i) order.push_back(group[group.size() - groupBy_.size() - granularity_.size() + i]);
@@ -289,17 +312,19 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         select += ", " + SelectItem(groupByTerms[i], groupBy_[i].Alias, none, agNone);
     }
     const std::string main = TableRef(MainFactTable);
-    std::string from = "From " + std::string(joins.size(), '(') + "(" + inner.Sql(MainFactTable) + ") AS " +
-                       QuoteName(MainFactTable);
+    std::string tail = " AS " + QuoteName(MainFactTable);
     for (const auto& j : joins) {
         const std::string table = TableRef(j.TableName);
         const std::string field = QuoteName(j.FieldName);
-        from += " inner join " + table + " on (" + main + "." + field + " = " + table + "." + field + "))";
+        tail += " inner join " + table + " on (" + main + "." + field + " = " + table + "." + field + "))";
     }
     std::string whereText;
     for (size_t i = 0; i < where.size(); ++i) whereText += (i ? " and " : "where ") + where[i];
-    return select + " INTO " + QuoteName(graphTableName_) + " " + from + " " + whereText + " " +
-           ListText("group by ", group) + " " + ListText("order by ", order) + ";";
+    inner.Fill(MainFactTable, form);
+    form.OuterHead = select + " INTO " + QuoteName(graphTableName_) + " From " + std::string(joins.size(), '(');
+    form.OuterTail = tail + " " + whereText + " " + ListText("group by ", group) + " " + ListText("order by ", order) + ";";
+    form.GroupsByResult = perResult && groupsByResult;
+    return true;
 }
 
 }  // namespace sba
