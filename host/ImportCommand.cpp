@@ -29,6 +29,7 @@
 #include "SbaDirsCollection.h"
 #include "SbaImportMarker.h"
 #include "SbaImportSummary.h"
+#include "SbaKeptParts.h"
 #include "SbaNewSessionConfig.h"
 #include "SbaResultMgr.h"
 #include "SbaSessionLock.h"
@@ -77,7 +78,7 @@ int Fail(int code, const std::string& text) {
 bool IsGraphResultTable(const std::string& name) { return TSba_Data::IsResultTableName(UpperCase(name)); }
 
 // "<table>=<rows>" for every table of the session database that holds rows, in the order of the
-// database's table names, but the graphs' result tables. A server database knows its names in
+// database's table names, but the graphs' result tables and the summary's kept parts. A server database knows its names in
 // lower case: a table the catalogue lists goes by the catalogue's name, so that both kinds print
 // the same lines.
 void PrintRowsPerTable(TSba_DatabaseDataModule& db) {
@@ -86,7 +87,7 @@ void PrintRowsPerTable(TSba_DatabaseDataModule& db) {
     for (auto names = connection.ExecuteQuery("SELECT DISTINCT [Table Name] FROM [MetaData]"); !names->Eof(); names->Next())
         catalogued.emplace(LowerCase(names->Fields(0).AsString()), names->Fields(0).AsString());
     for (const std::string& table : connection.GetTableNames()) {
-        if (IsGraphResultTable(table)) continue;
+        if (IsGraphResultTable(table) || IsKeptPartsTable(table)) continue;
         const int32_t rows = connection.ExecuteQuery("SELECT Count(*) FROM " + QuoteName(table))->Fields(0).AsInteger();
         const auto name = catalogued.find(LowerCase(table));
         if (rows > 0) std::printf("%s=%d\n", (name == catalogued.end() ? table : name->second).c_str(), rows);
