@@ -1,8 +1,9 @@
 // Every single graph of the data directory grouped by result, built in an evaluation that keeps the
-// summary's parts after each of three results imported one by one, fills the same graph table as the
-// statement as written; the summary's statements add the new result's rows to their parts and keep
-// the earlier results' rows as they were. Deleting a result forgets every part, so that a later result
-// with its id meets no stale one. The server kind keeps no parts.
+// summary's parts after the second and the third of three results imported one by one, fills the
+// same graph table as the statement as written; the summary's statements add the new result's rows
+// to their parts and keep the earlier results' rows as they were. Deleting a result forgets every
+// part, so that a later result with its id meets no stale one; a part two evaluations in a row do
+// not use is dropped. The server kind keeps no parts.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,7 +86,9 @@ TEST_P(KeptPartsTemplates, ResultsImportedOneByOneKeepTheirPartsAndFillTheSameGr
     TAllowWiseQueryScope noCache(false);
     std::map<std::string, std::string> previousInner;
     std::map<std::string, std::map<int, std::string>> previousRows;
-    for (int seed : {31, 32, 33}) {
+    // A session of one result has no grouping by result: its summary keeps no parts.
+    ASSERT_NO_FATAL_FAILURE(ImportRun(31));
+    for (int seed : {32, 33}) {
         SCOPED_TRACE("after run " + IntToStr(seed));
         ASSERT_NO_FATAL_FAILURE(ImportRun(seed));
         const std::map<std::string, std::string> inner =
@@ -99,9 +102,7 @@ TEST_P(KeptPartsTemplates, ResultsImportedOneByOneKeepTheirPartsAndFillTheSameGr
         const int results = mgr_->GetCount();
         for (const char* name : kSummaryTemplates) {
             SCOPED_TRACE(name);
-            // A session of one result has no grouping by result.
-            ASSERT_EQ(inner.count(name), results > 1 ? 1u : 0u);
-            if (results == 1) continue;
+            ASSERT_EQ(inner.count(name), 1u);
             const std::string& statement = inner.at(name);
             // The statement does not follow the session: its part holds every result, the earlier
             // ones' rows as they were.

@@ -148,6 +148,16 @@ protected:
         TScopedClock clock(fast);
         return mgr_->AddResult(run + "/" + gen::ResultFileName(run));
     }
+    // Two further runs imported, each import ending with the session's summary.
+    void ImportTwoFurtherWithTheSummary() {
+        InstallImportSummary();
+        struct TUninstall {
+            ~TUninstall() { UninstallImportSummary(); }
+        } uninstall;
+        ASSERT_NE(ImportFurther("run2", 10), nullptr) << mgr_->LastImportError;
+        ASSERT_NE(ImportFurther("run3", 11), nullptr) << mgr_->LastImportError;
+        ASSERT_EQ(mgr_->GetCount(), 3);
+    }
     // Every table the database holds, upper-cased.
     std::set<std::string> AllTables() {
         std::set<std::string> names;
@@ -420,15 +430,7 @@ TEST_P(SummaryGraphs, EveryImportsSummaryDropsTheTablesOfThePreviousOne) {
     WriteSessionSummary(*mgr_);
     const std::set<std::string> first = NamedTables(fd);
     ASSERT_GE(first.size(), 5u) << test::ReadWholeFile(fd);
-    {
-        InstallImportSummary();
-        struct TUninstall {
-            ~TUninstall() { UninstallImportSummary(); }
-        } uninstall;
-        ASSERT_NE(ImportFurther("run2", 10), nullptr) << mgr_->LastImportError;
-        ASSERT_NE(ImportFurther("run3", 11), nullptr) << mgr_->LastImportError;
-    }
-    ASSERT_EQ(mgr_->GetCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(ImportTwoFurtherWithTheSummary());
     const std::set<std::string> last = NamedTables(fd);
     EXPECT_EQ(last.size(), first.size());
     std::set<std::string> expected = own;
@@ -445,15 +447,7 @@ TEST_P(SummaryGraphs, EveryImportsSummaryDropsTheTablesOfThePreviousOne) {
 
 TEST_P(SummaryGraphs, ThreeResultsImportedOneByOneGiveThePageOfTheThreeEvaluatedAtOnce) {
     WriteSessionSummary(*mgr_);
-    {
-        InstallImportSummary();
-        struct TUninstall {
-            ~TUninstall() { UninstallImportSummary(); }
-        } uninstall;
-        ASSERT_NE(ImportFurther("run2", 10), nullptr) << mgr_->LastImportError;
-        ASSERT_NE(ImportFurther("run3", 11), nullptr) << mgr_->LastImportError;
-    }
-    ASSERT_EQ(mgr_->GetCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(ImportTwoFurtherWithTheSummary());
     // The later imports' summaries computed the rows of their own result only.
     if (!Server()) {
         EXPECT_EQ(Value("SELECT Count(DISTINCT [Result ID]) FROM [SummaryParts]"), 3);
