@@ -5,6 +5,7 @@
 
 #include "DbTypes.h"
 #include "SbaGraphStatement.h"
+#include "SqliteGroupedScan.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -12,6 +13,7 @@ namespace sba {
 namespace {
 
 std::atomic<bool> aggregateFirst{true};
+std::atomic<bool> groupedScan{true};
 
 constexpr char kResultTable[] = "Result";
 constexpr char kResultIdColumn[] = "Result ID";
@@ -102,7 +104,8 @@ private:
     const std::vector<TSba_StarColumn>& columns_;
 };
 
-// The inner statement's select list and grouping as the outer one comes to need them.
+// The inner statement's select list and grouping as the outer one comes to need them, and its hashed
+// form (sba_grouped's scan, layout and output names) while its groups are fact columns.
 class TInner {
 public:
     // A fact column the outer statement reads by its own name, grouped once.
@@ -111,20 +114,26 @@ public:
             if (SameText(c, column)) return;
         columns_.push_back(column);
         Add(QuoteName(column), true);
+        AddOutput('k', QuoteName(column), QuoteName(column));
     }
     // A fact-side group term under a name of its own; the outer statement's reference to it.
     std::string AddTerm(const std::string& expression) {
         const std::string name = QuoteName("sba_term" + IntToStr(terms_++));
         Add(expression + " AS " + name, false);
         group_.push_back(expression);
+        hashed_ = false;
         return name;
     }
-    // A part of an aggregate; the outer statement's reference to it.
-    std::string AddPart(const std::string& aggregate) {
+    // A part of an aggregate, of sba_grouped's kind (its letter) over argument; the outer
+    // statement's reference to it.
+    std::string AddPart(const std::string& aggregate, char kind, const std::string& argument) {
         const std::string name = QuoteName("sba_part" + IntToStr(parts_++));
         Add(aggregate + " AS " + name, false);
+        AddOutput(kind, argument, name);
         return name;
     }
+    // The outer statement reads a fact column of the inner one as it stands.
+    void ReadByOuter() { hashed_ = false; }
     void AddCondition(const std::string& condition) {
         where_ += where_.empty() ? " where (" : " and (";
         where_ += condition + ")";
@@ -135,6 +144,14 @@ public:
         form.InnerWhere = where_;
         form.InnerGroupBy = " group by ";
         for (size_t i = 0; i < group_.size(); ++i) form.InnerGroupBy += (i ? ", " : "") + group_[i];
+        form.HashedInner.clear();
+        if (!hashed_ || !GroupedScanOn() || layout_.size() > static_cast<size_t>(GroupedScanMaxColumns)) return;
+        std::string select, scan;
+        for (size_t i = 0; i < names_.size(); ++i) select += (i ? ", c" : "c") + IntToStr(static_cast<int>(i)) + " AS " + names_[i];
+        for (const auto& argument : arguments_) scan += (scan.empty() ? "" : ", ") + argument;
+        scan = "SELECT " + scan + " FROM " + TableRef(table) + where_;
+        form.HashedInner = "SELECT " + select + " FROM sba_grouped(" + QuoteSqlString(scan) + ", " +
+                           QuoteSqlString(form.Inner()) + ", " + QuoteSqlString(layout_) + ")";
     }
 
 private:
@@ -142,9 +159,17 @@ private:
         items_ += items_.empty() ? item : ", " + item;
         if (grouped) group_.push_back(item);
     }
+    void AddOutput(char kind, const std::string& argument, const std::string& name) {
+        layout_ += kind;
+        if (kind != 'c') arguments_.push_back(argument);
+        names_.push_back(name);
+    }
     std::string items_, where_;
     std::vector<std::string> columns_, group_;
     int terms_ = 0, parts_ = 0;
+    bool hashed_ = true;
+    std::string layout_;
+    std::vector<std::string> arguments_, names_;
 };
 
 // The text of a list: "head a, b" or empty.
@@ -159,6 +184,8 @@ std::string ListText(const char* head, const std::vector<std::string>& terms) {
 
 void SetAggregateFirst(bool on) { aggregateFirst.store(on); }
 bool AggregateFirstOn() { return aggregateFirst.load(); }
+void SetGroupedScan(bool on) { groupedScan.store(on); }
+bool GroupedScanOn() { return groupedScan.load(); }
 
 std::string TSba_AggregateFirstForm::InnerWith(const std::string& condition) const {
     return InnerSelect + (InnerWhere.empty() ? " where (" : InnerWhere + " and (") + condition + ")" + InnerGroupBy;
@@ -205,6 +232,7 @@ bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& 
         if (plain) {
             if (SameText(column, kResultIdColumn)) groupsByResult = true;
             inner.AddColumn(column);
+            inner.ReadByOuter();
             outer = expression;
             return true;
         }
@@ -229,32 +257,34 @@ bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& 
         }
         const bool needsArgument = code != agCount && code != agCountG && code != agInterval;
         if (needsArgument && (!factArgument(e) || (factor && !factArgument(f)))) return false;
-        const std::string sum = factor ? "Sum(" + e + "*" + f + ")" : "Sum(" + e + ")";
+        const std::string summed = factor ? e + "*" + f : e;
+        const std::string sum = "Sum(" + summed + ")";
         auto perGranularity = [&](std::string text) {
             for (const auto& g : granularity_) text += "/" + g.Granularity;
             return text;
         };
         std::string item;
         switch (code) {
-            case agSum: item = "Sum(" + inner.AddPart(sum) + ")"; break;
-            case agSumG: item = perGranularity("Sum(" + inner.AddPart(sum) + ")"); break;
-            case agCount: item = "Sum(" + inner.AddPart("Count(*)") + ")"; break;
-            case agCountG: item = perGranularity("Sum(" + inner.AddPart("Count(*)") + ")"); break;
-            case agMax: item = "Max(" + inner.AddPart("Max(" + e + ")") + ")"; break;
-            case agMin: item = "Min(" + inner.AddPart("Min(" + e + ")") + ")"; break;
-            case agSumSquares:
-                item = "Sum(" +
-                       inner.AddPart(factor ? "Sum((" + f + ")*(" + e + ")*(" + e + "))" : "Sum((" + e + ")*(" + e + "))") +
-                       ")";
+            case agSum: item = "Sum(" + inner.AddPart(sum, 's', summed) + ")"; break;
+            case agSumG: item = perGranularity("Sum(" + inner.AddPart(sum, 's', summed) + ")"); break;
+            case agCount: item = "Sum(" + inner.AddPart("Count(*)", 'c', "") + ")"; break;
+            case agCountG: item = perGranularity("Sum(" + inner.AddPart("Count(*)", 'c', "") + ")"); break;
+            case agMax: item = "Max(" + inner.AddPart("Max(" + e + ")", 'M', e) + ")"; break;
+            case agMin: item = "Min(" + inner.AddPart("Min(" + e + ")", 'm', e) + ")"; break;
+            case agSumSquares: {
+                const std::string squares = factor ? "(" + f + ")*(" + e + ")*(" + e + ")" : "(" + e + ")*(" + e + ")";
+                item = "Sum(" + inner.AddPart("Sum(" + squares + ")", 's', squares) + ")";
                 break;
+            }
             case agAvg:
                 if (factor) {
-                    const std::string top = inner.AddPart("sum((" + e + ")*(" + f + "))");
-                    item = "Sum(" + top + ")/Sum(" + inner.AddPart("sum(" + f + ")") + ")";
+                    const std::string weighted = "(" + e + ")*(" + f + ")";
+                    const std::string top = inner.AddPart("sum(" + weighted + ")", 's', weighted);
+                    item = "Sum(" + top + ")/Sum(" + inner.AddPart("sum(" + f + ")", 's', f) + ")";
                 } else {
                     // The dialect's "/" divides as floats: an average of whole numbers stays a float.
-                    const std::string total = inner.AddPart("Sum(" + e + ")");
-                    item = "Sum(" + total + ")/Sum(" + inner.AddPart("Count(" + e + ")") + ")";
+                    const std::string total = inner.AddPart("Sum(" + e + ")", 's', e);
+                    item = "Sum(" + total + ")/Sum(" + inner.AddPart("Count(" + e + ")", 'n', e) + ")";
                 }
                 break;
             case agInterval: {

@@ -33,6 +33,11 @@ struct TSba_AggregateFirstForm {
     std::string InnerGroupBy;  // " group by ..."
     std::string OuterHead;     // up to the source
     std::string OuterTail;     // from the source's alias on
+    // The inner statement's rows made in one pass over the fact table, its groups held in a hash
+    // (sba_grouped, which runs the inner statement itself where it cannot give the same rows that
+    // way); empty where the groups are not all fact columns or the outer statement reads one as it
+    // stands (the declared type then comes from the inner statement's column).
+    std::string HashedInner;
     // The inner rows are per result (the fact table's "Result ID" is a join key to "Result") and the
     // outer statement groups by the result ("Result Name" or "Result ID").
     bool GroupsByResult = false;
@@ -42,13 +47,17 @@ struct TSba_AggregateFirstForm {
     std::string InnerWith(const std::string& condition) const;
     // The outer statement reading Source, which stands where the bracketed inner statement stands.
     std::string Outer(const std::string& source) const { return OuterHead + source + OuterTail; }
-    std::string Sql() const { return Outer("(" + Inner() + ")"); }
+    std::string Sql() const { return Outer("(" + (HashedInner.empty() ? Inner() : HashedInner) + ")"); }
 };
 
 // Whether statements of the star shape on the file database aggregate the main fact table first
 // (on unless switched off; off, every statement runs as written).
 void SetAggregateFirst(bool on);
 bool AggregateFirstOn();
+// Whether that form's inner statement holds its groups in a hash where it can (on unless switched off;
+// off, SQLite groups them).
+void SetGroupedScan(bool on);
+bool GroupedScanOn();
 
 class TSba_GraphStatement {
 public:
