@@ -3,11 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "JetDialect.h"
@@ -56,26 +59,12 @@ struct TPart {
     TValue Best;          // the minimum or maximum so far
 };
 
-// A group's key: its whole numbers and which of them are null.
-struct TKey {
-    uint64_t Nulls = 0;
-    std::vector<int64_t> Values;
-    bool operator==(const TKey& other) const { return Nulls == other.Nulls && Values == other.Values; }
-};
-
-struct TKeyHash {
-    size_t operator()(const TKey& key) const {
-        uint64_t h = key.Nulls * 0x9e3779b97f4a7c15ULL;
-        for (const int64_t v : key.Values) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3ULL;
-        return static_cast<size_t>(h ^ (h >> 29));
-    }
-};
-
-// The layout's letters in the order of the output columns, with where each reads its value.
+// An output column: its letter, the scan columns it reads (a sum's product of them) and the key's
+// or the aggregate's index.
 struct TColumn {
     char Letter = 'k';
-    int ScanColumn = -1;  // -1 for Count(*)
-    int Index = 0;        // the key's or the aggregate's index
+    std::vector<int> Factors;
+    int Index = 0;
 };
 
 // The columns of a layout, with the counts of its keys, aggregates and scan columns; empty for a
@@ -83,73 +72,116 @@ struct TColumn {
 std::vector<TColumn> Columns(const std::string& layout, int& keys, int& parts, int& scan) {
     std::vector<TColumn> columns;
     keys = parts = scan = 0;
-    for (const char letter : layout) {
+    for (size_t i = 0; i < layout.size();) {
         TColumn c;
-        c.Letter = letter;
-        if (letter == 'k') {
-            c.Index = keys++;
-        } else if (letter == 'c' || letter == 'n' || letter == 's' || letter == 'm' || letter == 'M') {
-            c.Index = parts++;
-        } else {
-            return {};
+        c.Letter = layout[i++];
+        if (c.Letter == 'k') c.Index = keys++;
+        else if (std::string_view("cnsmM").find(c.Letter) != std::string_view::npos) c.Index = parts++;
+        else return {};
+        while (c.Letter != 'c' && i < layout.size()) {
+            int column = 0;
+            const auto r = std::from_chars(layout.data() + i, layout.data() + layout.size(), column);
+            if (r.ec != std::errc() || column < 0 || column >= GroupedScanMaxColumns) return {};
+            c.Factors.push_back(column);
+            scan = std::max(scan, column + 1);
+            i = static_cast<size_t>(r.ptr - layout.data());
+            if (c.Letter != 's' || i >= layout.size() || layout[i] != '*') break;
+            ++i;
         }
-        if (letter != 'c') c.ScanColumn = scan++;
-        columns.push_back(c);
+        if (c.Letter != 'c' && c.Factors.empty()) return {};
+        columns.push_back(std::move(c));
     }
     if (keys == 0 || keys > 64 || columns.size() > static_cast<size_t>(GroupedScanMaxColumns)) return {};
     return columns;
 }
 
-// The one pass: the groups of the scan's rows. Add answers false for a row it cannot aggregate as
-// SQLite does; the grouped statement answers then.
+// A cell of the scan: its type, and its number (a text or a blob is left unread).
+TValue ReadCell(sqlite3_value* cell) {
+    TValue v;
+    v.Type = sqlite3_value_type(cell);
+    if (v.Type == SQLITE_INTEGER) v.Int = sqlite3_value_int64(cell);
+    else if (v.Type == SQLITE_FLOAT) v.Float = sqlite3_value_double(cell);
+    return v;
+}
+
+bool IsNumberOrNull(const TValue& v) { return v.Type != SQLITE_TEXT && v.Type != SQLITE_BLOB; }
+
+double AsFloat(const TValue& v) { return v.Type == SQLITE_INTEGER ? static_cast<double>(v.Int) : v.Float; }
+
+// The product of the row's cells multiplied left to right as SQLite multiplies: whole numbers as
+// whole numbers, else as floats, a null or a NaN giving null. False where it would convert a text
+// or go past 64 bits.
+bool Product(const std::vector<int>& factors, const std::vector<TValue>& cells, TValue& product) {
+    product = cells[static_cast<size_t>(factors[0])];
+    if (!IsNumberOrNull(product)) return false;
+    for (size_t i = 1; i < factors.size(); ++i) {
+        const TValue& v = cells[static_cast<size_t>(factors[i])];
+        if (!IsNumberOrNull(v)) return false;
+        if (product.Type == SQLITE_NULL || v.Type == SQLITE_NULL) {
+            product.Type = SQLITE_NULL;
+        } else if (product.Type == SQLITE_INTEGER && v.Type == SQLITE_INTEGER) {
+            if (__builtin_mul_overflow(product.Int, v.Int, &product.Int)) return false;
+        } else {
+            product.Float = AsFloat(product) * AsFloat(v);
+            product.Type = std::isnan(product.Float) ? SQLITE_NULL : SQLITE_FLOAT;
+        }
+    }
+    return true;
+}
+
+// The one pass: the groups of the scan's rows, held in an open-addressing hash of their keys. Add
+// answers false for a row it cannot aggregate as SQLite does; the grouped statement answers then.
 class TGroupedPass {
 public:
-    TGroupedPass(std::vector<TColumn> columns, int keys, int parts)
-        : columns_(std::move(columns)), parts_(static_cast<size_t>(parts)) {
-        key_.Values.resize(static_cast<size_t>(keys));
+    TGroupedPass(std::vector<TColumn> columns, int keys, int parts, int scanColumns)
+        : columns_(std::move(columns)), partsPerGroup_(static_cast<size_t>(parts)), key_(static_cast<size_t>(keys)),
+          cells_(static_cast<size_t>(scanColumns)), slots_(64, 0) {
         compensatedSums_ = sqlite3_libversion_number() >= CompensatedSumsVersion;
     }
 
+    size_t Cells() const { return cells_.size(); }
+
     // One row of the scan, its columns in order.
     bool Add(sqlite3_value** row) {
-        if (!ReadKey(row)) return false;
-        std::vector<TPart>* group = FindGroup();
+        for (size_t i = 0; i < cells_.size(); ++i) cells_[i] = ReadCell(row[i]);
+        if (!ReadKey()) return false;
+        TPart* group = FindGroup();
         if (!group) return false;
         for (const TColumn& c : columns_)
-            if (c.Letter != 'k' && !AddValue(c, row, (*group)[static_cast<size_t>(c.Index)])) return false;
+            if (c.Letter != 'k' && !AddValue(c, group[c.Index])) return false;
         return true;
     }
 
     // The rows of the groups in the order of their keys (nulls first), as GROUP BY gives them.
     std::vector<std::vector<TValue>> Rows() const {
-        std::vector<const std::pair<const TKey, size_t>*> order;
-        order.reserve(index_.size());
-        for (const auto& entry : index_) order.push_back(&entry);
-        std::sort(order.begin(), order.end(), [](const auto* a, const auto* b) { return KeyBefore(a->first, b->first); });
+        std::vector<size_t> order(nulls_.size());
+        for (size_t g = 0; g < order.size(); ++g) order[g] = g;
+        std::sort(order.begin(), order.end(), [this](size_t a, size_t b) { return KeyBefore(a, b); });
         std::vector<std::vector<TValue>> rows;
         rows.reserve(order.size());
-        for (const auto* entry : order) {
-            const std::vector<TPart>& group = groups_[entry->second];
+        for (const size_t g : order) {
             std::vector<TValue> row;
             for (const TColumn& c : columns_)
-                row.push_back(c.Letter == 'k' ? KeyValue(entry->first, c.Index) : Result(c, group[static_cast<size_t>(c.Index)]));
+                row.push_back(c.Letter == 'k' ? KeyValue(g, c.Index) : Result(c, parts_[g * partCount() + static_cast<size_t>(c.Index)]));
             rows.push_back(std::move(row));
         }
         return rows;
     }
 
 private:
-    bool ReadKey(sqlite3_value** row) {
-        key_.Nulls = 0;
+    size_t partCount() const { return partsPerGroup_; }
+
+    bool ReadKey() {
+        keyNulls_ = 0;
         for (const TColumn& c : columns_) {
             if (c.Letter != 'k') continue;
-            const int type = sqlite3_value_type(row[c.ScanColumn]);
-            auto& value = key_.Values[static_cast<size_t>(c.Index)];
-            if (type == SQLITE_NULL) {
-                key_.Nulls |= uint64_t{1} << c.Index;
+            const TValue& cell = cells_[static_cast<size_t>(c.Factors[0])];
+            int64_t& value = key_[static_cast<size_t>(c.Index)];
+            if (cell.Type == SQLITE_NULL) {
+                keyNulls_ |= uint64_t{1} << c.Index;
                 value = 0;
-            } else if (type == SQLITE_INTEGER) {
-                value = sqlite3_value_int64(row[c.ScanColumn]);
+            } else if (cell.Type == SQLITE_INTEGER) {
+                value = cell.Int;
             } else {
                 return false;
             }
@@ -157,38 +189,73 @@ private:
         return true;
     }
 
-    std::vector<TPart>* FindGroup() {
-        if (last_ && key_ == lastKey_) return last_;
-        auto found = index_.find(key_);
-        if (found == index_.end()) {
-            if (index_.size() >= GroupedScanMaxGroups) return nullptr;
-            found = index_.emplace(key_, groups_.size()).first;
-            groups_.emplace_back(parts_);
-        }
-        lastKey_ = key_;
-        last_ = &groups_[found->second];
-        return last_;
+    bool SameKey(size_t group) const {
+        if (nulls_[group] != keyNulls_) return false;
+        const int64_t* values = &keys_[group * keyCount()];
+        for (size_t i = 0; i < keyCount(); ++i)
+            if (values[i] != key_[i]) return false;
+        return true;
+    }
+    size_t keyCount() const { return key_.size(); }
+
+    uint64_t Hash() const {
+        uint64_t h = keyNulls_ * 0x9e3779b97f4a7c15ULL;
+        for (const int64_t v : key_) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3ULL;
+        return h ^ (h >> 29);
     }
 
-    bool AddValue(const TColumn& c, sqlite3_value** row, TPart& part) const {
+    // The aggregates of the row's group, a new group added; null past the groups the pass holds.
+    TPart* FindGroup() {
+        if (last_ < nulls_.size() && SameKey(last_)) return &parts_[last_ * partCount()];
+        const size_t mask = slots_.size() - 1;
+        size_t slot = Hash() & mask;
+        for (; slots_[slot] != 0; slot = (slot + 1) & mask)
+            if (SameKey(slots_[slot] - 1)) {
+                last_ = slots_[slot] - 1;
+                return &parts_[last_ * partCount()];
+            }
+        if (nulls_.size() >= GroupedScanMaxGroups) return nullptr;
+        last_ = nulls_.size();
+        nulls_.push_back(keyNulls_);
+        keys_.insert(keys_.end(), key_.begin(), key_.end());
+        parts_.resize(parts_.size() + partCount());
+        slots_[slot] = static_cast<uint32_t>(last_ + 1);
+        if (2 * nulls_.size() > slots_.size()) Rehash();
+        return &parts_[last_ * partCount()];
+    }
+
+    void Rehash() {
+        std::vector<uint32_t> slots(2 * slots_.size(), 0);
+        const size_t mask = slots.size() - 1;
+        const uint64_t nulls = keyNulls_;
+        const std::vector<int64_t> key = key_;
+        for (size_t g = 0; g < nulls_.size(); ++g) {
+            keyNulls_ = nulls_[g];
+            std::copy_n(keys_.begin() + static_cast<std::ptrdiff_t>(g * keyCount()), keyCount(), key_.begin());
+            size_t slot = Hash() & mask;
+            while (slots[slot] != 0) slot = (slot + 1) & mask;
+            slots[slot] = static_cast<uint32_t>(g + 1);
+        }
+        keyNulls_ = nulls;
+        key_ = key;
+        slots_ = std::move(slots);
+    }
+
+    bool AddValue(const TColumn& c, TPart& part) const {
         if (c.Letter == 'c') {
             ++part.Count;
             return true;
         }
-        const int type = sqlite3_value_type(row[c.ScanColumn]);
-        if (type == SQLITE_NULL) return true;
         if (c.Letter == 'n') {
-            ++part.Count;
+            if (cells_[static_cast<size_t>(c.Factors[0])].Type != SQLITE_NULL) ++part.Count;
             return true;
         }
-        if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) return false;
         TValue v;
-        v.Type = type;
-        if (type == SQLITE_INTEGER) v.Int = sqlite3_value_int64(row[c.ScanColumn]);
-        else v.Float = sqlite3_value_double(row[c.ScanColumn]);
+        if (!Product(c.Factors, cells_, v)) return false;
+        if (v.Type == SQLITE_NULL) return true;
         if (c.Letter == 's') {
             ++part.Count;
-            if (type == SQLITE_INTEGER) {
+            if (v.Type == SQLITE_INTEGER) {
                 part.FloatSum += static_cast<double>(v.Int);
                 // SQLite stops on a whole-number sum past 64 bits: its own statement says so.
                 if (!part.Approx && __builtin_add_overflow(part.IntSum, v.Int, &part.IntSum)) return false;
@@ -205,20 +272,21 @@ private:
         return true;
     }
 
-    static bool KeyBefore(const TKey& a, const TKey& b) {
-        for (size_t i = 0; i < a.Values.size(); ++i) {
-            const bool nullA = (a.Nulls >> i) & 1, nullB = (b.Nulls >> i) & 1;
+    bool KeyBefore(size_t a, size_t b) const {
+        for (size_t i = 0; i < keyCount(); ++i) {
+            const bool nullA = (nulls_[a] >> i) & 1, nullB = (nulls_[b] >> i) & 1;
             if (nullA != nullB) return nullA;
-            if (!nullA && a.Values[i] != b.Values[i]) return a.Values[i] < b.Values[i];
+            const int64_t x = keys_[a * keyCount() + i], y = keys_[b * keyCount() + i];
+            if (!nullA && x != y) return x < y;
         }
         return false;
     }
 
-    static TValue KeyValue(const TKey& key, int index) {
+    TValue KeyValue(size_t group, int index) const {
         TValue v;
-        if (!((key.Nulls >> index) & 1)) {
+        if (!((nulls_[group] >> index) & 1)) {
             v.Type = SQLITE_INTEGER;
-            v.Int = key.Values[static_cast<size_t>(index)];
+            v.Int = keys_[group * keyCount() + static_cast<size_t>(index)];
         }
         return v;
     }
@@ -240,12 +308,17 @@ private:
     }
 
     std::vector<TColumn> columns_;
-    size_t parts_;
+    // Per group: its key's nulls, its key's values and its aggregates, each in a row of its own array.
+    std::vector<int64_t> keys_;
+    size_t partsPerGroup_;
+    std::vector<int64_t> key_;  // the row's key
+    uint64_t keyNulls_ = 0;
+    std::vector<TValue> cells_;  // the row's cells
+    std::vector<uint64_t> nulls_;
+    std::vector<TPart> parts_;
+    std::vector<uint32_t> slots_;  // a group's number plus one, or 0
+    size_t last_ = SIZE_MAX;       // the group of the row before
     bool compensatedSums_ = false;
-    TKey key_, lastKey_;
-    std::vector<TPart>* last_ = nullptr;
-    std::unordered_map<TKey, size_t, TKeyHash> index_;
-    std::vector<std::vector<TPart>> groups_;
 };
 
 struct TGroupedTable : sqlite3_vtab {
@@ -318,8 +391,12 @@ constexpr const char* PassPointerType = "sba_grouped_pass";
 constexpr const char* RefusedText = "sba_grouped: the grouped statement answers";
 
 void PassStep(sqlite3_context* context, int argc, sqlite3_value** argv) {
-    auto* pass = static_cast<TGroupedPass*>(sqlite3_value_pointer(argv[0], PassPointerType));
-    if (argc < 2 || !pass) return sqlite3_result_error(context, "sba_grouped_pass is sba_grouped's own", -1);
+    // The pass is looked up on the first row and kept in the aggregate's context.
+    auto** kept = static_cast<TGroupedPass**>(sqlite3_aggregate_context(context, sizeof(TGroupedPass*)));
+    if (!kept) return sqlite3_result_error_nomem(context);
+    if (!*kept) *kept = static_cast<TGroupedPass*>(sqlite3_value_pointer(argv[0], PassPointerType));
+    TGroupedPass* pass = *kept;
+    if (!pass || static_cast<size_t>(argc - 1) != pass->Cells()) return sqlite3_result_error(context, "sba_grouped_pass is sba_grouped's own", -1);
     try {
         if (!pass->Add(argv + 1)) sqlite3_result_error(context, RefusedText, -1);
     } catch (const std::bad_alloc&) {
@@ -345,7 +422,7 @@ int MakeRows(TGroupedCursor& cursor) {
     int rc = Prepare(&cursor, cursor.Scan, statement,
                      [scanColumns](const std::string& scan) { return PassStatement(scan, scanColumns); });
     if (rc != SQLITE_OK) return rc;
-    TGroupedPass pass(std::move(columns), keys, parts);
+    TGroupedPass pass(std::move(columns), keys, parts, scanColumns);
     sqlite3_bind_pointer(statement, 1, &pass, PassPointerType, nullptr);
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
     }

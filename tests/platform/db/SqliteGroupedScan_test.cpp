@@ -3,6 +3,8 @@
 // answers a sentinel row tells which of the two answered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,14 @@ protected:
         return rows;
     }
 
+    // The function's columns: one per letter of the layout.
+    static int Letters(const std::string& layout) {
+        return static_cast<int>(
+            std::count_if(layout.begin(), layout.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+    }
     std::string Function(const std::string& scan, const std::string& grouped, const std::string& layout) {
         std::string columns;
-        for (size_t i = 0; i < layout.size(); ++i) columns += std::string(i ? ", " : "") + "c" + IntToStr(static_cast<int>(i));
+        for (int i = 0; i < Letters(layout); ++i) columns += std::string(i ? ", " : "") + "c" + IntToStr(i);
         return "SELECT " + columns + " FROM sba_grouped(" + QuoteSqlString(scan) + ", " + QuoteSqlString(grouped) + ", " +
                QuoteSqlString(layout) + ")";
     }
@@ -65,26 +72,30 @@ TEST_F(GroupedScanTest, GivesTheRowsOfTheGroupedStatementFromOnePassOrFromThatSt
         bool Pass;  // the one pass answers (else the grouped statement)
     };
     const TCase cases[] = {
-        {"every aggregate, null keys and values", "[k1], [k2]", "[w], [v], [w], [v], [w], [v]",
-         "Count(*), Count([w]), Sum([v]), Sum([w]), Min([v]), Max([w]), Max([v])", "kkcnssmMM", "", true},
+        {"every aggregate, null keys and values", "[k1], [k2]", "[w], [v]",
+         "Count(*), Count([w]), Sum([v]), Sum([w]), Min([v]), Max([w]), Max([v])", "k0k1cn2s3s2m3M2M3", "", true},
         {"sums of whole numbers and of floats with them", "[k2]", "[w], [w]*1.5, [v]*[w]",
-         "Sum([w]), Sum([w]*1.5), Sum([v]*[w])", "ksss", "", true},
+         "Sum([w]), Sum([w]*1.5), Sum([v]*[w])", "k0s1s2s3", "", true},
+        // Nulls among the factors; whole numbers multiplied as whole numbers, with floats as floats.
+        {"sums of products of columns", "[k2]", "[w], [v]", "Sum([w]*[v]), Sum([v]*[w]*[w]), Sum([w]*[w])",
+         "k0s1*2s2*1*1s1*1", "", true},
+        {"a text multiplied", "[k1]", "[v], [t]", "Sum([v]*[t])", "k0s1*2", "", false},
         // In group 3 a whole 1 comes before a float 1.0: the first of equal values stays.
-        {"ties of 1 and 1.0", "[k1]", "IIf([t] = 'g', [w], [v]), IIf([t] = 'g', [w], [v])",
-         "Min(IIf([t] = 'g', [w], [v])), Max(IIf([t] = 'g', [w], [v]))", "kmM", "", true},
-        {"a condition in the dialect", "[k1]", "[v]", "Count(*), Sum([v])", "kcs", " WHERE [w] / 2 > 1", true},
-        {"a text to sum", "[k1]", "[t]", "Sum([t])", "ks", "", false},
-        {"a text to take the minimum of", "[k2]", "[t]", "Min([t])", "km", "", false},
-        {"a text counted", "[k2]", "[t]", "Count([t])", "kn", "", true},
-        {"a float key", "[v]", "", "Count(*)", "kc", "", false},
-        {"a text key", "[t]", "[w]", "Sum([w])", "ks", "", false},
+        {"ties of 1 and 1.0", "[k1]", "IIf([t] = 'g', [w], [v])",
+         "Min(IIf([t] = 'g', [w], [v])), Max(IIf([t] = 'g', [w], [v]))", "k0m1M1", "", true},
+        {"a condition in the dialect", "[k1]", "[v]", "Count(*), Sum([v])", "k0cs1", " WHERE [w] / 2 > 1", true},
+        {"a text to sum", "[k1]", "[t]", "Sum([t])", "k0s1", "", false},
+        {"a text to take the minimum of", "[k2]", "[t]", "Min([t])", "k0m1", "", false},
+        {"a text counted", "[k2]", "[t]", "Count([t])", "k0n1", "", true},
+        {"a float key", "[v]", "", "Count(*)", "k0c", "", false},
+        {"a text key", "[t]", "[w]", "Sum([w])", "k0s1", "", false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string items = c.Keys + ", " + c.Aggregates;
         const std::string grouped = "SELECT " + items + " FROM F" + c.Where + " GROUP BY " + c.Keys;
         const std::string scan = "SELECT " + c.Keys + (c.Arguments.empty() ? "" : ", " + c.Arguments) + " FROM F" + c.Where;
-        const int columns = static_cast<int>(c.Layout.size());
+        const int columns = Letters(c.Layout);
         const TTypedRows expected = Typed(grouped, columns);
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(Typed(Function(scan, grouped, c.Layout), columns), expected);
@@ -102,7 +113,7 @@ TEST_F(GroupedScanTest, BeyondWhatThePassHoldsTheGroupedStatementAnswers) {
     conn_.Execute("INSERT INTO G WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT " +
                   IntToStr(static_cast<int64_t>(GroupedScanMaxGroups) + 1) + ") SELECT x, x FROM n");
     const std::string grouped = "SELECT [k], Sum([v]) FROM G GROUP BY [k]";
-    const std::string select = Function("SELECT [k], [v] FROM G", grouped, "ks");
+    const std::string select = Function("SELECT [k], [v] FROM G", grouped, "k0s1");
     const TTypedRows rows = Typed(select, 2);
     EXPECT_EQ(rows.size(), GroupedScanMaxGroups + 1);
     EXPECT_EQ(rows, Typed(grouped, 2));
@@ -114,6 +125,10 @@ TEST_F(GroupedScanTest, BeyondWhatThePassHoldsTheGroupedStatementAnswers) {
     } catch (const EDatabaseError& e) {
         EXPECT_NE(e.Message().find("integer overflow"), std::string::npos) << e.Message();
     }
+    // A whole-number product past 64 bits: SQLite's float.
+    conn_.Execute("DELETE FROM G WHERE [k] > 2");
+    const std::string squares = "SELECT [k], Sum([v]*[v]) FROM G GROUP BY [k]";
+    EXPECT_EQ(Typed(Function("SELECT [k], [v] FROM G", squares, "k0s1*1"), 2), Typed(squares, 2));
 }
 
 TEST_F(GroupedScanTest, JoinedRowsAndFailures) {
@@ -129,15 +144,18 @@ TEST_F(GroupedScanTest, JoinedRowsAndFailures) {
                      2);
     };
     const TTypedRows rows = joined("SELECT c0 AS k, c1 AS s FROM sba_grouped(" + QuoteSqlString("SELECT [k1], [v] FROM F") +
-                                   ", " + QuoteSqlString(grouped) + ", 'ks')");
+                                   ", " + QuoteSqlString(grouped) + ", 'k0s1')");
     EXPECT_EQ(rows, joined("SELECT [k1] AS k, Sum([v]) AS s FROM F GROUP BY [k1]"));
     EXPECT_EQ(rows.size(), 3u);
 
     const char* const bad[] = {
-        "SELECT c0 FROM sba_grouped('SELECT [k1], [v] FROM F', 'SELECT 1', 'k')",  // a scan column too many
-        "SELECT c0 FROM sba_grouped('SELECT [k1] FROM F', 'SELECT 1', 'kx')",       // an unknown letter
-        "SELECT c0 FROM sba_grouped('SELECT [none] FROM F', 'SELECT 1', 'k')",      // no such column
-        "SELECT c0 FROM sba_grouped('SELECT [k1] FROM F', 'SELECT 1')",             // an argument short
+        "SELECT c0 FROM sba_grouped('SELECT [k1], [v] FROM F', 'SELECT 1', 'k0')",     // a scan column too many
+        "SELECT c0 FROM sba_grouped('SELECT [k1] FROM F', 'SELECT 1', 'k0s1')",        // a scan column short
+        "SELECT c0 FROM sba_grouped('SELECT [k1] FROM F', 'SELECT 1', 'k0x')",         // an unknown letter
+        "SELECT c0 FROM sba_grouped('SELECT [k1], [v] FROM F', 'SELECT 1', 'k0s')",    // a sum of no column
+        "SELECT c0 FROM sba_grouped('SELECT [k1], [v] FROM F', 'SELECT 1', 'k0m1*1')",  // a product to compare
+        "SELECT c0 FROM sba_grouped('SELECT [none] FROM F', 'SELECT 1', 'k0')",        // no such column
+        "SELECT c0 FROM sba_grouped('SELECT [k1] FROM F', 'SELECT 1')",                // an argument short
     };
     for (const char* sql : bad) EXPECT_THROW(conn_.ExecuteQuery(sql), EDatabaseError) << sql;
 
@@ -146,7 +164,7 @@ TEST_F(GroupedScanTest, JoinedRowsAndFailures) {
     try {
         conn_.Execute(Function("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 4000000000) "
                                     "SELECT x % 3, x FROM n",
-                                    "SELECT 1, 1", "ks"));
+                                    "SELECT 1, 1", "k0s1"));
         ADD_FAILURE() << "no timeout";
     } catch (const EDatabaseError& e) {
         EXPECT_EQ(e.Message(), "Query timeout expired");

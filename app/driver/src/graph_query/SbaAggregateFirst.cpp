@@ -1,6 +1,7 @@
 // The aggregate-first form of a star statement: the main fact table aggregated by its join keys and
 // its fact-side group terms, the joined tables joined to those few rows, and the rows aggregated
 // again (counts and sums added, minimums of minimums, maximums of maximums).
+#include <algorithm>
 #include <atomic>
 
 #include "DbTypes.h"
@@ -114,7 +115,7 @@ public:
             if (SameText(c, column)) return;
         columns_.push_back(column);
         Add(QuoteName(column), true);
-        AddOutput('k', QuoteName(column), QuoteName(column));
+        AddOutput('k', {QuoteName(column)}, QuoteName(column));
     }
     // A fact-side group term under a name of its own; the outer statement's reference to it.
     std::string AddTerm(const std::string& expression) {
@@ -124,12 +125,12 @@ public:
         hashed_ = false;
         return name;
     }
-    // A part of an aggregate, of sba_grouped's kind (its letter) over argument; the outer
-    // statement's reference to it.
-    std::string AddPart(const std::string& aggregate, char kind, const std::string& argument) {
+    // A part of an aggregate, of sba_grouped's kind (its letter) over the product of factors (fact
+    // columns); the outer statement's reference to it.
+    std::string AddPart(const std::string& aggregate, char kind, const std::vector<std::string>& factors) {
         const std::string name = QuoteName("sba_part" + IntToStr(parts_++));
         Add(aggregate + " AS " + name, false);
-        AddOutput(kind, argument, name);
+        AddOutput(kind, factors, name);
         return name;
     }
     // The outer statement reads a fact column of the inner one as it stands.
@@ -145,10 +146,12 @@ public:
         form.InnerGroupBy = " group by ";
         for (size_t i = 0; i < group_.size(); ++i) form.InnerGroupBy += (i ? ", " : "") + group_[i];
         form.HashedInner.clear();
-        if (!hashed_ || !GroupedScanOn() || layout_.size() > static_cast<size_t>(GroupedScanMaxColumns)) return;
+        if (!hashed_ || !GroupedScanOn() || names_.size() > static_cast<size_t>(GroupedScanMaxColumns) ||
+            scan_.size() > static_cast<size_t>(GroupedScanMaxColumns))
+            return;
         std::string select, scan;
         for (size_t i = 0; i < names_.size(); ++i) select += (i ? ", c" : "c") + IntToStr(static_cast<int>(i)) + " AS " + names_[i];
-        for (const auto& argument : arguments_) scan += (scan.empty() ? "" : ", ") + argument;
+        for (const auto& column : scan_) scan += (scan.empty() ? "" : ", ") + column;
         scan = "SELECT " + scan + " FROM " + TableRef(table) + where_;
         form.HashedInner = "SELECT " + select + " FROM sba_grouped(" + QuoteSqlString(scan) + ", " +
                            QuoteSqlString(form.Inner()) + ", " + QuoteSqlString(layout_) + ")";
@@ -159,9 +162,15 @@ private:
         items_ += items_.empty() ? item : ", " + item;
         if (grouped) group_.push_back(item);
     }
-    void AddOutput(char kind, const std::string& argument, const std::string& name) {
+    // An output column of the hashed form: its letter and its factors' scan columns, each column
+    // scanned once.
+    void AddOutput(char kind, const std::vector<std::string>& factors, const std::string& name) {
         layout_ += kind;
-        if (kind != 'c') arguments_.push_back(argument);
+        for (size_t i = 0; i < factors.size(); ++i) {
+            const auto column = static_cast<int>(std::find(scan_.begin(), scan_.end(), factors[i]) - scan_.begin());
+            if (column == static_cast<int>(scan_.size())) scan_.push_back(factors[i]);
+            layout_ += (i ? "*" : "") + IntToStr(column);
+        }
         names_.push_back(name);
     }
     std::string items_, where_;
@@ -169,7 +178,7 @@ private:
     int terms_ = 0, parts_ = 0;
     bool hashed_ = true;
     std::string layout_;
-    std::vector<std::string> arguments_, names_;
+    std::vector<std::string> scan_, names_;
 };
 
 // The text of a list: "head a, b" or empty.
@@ -257,8 +266,8 @@ bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& 
         }
         const bool needsArgument = code != agCount && code != agCountG && code != agInterval;
         if (needsArgument && (!factArgument(e) || (factor && !factArgument(f)))) return false;
-        const std::string summed = factor ? e + "*" + f : e;
-        const std::string sum = "Sum(" + summed + ")";
+        const std::string sum = factor ? "Sum(" + e + "*" + f + ")" : "Sum(" + e + ")";
+        const std::vector<std::string> summed = factor ? std::vector<std::string>{e, f} : std::vector<std::string>{e};
         auto perGranularity = [&](std::string text) {
             for (const auto& g : granularity_) text += "/" + g.Granularity;
             return text;
@@ -267,24 +276,24 @@ bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& 
         switch (code) {
             case agSum: item = "Sum(" + inner.AddPart(sum, 's', summed) + ")"; break;
             case agSumG: item = perGranularity("Sum(" + inner.AddPart(sum, 's', summed) + ")"); break;
-            case agCount: item = "Sum(" + inner.AddPart("Count(*)", 'c', "") + ")"; break;
-            case agCountG: item = perGranularity("Sum(" + inner.AddPart("Count(*)", 'c', "") + ")"); break;
-            case agMax: item = "Max(" + inner.AddPart("Max(" + e + ")", 'M', e) + ")"; break;
-            case agMin: item = "Min(" + inner.AddPart("Min(" + e + ")", 'm', e) + ")"; break;
-            case agSumSquares: {
-                const std::string squares = factor ? "(" + f + ")*(" + e + ")*(" + e + ")" : "(" + e + ")*(" + e + ")";
-                item = "Sum(" + inner.AddPart("Sum(" + squares + ")", 's', squares) + ")";
+            case agCount: item = "Sum(" + inner.AddPart("Count(*)", 'c', {}) + ")"; break;
+            case agCountG: item = perGranularity("Sum(" + inner.AddPart("Count(*)", 'c', {}) + ")"); break;
+            case agMax: item = "Max(" + inner.AddPart("Max(" + e + ")", 'M', {e}) + ")"; break;
+            case agMin: item = "Min(" + inner.AddPart("Min(" + e + ")", 'm', {e}) + ")"; break;
+            case agSumSquares:
+                item = "Sum(" +
+                       (factor ? inner.AddPart("Sum((" + f + ")*(" + e + ")*(" + e + "))", 's', {f, e, e})
+                               : inner.AddPart("Sum((" + e + ")*(" + e + "))", 's', {e, e})) +
+                       ")";
                 break;
-            }
             case agAvg:
                 if (factor) {
-                    const std::string weighted = "(" + e + ")*(" + f + ")";
-                    const std::string top = inner.AddPart("sum(" + weighted + ")", 's', weighted);
-                    item = "Sum(" + top + ")/Sum(" + inner.AddPart("sum(" + f + ")", 's', f) + ")";
+                    const std::string top = inner.AddPart("sum((" + e + ")*(" + f + "))", 's', {e, f});
+                    item = "Sum(" + top + ")/Sum(" + inner.AddPart("sum(" + f + ")", 's', {f}) + ")";
                 } else {
                     // The dialect's "/" divides as floats: an average of whole numbers stays a float.
-                    const std::string total = inner.AddPart("Sum(" + e + ")", 's', e);
-                    item = "Sum(" + total + ")/Sum(" + inner.AddPart("Count(" + e + ")", 'n', e) + ")";
+                    const std::string total = inner.AddPart("Sum(" + e + ")", 's', {e});
+                    item = "Sum(" + total + ")/Sum(" + inner.AddPart("Count(" + e + ")", 'n', {e}) + ")";
                 }
                 break;
             case agInterval: {
