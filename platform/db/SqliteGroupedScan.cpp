@@ -363,6 +363,12 @@ int Prepare(sqlite3_vtab_cursor* cursor, const std::string& jet, sqlite3_stmt*& 
     sqlite3* db = TableOf(cursor).Db;
     const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
     if (rc != SQLITE_OK) return Fail(cursor, rc, sqlite3_errmsg(db));
+    // The arguments are statement texts: none of them may change the database.
+    if (!statement || !sqlite3_stmt_readonly(statement)) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        return Fail(cursor, SQLITE_ERROR, "not a query: " + jet);
+    }
     return SQLITE_OK;
 }
 
@@ -437,7 +443,9 @@ int MakeRows(TGroupedCursor& cursor) {
 }
 
 int Connect(sqlite3* db, void*, int, const char* const*, sqlite3_vtab** table, char**) {
-    const int rc = sqlite3_declare_vtab(db, Schema().c_str());
+    int rc = sqlite3_declare_vtab(db, Schema().c_str());
+    // Never from a view or a trigger that a database file brings.
+    if (rc == SQLITE_OK) rc = sqlite3_vtab_config(db, SQLITE_VTAB_DIRECTONLY);
     if (rc != SQLITE_OK) return rc;
     auto* t = new TGroupedTable();
     t->Db = db;

@@ -158,6 +158,17 @@ TEST_F(GroupedScanTest, JoinedRowsAndFailures) {
         "SELECT c0 FROM sba_grouped('SELECT [k1] FROM F', 'SELECT 1')",                // an argument short
     };
     for (const char* sql : bad) EXPECT_THROW(conn_.ExecuteQuery(sql), EDatabaseError) << sql;
+    // Statement texts that would change the database are refused before they run, from the grouped
+    // statement (which answers when the pass refuses a text value) as from the scan; and no view
+    // a database file holds may call the function.
+    for (const char* changing : {"DELETE FROM M", "DROP TABLE M", "INSERT INTO M VALUES (9, 'nine')"}) {
+        EXPECT_THROW(conn_.ExecuteQuery(Function("SELECT [k1], [t] FROM F", changing, "k0s1")), EDatabaseError) << changing;
+        EXPECT_THROW(conn_.ExecuteQuery(Function(changing, grouped, "k0s1")), EDatabaseError) << changing;
+    }
+    EXPECT_EQ(conn_.ExecuteQuery("SELECT Count(*) FROM M")->Fields(0).AsInteger(), 3);
+    conn_.Execute("CREATE VIEW V AS SELECT c0 FROM sba_grouped('SELECT [k1], [v] FROM F', " + QuoteSqlString(grouped) +
+                  ", 'k0s1')");
+    EXPECT_THROW(conn_.ExecuteQuery("SELECT * FROM V"), EDatabaseError);
 
     // The time limit ends the pass like any statement.
     conn_.CommandTimeout = 1;
