@@ -57,8 +57,9 @@ run_tests_under_sanitizers() {
   cmake --build "$address_dir" -j "$jobs"
   local thread_log="$thread_dir/build.log" status=0 rc
   echo "Building the ThreadSanitizer tree beside the tests (its output: $thread_log)"
-  # In a process group of its own, so that an early exit stops the whole build.
-  setsid nice -n 19 cmake --build "$thread_dir" -j "$jobs" --target sba_threaded_tests >"$thread_log" 2>&1 &
+  # In the command's own session: the kernel's per-session scheduling groups would otherwise give it
+  # the share of a session of its own whatever its priority.
+  nice -n 19 cmake --build "$thread_dir" -j "$jobs" --target sba_threaded_tests >"$thread_log" 2>&1 &
   background_build=$!
   # Leak checks are for the tests labelled "memcheck" (cmake/Sba.cmake sets them per test). The others
   # run without them; among them are the ones that load the automation server library and unload it
@@ -66,13 +67,22 @@ run_tests_under_sanitizers() {
   # would count it as lost.
   ctest --test-dir "$address_dir" --output-on-failure -j "$jobs" || status=$?
   if ! wait "$background_build"; then
+    background_build=""
     tail -n 50 "$thread_log"
     echo "The ThreadSanitizer build failed (the whole output: $thread_log)"
     return 1
   fi
+  background_build=""
   TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp}" \
     ctest --test-dir "$thread_dir" -L threaded --output-on-failure -j "$jobs" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
   return "$status"
+}
+
+# Stops a process and all its descendants.
+kill_tree() {  # pid
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
 }
 
 install_packages
@@ -160,7 +170,7 @@ case "$action" in
     source "$here/scripts/test-server.sh"
     start_test_server
     background_build=""
-    trap '[ -z "$background_build" ] || kill -- "-$background_build" 2>/dev/null; stop_test_server' EXIT
+    trap '[ -z "$background_build" ] || kill_tree "$background_build"; stop_test_server' EXIT
     run_tests_under_sanitizers ;;
   *)
     echo "usage: setup.sh [build|demo|test]" >&2; exit 2 ;;
