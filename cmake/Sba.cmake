@@ -171,6 +171,11 @@ function(sba_tests)
     if(ARG_LABELS)
       set_tests_properties(${test} PROPERTIES LABELS "${ARG_LABELS}")
     endif()
+    # The longest tests start first (tests/long-tests.txt).
+    get_property(cost GLOBAL PROPERTY SBA_TEST_COST_${test})
+    if(cost)
+      set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
     # Leak checks are for the tests labelled "memcheck"; options the caller gives come after and win.
     if(SBA_SANITIZE STREQUAL "address")
       if("memcheck" IN_LIST ARG_LABELS)

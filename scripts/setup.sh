@@ -42,22 +42,47 @@ configure_and_build() {  # targets
 main_job_targets=(sba gen_run check_outputs sba_reader_libraries sba_data_files sba_template_databases
                   sba_html_support_files)
 
-# The "threaded" tests under ThreadSanitizer, where only their programs (and what they link) are built;
-# then every test under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder of its own. The
-# sanitizer builds leave the benchmarks out: the plain build is for the main job and the benchmarks.
+# Every test under AddressSanitizer and UndefinedBehaviorSanitizer, then the "threaded" tests once more
+# under ThreadSanitizer, each tree in a build folder of its own (the ThreadSanitizer one builds only their
+# programs and what they link). The sanitizer builds leave the benchmarks out: the plain build is for the
+# main job and the benchmarks. Tests wait at times (on their child processes' sleeps, on servers), so the
+# ThreadSanitizer tree is built beside the AddressSanitizer tests at the lowest priority: it takes the
+# processors only while no test wants them. Both test runs run to their end; the exit status is the first
+# failure's.
 run_tests_under_sanitizers() {
-  local thread_dir="$build_dir-thread" address_dir="$build_dir-address"
-  configure "$thread_dir" -DSBA_SANITIZE=thread -DSBA_BENCHMARKS=OFF
-  cmake --build "$thread_dir" -j "$(nproc)" --target sba_threaded_tests
-  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp}" \
-    ctest --test-dir "$thread_dir" -L threaded --output-on-failure -j "$(nproc)"
+  local thread_dir="$build_dir-thread" address_dir="$build_dir-address" jobs
+  jobs="$(nproc)"
   configure "$address_dir" -DSBA_SANITIZE=address -DSBA_BENCHMARKS=OFF
-  cmake --build "$address_dir" -j "$(nproc)"
+  configure "$thread_dir" -DSBA_SANITIZE=thread -DSBA_BENCHMARKS=OFF
+  cmake --build "$address_dir" -j "$jobs"
+  local thread_log="$thread_dir/build.log" status=0 rc
+  echo "Building the ThreadSanitizer tree beside the tests (its output: $thread_log)"
+  # In the command's own session: the kernel's per-session scheduling groups would otherwise give it
+  # the share of a session of its own whatever its priority.
+  nice -n 19 cmake --build "$thread_dir" -j "$jobs" --target sba_threaded_tests >"$thread_log" 2>&1 &
+  background_build=$!
   # Leak checks are for the tests labelled "memcheck" (cmake/Sba.cmake sets them per test). The others
   # run without them; among them are the ones that load the automation server library and unload it
   # again, whose process-wide state has no reference left once the library is gone, so the checker
   # would count it as lost.
-  ctest --test-dir "$address_dir" --output-on-failure -j "$(nproc)"
+  ctest --test-dir "$address_dir" --output-on-failure -j "$jobs" || status=$?
+  if ! wait "$background_build"; then
+    background_build=""
+    tail -n 50 "$thread_log"
+    echo "The ThreadSanitizer build failed (the whole output: $thread_log)"
+    return 1
+  fi
+  background_build=""
+  TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1 second_deadlock_stack=1 suppressions=$here/tests/tsan.supp}" \
+    ctest --test-dir "$thread_dir" -L threaded --output-on-failure -j "$jobs" || { rc=$?; [ "$status" -ne 0 ] || status=$rc; }
+  return "$status"
+}
+
+# Stops a process and all its descendants.
+kill_tree() {  # pid
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
 }
 
 install_packages
@@ -144,7 +169,8 @@ case "$action" in
   test)
     source "$here/scripts/test-server.sh"
     start_test_server
-    trap stop_test_server EXIT
+    background_build=""
+    trap '[ -z "$background_build" ] || kill_tree "$background_build"; stop_test_server' EXIT
     run_tests_under_sanitizers ;;
   *)
     echo "usage: setup.sh [build|demo|test]" >&2; exit 2 ;;

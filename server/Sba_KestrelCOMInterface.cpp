@@ -22,6 +22,7 @@
 #include "SbaChartData.h"
 #include "SbaChartView.h"
 #include "SbaImportSummary.h"
+#include "SbaKeptParts.h"
 #include "SbaResultMgr.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
@@ -244,8 +245,11 @@ HRESULT TSba_KestrelCOMInterface::CreateSummaryData() {
                 SetSummaryData(std::make_unique<TSba_SummaryData>(
                     data->GetFirstResult(), takenOver ? evaluated : GetDataPath() + kShippedSummaryDefinition));
             summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
+            // An evaluation anew keeps the rows of the results imported before, as the import's own does.
+            TSba_KeptPartsScope keptParts(takenOver ? nullptr : data->GetDatabase());
             summary_->BuildData();
             if (!takenOver) summary_->Calculate();
+            if (summary_->ErrorCode != kSummaryCancelled) keptParts.Finish();
             WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - end", 3);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("CreateSummaryData ") + e.what(), 3);

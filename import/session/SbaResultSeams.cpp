@@ -2,6 +2,9 @@
 
 #include <mutex>
 
+#include "SbaDatabaseDataModule.h"
+#include "SbaKeptParts.h"
+
 namespace sba {
 namespace {
 
@@ -35,6 +38,8 @@ bool RemoveResultRows(TSba_DatabaseDataModule& database, TSba_DirsCollection& di
         remover = RowRemover();
     }
     if (!remover) return false;
+    // A part kept for this result, or for a later one with the same id, would be stale.
+    DropKeptParts(database.Connection());
     remover(database, dirs, resultPath, resultId, keepWorkFolder);
     return true;
 }

@@ -21,7 +21,8 @@ using TSba_ResultRowRemover =
     std::function<void(TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs, const std::string& resultPath,
                        int32_t resultId, bool keepWorkFolder)>;
 TSba_ResultRowRemover SetResultRowRemover(TSba_ResultRowRemover remover);
-// Calls the installed remover; false when none is installed.
+// Forgets the summary's kept parts (SbaKeptParts.h) and calls the installed remover; false when none
+// is installed.
 bool RemoveResultRows(TSba_DatabaseDataModule& database, TSba_DirsCollection& dirs, const std::string& resultPath,
                       int32_t resultId, bool keepWorkFolder);
 

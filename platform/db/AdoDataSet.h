@@ -26,6 +26,8 @@ public:
     const std::string& FieldName() const { return info_.Name; }
     TFieldType DataType() const { return info_.Kind; }
     int Size() const { return info_.Size; }
+    // The backend's declared type of the column, "" for an expression.
+    const std::string& DeclaredType() const { return info_.DeclaredType; }
     TAdoDataType AdoType() const { return AdoDataTypeOf(info_.Kind); }
     int Index() const { return index_; }
 

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "JetText.h"
+#include "SqliteGroupedScan.h"
 #include "SqliteQuoting.h"
 #include "SysUtils.h"
 
@@ -294,6 +295,7 @@ TSqliteSession::TSqliteSession(const std::string& path) {
         // The first read of the schema: a damaged file fails here, with the file named.
         Exec("SELECT count(*) FROM sqlite_schema");
         RegisterJetFunctions(db_);
+        RegisterGroupedScan(db_);
         sqlite3_progress_handler(db_, 10000, &TSqliteSession::Progress, this);
     } catch (const EDatabaseError& e) {
         sqlite3_close(db_);

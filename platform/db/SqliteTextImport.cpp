@@ -52,10 +52,22 @@ std::vector<TImportKind> ImportKinds(const std::vector<TDbColumnInfo>& columns) 
     return kinds;
 }
 
-std::string InsertStatement(const std::string& table, size_t columns) {
-    std::string sql = "INSERT INTO " + SqliteQuotedName(table) + " VALUES (";
-    for (size_t i = 0; i < columns; ++i) sql += i ? ",?" : "?";
-    return sql + ")";
+// "INSERT INTO table VALUES (?,...)" of rows rows: the statement is stepped once for them all.
+std::string InsertStatement(const std::string& table, size_t columns, size_t rows) {
+    std::string row = "(";
+    for (size_t i = 0; i < columns; ++i) row += i ? ",?" : "?";
+    row += ")";
+    std::string sql = "INSERT INTO " + SqliteQuotedName(table) + " VALUES " + row;
+    for (size_t r = 1; r < rows; ++r) sql += "," + row;
+    return sql;
+}
+
+// Rows per step of the insert: a statement of several rows costs less a row than a row at a time;
+// bounded by the parameters a statement may have.
+constexpr size_t RowsPerInsert = 64;
+size_t RowsPerStatement(sqlite3* db, size_t columns) {
+    const auto parameters = static_cast<size_t>(std::max(1, sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1)));
+    return std::clamp<size_t>(parameters / std::max<size_t>(columns, 1), 1, RowsPerInsert);
 }
 
 // Only a regular file is read: a FIFO or a device would block or never end.
@@ -121,11 +133,12 @@ public:
         arena_.append(b, e);
     }
 
-    // Binds row r to the statement; its texts stay valid until the batch is cleared.
-    void Bind(sqlite3_stmt* st, size_t r) const {
+    // Binds row r to the statement's parameters from first on; its texts stay valid until the batch
+    // is cleared.
+    void Bind(sqlite3_stmt* st, size_t r, int first = 1) const {
         const TCell* row = cells_.data() + r * columns_;
         for (size_t c = 0; c < columns_; ++c) {
-            const int idx = static_cast<int>(c) + 1;
+            const int idx = static_cast<int>(c) + first;
             const TCell& cell = row[c];
             switch (cell.kind) {
             case TKind::Null: sqlite3_bind_null(st, idx); break;
@@ -580,15 +593,28 @@ private:
     std::thread thread_;
 };
 
-// Inserts the batches as the pipe hands them, calling Check every checkEvery rows; the rows inserted.
+// Inserts the batches as the pipe hands them, in order, perStatement rows at a time through several
+// and the rest through single, calling Check every checkEvery rows; the rows inserted.
 template <class TCheck>
-int64_t InsertBatches(TBatchPipe& pipe, TInsert& insert, int64_t checkEvery, TCheck&& check) {
+int64_t InsertBatches(TBatchPipe& pipe, TInsert& several, size_t perStatement, TInsert& single, int columns,
+                      int64_t checkEvery, TCheck&& check) {
     int64_t rows = 0;
+    const auto inserted = [&](size_t n) {
+        const int64_t before = rows;
+        rows += static_cast<int64_t>(n);
+        if (rows / checkEvery != before / checkEvery) check();
+    };
     while (auto batch = pipe.TakeFull()) {
-        for (size_t r = 0; r < batch->Rows(); ++r) {
-            batch->Bind(insert.get(), r);
-            insert.Run();
-            if (++rows % checkEvery == 0) check();
+        size_t r = 0;
+        for (; r + perStatement <= batch->Rows(); r += perStatement) {
+            for (size_t k = 0; k < perStatement; ++k) batch->Bind(several.get(), r + k, static_cast<int>(k) * columns + 1);
+            several.Run();
+            inserted(perStatement);
+        }
+        for (; r < batch->Rows(); ++r) {
+            batch->Bind(single.get(), r);
+            single.Run();
+            inserted(1);
         }
         pipe.PutEmpty(std::move(batch));
     }
@@ -605,12 +631,15 @@ int64_t TSqliteSession::ImportTextFile(const std::string& table, const std::stri
     deadlineNs_.store(deadline);
     TTextRowReader reader(path, ImportKinds(columns), delimiter);
     TSavepointGuard savepoint(db_);
-    TInsert insert(db_, InsertStatement(table, columns.size()));
+    const size_t perStatement = RowsPerStatement(db_, columns.size());
+    TInsert several(db_, InsertStatement(table, columns.size(), perStatement));
+    TInsert single(db_, InsertStatement(table, columns.size(), 1));
     TBatchPipe pipe(static_cast<int>(columns.size()), 3);
     int64_t rows = 0;
     {
         TReadingThread reading(reader, pipe);
-        rows = InsertBatches(pipe, insert, CancelCheckRows, [this] { CheckCancelled(); });
+        rows = InsertBatches(pipe, several, perStatement, single, static_cast<int>(columns.size()), CancelCheckRows,
+                             [this] { CheckCancelled(); });
     }
     savepoint.Release();
     warnings_ = reader.TakeRowErrors();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace sba::detail {
@@ -54,9 +55,46 @@ bool ShortestDigits15(double a, char (&digits)[17], int& count, int& exponent) {
     return true;
 }
 
+namespace {
+
+// The digits of m (at least 1) without its trailing zeros; answers the length with them.
+int DigitsWithoutTrailingZeros(uint64_t m, char (&digits)[17], int& count) {
+    int zeros = 0;
+    for (const int power : {8, 4, 2, 1}) {
+        static constexpr uint64_t Tens[] = {1, 10, 100, 0, 10000, 0, 0, 0, 100000000};
+        if (m % Tens[power] == 0) {
+            m /= Tens[power];
+            zeros += power;
+        }
+    }
+    count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, m).ptr - digits);
+    return count + zeros;
+}
+
+// The common value of a run, a time or a duration of a few decimals: m / 10^k read back as a for a
+// whole m below 10^15. Those digits are a rounded to 15 significant digits: a double lies nearer the
+// decimal it was read from than an eighth of the step between decimals of 15 digits there.
+bool FewDecimalDigits(double a, char (&digits)[17], int& count, int& exponent) {
+    static constexpr double Tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    if (!(a >= 1e-3 && a < 1e8)) return false;
+    for (int k = 0; k < static_cast<int>(std::size(Tens)); ++k) {
+        const double x = a * Tens[k];
+        const auto whole = static_cast<uint64_t>(x + 0.5);  // x is below 10^14: exact
+        const double m = static_cast<double>(whole);
+        // A cheap look first: far from a whole number is no candidate.
+        if (whole < 1 || std::fabs(x - m) > x * 1e-15 || m / Tens[k] != a) continue;
+        exponent = DigitsWithoutTrailingZeros(whole, digits, count) - k;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool RoundedDigits15(double a, char (&digits)[17], int& count, int& exponent) {
     a = std::fabs(a);
     if (!(a >= 1e-7 && a < 1e15)) return false;
+    if (FewDecimalDigits(a, digits, count, exponent)) return true;
     // Every power of ten used is exact: a x 10^k with k in 0..22.
     static constexpr double Tens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -73,16 +111,9 @@ bool RoundedDigits15(double a, char (&digits)[17], int& count, int& exponent) {
     const double lo = std::fma(a, Tens[k], -hi);
     const double whole = std::floor(hi);
     const double fraction = hi - whole;
-    auto n = static_cast<int64_t>(whole);
+    auto n = static_cast<uint64_t>(whole);
     if (fraction > 0.5 || (fraction == 0.5 && (lo > 0 || (lo == 0 && (n & 1) != 0)))) ++n;
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    const int length = static_cast<int>(r.ptr - buf);
-    int m = length;
-    while (m > 1 && buf[m - 1] == '0') --m;
-    std::memcpy(digits, buf, static_cast<size_t>(m));
-    count = m;
-    exponent = length - k;
+    exponent = DigitsWithoutTrailingZeros(n, digits, count) - k;
     return true;
 }
 

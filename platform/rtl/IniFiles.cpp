@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string_view>
 #include <vector>
 #include <sys/stat.h>
@@ -110,17 +111,20 @@ bool IniData::ParseFile(const std::string& path, std::string& error) {
     if (st.st_size > MaxSideFileBytes) return refuse(EFBIG);
     Section* current = nullptr;
     std::string pending;  // a line whose end is still to come
-    std::vector<char> block(size_t{1} << 20);
+    // Ini files are small and read often (every registry lookup reads the registry file): a block of
+    // the file's size, left unfilled.
+    const size_t blockSize = ReadBlockSize(st.st_size, size_t{1} << 20);
+    const std::unique_ptr<char[]> block(new char[blockSize]);
     int64_t total = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, block.data(), block.size());
+        const ssize_t got = ::read(fd, block.get(), blockSize);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return refuse(errno);
         if (got == 0) break;
         total += got;
         // The file may grow while it is read: never more than the cap.
         if (total > MaxSideFileBytes) return refuse(EFBIG);
-        const std::string_view text(block.data(), static_cast<size_t>(got));
+        const std::string_view text(block.get(), static_cast<size_t>(got));
         size_t p = 0;
         for (size_t e; (e = text.find_first_of("\r\n", p)) != std::string_view::npos; p = e + 1) {
             if (pending.empty()) {
@@ -135,8 +139,8 @@ bool IniData::ParseFile(const std::string& path, std::string& error) {
         // A line longer than a block is gathered once, in a buffer of the size the rest of the file
         // allows: no copy of it is made while it grows.
         const size_t longer = pending.size() + rest.size();
-        if (longer > block.size() && pending.capacity() < longer + block.size())
-            pending.reserve(longer + static_cast<size_t>(std::max<int64_t>(st.st_size - total, 0)) + block.size());
+        if (longer > blockSize && pending.capacity() < longer + blockSize)
+            pending.reserve(longer + static_cast<size_t>(std::max<int64_t>(st.st_size - total, 0)) + blockSize);
         pending.append(rest);
     }
     ::close(fd);

@@ -86,10 +86,19 @@ bool ReadRegularFile(const std::string& path, std::string& text, int64_t maxByte
     return true;
 }
 
-TFileBlocks::TFileBlocks(int fd, size_t block)
-    : fd_(fd), block_(block < 2 ? 2 : block), buf_(new char[block_]), size_(block_) {
+size_t ReadBlockSize(int64_t fileSize, size_t most) {
+    constexpr int64_t Page = 4096;
+    const int64_t wanted = std::max(fileSize < INT64_MAX ? fileSize + 1 : fileSize, Page);
+    return static_cast<size_t>(std::min(static_cast<uint64_t>(wanted), static_cast<uint64_t>(most)));
+}
+
+TFileBlocks::TFileBlocks(int fd, size_t block) : fd_(fd) {
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) expected_ = static_cast<uint64_t>(st.st_size);
+    // A block no larger than the file needs, so that small files cost no large buffer.
+    block_ = std::max<size_t>(2, ReadBlockSize(static_cast<int64_t>(expected_), block));
+    buf_.reset(new char[block_]);
+    size_ = block_;
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 

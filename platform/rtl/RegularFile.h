@@ -24,6 +24,11 @@ int OpenRegularFile(const std::string& path, bool followLink = true, struct stat
 bool ReadRegularFile(const std::string& path, std::string& text, int64_t maxBytes = MaxSideFileBytes,
                      bool followLink = true);
 
+// The size of a read buffer for a file of FileSize bytes: the whole file and one byte more (the read
+// that finds its end needs no block of its own), at least a page and at most Most bytes. Most files
+// read here are small, and a buffer larger than the file only costs its allocation.
+size_t ReadBlockSize(int64_t fileSize, size_t most);
+
 // Why a read answered false, for a message: "is a folder", "is not a regular file",
 // "is larger than 64 MiB", "is a symbolic link", or the system's text for the error.
 std::string RegularFileRefusal(int errorCode, int64_t maxBytes = MaxSideFileBytes);

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "PathNames.h"
 #include "RegularFile.h"
@@ -218,9 +219,10 @@ bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists,
     }
     mode_t mode = sst.st_mode & 0777;
     bool ok = true;
-    std::vector<char> buf(1 << 20);
+    const size_t bufSize = ReadBlockSize(sst.st_size, size_t{1} << 20);
+    const std::unique_ptr<char[]> buf(new char[bufSize]);
     for (;;) {
-        ssize_t got = read(in, buf.data(), buf.size());
+        ssize_t got = read(in, buf.get(), bufSize);
         if (got < 0) {
             if (errno == EINTR) continue;
             ok = false;
@@ -229,7 +231,7 @@ bool CopyFile(const std::string& src, const std::string& dst, bool failIfExists,
         if (got == 0) break;
         ssize_t done = 0;
         while (done < got) {
-            ssize_t w = write(out, buf.data() + done, static_cast<size_t>(got - done));
+            ssize_t w = write(out, buf.get() + done, static_cast<size_t>(got - done));
             if (w < 0) {
                 if (errno == EINTR) continue;
                 ok = false;

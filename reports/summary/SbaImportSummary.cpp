@@ -4,6 +4,7 @@
 
 #include "FileSystem.h"
 #include "IniFiles.h"
+#include "SbaKeptParts.h"
 #include "SbaData.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaMetadataInfo.h"
@@ -91,6 +92,8 @@ void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactor
     TSba_SummaryData summary(session.GetFirstResult(), definition);
     if (summary.ErrorCode == kSummaryLoadFailed) WriteLogLine(summary.ErrorText, llError);
     summary.ChartFactory = chartFactory;
+    // The results imported before keep their rows of the summary's statements.
+    TSba_KeptPartsScope keptParts(session.GetDatabase());
     summary.BuildData();
     if (summary.ErrorCode == kSummaryCancelled) {
         WriteLogLine("The session summary was cancelled: " + definition, llWarning);
@@ -109,6 +112,7 @@ void WriteSessionSummary(TSba_ResultMgr& session, TSba_ChartFactory* chartFactor
     DropReplacedSummaryTables(session, previous, saved, TSba_SummaryData::DefinitionFileName(session.SessionFile));
     // The page links its style sheets and images by bare name: they sit beside it.
     summary.CopyHtmlSupportFiles(folder);
+    keptParts.Finish();
 }
 
 void InstallImportSummary() {

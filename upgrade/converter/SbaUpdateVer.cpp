@@ -12,6 +12,7 @@
 #include "IniFiles.h"
 #include "ProgressForm.h"
 #include "SbaDatabaseDataModule.h"
+#include "SbaKeptParts.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaResultMgr.h"
 #include "SbaSessionFile.h"
@@ -129,6 +130,8 @@ void TSba_ConvertVersion::Execute() {
             succeeded_ = false;
             return;
         }
+        // The steps change the fact rows that the summary's kept parts were taken from.
+        DropKeptParts(sessionDatabase_->Connection());
         if (!HideMessages) Synchronize([this] { ShowProgressForm(); });
         struct Step {
             int32_t from;

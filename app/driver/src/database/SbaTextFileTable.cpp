@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <iterator>
 
 #include "FileUtils.h"
 #include "FloatText.h"
@@ -144,6 +145,37 @@ char* WriteLongForm(char* p, double value) {
     return p + 23;
 }
 
+// A row repeats values in its aggregate columns (its maximum and minimum are the value a few columns
+// before them): the texts of the last few values are kept, per thread.
+class TRecentTexts {
+public:
+    // The kept text of value written at out; its end, or null when it is not kept.
+    // (Zeros, whose sign the texts tell apart, are whole numbers and never come here.)
+    char* Write(char* out, double value) const {
+        for (const TEntry& e : entries_)
+            if (e.Length > 0 && e.Value == value) {
+                std::memcpy(out, e.Text, e.Length);
+                return out + e.Length;
+            }
+        return nullptr;
+    }
+    void Keep(double value, const char* text, const char* end) {
+        TEntry& e = entries_[next_++ % std::size(entries_)];
+        e.Value = value;
+        e.Length = static_cast<size_t>(end - text);
+        std::memcpy(e.Text, text, e.Length);
+    }
+
+private:
+    struct TEntry {
+        double Value = 0;
+        size_t Length = 0;  // 0: empty
+        char Text[ImportFileFloatTextMax];
+    };
+    TEntry entries_[4];
+    unsigned next_ = 0;
+};
+
 char* CopyText(char* out, const std::string& text) {
     // The runtime's forms are short (at most a sign, 15 digits, a point and an exponent).
     if (text.size() > ImportFileFloatTextMax) throw Exception("Number text too long: " + text);
@@ -160,23 +192,15 @@ char* WriteImportFileFloatText(char* out, double value) {
         // Whole numbers below 10^15 print as their digits (a negative zero as "0").
         if (std::fabs(value) < 1e15 && value == std::trunc(value))
             return std::to_chars(out, out + ImportFileFloatTextMax, static_cast<int64_t>(value)).ptr;
-        // Rows repeat a value in their aggregate columns: the last text is kept per thread.
-        thread_local double lastValue = 0;
-        thread_local char lastText[ImportFileFloatTextMax];
-        thread_local size_t lastLength = 0;
-        if (lastLength > 0 && value == lastValue) {
-            std::memcpy(out, lastText, lastLength);
-            return out + lastLength;
-        }
+        thread_local TRecentTexts recent;
+        if (char* end = recent.Write(out, value)) return end;
         char* end = WriteShortForm(out, value);
         if (!end && std::isfinite(value)) {
             const auto r = std::to_chars(out, out + ImportFileFloatTextMax, value, std::chars_format::general, 15);
             if (r.ec == std::errc() && std::find(out, r.ptr, 'e') == r.ptr) end = r.ptr;
         }
         if (!end) return CopyText(out, FloatToDotText(value));
-        lastValue = value;
-        lastLength = static_cast<size_t>(end - out);
-        std::memcpy(lastText, out, lastLength);
+        recent.Keep(value, out, end);
         return end;
     }
     if (value == 0) value = 0.0;  // a negative zero too

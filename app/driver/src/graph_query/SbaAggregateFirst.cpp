@@ -1,10 +1,12 @@
 // The aggregate-first form of a star statement: the main fact table aggregated by its join keys and
 // its fact-side group terms, the joined tables joined to those few rows, and the rows aggregated
 // again (counts and sums added, minimums of minimums, maximums of maximums).
+#include <algorithm>
 #include <atomic>
 
 #include "DbTypes.h"
 #include "SbaGraphStatement.h"
+#include "SqliteGroupedScan.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -12,6 +14,11 @@ namespace sba {
 namespace {
 
 std::atomic<bool> aggregateFirst{true};
+std::atomic<bool> groupedScan{true};
+
+constexpr char kResultTable[] = "Result";
+constexpr char kResultIdColumn[] = "Result ID";
+constexpr char kResultNameColumn[] = "Result Name";
 
 bool NoFactorText(const std::string& factor) { return factor.empty() || factor == "[]"; }
 
@@ -98,7 +105,8 @@ private:
     const std::vector<TSba_StarColumn>& columns_;
 };
 
-// The inner statement's select list and grouping as the outer one comes to need them.
+// The inner statement's select list and grouping as the outer one comes to need them, and its hashed
+// form (sba_grouped's scan, layout and output names) while its groups are fact columns.
 class TInner {
 public:
     // A fact column the outer statement reads by its own name, grouped once.
@@ -107,28 +115,46 @@ public:
             if (SameText(c, column)) return;
         columns_.push_back(column);
         Add(QuoteName(column), true);
+        AddOutput('k', {QuoteName(column)}, QuoteName(column));
     }
     // A fact-side group term under a name of its own; the outer statement's reference to it.
     std::string AddTerm(const std::string& expression) {
         const std::string name = QuoteName("sba_term" + IntToStr(terms_++));
         Add(expression + " AS " + name, false);
         group_.push_back(expression);
+        hashed_ = false;
         return name;
     }
-    // A part of an aggregate; the outer statement's reference to it.
-    std::string AddPart(const std::string& aggregate) {
+    // A part of an aggregate, of sba_grouped's kind (its letter) over the product of factors (fact
+    // columns); the outer statement's reference to it.
+    std::string AddPart(const std::string& aggregate, char kind, const std::vector<std::string>& factors) {
         const std::string name = QuoteName("sba_part" + IntToStr(parts_++));
         Add(aggregate + " AS " + name, false);
+        AddOutput(kind, factors, name);
         return name;
     }
+    // The outer statement reads a fact column of the inner one as it stands.
+    void ReadByOuter() { hashed_ = false; }
     void AddCondition(const std::string& condition) {
         where_ += where_.empty() ? " where (" : " and (";
         where_ += condition + ")";
     }
-    std::string Sql(const std::string& table) const {
-        std::string sql = "SELECT " + items_ + " FROM " + TableRef(table) + where_ + " group by ";
-        for (size_t i = 0; i < group_.size(); ++i) sql += (i ? ", " : "") + group_[i];
-        return sql;
+    // The statement in the form's three parts.
+    void Fill(const std::string& table, TSba_AggregateFirstForm& form) const {
+        form.InnerSelect = "SELECT " + items_ + " FROM " + TableRef(table);
+        form.InnerWhere = where_;
+        form.InnerGroupBy = " group by ";
+        for (size_t i = 0; i < group_.size(); ++i) form.InnerGroupBy += (i ? ", " : "") + group_[i];
+        form.HashedInner.clear();
+        if (!hashed_ || !GroupedScanOn() || names_.size() > static_cast<size_t>(GroupedScanMaxColumns) ||
+            scan_.size() > static_cast<size_t>(GroupedScanMaxColumns))
+            return;
+        std::string select, scan;
+        for (size_t i = 0; i < names_.size(); ++i) select += (i ? ", c" : "c") + IntToStr(static_cast<int>(i)) + " AS " + names_[i];
+        for (const auto& column : scan_) scan += (scan.empty() ? "" : ", ") + column;
+        scan = "SELECT " + scan + " FROM " + TableRef(table) + where_;
+        form.HashedInner = "SELECT " + select + " FROM sba_grouped(" + QuoteSqlString(scan) + ", " +
+                           QuoteSqlString(form.Inner()) + ", " + QuoteSqlString(layout_) + ")";
     }
 
 private:
@@ -136,9 +162,23 @@ private:
         items_ += items_.empty() ? item : ", " + item;
         if (grouped) group_.push_back(item);
     }
+    // An output column of the hashed form: its letter and its factors' scan columns, each column
+    // scanned once.
+    void AddOutput(char kind, const std::vector<std::string>& factors, const std::string& name) {
+        layout_ += kind;
+        for (size_t i = 0; i < factors.size(); ++i) {
+            const auto column = static_cast<int>(std::find(scan_.begin(), scan_.end(), factors[i]) - scan_.begin());
+            if (column == static_cast<int>(scan_.size())) scan_.push_back(factors[i]);
+            layout_ += (i ? "*" : "") + IntToStr(column);
+        }
+        names_.push_back(name);
+    }
     std::string items_, where_;
     std::vector<std::string> columns_, group_;
     int terms_ = 0, parts_ = 0;
+    bool hashed_ = true;
+    std::string layout_;
+    std::vector<std::string> scan_, names_;
 };
 
 // The text of a list: "head a, b" or empty.
@@ -153,17 +193,32 @@ std::string ListText(const char* head, const std::vector<std::string>& terms) {
 
 void SetAggregateFirst(bool on) { aggregateFirst.store(on); }
 bool AggregateFirstOn() { return aggregateFirst.load(); }
+void SetGroupedScan(bool on) { groupedScan.store(on); }
+bool GroupedScanOn() { return groupedScan.load(); }
+
+std::string TSba_AggregateFirstForm::InnerWith(const std::string& condition) const {
+    return InnerSelect + (InnerWhere.empty() ? " where (" : InnerWhere + " and (") + condition + ")" + InnerGroupBy;
+}
 
 std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTable>& joins,
                                                    const std::vector<TSba_StarColumn>& columns) const {
-    if (!AggregateFirstOn() || dialect_ != TSba_SqlDialect::Jet || joins.empty() || MainFactTable.empty())
-        return std::string();
+    TSba_AggregateFirstForm form;
+    return AggregateFirstForm(joins, columns, form) ? form.Sql() : std::string();
+}
+
+bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& joins,
+                                             const std::vector<TSba_StarColumn>& columns,
+                                             TSba_AggregateFirstForm& form) const {
+    if (!AggregateFirstOn() || dialect_ != TSba_SqlDialect::Jet || joins.empty() || MainFactTable.empty()) return false;
     const TStar star(MainFactTable, joins, columns);
     TInner inner;
+    bool perResult = false;
     for (const auto& j : joins) {
-        if (!star.IntegerFactColumn(j.FieldName)) return std::string();
+        if (!star.IntegerFactColumn(j.FieldName)) return false;
         inner.AddColumn(j.FieldName);
+        perResult = perResult || (SameText(j.TableName, kResultTable) && SameText(j.FieldName, kResultIdColumn));
     }
+    bool groupsByResult = false;
     // The outer statement's select items, group terms and conditions; a term of the fact side reads
     // the inner statement's column.
     std::vector<std::string> items, group, where;
@@ -176,12 +231,17 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         const bool plain = SplitColumnRef(expression, table, name);
         const TSide side = star.SideOf(plain ? expression : field, &column);
         if (side == TSide::Map) {
+            if (plain && SameText(name, kResultNameColumn) && (table.empty() || SameText(table, kResultTable)) &&
+                star.Find(kResultTable, name))
+                groupsByResult = true;
             outer = expression;
             return true;
         }
         if (side != TSide::Fact) return false;
         if (plain) {
+            if (SameText(column, kResultIdColumn)) groupsByResult = true;
             inner.AddColumn(column);
+            inner.ReadByOuter();
             outer = expression;
             return true;
         }
@@ -199,39 +259,41 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         const bool factor = !NoFactorText(f);
         if (code == agGroupBy) {
             std::string term;
-            if (!groupTerm(e, e, false, term)) return std::string();
+            if (!groupTerm(e, e, false, term)) return false;
             items.push_back(SelectItem(term, s.Alias, none, agGroupBy));
             group.push_back(term);
             continue;
         }
         const bool needsArgument = code != agCount && code != agCountG && code != agInterval;
-        if (needsArgument && (!factArgument(e) || (factor && !factArgument(f)))) return std::string();
+        if (needsArgument && (!factArgument(e) || (factor && !factArgument(f)))) return false;
         const std::string sum = factor ? "Sum(" + e + "*" + f + ")" : "Sum(" + e + ")";
+        const std::vector<std::string> summed = factor ? std::vector<std::string>{e, f} : std::vector<std::string>{e};
         auto perGranularity = [&](std::string text) {
             for (const auto& g : granularity_) text += "/" + g.Granularity;
             return text;
         };
         std::string item;
         switch (code) {
-            case agSum: item = "Sum(" + inner.AddPart(sum) + ")"; break;
-            case agSumG: item = perGranularity("Sum(" + inner.AddPart(sum) + ")"); break;
-            case agCount: item = "Sum(" + inner.AddPart("Count(*)") + ")"; break;
-            case agCountG: item = perGranularity("Sum(" + inner.AddPart("Count(*)") + ")"); break;
-            case agMax: item = "Max(" + inner.AddPart("Max(" + e + ")") + ")"; break;
-            case agMin: item = "Min(" + inner.AddPart("Min(" + e + ")") + ")"; break;
+            case agSum: item = "Sum(" + inner.AddPart(sum, 's', summed) + ")"; break;
+            case agSumG: item = perGranularity("Sum(" + inner.AddPart(sum, 's', summed) + ")"); break;
+            case agCount: item = "Sum(" + inner.AddPart("Count(*)", 'c', {}) + ")"; break;
+            case agCountG: item = perGranularity("Sum(" + inner.AddPart("Count(*)", 'c', {}) + ")"); break;
+            case agMax: item = "Max(" + inner.AddPart("Max(" + e + ")", 'M', {e}) + ")"; break;
+            case agMin: item = "Min(" + inner.AddPart("Min(" + e + ")", 'm', {e}) + ")"; break;
             case agSumSquares:
                 item = "Sum(" +
-                       inner.AddPart(factor ? "Sum((" + f + ")*(" + e + ")*(" + e + "))" : "Sum((" + e + ")*(" + e + "))") +
+                       (factor ? inner.AddPart("Sum((" + f + ")*(" + e + ")*(" + e + "))", 's', {f, e, e})
+                               : inner.AddPart("Sum((" + e + ")*(" + e + "))", 's', {e, e})) +
                        ")";
                 break;
             case agAvg:
                 if (factor) {
-                    const std::string top = inner.AddPart("sum((" + e + ")*(" + f + "))");
-                    item = "Sum(" + top + ")/Sum(" + inner.AddPart("sum(" + f + ")") + ")";
+                    const std::string top = inner.AddPart("sum((" + e + ")*(" + f + "))", 's', {e, f});
+                    item = "Sum(" + top + ")/Sum(" + inner.AddPart("sum(" + f + ")", 's', {f}) + ")";
                 } else {
                     // The dialect's "/" divides as floats: an average of whole numbers stays a float.
-                    const std::string total = inner.AddPart("Sum(" + e + ")");
-                    item = "Sum(" + total + ")/Sum(" + inner.AddPart("Count(" + e + ")") + ")";
+                    const std::string total = inner.AddPart("Sum(" + e + ")", 's', {e});
+                    item = "Sum(" + total + ")/Sum(" + inner.AddPart("Count(" + e + ")", 'n', {e}) + ")";
                 }
                 break;
             case agInterval: {
@@ -240,13 +302,13 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
                 item = FloatToDotText(product);
                 break;
             }
-            default: return std::string();  // not made of parts, or no aggregate
+            default: return false;  // not made of parts, or no aggregate
         }
         items.push_back(item + AliasPart(s.Alias, code));
     }
     for (const auto& g : granularity_) {
         std::string term;
-        if (!groupTerm(g.Field, GranularityExpression(g), true, term)) return std::string();
+        if (!groupTerm(g.Field, GranularityExpression(g), true, term)) return false;
         items.push_back(SelectItem(term, g.Alias.empty() ? "Granu" : g.Alias, none, agNone));
         group.push_back(term);
     }
@@ -256,7 +318,7 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
     std::vector<std::string> groupByTerms;
     for (const auto& g : groupBy_) {
         std::string term;
-        if (!groupTerm(g.Field, g.Expression, !g.Alias.empty(), term)) return std::string();
+        if (!groupTerm(g.Field, g.Expression, !g.Alias.empty(), term)) return false;
         groupByTerms.push_back(term);
         group.push_back(term);
     }
@@ -264,9 +326,9 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         const TSide side = star.SideOf(w.Field);
         if (side == TSide::Fact) inner.AddCondition(w.Condition);
         else if (side == TSide::Map) where.push_back("(" + w.Condition + ")");
-        else return std::string();
+        else return false;
     }
-    if (group.empty() || select_.empty()) return std::string();
+    if (group.empty() || select_.empty()) return false;
     // The order as written: the first group-by entry by its field, which must then be a term.
     std::vector<std::string> order;
     for (size_t i = 0; i < groupBy_.size(); ++i) {
@@ -276,7 +338,7 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         }
         // Ordered by a column that is not its group term, the rows of one term would come in no set order.
         const std::string& field = groupBy_[0].Field;
-        if (field != groupBy_[0].Expression || groupByTerms[0] != field) return std::string();
+        if (field != groupBy_[0].Expression || groupByTerms[0] != field) return false;
         order.push_back(field);
     }
     for (size_t i = 0; i < granularity_.size(); ++i) order.push_back(group[group.size() - groupBy_.size() - granularity_.size() + i]);
@@ -289,17 +351,19 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
         select += ", " + SelectItem(groupByTerms[i], groupBy_[i].Alias, none, agNone);
     }
     const std::string main = TableRef(MainFactTable);
-    std::string from = "From " + std::string(joins.size(), '(') + "(" + inner.Sql(MainFactTable) + ") AS " +
-                       QuoteName(MainFactTable);
+    std::string tail = " AS " + QuoteName(MainFactTable);
     for (const auto& j : joins) {
         const std::string table = TableRef(j.TableName);
         const std::string field = QuoteName(j.FieldName);
-        from += " inner join " + table + " on (" + main + "." + field + " = " + table + "." + field + "))";
+        tail += " inner join " + table + " on (" + main + "." + field + " = " + table + "." + field + "))";
     }
     std::string whereText;
     for (size_t i = 0; i < where.size(); ++i) whereText += (i ? " and " : "where ") + where[i];
-    return select + " INTO " + QuoteName(graphTableName_) + " " + from + " " + whereText + " " +
-           ListText("group by ", group) + " " + ListText("order by ", order) + ";";
+    inner.Fill(MainFactTable, form);
+    form.OuterHead = select + " INTO " + QuoteName(graphTableName_) + " From " + std::string(joins.size(), '(');
+    form.OuterTail = tail + " " + whereText + " " + ListText("group by ", group) + " " + ListText("order by ", order) + ";";
+    form.GroupsByResult = perResult && groupsByResult;
+    return true;
 }
 
 }  // namespace sba

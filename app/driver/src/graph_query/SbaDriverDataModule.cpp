@@ -72,10 +72,23 @@ const std::string& TSba_DriverDataModule::BuildSql(TBuildSqlFlags flags, const s
     // The statement that fills the graph table, on the file database, aggregates the fact table first
     // where its shape allows; the statement as written stays the one shown.
     executedSql_.clear();
+    keptParts_.reset();
+    TSba_AggregateFirstForm form;
     if (flags == 0 && intoTable.empty() && !PercentileMode && Dialect() == TSba_SqlDialect::Jet && !joins.empty() &&
-        AggregateFirstOn())
-        executedSql_ = AggregateFirstSql(joins, StarColumns(joins));
+        AggregateFirstOn() && AggregateFirstForm(joins, StarColumns(joins), form)) {
+        executedSql_ = form.Sql();
+        // Where the inner rows are per result, the summary an import ends with keeps them.
+        const int64_t evaluation = KeptPartsEvaluation(database_);
+        if (evaluation > 0 && form.GroupsByResult)
+            keptParts_ = std::make_unique<TSba_KeptPartsPlan>(TSba_KeptPartsPlan{form, MainFactTable, evaluation});
+    }
     return Sql();
+}
+
+void TSba_DriverDataModule::RunStatement() {
+    if (keptParts_ && RunWithKeptParts(database_->Connection(), *keptParts_)) return;
+    int32_t affected = 0;
+    database_->Execute(ExecutedSql(), affected);
 }
 
 std::vector<TSba_StarColumn> TSba_DriverDataModule::StarColumns(const std::vector<TSba_JoinTable>& joins) {

@@ -14,6 +14,7 @@
 #include "SbaDriverTypes.h"
 #include "SbaExecuteQueryThread.h"
 #include "SbaGraphStatement.h"
+#include "SbaKeptParts.h"
 
 namespace sba {
 
@@ -31,6 +32,7 @@ public:
     void BuildPercentileTable() override;
     std::string Sql() const override;
     TSba_DatabaseDataModule* Database() const override;
+    void RunStatement() override;
 
 private:
     TSba_DriverDataModule& driver_;
@@ -61,6 +63,12 @@ public:
     // The text the query thread runs for the last statement built: its aggregate-first form where
     // the file database's statement has the star shape, else the statement itself.
     const std::string& ExecutedSql() const { return executedSql_.empty() ? Sql() : executedSql_; }
+    // How the last statement built fills its graph table through kept parts (SbaKeptParts.h): built
+    // while a scope keeps parts on this database, in the aggregate-first form grouped by result; nil
+    // for any other statement.
+    const TSba_KeptPartsPlan* KeptParts() const { return keptParts_.get(); }
+    // On the query thread: fills the graph table of the last statement built.
+    void RunStatement();
     void BuildCreateTable(std::string& sql) const { sql = TSba_GraphStatement::BuildCreateTable(); }
     using TSba_GraphStatement::BuildCreateTable;
     // One aggregate over the graph table's first column (restricted to the rows whose column field
@@ -139,6 +147,7 @@ private:
     TSba_DriverQueryJob queryJob_{*this};
     int countingPasses_ = 0;
     std::string executedSql_;
+    std::unique_ptr<TSba_KeptPartsPlan> keptParts_;
     std::unique_ptr<TSba_MetadataDataModule> metadata_;
     std::unique_ptr<TDimensionRangesList> ranges_;
 };

@@ -30,6 +30,7 @@ bool TSba_DriverQueryJob::PercentileMode() const { return driver_.PercentileMode
 void TSba_DriverQueryJob::BuildPercentileTable() { driver_.BuildPercentileTable(); }
 std::string TSba_DriverQueryJob::Sql() const { return driver_.ExecutedSql(); }
 TSba_DatabaseDataModule* TSba_DriverQueryJob::Database() const { return driver_.Database(); }
+void TSba_DriverQueryJob::RunStatement() { driver_.RunStatement(); }
 
 // ---- Execute
 

@@ -20,6 +20,11 @@ TSba_ExecuteQueryThread::~TSba_ExecuteQueryThread() {
     if (!FreeOnTerminate.load()) TerminateAndWait();
 }
 
+void TSba_QueryThreadDriver::RunStatement() {
+    int32_t affected = 0;
+    Database()->Execute(Sql(), affected);
+}
+
 void TSba_ExecuteQueryThread::SetDriverJob(TSba_QueryThreadDriver* driver) {
     driver_ = driver;
     loaderModule_ = nullptr;
@@ -53,8 +58,7 @@ void TSba_ExecuteQueryThread::RunDriverJob() {
             driver_->BuildPercentileTable();
         } else {
             TSba_DatabaseDataModule* db = driver_->Database();
-            int32_t affected = 0;
-            db->Execute(driver_->Sql(), affected);
+            driver_->RunStatement();
             if (GetOSName() == "WIN 9x") Sleep(Win9xSettleMs);
             db->Connection().Close();
             db->Connection().Open();

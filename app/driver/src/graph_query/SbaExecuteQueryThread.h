@@ -19,6 +19,8 @@ public:
     virtual void BuildPercentileTable() = 0;
     virtual std::string Sql() const = 0;
     virtual TSba_DatabaseDataModule* Database() const = 0;
+    // Fills the graph table: Sql on Database, unless the driver has a road of its own.
+    virtual void RunStatement();
 };
 
 // What the loader job uses of the loader metadata module (TSba_LoaderMetadataDataModule implements

@@ -24,10 +24,40 @@ struct TSba_StarColumn {
     bool Integer = false;
 };
 
+// The aggregate-first form of a star statement in its parts: the inner statement that aggregates the
+// main fact table by its join keys and fact-side group terms, and the outer statement around a
+// source of the inner statement's rows (the inner statement itself, or a table holding its rows).
+struct TSba_AggregateFirstForm {
+    std::string InnerSelect;   // "SELECT ... FROM [fact]"
+    std::string InnerWhere;    // " where (...) and (...)", or empty
+    std::string InnerGroupBy;  // " group by ..."
+    std::string OuterHead;     // up to the source
+    std::string OuterTail;     // from the source's alias on
+    // The inner statement's rows made in one pass over the fact table, its groups held in a hash
+    // (sba_grouped, which runs the inner statement itself where it cannot give the same rows that
+    // way); empty where the groups are not all fact columns or the outer statement reads one as it
+    // stands (the declared type then comes from the inner statement's column).
+    std::string HashedInner;
+    // The inner rows are per result (the fact table's "Result ID" is a join key to "Result") and the
+    // outer statement groups by the result ("Result Name" or "Result ID").
+    bool GroupsByResult = false;
+
+    std::string Inner() const { return InnerSelect + InnerWhere + InnerGroupBy; }
+    // The inner statement restricted further by a condition on the fact table.
+    std::string InnerWith(const std::string& condition) const;
+    // The outer statement reading Source, which stands where the bracketed inner statement stands.
+    std::string Outer(const std::string& source) const { return OuterHead + source + OuterTail; }
+    std::string Sql() const { return Outer("(" + (HashedInner.empty() ? Inner() : HashedInner) + ")"); }
+};
+
 // Whether statements of the star shape on the file database aggregate the main fact table first
 // (on unless switched off; off, every statement runs as written).
 void SetAggregateFirst(bool on);
 bool AggregateFirstOn();
+// Whether that form's inner statement holds its groups in a hash where it can (on unless switched off;
+// off, SQLite groups them).
+void SetGroupedScan(bool on);
+bool GroupedScanOn();
 
 class TSba_GraphStatement {
 public:
@@ -89,6 +119,9 @@ public:
     // term and condition names a column of one side; empty for any other statement.
     std::string AggregateFirstSql(const std::vector<TSba_JoinTable>& joins,
                                   const std::vector<TSba_StarColumn>& columns) const;
+    // The same form in its parts; false (Form untouched) where AggregateFirstSql is empty.
+    bool AggregateFirstForm(const std::vector<TSba_JoinTable>& joins, const std::vector<TSba_StarColumn>& columns,
+                            TSba_AggregateFirstForm& form) const;
 
     // The graph table's CREATE TABLE statement from the current lists.
     std::string BuildCreateTable() const;

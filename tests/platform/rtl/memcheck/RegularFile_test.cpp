@@ -162,5 +162,24 @@ TEST(RegularFile, BlocksGiveEveryLineWholeWhereverABlockEnds) {
     }
 }
 
+// The buffer is sized by the file's size at the open: a file that grows after it is read whole.
+TEST(RegularFile, BlocksOfAFileThatGrowsAfterTheOpenGiveAllOfIt) {
+    test::TempDir dir;
+    const std::string head = "first\n", tail = std::string(3 * 4096, 't') + "\nend\n";
+    const std::string path = dir.write("growing.txt", head);
+    const int fd = OpenRegularFile(path);
+    ASSERT_GE(fd, 0);
+    TFileBlocks blocks(fd);
+    dir.write("growing.txt", head + tail);
+    std::string joined;
+    while (!blocks.eof()) {
+        ASSERT_TRUE(blocks.Fill());
+        joined.append(blocks.begin(), blocks.end());
+        blocks.Consume(blocks.end());
+    }
+    EXPECT_EQ(joined, head + tail);
+    EXPECT_FALSE(blocks.CutShort());
+}
+
 }  // namespace
 }  // namespace sba

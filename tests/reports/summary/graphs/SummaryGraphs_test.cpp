@@ -148,6 +148,16 @@ protected:
         TScopedClock clock(fast);
         return mgr_->AddResult(run + "/" + gen::ResultFileName(run));
     }
+    // Two further runs imported, each import ending with the session's summary.
+    void ImportTwoFurtherWithTheSummary() {
+        InstallImportSummary();
+        struct TUninstall {
+            ~TUninstall() { UninstallImportSummary(); }
+        } uninstall;
+        ASSERT_NE(ImportFurther("run2", 10), nullptr) << mgr_->LastImportError;
+        ASSERT_NE(ImportFurther("run3", 11), nullptr) << mgr_->LastImportError;
+        ASSERT_EQ(mgr_->GetCount(), 3);
+    }
     // Every table the database holds, upper-cased.
     std::set<std::string> AllTables() {
         std::set<std::string> names;
@@ -420,15 +430,7 @@ TEST_P(SummaryGraphs, EveryImportsSummaryDropsTheTablesOfThePreviousOne) {
     WriteSessionSummary(*mgr_);
     const std::set<std::string> first = NamedTables(fd);
     ASSERT_GE(first.size(), 5u) << test::ReadWholeFile(fd);
-    {
-        InstallImportSummary();
-        struct TUninstall {
-            ~TUninstall() { UninstallImportSummary(); }
-        } uninstall;
-        ASSERT_NE(ImportFurther("run2", 10), nullptr) << mgr_->LastImportError;
-        ASSERT_NE(ImportFurther("run3", 11), nullptr) << mgr_->LastImportError;
-    }
-    ASSERT_EQ(mgr_->GetCount(), 3);
+    ASSERT_NO_FATAL_FAILURE(ImportTwoFurtherWithTheSummary());
     const std::set<std::string> last = NamedTables(fd);
     EXPECT_EQ(last.size(), first.size());
     std::set<std::string> expected = own;
@@ -441,6 +443,43 @@ TEST_P(SummaryGraphs, EveryImportsSummaryDropsTheTablesOfThePreviousOne) {
     ASSERT_TRUE(vusers);
     EXPECT_DOUBLE_EQ(vusers->FValue, Value("SELECT Max([" + FirstColumn(vusers->TableNum) + "]) FROM [" +
                                            vusers->TableNum + "]"));
+}
+
+TEST_P(SummaryGraphs, ThreeResultsImportedOneByOneGiveThePageOfTheThreeEvaluatedAtOnce) {
+    WriteSessionSummary(*mgr_);
+    ASSERT_NO_FATAL_FAILURE(ImportTwoFurtherWithTheSummary());
+    // The later imports' summaries computed the rows of their own result only.
+    if (!Server()) {
+        EXPECT_EQ(Value("SELECT Count(DISTINCT [Result ID]) FROM [SummaryParts]"), 3);
+    }
+    // The same results evaluated at once, keeping no parts.
+    const std::string once = dir_.file("once") + "/";
+    fs::create_directories(once);
+    {
+        TSba_SummaryData summary(mgr_->GetFirstResult(), GetDataPath() + kShippedSummaryDefinition);
+        summary.BuildData();
+        summary.Calculate();
+        summary.WriteHTML(once + kImportSummaryPage, nullptr, "IE");
+        summary.SaveToFile(once + kImportSummaryPage, true);
+    }
+    EXPECT_EQ(test::ReadWholeFile(SessionFolder() + kImportSummaryPage), test::ReadWholeFile(once + kImportSummaryPage));
+    // The values; the graph tables' names are new at every evaluation.
+    auto values = [](const std::string& file) {
+        TMemIniFile ini(file);
+        std::string text;
+        TStringList sections;
+        ini.ReadSections(sections);
+        for (const std::string& section : sections) {
+            TStringList keys;
+            ini.ReadSection(section, keys);
+            for (const std::string& key : keys)
+                if (key.rfind("TableNum", 0) != 0) text += "[" + section + "] " + key + "=" + ini.ReadString(section, key, "") + "\n";
+        }
+        return text;
+    };
+    const std::string saved = values(SessionFolder() + kImportSummaryFile);
+    EXPECT_NE(saved.find("FValue="), std::string::npos) << saved;
+    EXPECT_EQ(saved, values(once + kImportSummaryFile));
 }
 
 TEST_P(SummaryGraphs, APreviousSummaryFromTheUsersFolderDropsOnlyResultTablesNoneKeeps) {

@@ -220,7 +220,9 @@ TEST_P(GraphStatementRuns, EventFilterAndGroupBy) {
 
 // The aggregate-first statement of a star shape fills the same graph table as the statement as written:
 // the same columns, rows in the same order, storage types and values; a statement of another shape
-// has none; on the server no statement has one.
+// has none; on the server no statement has one. Where the fact table's groups are its own columns
+// and none is read as it stands, they are held in a hash (sba_grouped), with the same rows as when
+// SQLite groups them.
 TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
     connection_->Execute("UPDATE [Event_meter] SET [Value] = 3 WHERE [End Time] > 12;");
     connection_->Execute("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value], [Host ID]) VALUES (1, 2.5, NULL, 1);");
@@ -236,6 +238,7 @@ TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
         std::function<void(RunStatement&)> Fill;
         std::vector<TSba_JoinTable> Joins;
         bool Rewritten;
+        bool Hashed = false;
     };
     auto aggregates = [](RunStatement& st) {
         st.AddSelect("[Value]", "", "", agCount, rsNone);
@@ -255,7 +258,17 @@ TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
              st.AddGroupBy("[Host Name]", "[Host Name]", "Host");
              st.AddWhere("[Host Name]", "[Host Name] <> 'h3'");
          },
-         both, true},
+         both, true, true},
+        {"map group terms, the event filter and a fact condition",
+         [&](RunStatement& st) {
+             aggregates(st);
+             st.AddGroupBy("[Host Name]", "[Host Name]", "Host");
+             // The dialect divides as floats in the scan too: only host 2 passes.
+             st.AddWhere("[Event_meter].[Host ID]", "[Event_meter].[Host ID] / 4 > 0.3");
+             st.EventName = "Login";
+             st.ShownEventName = "Login";
+         },
+         both, true, true},
         {"time buckets, rates and a fact condition",
          [&](RunStatement& st) {
              st.AddSelect("[Value]", "", "", agCountG, rsNone);
@@ -337,6 +350,15 @@ TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
         const auto written = typed("W" + IntToStr(n));
         EXPECT_FALSE(written.second.empty());
         EXPECT_EQ(typed("F" + IntToStr(n)), written) << first;
+        EXPECT_EQ(first.find("sba_grouped(") != std::string::npos, shape.Hashed) << first;
+        if (!shape.Hashed) continue;
+        SetGroupedScan(false);
+        st.SetGraphTableNameText("S" + IntToStr(n));
+        const std::string sorted = st.AggregateFirstSql(shape.Joins, columns);
+        SetGroupedScan(true);
+        EXPECT_EQ(sorted.find("sba_grouped("), std::string::npos);
+        connection_->Execute(sorted);
+        EXPECT_EQ(typed("S" + IntToStr(n)), written) << sorted;
     }
     // Switched off, no statement is rewritten.
     SetAggregateFirst(false);

@@ -1,0 +1,271 @@
+#include "SbaKeptParts.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "AdoConnection.h"
+#include "AdoDataSet.h"
+#include "DbTypes.h"
+#include "SbaDatabaseDataModule.h"
+#include "SettingsLog.h"
+#include "SysUtils.h"
+
+namespace sba {
+
+namespace {
+
+std::mutex scopeMutex;
+TSba_DatabaseDataModule* scopeDatabase = nullptr;
+int64_t scopeEvaluation = 0;
+
+using TIds = std::set<int32_t>;
+
+std::string PartTableName(int32_t part) { return kKeptPartTablePrefix + IntToStr(part); }
+
+// The number of a part table's name; -1 for any other name.
+int32_t PartNumber(const std::string& name) {
+    constexpr size_t kPrefix = sizeof(kKeptPartTablePrefix) - 1;
+    if (name.size() <= kPrefix || name.size() > kPrefix + 9 || !SameText(name.substr(0, kPrefix), kKeptPartTablePrefix))
+        return -1;
+    if (name.find_first_not_of("0123456789", kPrefix) != std::string::npos) return -1;
+    return static_cast<int32_t>(StrToInt64(name.substr(kPrefix)));
+}
+
+bool HasTable(TAdoConnection& connection, const std::string& name) {
+    for (const std::string& table : connection.GetTableNames())
+        if (SameText(table, name)) return true;
+    return false;
+}
+
+std::string IdList(const TIds& ids) {
+    std::string text;
+    for (int32_t id : ids) text += (text.empty() ? "" : ", ") + IntToStr(id);
+    return text;
+}
+
+// The results of the session: the ids of the Result table.
+TIds SessionResults(TAdoConnection& connection) {
+    TIds ids;
+    auto rows =
+        connection.ExecuteQuery("SELECT DISTINCT [Result ID] FROM [Result] WHERE [Result ID] IS NOT NULL");
+    for (; !rows->Eof(); rows->Next()) ids.insert(rows->Fields(0).AsInteger());
+    return ids;
+}
+
+void RollBack(TAdoConnection& connection) {
+    try {
+        if (connection.InTransaction()) connection.RollbackTrans();
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("The summary's kept parts: a rollback failed: ") + e.what(), llWarning);
+    }
+}
+
+// The part of one statement, as the catalogue lists it.
+struct TPart {
+    int32_t Id = -1;
+    TIds Results;
+};
+
+class TPartKeeper {
+public:
+    TPartKeeper(TAdoConnection& connection, const TSba_KeptPartsPlan& plan)
+        : connection_(connection), plan_(plan), key_(plan.Form.Inner()) {}
+
+    // Inside the caller's transaction: the part table holding the inner rows of every result of the
+    // session; empty where no part can be kept (the reason in Why).
+    std::string Keep(std::string& why) {
+        if (!HasTable(connection_, kKeptPartsCatalogue))
+            connection_.Execute(std::string("CREATE TABLE [") + kKeptPartsCatalogue +
+                                "] ([Part ID] Long, [Result ID] Long, [Last Use] Long, [Statement] Memo)");
+        TPart part = ReadCatalogue();
+        const std::string catalogue = QuoteName(kKeptPartsCatalogue);
+        if (part.Id >= 0 && !HasTable(connection_, PartTableName(part.Id))) {
+            connection_.Execute("DELETE FROM " + catalogue + " WHERE [Part ID] = " + IntToStr(part.Id));
+            part = TPart();
+        }
+        const TIds results = SessionResults(connection_);
+        if (results.empty()) {
+            why = "the session has no result";
+            return std::string();
+        }
+        TIds gone, missing;
+        for (int32_t id : part.Results)
+            if (!results.count(id)) gone.insert(id);
+        for (int32_t id : results)
+            if (!part.Results.count(id)) missing.insert(id);
+        if (part.Id < 0) {
+            part.Id = NewPartId();
+            if (!CreatePartTable(PartTableName(part.Id), why)) return std::string();
+        }
+        const std::string table = QuoteName(PartTableName(part.Id));
+        if (!gone.empty()) {
+            connection_.Execute("DELETE FROM " + table + " WHERE [Result ID] IN (" + IdList(gone) + ")");
+            connection_.Execute("DELETE FROM " + catalogue + " WHERE [Part ID] = " + IntToStr(part.Id) +
+                                " AND [Result ID] IN (" + IdList(gone) + ")");
+        }
+        const std::string evaluation = IntToStr(plan_.Evaluation);
+        if (!missing.empty()) {
+            connection_.Execute("INSERT INTO " + table + " " +
+                                plan_.Form.InnerWith(TableRef(plan_.FactTable) + ".[Result ID] IN (" +
+                                                     IdList(missing) + ")"));
+            for (int32_t id : missing)
+                connection_.Execute("INSERT INTO " + catalogue + " ([Part ID], [Result ID], [Last Use], [Statement]) VALUES (" +
+                                    IntToStr(part.Id) + ", " + IntToStr(id) + ", " + evaluation + ", " +
+                                    QuoteSqlString(key_) + ")");
+        }
+        connection_.Execute("UPDATE " + catalogue + " SET [Last Use] = " + evaluation + " WHERE [Part ID] = " +
+                            IntToStr(part.Id));
+        return PartTableName(part.Id);
+    }
+
+private:
+    // The statement's part, and the highest part number in use.
+    TPart ReadCatalogue() {
+        TPart part;
+        auto rows = connection_.ExecuteQuery("SELECT [Part ID], [Result ID], [Statement] FROM " +
+                                             QuoteName(kKeptPartsCatalogue));
+        for (; !rows->Eof(); rows->Next()) {
+            const int32_t id = rows->Fields(0).AsInteger();
+            highest_ = std::max(highest_, id);
+            if (rows->Fields(2).AsString() != key_) continue;
+            if (part.Id < 0) part.Id = id;
+            if (id == part.Id) part.Results.insert(rows->Fields(1).AsInteger());
+        }
+        return part;
+    }
+    // A number that neither the catalogue nor a table left behind uses.
+    int32_t NewPartId() {
+        for (const std::string& table : connection_.GetTableNames()) highest_ = std::max(highest_, PartNumber(table));
+        return highest_ + 1;
+    }
+    // The part table with the inner statement's columns under their declared types (none for the
+    // aggregates and terms), so that the outer statement reads them as it reads the inner rows.
+    bool CreatePartTable(const std::string& name, std::string& why) {
+        std::vector<std::pair<std::string, std::string>> columns;
+        {
+            auto shape = connection_.ExecuteQuery(plan_.Form.InnerWith("0 = 1"));
+            for (int i = 0; i < shape->FieldCount(); ++i)
+                columns.emplace_back(shape->Fields(i).FieldName(), shape->Fields(i).DeclaredType());
+        }
+        std::string definitions;
+        for (const auto& [column, type] : columns)
+            definitions += (definitions.empty() ? "" : ", ") + QuoteName(column) + (type.empty() ? "" : " " + type);
+        connection_.Execute("CREATE TABLE " + QuoteName(name) + " (" + definitions + ")");
+        auto made = connection_.ExecuteQuery("SELECT * FROM " + QuoteName(name) + " WHERE 0 = 1");
+        bool same = made->FieldCount() == static_cast<int>(columns.size());
+        for (int i = 0; same && i < made->FieldCount(); ++i)
+            same = made->Fields(i).FieldName() == columns[static_cast<size_t>(i)].first &&
+                   made->Fields(i).DeclaredType() == columns[static_cast<size_t>(i)].second;
+        if (!same) why = "the inner rows' columns cannot be kept as they are";
+        return same;
+    }
+
+    TAdoConnection& connection_;
+    const TSba_KeptPartsPlan& plan_;
+    const std::string key_;
+    int32_t highest_ = 0;
+};
+
+// The stamp after the catalogue's last one; 1 without a catalogue.
+int64_t NextEvaluation(TAdoConnection& connection) {
+    if (!HasTable(connection, kKeptPartsCatalogue)) return 1;
+    auto rows = connection.ExecuteQuery("SELECT Max([Last Use]) FROM " + QuoteName(kKeptPartsCatalogue));
+    return rows->Eof() || rows->Fields(0).IsNull() ? 1 : rows->Fields(0).AsInteger() + 1;
+}
+
+// Drops the part tables whose numbers Kept does not hold; failures are logged.
+void DropPartTables(TAdoConnection& connection, const TIds& kept) {
+    for (const std::string& table : connection.GetTableNames()) {
+        const int32_t part = PartNumber(table);
+        if (part < 0 || kept.count(part)) continue;
+        try {
+            connection.Execute("DROP TABLE " + QuoteName(table));
+        } catch (const std::exception& e) {
+            WriteLogLine("The summary's part table " + table + " was not dropped: " + e.what(), llWarning);
+        }
+    }
+}
+
+}  // namespace
+
+TSba_KeptPartsScope::TSba_KeptPartsScope(TSba_DatabaseDataModule* database) : database_(database) {
+    if (database_) {
+        try {
+            evaluation_ = NextEvaluation(database_->Connection());
+        } catch (const std::exception& e) {
+            WriteLogLine(std::string("The summary keeps no parts: its catalogue cannot be read: ") + e.what(), llWarning);
+            evaluation_ = 0;
+        }
+    }
+    std::lock_guard lock(scopeMutex);
+    previousDatabase_ = scopeDatabase;
+    previousEvaluation_ = scopeEvaluation;
+    scopeDatabase = evaluation_ > 0 ? database_ : nullptr;
+    scopeEvaluation = evaluation_;
+}
+
+TSba_KeptPartsScope::~TSba_KeptPartsScope() {
+    std::lock_guard lock(scopeMutex);
+    scopeDatabase = previousDatabase_;
+    scopeEvaluation = previousEvaluation_;
+}
+
+void TSba_KeptPartsScope::Finish() {
+    if (!database_ || evaluation_ <= 0) return;
+    TAdoConnection& connection = database_->Connection();
+    try {
+        if (!HasTable(connection, kKeptPartsCatalogue)) return;
+        const std::string catalogue = QuoteName(kKeptPartsCatalogue);
+        TIds kept, unused;
+        auto rows = connection.ExecuteQuery("SELECT [Part ID], Max([Last Use]) FROM " + catalogue + " GROUP BY [Part ID]");
+        for (; !rows->Eof(); rows->Next())
+            (rows->Fields(1).AsInteger() < evaluation_ - 1 ? unused : kept).insert(rows->Fields(0).AsInteger());
+        rows.reset();
+        if (!unused.empty()) connection.Execute("DELETE FROM " + catalogue + " WHERE [Part ID] IN (" + IdList(unused) + ")");
+        DropPartTables(connection, kept);
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("The summary's unused parts stay: ") + e.what(), llWarning);
+    }
+}
+
+int64_t KeptPartsEvaluation(const TSba_DatabaseDataModule* database) {
+    std::lock_guard lock(scopeMutex);
+    return database && database == scopeDatabase ? scopeEvaluation : 0;
+}
+
+bool RunWithKeptParts(TAdoConnection& connection, const TSba_KeptPartsPlan& plan) {
+    if (connection.InTransaction()) return false;
+    std::string part, why;
+    try {
+        connection.BeginTrans();
+        part = TPartKeeper(connection, plan).Keep(why);
+        if (part.empty()) {
+            RollBack(connection);
+            WriteLogLine("The summary keeps no parts of a statement: " + why, llWarning);
+            return false;
+        }
+        connection.CommitTrans();
+    } catch (const EDatabaseError& e) {
+        RollBack(connection);
+        if (e.Number() == DB_E_CANCELED) throw;
+        WriteLogLine(std::string("The summary keeps no parts of a statement: ") + e.what(), llWarning);
+        return false;
+    } catch (const std::exception& e) {
+        RollBack(connection);
+        WriteLogLine(std::string("The summary keeps no parts of a statement: ") + e.what(), llWarning);
+        return false;
+    }
+    connection.Execute(plan.Form.Outer(QuoteName(part)));
+    return true;
+}
+
+void DropKeptParts(TAdoConnection& connection) {
+    if (HasTable(connection, kKeptPartsCatalogue)) connection.Execute("DELETE FROM " + QuoteName(kKeptPartsCatalogue));
+    DropPartTables(connection, TIds());
+}
+
+bool IsKeptPartsTable(const std::string& name) { return SameText(name, kKeptPartsCatalogue) || PartNumber(name) >= 0; }
+
+}  // namespace sba
