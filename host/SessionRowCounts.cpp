@@ -9,6 +9,7 @@
 #include "DbTypes.h"
 #include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
+#include "SbaKeptParts.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -88,7 +89,7 @@ void PrintRowsPerTable(TSba_DatabaseDataModule& db, TRowsHeldBefore* held) {
     const std::map<std::string, THeldRows> none;
     const std::map<std::string, THeldRows>& before = held ? held->Tables() : none;
     for (const std::string& table : connection.GetTableNames()) {
-        if (IsGraphResultTable(table)) continue;
+        if (IsGraphResultTable(table) || IsKeptPartsTable(table)) continue;
         const auto counted = before.find(table);
         const int64_t rows = TableRows(connection, table, counted == before.end() ? nullptr : &counted->second);
         const auto name = catalogued.find(LowerCase(table));

@@ -47,9 +47,10 @@ private:
 };
 
 // "<table>=<rows>" for every table of the session database that holds rows, in the order of the
-// database's table names, but the graphs' result tables. A server database knows its names in
-// lower case: a table the catalogue lists goes by the catalogue's name, so that both kinds print
-// the same lines. Held: the rows counted before the import (nullptr: every table counted whole).
+// database's table names, but the graphs' result tables and the summary's kept parts. A server
+// database knows its names in lower case: a table the catalogue lists goes by the catalogue's name,
+// so that both kinds print the same lines. Held: the rows counted before the import (nullptr:
+// every table counted whole).
 void PrintRowsPerTable(TSba_DatabaseDataModule& db, TRowsHeldBefore* held);
 
 }  // namespace sba

@@ -69,8 +69,9 @@ TEST_F(ImportCommandTest, AFurtherImportPrintsTheRowsTheDatabaseHolds) {
     ASSERT_EQ(r.status, 0) << r.out;
     const TableRows printed = RowsIn(r.out);
     for (const auto& [table, rows] : RowsHeldIn(mdb)) {
-        // The graphs' result tables are not printed.
+        // The graphs' result tables and the summary's kept parts are not printed.
         if (table.size() > 2 && table.front() == 'T' && table.back() == 'T') continue;
+        if (table.starts_with("SummaryPart")) continue;
         const auto found = printed.find(table);
         EXPECT_EQ(found == printed.end() ? "(not printed)" : found->second, rows) << table;
     }
