@@ -38,8 +38,7 @@ public:
         InstallDbLoader7();
         HideMessages = true;
         for (const char* d : {"data", "win", "tmp", "s"}) fs::create_directories(dir_.file(d));
-        for (const auto& e : fs::directory_iterator(BinaryDir() + "/data"))
-            if (e.is_regular_file()) fs::copy_file(e.path(), dir_.file("data/" + e.path().filename().string()));
+        CopyDataFolder(dir_.file("data"));
         dir_.write("data/GeneralSettings.txt", "[General]\n[DataBase]\n");
         dir_.write("win/RORudozaro80.ini", "[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n[Log]\nEnabled=1\n"
                                            "FileName=" + LogFile() + "\n");

@@ -54,7 +54,8 @@ std::string BinaryDir();
 inline std::string BinFile(const std::string& name) { return BinaryDir() + "/bin/" + name; }
 
 // A copy of the build's data folder in To. Other tests' processes use that folder at the same time:
-// a file that goes while it is copied (a temporary file renamed into place) is left out.
+// a file that goes while it is copied (a temporary file renamed into place) is left out, and so are
+// the write-ahead files of a database another program has open in place.
 inline void CopyDataFolder(const std::string& to) {
     namespace fs = std::filesystem;
     const fs::path from = BinaryDir() + "/data";
@@ -62,9 +63,11 @@ inline void CopyDataFolder(const std::string& to) {
     for (auto it = fs::recursive_directory_iterator(from); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path target = fs::path(to) / fs::relative(it->path(), from);
         std::error_code ec;
+        const std::string name = it->path().filename().string();
         if (it->is_directory(ec)) {
             fs::create_directories(target);
-        } else if (!fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec) &&
+        } else if (!name.ends_with("-wal") && !name.ends_with("-shm") &&
+                   !fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, ec) &&
                    ec != std::errc::no_such_file_or_directory) {
             throw fs::filesystem_error("cannot copy", it->path(), target, ec);
         }

@@ -16,9 +16,7 @@ namespace {
 std::atomic<bool> aggregateFirst{true};
 std::atomic<bool> groupedScan{true};
 
-constexpr char kResultTable[] = "Result";
 constexpr char kResultIdColumn[] = "Result ID";
-constexpr char kResultNameColumn[] = "Result Name";
 
 bool NoFactorText(const std::string& factor) { return factor.empty() || factor == "[]"; }
 
@@ -208,7 +206,7 @@ std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTa
 
 bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& joins,
                                              const std::vector<TSba_StarColumn>& columns,
-                                             TSba_AggregateFirstForm& form) const {
+                                             TSba_AggregateFirstForm& form, bool byResult) const {
     if (!AggregateFirstOn() || dialect_ != TSba_SqlDialect::Jet || joins.empty() || MainFactTable.empty()) return false;
     const TStar star(MainFactTable, joins, columns);
     TInner inner;
@@ -216,9 +214,12 @@ bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& 
     for (const auto& j : joins) {
         if (!star.IntegerFactColumn(j.FieldName)) return false;
         inner.AddColumn(j.FieldName);
-        perResult = perResult || (SameText(j.TableName, kResultTable) && SameText(j.FieldName, kResultIdColumn));
+        perResult = perResult || SameText(j.FieldName, kResultIdColumn);
     }
-    bool groupsByResult = false;
+    if (byResult && !perResult && star.IntegerFactColumn(kResultIdColumn)) {
+        inner.AddColumn(kResultIdColumn);
+        perResult = true;
+    }
     // The outer statement's select items, group terms and conditions; a term of the fact side reads
     // the inner statement's column.
     std::vector<std::string> items, group, where;
@@ -231,15 +232,11 @@ bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& 
         const bool plain = SplitColumnRef(expression, table, name);
         const TSide side = star.SideOf(plain ? expression : field, &column);
         if (side == TSide::Map) {
-            if (plain && SameText(name, kResultNameColumn) && (table.empty() || SameText(table, kResultTable)) &&
-                star.Find(kResultTable, name))
-                groupsByResult = true;
             outer = expression;
             return true;
         }
         if (side != TSide::Fact) return false;
         if (plain) {
-            if (SameText(column, kResultIdColumn)) groupsByResult = true;
             inner.AddColumn(column);
             inner.ReadByOuter();
             outer = expression;
@@ -362,7 +359,7 @@ bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& 
     inner.Fill(MainFactTable, form);
     form.OuterHead = select + " INTO " + QuoteName(graphTableName_) + " From " + std::string(joins.size(), '(');
     form.OuterTail = tail + " " + whereText + " " + ListText("group by ", group) + " " + ListText("order by ", order) + ";";
-    form.GroupsByResult = perResult && groupsByResult;
+    form.PerResult = perResult;
     return true;
 }
 

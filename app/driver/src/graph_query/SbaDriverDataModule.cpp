@@ -74,12 +74,13 @@ const std::string& TSba_DriverDataModule::BuildSql(TBuildSqlFlags flags, const s
     executedSql_.clear();
     keptParts_.reset();
     TSba_AggregateFirstForm form;
+    // The summary an import ends with keeps the inner rows per result, so that a later evaluation
+    // computes those of the results added since.
+    const int64_t evaluation = KeptPartsEvaluation(database_);
     if (flags == 0 && intoTable.empty() && !PercentileMode && Dialect() == TSba_SqlDialect::Jet && !joins.empty() &&
-        AggregateFirstOn() && AggregateFirstForm(joins, StarColumns(joins), form)) {
+        AggregateFirstOn() && AggregateFirstForm(joins, StarColumns(joins), form, evaluation > 0)) {
         executedSql_ = form.Sql();
-        // Where the inner rows are per result, the summary an import ends with keeps them.
-        const int64_t evaluation = KeptPartsEvaluation(database_);
-        if (evaluation > 0 && form.GroupsByResult)
+        if (evaluation > 0 && form.PerResult)
             keptParts_ = std::make_unique<TSba_KeptPartsPlan>(TSba_KeptPartsPlan{form, MainFactTable, evaluation});
     }
     return Sql();

@@ -64,8 +64,8 @@ public:
     // the file database's statement has the star shape, else the statement itself.
     const std::string& ExecutedSql() const { return executedSql_.empty() ? Sql() : executedSql_; }
     // How the last statement built fills its graph table through kept parts (SbaKeptParts.h): built
-    // while a scope keeps parts on this database, in the aggregate-first form grouped by result; nil
-    // for any other statement.
+    // while a scope keeps parts on this database, in the aggregate-first form with inner rows per
+    // result; nil for any other statement.
     const TSba_KeptPartsPlan* KeptParts() const { return keptParts_.get(); }
     // On the query thread: fills the graph table of the last statement built.
     void RunStatement();

@@ -38,9 +38,8 @@ struct TSba_AggregateFirstForm {
     // way); empty where the groups are not all fact columns or the outer statement reads one as it
     // stands (the declared type then comes from the inner statement's column).
     std::string HashedInner;
-    // The inner rows are per result (the fact table's "Result ID" is a join key to "Result") and the
-    // outer statement groups by the result ("Result Name" or "Result ID").
-    bool GroupsByResult = false;
+    // The inner rows are per result: the fact table's "Result ID" is one of their group columns.
+    bool PerResult = false;
 
     std::string Inner() const { return InnerSelect + InnerWhere + InnerGroupBy; }
     // The inner statement restricted further by a condition on the fact table.
@@ -119,9 +118,11 @@ public:
     // term and condition names a column of one side; empty for any other statement.
     std::string AggregateFirstSql(const std::vector<TSba_JoinTable>& joins,
                                   const std::vector<TSba_StarColumn>& columns) const;
-    // The same form in its parts; false (Form untouched) where AggregateFirstSql is empty.
+    // The same form in its parts; false (Form untouched) where AggregateFirstSql is empty. With
+    // ByResult, the inner rows are also grouped by the fact table's integer "Result ID" where it has
+    // one (the outer statement adds them up over the results as over any other inner group).
     bool AggregateFirstForm(const std::vector<TSba_JoinTable>& joins, const std::vector<TSba_StarColumn>& columns,
-                            TSba_AggregateFirstForm& form) const;
+                            TSba_AggregateFirstForm& form, bool byResult = false) const;
 
     // The graph table's CREATE TABLE statement from the current lists.
     std::string BuildCreateTable() const;

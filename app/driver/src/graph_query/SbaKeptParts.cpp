@@ -66,7 +66,13 @@ void RollBack(TAdoConnection& connection) {
 struct TPart {
     int32_t Id = -1;
     TIds Results;
+    // The fact table's highest row id when the part last took rows in; -1 when not known. A later
+    // result's rows are added above it: fact rows change otherwise only as a result's rows are
+    // removed, which forgets every part.
+    int64_t RowMark = -1;
 };
+
+constexpr char kRowMarkColumn[] = "Row Mark";
 
 class TPartKeeper {
 public:
@@ -76,11 +82,13 @@ public:
     // Inside the caller's transaction: the part table holding the inner rows of every result of the
     // session; empty where no part can be kept (the reason in Why).
     std::string Keep(std::string& why) {
-        if (!HasTable(connection_, kKeptPartsCatalogue))
-            connection_.Execute(std::string("CREATE TABLE [") + kKeptPartsCatalogue +
-                                "] ([Part ID] Long, [Result ID] Long, [Last Use] Long, [Statement] Memo)");
-        TPart part = ReadCatalogue();
         const std::string catalogue = QuoteName(kKeptPartsCatalogue);
+        if (!HasTable(connection_, kKeptPartsCatalogue))
+            connection_.Execute("CREATE TABLE " + catalogue +
+                                " ([Part ID] Long, [Result ID] Long, [Last Use] Long, [Statement] Memo, [Row Mark] Long)");
+        else if (!HasRowMark())
+            connection_.Execute("ALTER TABLE " + catalogue + " ADD COLUMN [Row Mark] Long");
+        TPart part = ReadCatalogue();
         if (part.Id >= 0 && !HasTable(connection_, PartTableName(part.Id))) {
             connection_.Execute("DELETE FROM " + catalogue + " WHERE [Part ID] = " + IntToStr(part.Id));
             part = TPart();
@@ -106,17 +114,22 @@ public:
                                 " AND [Result ID] IN (" + IdList(gone) + ")");
         }
         const std::string evaluation = IntToStr(plan_.Evaluation);
+        std::string marked;
         if (!missing.empty()) {
-            connection_.Execute("INSERT INTO " + table + " " +
-                                plan_.Form.InnerWith(TableRef(plan_.FactTable) + ".[Result ID] IN (" +
-                                                     IdList(missing) + ")"));
+            const std::string fact = TableRef(plan_.FactTable);
+            const int64_t mark = HighestRowId(fact);
+            // The rows of the results added since the part last took rows in lie above its mark.
+            std::string condition = fact + ".[Result ID] IN (" + IdList(missing) + ")";
+            if (part.RowMark >= 0) condition = fact + ".rowid > " + IntToStr(part.RowMark) + " AND " + condition;
+            connection_.Execute("INSERT INTO " + table + " " + plan_.Form.InnerWith(condition));
             for (int32_t id : missing)
                 connection_.Execute("INSERT INTO " + catalogue + " ([Part ID], [Result ID], [Last Use], [Statement]) VALUES (" +
                                     IntToStr(part.Id) + ", " + IntToStr(id) + ", " + evaluation + ", " +
                                     QuoteSqlString(key_) + ")");
+            marked = ", [Row Mark] = " + (mark >= 0 ? IntToStr(mark) : std::string("NULL"));
         }
-        connection_.Execute("UPDATE " + catalogue + " SET [Last Use] = " + evaluation + " WHERE [Part ID] = " +
-                            IntToStr(part.Id));
+        connection_.Execute("UPDATE " + catalogue + " SET [Last Use] = " + evaluation + marked +
+                            " WHERE [Part ID] = " + IntToStr(part.Id));
         return PartTableName(part.Id);
     }
 
@@ -124,16 +137,34 @@ private:
     // The statement's part, and the highest part number in use.
     TPart ReadCatalogue() {
         TPart part;
-        auto rows = connection_.ExecuteQuery("SELECT [Part ID], [Result ID], [Statement] FROM " +
+        bool marked = true;
+        auto rows = connection_.ExecuteQuery("SELECT [Part ID], [Result ID], [Statement], [Row Mark] FROM " +
                                              QuoteName(kKeptPartsCatalogue));
         for (; !rows->Eof(); rows->Next()) {
             const int32_t id = rows->Fields(0).AsInteger();
             highest_ = std::max(highest_, id);
             if (rows->Fields(2).AsString() != key_) continue;
             if (part.Id < 0) part.Id = id;
-            if (id == part.Id) part.Results.insert(rows->Fields(1).AsInteger());
+            if (id != part.Id) continue;
+            part.Results.insert(rows->Fields(1).AsInteger());
+            // One row without a mark (kept before marks were) leaves the part without one.
+            if (rows->Fields(3).IsNull()) marked = false;
+            else part.RowMark = part.RowMark < 0 ? rows->Fields(3).AsLargeInt()
+                                                 : std::min(part.RowMark, rows->Fields(3).AsLargeInt());
         }
+        if (!marked) part.RowMark = -1;
         return part;
+    }
+    bool HasRowMark() {
+        auto shape = connection_.ExecuteQuery("SELECT * FROM " + QuoteName(kKeptPartsCatalogue) + " WHERE 0 = 1");
+        for (int i = 0; i < shape->FieldCount(); ++i)
+            if (SameText(shape->Fields(i).FieldName(), kRowMarkColumn)) return true;
+        return false;
+    }
+    // The table's highest row id; -1 for none.
+    int64_t HighestRowId(const std::string& table) {
+        auto rows = connection_.ExecuteQuery("SELECT Max(" + table + ".rowid) FROM " + table);
+        return rows->Eof() || rows->Fields(0).IsNull() ? -1 : rows->Fields(0).AsLargeInt();
     }
     // A number that neither the catalogue nor a table left behind uses.
     int32_t NewPartId() {

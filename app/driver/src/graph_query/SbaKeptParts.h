@@ -1,11 +1,12 @@
 #pragma once
 // Kept parts of the session's summary. While the summary an import ends with is evaluated, a graph
-// statement whose aggregate-first form has inner rows per result and groups by the result keeps
-// those inner rows: one part table per inner statement, its results listed in the catalogue table
-// "SummaryParts" under the exact inner text. A later evaluation computes the inner rows of the
-// results not kept yet, adds them in one transaction and runs the outer statement over the part
-// table. The key is the whole inner text: another global filter, definition or granularity is
-// another part. Deleting a result's rows and an upgrade forget every part.
+// statement of the aggregate-first form has its inner rows grouped by result too and keeps them:
+// one part table per inner statement, its results listed in the catalogue table "SummaryParts"
+// under the exact inner text, with the fact table's highest row id read. A later evaluation computes
+// the inner rows of the results not kept yet from the fact rows above that mark, adds them in one
+// transaction and runs the outer statement over the part table, which adds the results up as it
+// adds up any inner group. The key is the whole inner text: another global filter, definition or
+// granularity is another part. Deleting a result's rows and an upgrade forget every part.
 #include <cstdint>
 #include <string>
 

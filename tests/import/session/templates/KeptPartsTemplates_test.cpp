@@ -86,7 +86,6 @@ TEST_P(KeptPartsTemplates, ResultsImportedOneByOneKeepTheirPartsAndFillTheSameGr
     TAllowWiseQueryScope noCache(false);
     std::map<std::string, std::string> previousInner;
     std::map<std::string, std::map<int, std::string>> previousRows;
-    // A session of one result has no grouping by result: its summary keeps no parts.
     ASSERT_NO_FATAL_FAILURE(ImportRun(31));
     for (int seed : {32, 33}) {
         SCOPED_TRACE("after run " + IntToStr(seed));

@@ -59,8 +59,7 @@ protected:
         fs::create_directories(dir_.file("data"));
         fs::create_directories(dir_.file("win"));
         fs::create_directories(dir_.file("tmp"));
-        for (const auto& e : fs::directory_iterator(test::BinaryDir() + "/data"))
-            if (e.is_regular_file()) fs::copy_file(e.path(), dir_.file("data/" + e.path().filename().string()));
+        test::CopyDataFolder(dir_.file("data"));
         dir_.write("data/GeneralSettings.txt", "[General]\n[DataBase]\nSqlSrvDefDb=" + test::PgDefaultDatabase() + "\n");
         dir_.write("win/RORudozaro80.ini", "[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n");
         TRegistry reg(HKEY_LOCAL_MACHINE);

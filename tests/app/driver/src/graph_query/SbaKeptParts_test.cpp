@@ -1,5 +1,5 @@
-// Kept parts on a small file database: a statement grouped by result, evaluated after each result
-// is added, fills the graph table of the statement as written (columns with their declared types,
+// Kept parts on a small file database: a statement grouped by result (or over all results, its inner
+// rows per result), evaluated after each result is added, fills the graph table of the statement as written (columns with their declared types,
 // storage types, values, order) while the earlier results' part rows stay as they were; a result
 // gone from the session loses its part rows, a part table gone is made anew, and dropping the kept
 // parts leaves none.
@@ -35,17 +35,20 @@ const std::vector<TKeptFact> kResultFacts[] = {
     {{1, 2, "7", "NULL"}, {2, 0, "6", "'steady'"}},
 };
 
-// A statement model grouped by event, result, phase and host over the fixture's Event_meter.
+// A statement model grouped by event, result, phase and host over the fixture's Event_meter; over
+// all results, the same without the result.
 class TKeptStatement : public TSba_GraphStatement {
 public:
-    TKeptStatement() {
+    explicit TKeptStatement(bool overAll = false) : overAll_(overAll) {
         SetDialect(TSba_SqlDialect::Jet);
         MainFactTable = "Event_meter";
         AddSelect("[Value]", "", "", agCount, rsNone);
         AddSelect("[Value]", "", "", agSum, rsNone);
         AddSelect("[Value]", "", "", agAvg, rsNone);
         AddSelect("[Value]", "", "", agMax, rsNone);
-        for (const char* term : {"[Event Name]", "[Result Name]", "[Phase]", "[Host ID]"}) AddGroupBy(term, term, "");
+        AddSelect("[Value]", "", "", agMin, rsNone);
+        for (const char* term : {"[Event Name]", "[Result Name]", "[Phase]", "[Host ID]"})
+            if (!overAll || std::string(term) != "[Result Name]") AddGroupBy(term, term, "");
     }
     // The statement as written into Table.
     std::string Written(const std::string& table) {
@@ -58,15 +61,22 @@ public:
     TSba_AggregateFirstForm Form(const std::string& table) {
         Written(table);
         TSba_AggregateFirstForm form;
-        EXPECT_TRUE(AggregateFirstForm(Joins(), Columns(), form));
+        // Over all results, the inner rows are per result only when asked for.
+        EXPECT_TRUE(AggregateFirstForm(Joins(), Columns(), form, overAll_));
         return form;
     }
-    static std::vector<TSba_JoinTable> Joins() { return {{"Event_map", "Event ID"}, {"Result", "Result ID"}}; }
+    std::vector<TSba_JoinTable> Joins() const {
+        if (overAll_) return {{"Event_map", "Event ID"}};
+        return {{"Event_map", "Event ID"}, {"Result", "Result ID"}};
+    }
     static std::vector<TSba_StarColumn> Columns() {
         return {{"Event_meter", "Event ID", true}, {"Event_meter", "Result ID", true}, {"Event_meter", "Host ID", true},
                 {"Event_meter", "Value", false},   {"Event_meter", "Phase", false},    {"Event_map", "Event ID", true},
                 {"Event_map", "Event Name", false}, {"Result", "Result ID", true},     {"Result", "Result Name", false}};
     }
+
+private:
+    bool overAll_;
 };
 
 class KeptPartsRuns : public ::testing::Test {
@@ -127,13 +137,23 @@ protected:
         return false;
     }
     // The kept statement into K<n> and the written one into W<n> give the same table.
-    void ExpectKeptAsWritten(int n) {
-        TKeptStatement st;
+    void ExpectKeptAsWritten(int n, bool overAll = false) {
+        TKeptStatement st(overAll);
         connection_.Execute(st.Written("W" + IntToStr(n)));
         const TSba_AggregateFirstForm form = st.Form("K" + IntToStr(n));
-        EXPECT_TRUE(form.GroupsByResult);
+        EXPECT_TRUE(form.PerResult);
         ASSERT_TRUE(RunWithKeptParts(connection_, {form, "Event_meter", n}));
         EXPECT_EQ(Table("K" + IntToStr(n)), Table("W" + IntToStr(n)));
+    }
+    std::vector<std::string> RowMarks() {
+        std::vector<std::string> marks;
+        for (auto set = connection_.ExecuteQuery("SELECT DISTINCT quote([Row Mark]) FROM [SummaryParts]"); !set->Eof();
+             set->Next())
+            marks.push_back(set->Fields(0).AsString());
+        return marks;
+    }
+    std::string HighestFactRow() {
+        return connection_.ExecuteQuery("SELECT Max(rowid) FROM [Event_meter]")->Fields(0).AsString();
     }
 
     test::TempDir dir_;
@@ -148,6 +168,35 @@ TEST_F(KeptPartsRuns, EachResultAddsItsRowsAndTheGraphTableIsTheStatementsAsWrit
         SCOPED_TRACE(result);
         AddResult(result);
         ASSERT_NO_FATAL_FAILURE(ExpectKeptAsWritten(result));
+        for (int earlier = 0; earlier < result; ++earlier)
+            EXPECT_EQ(PartRows("SummaryPart1", earlier), kept[static_cast<size_t>(earlier)]) << earlier;
+        kept.push_back(PartRows("SummaryPart1", result));
+        EXPECT_FALSE(kept.back().empty());
+    }
+    EXPECT_EQ(CatalogueRows(), (std::vector<std::string>{"1:0", "1:1", "1:2"}));
+}
+
+// Over all results the inner rows are per result all the same; each evaluation marks the fact rows
+// it has read, and a catalogue kept before marks were gets its column and a mark.
+TEST_F(KeptPartsRuns, AStatementOverAllResultsKeepsRowsPerResultAndMarksTheFactRowsRead) {
+    TKeptStatement plain(true);
+    plain.Written("P");
+    TSba_AggregateFirstForm unsplit;
+    ASSERT_TRUE(plain.AggregateFirstForm(plain.Joins(), plain.Columns(), unsplit));
+    EXPECT_FALSE(unsplit.PerResult);
+    EXPECT_EQ(unsplit.Inner().find("Result ID"), std::string::npos) << unsplit.Inner();
+
+    std::vector<std::vector<std::string>> kept;
+    for (int result = 0; result < 3; ++result) {
+        SCOPED_TRACE(result);
+        AddResult(result);
+        if (result == 1) {
+            connection_.Execute("CREATE TABLE [Old] AS SELECT [Part ID], [Result ID], [Last Use], [Statement] FROM [SummaryParts]");
+            connection_.Execute("DROP TABLE [SummaryParts]");
+            connection_.Execute("ALTER TABLE [Old] RENAME TO [SummaryParts]");
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectKeptAsWritten(result, true));
+        EXPECT_EQ(RowMarks(), std::vector<std::string>{HighestFactRow()});
         for (int earlier = 0; earlier < result; ++earlier)
             EXPECT_EQ(PartRows("SummaryPart1", earlier), kept[static_cast<size_t>(earlier)]) << earlier;
         kept.push_back(PartRows("SummaryPart1", result));
