@@ -144,15 +144,25 @@ public:
         form.InnerGroupBy = " group by ";
         for (size_t i = 0; i < group_.size(); ++i) form.InnerGroupBy += (i ? ", " : "") + group_[i];
         form.HashedInner.clear();
+        form.HashedSelect.clear();
+        form.HashedScan.clear();
+        form.HashedLayout.clear();
         if (!hashed_ || !GroupedScanOn() || names_.size() > static_cast<size_t>(GroupedScanMaxColumns) ||
             scan_.size() > static_cast<size_t>(GroupedScanMaxColumns))
             return;
         std::string select, scan;
         for (size_t i = 0; i < names_.size(); ++i) select += (i ? ", c" : "c") + IntToStr(static_cast<int>(i)) + " AS " + names_[i];
         for (const auto& column : scan_) scan += (scan.empty() ? "" : ", ") + column;
-        scan = "SELECT " + scan + " FROM " + TableRef(table) + where_;
-        form.HashedInner = "SELECT " + select + " FROM sba_grouped(" + QuoteSqlString(scan) + ", " +
-                           QuoteSqlString(form.Inner()) + ", " + QuoteSqlString(layout_) + ")";
+        form.HashedSelect = "SELECT " + select;
+        form.HashedScan = "SELECT " + scan + " FROM " + TableRef(table);
+        form.HashedLayout = layout_;
+        form.HashedInner = Hashed(form, where_, form.Inner());
+    }
+    // The hashed inner statement over the fact rows that Where keeps; Fallback gives the same rows
+    // where sba_grouped cannot.
+    static std::string Hashed(const TSba_AggregateFirstForm& form, const std::string& where, const std::string& fallback) {
+        return form.HashedSelect + " FROM sba_grouped(" + QuoteSqlString(form.HashedScan + where) + ", " +
+               QuoteSqlString(fallback) + ", " + QuoteSqlString(form.HashedLayout) + ")";
     }
 
 private:
@@ -196,6 +206,12 @@ bool GroupedScanOn() { return groupedScan.load(); }
 
 std::string TSba_AggregateFirstForm::InnerWith(const std::string& condition) const {
     return InnerSelect + (InnerWhere.empty() ? " where (" : InnerWhere + " and (") + condition + ")" + InnerGroupBy;
+}
+
+std::string TSba_AggregateFirstForm::FastInnerWith(const std::string& condition) const {
+    if (HashedInner.empty()) return InnerWith(condition);
+    return TInner::Hashed(*this, (InnerWhere.empty() ? " where (" : InnerWhere + " and (") + condition + ")",
+                          InnerWith(condition));
 }
 
 std::string TSba_GraphStatement::AggregateFirstSql(const std::vector<TSba_JoinTable>& joins,

@@ -38,12 +38,16 @@ struct TSba_AggregateFirstForm {
     // way); empty where the groups are not all fact columns or the outer statement reads one as it
     // stands (the declared type then comes from the inner statement's column).
     std::string HashedInner;
+    // Its parts: the select list over sba_grouped's columns, and the scan without its conditions.
+    std::string HashedSelect, HashedScan, HashedLayout;
     // The inner rows are per result: the fact table's "Result ID" is one of their group columns.
     bool PerResult = false;
 
     std::string Inner() const { return InnerSelect + InnerWhere + InnerGroupBy; }
     // The inner statement restricted further by a condition on the fact table.
     std::string InnerWith(const std::string& condition) const;
+    // The same rows in one pass where the form has its hashed inner statement, else InnerWith.
+    std::string FastInnerWith(const std::string& condition) const;
     // The outer statement reading Source, which stands where the bracketed inner statement stands.
     std::string Outer(const std::string& source) const { return OuterHead + source + OuterTail; }
     std::string Sql() const { return Outer("(" + (HashedInner.empty() ? Inner() : HashedInner) + ")"); }

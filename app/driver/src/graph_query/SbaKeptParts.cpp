@@ -121,7 +121,7 @@ public:
             // The rows of the results added since the part last took rows in lie above its mark.
             std::string condition = fact + ".[Result ID] IN (" + IdList(missing) + ")";
             if (part.RowMark >= 0) condition = fact + ".rowid > " + IntToStr(part.RowMark) + " AND " + condition;
-            connection_.Execute("INSERT INTO " + table + " " + plan_.Form.InnerWith(condition));
+            connection_.Execute("INSERT INTO " + table + " " + plan_.Form.FastInnerWith(condition));
             for (int32_t id : missing)
                 connection_.Execute("INSERT INTO " + catalogue + " ([Part ID], [Result ID], [Last Use], [Statement]) VALUES (" +
                                     IntToStr(part.Id) + ", " + IntToStr(id) + ", " + evaluation + ", " +
