@@ -32,9 +32,12 @@ protected:
         for (int i = 0; i < Rows; ++i) text += std::to_string(i) + ",name,1.5\n";
         file_ = dir_.write("rows.txt", text);
     }
-    // Runs the statement on a worker; during it, after a short start, `during` runs on this thread.
+    // Runs the statement on a worker; during it, after a short start, `during(done)` runs on this thread.
     // Answers the error text ("" for success) and how long the statement went on after `during`.
     // The error tells that a cancel took effect; the time only tells a hang from a slow machine.
+    // A statement starts by clearing an earlier cancel: on a loaded machine the worker may get there
+    // after the first one, so a cancel is repeated until the statement ends, as the import command's
+    // cancel watch does.
     template <class F>
     std::string RunWhile(const std::string& sql, F during, double& secondsAfter) {
         std::string error;
@@ -52,11 +55,17 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         Clock::time_point at = Clock::now();
         bool early = done.load();
-        during();
+        during(done);
         worker.join();
         EXPECT_FALSE(early) << "the statement ended before the test could act on it";
         secondsAfter = std::chrono::duration<double>(end - at).count();
         return error;
+    }
+    void CancelUntilDone(const std::atomic<bool>& done) {
+        while (!done) {
+            conn_.Cancel();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     int Count(const std::string& table) {
         return conn_.ExecuteQuery("SELECT Count(*) FROM " + table)->Fields(0).AsInteger();
@@ -69,7 +78,8 @@ protected:
 
 TEST_F(TextImportThreads, ACancelEndsTheImportAtOnceWithNoRows) {
     double after = 0;
-    std::string error = RunWhile(ImportSql(), [&] { conn_.Cancel(); }, after);
+    std::string error =
+        RunWhile(ImportSql(), [&](const std::atomic<bool>& done) { CancelUntilDone(done); }, after);
     EXPECT_EQ(error, "Operation cancelled");
     EXPECT_LT(after, HangSeconds);
     EXPECT_EQ(Count("[T]"), 0);
@@ -86,7 +96,8 @@ TEST_F(TextImportThreads, ACancelEndsSelectIntoAtOnceWithNoTable) {
     ASSERT_EQ(conn_.Execute("INSERT INTO [T] SELECT * FROM " + JetTextSource(dir_.str()) + ".some.txt"), 2000);
     double after = 0;
     std::string error =
-        RunWhile("SELECT a.[ID], b.[Value] * 2 AS [V] INTO [Copy] FROM [T] a, [T] b", [&] { conn_.Cancel(); }, after);
+        RunWhile("SELECT a.[ID], b.[Value] * 2 AS [V] INTO [Copy] FROM [T] a, [T] b",
+                 [&](const std::atomic<bool>& done) { CancelUntilDone(done); }, after);
     EXPECT_EQ(error, "Operation cancelled");
     EXPECT_LT(after, HangSeconds);
     EXPECT_EQ(conn_.GetTableNames(), std::vector<std::string>{"T"});
@@ -94,7 +105,8 @@ TEST_F(TextImportThreads, ACancelEndsSelectIntoAtOnceWithNoTable) {
 
 TEST_F(TextImportThreads, AFileCutWhileItIsReadIsAnErrorWithNoRows) {
     double after = 0;
-    std::string error = RunWhile(ImportSql(), [&] { ASSERT_EQ(::truncate(file_.c_str(), 100), 0); }, after);
+    std::string error =
+        RunWhile(ImportSql(), [&](const std::atomic<bool>&) { ASSERT_EQ(::truncate(file_.c_str(), 100), 0); }, after);
     EXPECT_NE(error.find(file_), std::string::npos) << error;
     EXPECT_NE(error.find("cut short"), std::string::npos) << error;
     EXPECT_EQ(Count("[T]"), 0);
