@@ -221,18 +221,27 @@ TEST_F(SingleChartData, ColumnsInfoEntries) {
 
 TEST_F(SingleChartData, ShippedStatisticsColumns) {
     std::filesystem::copy_file(test::SourceDir() + "/data/RealStatData.ini", dir_.file("data/RealStatData.ini"));
-    for (const char* table : {"J2EETBD_meter", "J2EETBD_Net_meter"}) {
+    // Every table whose rows may stand for several samples takes its statistics from the aggregate columns.
+    for (const char* table : {"J2EETBD_meter", "J2EETBD_Net_meter", "Event_meter", "WebEvent_meter", "DataPoint_meter",
+                              "Monitor_meter", "Error_meter", "URL_meter", "SARM_meter", "SARM_Net_meter"}) {
         TSba_ColumnsInfo columns(table);
         ASSERT_TRUE(columns.FindValue("[Value]")) << table;
-        ASSERT_TRUE(columns.SelectForAggregate(agMin));
-        EXPECT_EQ(columns.Expression, "[Aminimum]");
-        EXPECT_EQ(columns.Aggregate, agMin);
-        columns.LoadEntry("SSqr_");
-        EXPECT_EQ(columns.Expression, "[AsumSq]");
-        EXPECT_EQ(columns.Aggregate, agSum);
+        const struct {
+            const char* prefix;
+            const char* expression;
+            uint8_t aggregate;
+        } sets[] = {{"Min_", "Aminimum", agMin}, {"Max_", "Amaximum", agMax}, {"Count_", "Acount", agSum},
+                    {"SSqr_", "AsumSq", agSum}};
+        for (const auto& s : sets) {
+            columns.LoadEntry(s.prefix);
+            EXPECT_EQ(columns.Expression, s.expression) << table << " " << s.prefix;
+            EXPECT_EQ(columns.Aggregate, s.aggregate) << table << " " << s.prefix;
+            EXPECT_EQ(columns.CountField, "") << table << " " << s.prefix;
+        }
     }
-    // Rows that are single measurements keep the statistics of their value column.
-    EXPECT_FALSE(TSba_ColumnsInfo("Event_meter").FindValue("[Value]"));
+    // Rows that never stand for more than one sample keep the statistics of their value column.
+    for (const char* table : {"Breakdown_meter", "SQLBD_meter", "VuserEvent_meter"})
+        EXPECT_FALSE(TSba_ColumnsInfo(table).FindValue("[Value]")) << table;
 }
 
 TEST_F(SingleChartData, DescribeIdColumn) {
