@@ -5,6 +5,7 @@
 #include "Rounding.h"
 #include "SbaChartData.h"
 #include "SbaData.h"
+#include "SbaDriverDataModule.h"
 #include "SbaDriverTypes.h"
 #include "SbaFilter.h"
 #include "SbaFilteredDuration.h"
@@ -102,8 +103,13 @@ bool TSba_GraphSQLField::Calculate() {
     if (ChartData->Build() == 0) {
         TSba_Data* data = ChartData->GetData();
         TableNum = data->GetResultTableName();
-        FValue = data->Driver().GetGraphTableAggregate(AggFunc, FilterDimention, AdditionalFilter,
-                                                       ChartData->GetRoundBarValues());
+        // A total multiplied by the granularity is the sum of what the buckets counted, also where the
+        // range covers a bucket in part.
+        TSba_DriverDataModule& driver = data->Driver();
+        const bool round = ChartData->GetRoundBarValues();
+        FValue = MultByGran && AggFunc == agSum
+                     ? driver.GetGraphTableTotal(FilterDimention, AdditionalFilter, round)
+                     : driver.GetGraphTableAggregate(AggFunc, FilterDimention, AdditionalFilter, round);
     } else {
         FValue = 0;
         TableNum.clear();

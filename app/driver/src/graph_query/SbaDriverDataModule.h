@@ -74,6 +74,10 @@ public:
     // One aggregate over the graph table's first column (restricted to the rows whose column field
     // equals value when value is not empty); 0 on any failure.
     double GetGraphTableAggregate(uint8_t aggregate, const std::string& field, const std::string& value, bool round);
+    // The total the graph table's first column stands for over the same rows: the sum of its values,
+    // where a rate's value in a bucket the range covers in part counts for that part only (a rate
+    // times the bucket width is then what the bucket counted); 0 on any failure.
+    double GetGraphTableTotal(const std::string& field, const std::string& value, bool round);
 
     // ---- Execution and row processing
     // Opens the graph table when it exists (nothing runs); otherwise runs the statement (or the

@@ -1,11 +1,13 @@
 // The graph query driver's execution: the statement on a query thread, then the row processing of
 // the filled graph table (running sums, rates at the edges of a filtered range, describe ids).
 #include <algorithm>
+#include <cmath>
 
 #include "Apartment.h"
 #include "Clock.h"
 #include "DbTypes.h"
 #include "PollInterval.h"
+#include "Rounding.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDriverDataModule.h"
 #include "SbaMetadataDataModule.h"
@@ -21,6 +23,24 @@ namespace {
 const char* const kRunningSumTable = "TempAcumulateSum";
 
 bool IsRateCode(uint8_t code) { return code == agCountG || code == agSumG; }
+
+// The part w of the bucket starting at x (of the given width) that the range of g covers, when the
+// range covers it only in part: the first bucket, which starts before the range, or else the last,
+// which ends past it.
+bool PartlyCovered(double x, double width, const TGranularityStructure& g, double& w) {
+    w = x + width - g.RangeMin;
+    if (0 < w && w < width) return true;
+    w = g.RangeMax - x;
+    return 0 < w && w < width;
+}
+
+// The start of the bucket whose time column holds x: the rate correction moves the time of a partly
+// covered first bucket to the range's start, which lies inside the bucket.
+double BucketStart(double x, const TGranularityStructure& g) {
+    const double origin = g.HasRange ? static_cast<double>(Trunc(static_cast<long double>(g.RangeMin))) : 0;
+    const double width = StrToFloat(g.Granularity);
+    return origin + std::floor((x - origin) / width + 1e-9) * width;
+}
 
 }  // namespace
 
@@ -171,13 +191,8 @@ void TSba_DriverDataModule::CorrectRow(const std::vector<int>& rateColumns) {
             const TGranularityStructure& g = granularity[j];
             if (!g.HasRange) continue;
             const double x = times[j];
-            double w = x + RateUnit - g.RangeMin;
-            bool partial = 0 < w && w < RateUnit;
-            if (!partial) {
-                w = g.RangeMax - x;
-                partial = 0 < w && w < RateUnit;
-            }
-            if (!partial) continue;
+            double w = 0;
+            if (!PartlyCovered(x, RateUnit, g, w)) continue;
             v = RateUnit / w * v;
             GraphTable.Edit();
             GraphTable.Fields(k).SetAsFloat(v);
@@ -185,6 +200,48 @@ void TSba_DriverDataModule::CorrectRow(const std::vector<int>& rateColumns) {
             if (x < g.RangeMin) GraphTable.Fields(g.ColumnIndex).SetAsFloat(g.RangeMin);
             GraphTable.Post();
         }
+    }
+}
+
+double TSba_DriverDataModule::GetGraphTableTotal(const std::string& field, const std::string& value, bool round) {
+    try {
+        GraphTable.Close();
+        GraphTable.Open();
+        const std::vector<std::string> columns = GraphTable.FieldNames();
+        GraphTable.Close();
+        if (columns.empty()) return 0;
+        SetColumnIndexes();
+        // A rate column was scaled up in the buckets the range covers in part: its values there are
+        // taken back to the part covered.
+        const auto& select = SelectEntries();
+        std::vector<TGranularityStructure> ranged;
+        std::string list = QuoteName(columns[0]);
+        if (!select.empty() && IsRateCode(select[0].AggregateFunction))
+            for (const auto& g : GranularityEntries())
+                if (g.HasRange && g.ColumnIndex >= 0 && static_cast<size_t>(g.ColumnIndex) < columns.size()) {
+                    ranged.push_back(g);
+                    list += ", " + QuoteName(columns[static_cast<size_t>(g.ColumnIndex)]);
+                }
+        std::string sql = "SELECT " + list + " FROM " + QuoteName(GraphTableName());
+        sql += value.empty() ? ";" : " WHERE " + QuoteName(field) + " = " + QuoteSqlString(value) + ";";
+        TAdoDataSet* rows = metadata_->OpenQuery(sql, true);
+        double total = 0;
+        for (; rows && !rows->Eof(); rows->Next()) {
+            if (rows->Fields(0).IsNull()) continue;
+            double v = rows->Fields(0).AsFloat();
+            if (round) v = static_cast<double>(RoundHalfEven(static_cast<long double>(v)));
+            for (size_t j = 0; j < ranged.size(); ++j) {
+                double w = 0;
+                const double start = BucketStart(rows->Fields(static_cast<int>(j + 1)).AsFloat(), ranged[j]);
+                if (PartlyCovered(start, RateUnit, ranged[j], w)) v *= w / RateUnit;
+            }
+            total += v;
+        }
+        metadata_->MetaDataQuery().Close();
+        return total;
+    } catch (const std::exception&) {
+        GraphTable.Close();
+        return 0;
     }
 }
 

@@ -127,11 +127,14 @@ protected:
         }
         return names;
     }
-    // The graph-template field of the document whose template and aggregate are these.
-    static TSba_GraphSQLField* Field(TSba_SummaryData& doc, const std::string& tmpl, uint8_t agg) {
+    // The graph-template field of the document whose template and aggregate are these, divided by the
+    // duration or not.
+    static TSba_GraphSQLField* Field(TSba_SummaryData& doc, const std::string& tmpl, uint8_t agg,
+                                     bool perSecond = false) {
         for (auto& line : doc.Lines)
             for (auto& f : line->Fields)
-                if (auto* g = dynamic_cast<TSba_GraphSQLField*>(f.get()); g && g->TemplateName == tmpl && g->AggFunc == agg)
+                if (auto* g = dynamic_cast<TSba_GraphSQLField*>(f.get());
+                    g && g->TemplateName == tmpl && g->AggFunc == agg && g->DivByDuration == perSecond)
                     return g;
         return nullptr;
     }
@@ -194,7 +197,7 @@ TEST_P(SummaryGraphs, TheShippedSummaryTakesItsValuesFromTheTablesItKeeps) {
     ASSERT_EQ(saved.ErrorCode, kSummaryNoError) << saved.ErrorText;
     TSba_GraphSQLField* vusers = Field(saved, "VuserStateGraph", agMax);
     TSba_GraphSQLField* hits = Field(saved, "Hits per Second", agSum);
-    TSba_GraphSQLField* average = Field(saved, "Hits per Second", agAvg);
+    TSba_GraphSQLField* average = Field(saved, "Hits per Second", agSum, true);
     TSba_GraphSQLField* throughput = Field(saved, "Throughput", agSum);
     for (TSba_GraphSQLField* f : {vusers, hits, average, throughput}) {
         ASSERT_TRUE(f);
@@ -204,19 +207,13 @@ TEST_P(SummaryGraphs, TheShippedSummaryTakesItsValuesFromTheTablesItKeeps) {
     // The maximum of running vusers is a plain maximum over the first column of the kept table.
     EXPECT_DOUBLE_EQ(vusers->FValue, Value("SELECT Max([" + FirstColumn(vusers->TableNum) + "]) FROM [" +
                                            vusers->TableNum + "]"));
-    // Totals are the rates times the granularity (the graphs' own, in seconds); the average is not.
-    const std::string rate = "[" + FirstColumn(hits->TableNum) + "]";
-    const double sum = Value("SELECT Sum(" + rate + ") FROM [" + hits->TableNum + "]");
-    const double avg = Value("SELECT Avg(" + rate + ") FROM [" + hits->TableNum + "]");
-    EXPECT_NEAR(average->FValue, avg, 1e-9 * std::max(1.0, avg));
-    const double factor = hits->FValue / sum;
-    EXPECT_GE(factor, 1);
-    EXPECT_DOUBLE_EQ(factor, std::round(factor));
-    // The import's hits: the web rows of the hits measurement.
+    // The total is what the rates stand for: the import's hits, the web rows of the hits measurement;
+    // the average hits per second is that total over the run's duration.
     EXPECT_NEAR(hits->FValue,
-                Value("SELECT Sum(w.[Value]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m ON "
+                Value("SELECT Sum(w.[Value] * w.[Acount]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m ON "
                       "w.[Event ID] = m.[Event ID] WHERE m.[Event Name] = 'Hits'"),
-                1e-6 * hits->FValue);
+                1e-9 * hits->FValue);
+    EXPECT_NEAR(average->FValue, hits->FValue / mgr_->SessionEndTime, 1e-9 * average->FValue);
     // The page's number text of a value.
     EXPECT_NE(vusers->GetHTML(false, "").find(vusers->FormatValueText(vusers->FValue)), std::string::npos);
 }
@@ -283,6 +280,41 @@ TEST_P(SummaryGraphs, TheValueDividedByTheDurationAndAGraphWithoutData) {
     TMemIniFile saved(dir_.file("saved.asc"));
     EXPECT_EQ(saved.ReadString("Line0_Field2", "TableNum", "?"), "");
     EXPECT_FALSE(saved.ReadString("Line0_Field1", "TableNum", "").empty());
+}
+
+TEST_P(SummaryGraphs, ATotalIsTheSumOfWhatItCountsAndARatesAverageIsOverTheRun) {
+    // The run lasts 300 s: buckets of 7 and 16 s leave the last one partly covered, whose rate stands
+    // for the part covered.
+    const double duration = mgr_->SessionEndTime;
+    ASSERT_EQ(duration, 300);
+    const std::string sum = "SELECT Sum(w.[Value] * w.[Acount]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m "
+                            "ON w.[Event ID] = m.[Event ID] WHERE m.[Event Name] = ";
+    const double hits = Value(sum + "'Hits'");
+    const double bytes = Value(sum + "'Throughput'");
+    ASSERT_GT(hits, 0);
+    ASSERT_GT(bytes, 0);
+    for (const char* granularity : {"7", "16", "60", "300"}) {
+        SCOPED_TRACE(granularity);
+        auto field = [&](int i, const char* tmpl, const char* more) {
+            return "[Line0_Field" + std::to_string(i) + "]\nFieldType=0\nTemplateName=" + tmpl +
+                   "\nAggFunc=Sum\nMultByGran=1\nForcGran=" + granularity + "\n" + more;
+        };
+        dir_.write("def.asc", "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=4\n" +
+                                  field(0, "Hits per Second", "") + field(1, "Throughput", "") +
+                                  field(2, "Hits per Second", "DivByDuration=1\n") +
+                                  "[Line0_Field3]\nFieldType=0\nTemplateName=Hits per Second\nAggFunc=Avg\n");
+        TSba_SummaryData doc(mgr_->GetFirstResult(), dir_.file("def.asc"));
+        doc.BuildData();
+        doc.Calculate();
+        auto value = [&](int i) { return dynamic_cast<TSba_GraphSQLField*>(doc.GetLine(0)->GetField(i))->FValue; };
+        EXPECT_NEAR(value(0), hits, 1e-9 * hits);
+        EXPECT_NEAR(value(1), bytes, 1e-9 * bytes);
+        EXPECT_NEAR(value(2), hits / duration, 1e-9 * hits / duration);
+        // A plain average stays the mean of the graph's points.
+        auto* avg = dynamic_cast<TSba_GraphSQLField*>(doc.GetLine(0)->GetField(3));
+        EXPECT_NEAR(avg->FValue, Value("SELECT Avg([" + FirstColumn(avg->TableNum) + "]) FROM [" + avg->TableNum + "]"),
+                    1e-9 * avg->FValue);
+    }
 }
 
 // The field of kind T whose FieldName is Name.
