@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "Rounding.h"
 #include "SbaSeriesInfo.h"
@@ -245,6 +246,18 @@ double TSba_SeriesInfo::GetSeriesMax(int32_t i) const {
 double TSba_SeriesInfo::GetSeriesAverage(int32_t i) const {
     const TDoubleArray values = RawValues(i);
     if (values.empty()) return 0;
+    const TSba_Series* s = GetSeries(i);
+    if (s && s->Stairs && s->XValues() && values.size() > 1) {
+        // Drawn as stairs, a point's value holds until the next point: the mean over the time spanned.
+        std::vector<size_t> order(values.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        const double* x = s->XValues();
+        std::stable_sort(order.begin(), order.end(), [x](size_t a, size_t b) { return x[a] < x[b]; });
+        double weighted = 0;
+        for (size_t k = 0; k + 1 < order.size(); ++k) weighted += values[order[k]] * (x[order[k + 1]] - x[order[k]]);
+        const double span = x[order.back()] - x[order.front()];
+        if (span > 0 && std::isfinite(weighted / span)) return weighted / span;
+    }
     double sum = 0;
     for (double v : values) sum += v;
     return sum / static_cast<double>(values.size());
