@@ -283,18 +283,19 @@ TEST_P(SummaryGraphs, TheValueDividedByTheDurationAndAGraphWithoutData) {
 }
 
 TEST_P(SummaryGraphs, ATotalIsTheSumOfWhatItCountsAndARatesAverageIsOverTheRun) {
-    // The run lasts 300 s: buckets of 7 and 16 s leave the last one partly covered, whose rate stands
-    // for the part covered.
+    // No bucket width below divides the run's length: the last bucket is partly covered, and its rate
+    // stands for the part covered.
     const double duration = mgr_->SessionEndTime;
-    ASSERT_EQ(duration, 300);
+    ASSERT_GT(duration, 0);
     const std::string sum = "SELECT Sum(w.[Value] * w.[Acount]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m "
                             "ON w.[Event ID] = m.[Event ID] WHERE m.[Event Name] = ";
     const double hits = Value(sum + "'Hits'");
     const double bytes = Value(sum + "'Throughput'");
     ASSERT_GT(hits, 0);
     ASSERT_GT(bytes, 0);
-    for (const char* granularity : {"7", "16", "60", "300"}) {
+    for (const char* granularity : {"8", "16", "60", "300"}) {
         SCOPED_TRACE(granularity);
+        ASSERT_NE(std::fmod(duration, StrToFloat(granularity)), 0);
         auto field = [&](int i, const char* tmpl, const char* more) {
             return "[Line0_Field" + std::to_string(i) + "]\nFieldType=0\nTemplateName=" + tmpl +
                    "\nAggFunc=Sum\nMultByGran=1\nForcGran=" + granularity + "\n" + more;
