@@ -22,10 +22,12 @@
 #include "PgTestServer.h"
 #include "Registry.h"
 #include "SbaChartDataInit.h"
+#include "SbaChartData.h"
 #include "SbaChartFactory.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader7.h"
 #include "SbaFilteredDuration.h"
+#include "SbaGranularity.h"
 #include "SbaGraphSQLField.h"
 #include "SbaMetaDataField.h"
 #include "SbaMultiGraphSpanField.h"
@@ -283,22 +285,26 @@ TEST_P(SummaryGraphs, TheValueDividedByTheDurationAndAGraphWithoutData) {
 }
 
 TEST_P(SummaryGraphs, ATotalIsTheSumOfWhatItCountsAndARatesAverageIsOverTheRun) {
-    // No bucket width below divides the run's length: the last bucket is partly covered, and its rate
-    // stands for the part covered.
+    // No bucket width below divides the run's length, and the last bucket holds hits: it is partly
+    // covered, and its rate stands for the part covered.
     const double duration = mgr_->SessionEndTime;
     ASSERT_GT(duration, 0);
+    const double lastHit = Value("SELECT Max(w.[End Time]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m "
+                                 "ON w.[Event ID] = m.[Event ID] WHERE m.[Event Name] = 'Hits'");
     const std::string sum = "SELECT Sum(w.[Value] * w.[Acount]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m "
                             "ON w.[Event ID] = m.[Event ID] WHERE m.[Event Name] = ";
     const double hits = Value(sum + "'Hits'");
     const double bytes = Value(sum + "'Throughput'");
     ASSERT_GT(hits, 0);
     ASSERT_GT(bytes, 0);
-    for (const char* granularity : {"8", "16", "60", "300"}) {
+    for (const char* granularity : {"45", "120", "200"}) {
         SCOPED_TRACE(granularity);
-        ASSERT_NE(std::fmod(duration, StrToFloat(granularity)), 0);
+        const double width = StrToFloat(granularity);
+        ASSERT_NE(std::fmod(duration, width), 0);
+        ASSERT_GE(lastHit, std::floor(duration / width) * width);
         auto field = [&](int i, const char* tmpl, const char* more) {
             return "[Line0_Field" + std::to_string(i) + "]\nFieldType=0\nTemplateName=" + tmpl +
-                   "\nAggFunc=Sum\nMultByGran=1\nForcGran=" + granularity + "\n" + more;
+                   "\nAggFunc=Sum\nMultByGran=1\n" + more;
         };
         dir_.write("def.asc", "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=4\n" +
                                   field(0, "Hits per Second", "") + field(1, "Throughput", "") +
@@ -306,8 +312,19 @@ TEST_P(SummaryGraphs, ATotalIsTheSumOfWhatItCountsAndARatesAverageIsOverTheRun) 
                                   "[Line0_Field3]\nFieldType=0\nTemplateName=Hits per Second\nAggFunc=Avg\n");
         TSba_SummaryData doc(mgr_->GetFirstResult(), dir_.file("def.asc"));
         doc.BuildData();
+        auto graph = [&](int i) { return dynamic_cast<TSba_GraphSQLField*>(doc.GetLine(0)->GetField(i)); };
+        for (int i = 0; i < 4; ++i) {
+            TSba_GranularityData* list = graph(i)->GetChartData()->GetGranularityList();
+            ASSERT_TRUE(list && list->Count() > 0);
+            std::string dimension, text;
+            uint8_t type = 0;
+            list->GetEntry(0, dimension, type, text);
+            list->Clear();
+            list->AddEntry(dimension, granularity, 2);
+            graph(i)->GetChartData()->DropResultTable();
+        }
         doc.Calculate();
-        auto value = [&](int i) { return dynamic_cast<TSba_GraphSQLField*>(doc.GetLine(0)->GetField(i))->FValue; };
+        auto value = [&](int i) { return graph(i)->FValue; };
         EXPECT_NEAR(value(0), hits, 1e-9 * hits);
         EXPECT_NEAR(value(1), bytes, 1e-9 * bytes);
         EXPECT_NEAR(value(2), hits / duration, 1e-9 * hits / duration);
