@@ -191,8 +191,9 @@ double BucketStartOf(const TGranularityStructure& g, double time, double& covere
 }
 
 // The graph of the template over the session's result, with the time granularity given (0 the
-// graph's own).
-TGraphRows BuildGraph(TSba_ResultMgr& session, const std::string& def, int granularity) {
+// graph's own); when asked, an average graph with the statistics columns of its values (minimum,
+// maximum, count, sum of squares) and a rate graph with its intervals.
+TGraphRows BuildGraph(TSba_ResultMgr& session, const std::string& def, int granularity, bool statistics = false) {
     TGraphRows g;
     // A graph of another graph's figures (per hit) is built with that graph; its own rows are compared.
     std::unique_ptr<TSba_SingleChartData> chart;
@@ -201,6 +202,11 @@ TGraphRows BuildGraph(TSba_ResultMgr& session, const std::string& def, int granu
     else
         chart = TSba_SingleChartData::CreateFromFile(session.GetFirstResult(), def, false);
     chart->SetUseQueryCache(false);
+    const std::string first = TMemIniFile(def).ReadString("SelectString0", "AggregateFunction", "");
+    if (statistics && !chart->ProduceRealStatis && (first == "Avg" || first == "SumG" || first == "CountG")) {
+        chart->ProduceRealStatis = true;
+        chart->RegenerateSelectString();
+    }
     if (granularity > 0) {
         TSba_GranularityData* list = chart->GetGranularityList();
         if (list && list->Count() > 0) {
@@ -337,8 +343,8 @@ TEST_P(ImportedFigures, EverySingleGraphGivesTheFiguresOfTheCompleteRows) {
         const std::string name = fs::path(def).stem().string();
         // A percentile over rows that stand for several samples is an approximation (see README).
         if (name == "Percentile") continue;
-        // A whole multiple of both aggregation granularities.
-        const TGraphRows expected = BuildGraph(*complete, def, 60);
+        // A whole multiple of both aggregation granularities; with the statistics of every value.
+        const TGraphRows expected = BuildGraph(*complete, def, 60, true);
         if (expected.Code != 0) continue;
         compared.insert(name);
         // The complete import of the current generation writes a web point's samples of one interval
@@ -350,7 +356,7 @@ TEST_P(ImportedFigures, EverySingleGraphGivesTheFiguresOfTheCompleteRows) {
             SCOPED_TRACE(name + ", " + kModeNames[mode]);
             TSba_ResultMgr* s = Session(mode);
             ASSERT_TRUE(s);
-            const TGraphRows got = BuildGraph(*s, def, 60);
+            const TGraphRows got = BuildGraph(*s, def, 60, true);
             if (intervalSums)
                 ASSERT_NO_FATAL_FAILURE(ExpectSameTotals(expected, got));
             else
