@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "AdoDataSet.h"
+#include "DbTypes.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "PathNames.h"
@@ -62,6 +63,27 @@ public:
 private:
     TSba_DatabaseDataModule* db_;
 };
+
+// A definition written before the statistics of a value read from aggregate columns names their
+// maximum "Maxsimum - <value>", the name the graphs without such columns still give: the statement
+// reads "Maximum - <value>" where a table has that column and none the old name.
+std::string WithMaximumColumns(std::string statement, const std::vector<std::string>& columns) {
+    static const std::string oldName = "[maxsimum - ", newName = "maximum - ";
+    std::vector<std::string> lower;
+    for (const std::string& c : columns) lower.push_back(LowerCase(c));
+    auto has = [&lower](const std::string& name) { return std::find(lower.begin(), lower.end(), name) != lower.end(); };
+    std::string text = LowerCase(statement);
+    for (size_t at = text.find(oldName); at != std::string::npos; at = text.find(oldName, at + 1)) {
+        const size_t end = text.find(']', at);
+        if (end == std::string::npos) break;
+        const std::string value = text.substr(at + oldName.size(), end - at - oldName.size());
+        if (!has(newName + value) || has("maxsimum - " + value)) continue;
+        // "[Maxsimum" loses its fifth character.
+        statement.erase(at + 4, 1);
+        text.erase(at + 4, 1);
+    }
+    return statement;
+}
 
 }  // namespace
 
@@ -328,10 +350,17 @@ bool TSba_MultiGraphField::Calculate() {
     {
         HiddenSqlErrors hidden(GraphDatabase());
         std::string reason;
+        std::vector<std::string> columns;
+        for (const std::string& table : tables)
+            if (!table.empty() && MetadataModule->OpenMetaDataQuery("SELECT * FROM " + QuoteName(table) + " WHERE 1 = 0")) {
+                TAdoDataSet& query = MetadataModule->MetaDataQuery();
+                for (int c = 0; c < query.FieldCount(); ++c) columns.push_back(query.Fields(c).FieldName());
+                query.Close();
+            }
         for (size_t k = 0; k < TemporarySelects.size(); ++k) {
             const std::string temp = kTempTablePrefix + std::to_string(k);
             MetadataModule->DropTable(temp);
-            const std::string statement = ReplaceTableNames(TemporarySelects[k], tables);
+            const std::string statement = WithMaximumColumns(ReplaceTableNames(TemporarySelects[k], tables), columns);
             if (IsSingleSelect(statement, temp, reason))
                 MetadataModule->CreateTableFromSql(statement, temp);
             else
@@ -339,7 +368,7 @@ bool TSba_MultiGraphField::Calculate() {
                                  std::to_string(k) + ": " + reason,
                              llWarning);
         }
-        std::string statement = ReplaceTableNames(JoinedSelectString, tables);
+        std::string statement = WithMaximumColumns(ReplaceTableNames(JoinedSelectString, tables), columns);
         TableNums = tables;
         if (DivByDuration)
             statement = ReplaceAll(statement, "Param1",

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -419,9 +420,9 @@ struct TSummaryFigures {
     TSba_TextRows Transactions, EndStatuses;
 };
 
-TSummaryFigures EvaluateSummary(TSba_ResultMgr& session) {
+TSummaryFigures EvaluateSummary(TSba_ResultMgr& session, const std::string& definition = "") {
     TSummaryFigures figures;
-    TSba_SummaryData doc(session.GetFirstResult(), runs->DataDir() + "AnalysisSummary.asc");
+    TSba_SummaryData doc(session.GetFirstResult(), definition.empty() ? runs->DataDir() + "AnalysisSummary.asc" : definition);
     doc.BuildData();
     doc.Calculate();
     for (auto& line : doc.Lines) {
@@ -460,6 +461,22 @@ TEST_P(ImportedFigures, EveryFieldOfTheSummaryGivesTheFiguresOfTheCompleteRows) 
             for (size_t c : {0, 1, 3, 4}) EXPECT_EQ(figures.Transactions[r][c], expected.Transactions[r][c]) << r;
         EXPECT_EQ(figures.EndStatuses, expected.EndStatuses);
     }
+}
+
+TEST_P(ImportedFigures, ASummaryDefinitionOfAnOlderSessionShowsTheSameTransactions) {
+    // The session's own definition, saved when the maximum's column was named "Maxsimum - ".
+    const std::string own = runs->DataDir() + "../FD1.asc";
+    std::string text = test::ReadWholeFile(runs->DataDir() + "AnalysisSummary.asc");
+    const size_t at = text.find("[Maximum - Response Time]");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 25, "[Maxsimum - Response Time]");
+    std::ofstream(own, std::ios::binary) << text;
+    TSba_ResultMgr* complete = Session(kComplete);
+    TSba_ResultMgr* aggregated = Session(kFiveSeconds);
+    ASSERT_TRUE(complete && aggregated);
+    const TSba_TextRows expected = EvaluateSummary(*complete).Transactions;
+    ASSERT_GT(expected.size(), 1u);
+    EXPECT_EQ(EvaluateSummary(*aggregated, own).Transactions, expected);
 }
 
 // The summary data's own figures of each transaction: passed, lowest and highest response time,
