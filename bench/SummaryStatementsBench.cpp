@@ -51,18 +51,19 @@ struct TStatement {
     const char* Reference;
 };
 
-// The fact rows aggregated by event and end status first; the names joined after.
+// The fact rows aggregated by event and end status first; the names joined after. A row counts for
+// its "Acount" samples, whose extremes and sum of squares its aggregate columns hold.
 const TStatement Statements[] = {
     {"TransactionSummary",
      "CREATE TABLE ref AS SELECT Sum(f.c) AS \"Transactions\", m.\"Event Name\", s.\"Transaction End Status\" "
-     "FROM (SELECT \"Event ID\", \"Status1\", Count(*) AS c FROM Event_meter GROUP BY \"Event ID\", \"Status1\") AS f "
+     "FROM (SELECT \"Event ID\", \"Status1\", Sum(Acount) AS c FROM Event_meter GROUP BY \"Event ID\", \"Status1\") AS f "
      "JOIN Event_map AS m ON f.\"Event ID\" = m.\"Event ID\" JOIN TransactionEndStatus AS s ON f.\"Status1\" = "
      "s.\"Status1\" WHERE m.\"Event Type\" = 'Transaction' GROUP BY m.\"Event Name\", s.\"Transaction End Status\" "
      "ORDER BY m.\"Event Name\", s.\"Transaction End Status\""},
     {"ResponseTimeSummary",
      "CREATE TABLE ref AS SELECT Sum(f.a)/Sum(f.n) AS \"Response Time\", Min(f.lo) AS lo, Max(f.hi) AS hi, "
      "Sum(f.n) AS n, Sum(f.sq) AS sq, m.\"Describe ID\", m.\"Event Name\" FROM (SELECT \"Event ID\", \"Status1\", "
-     "Sum(Value*Acount) AS a, Sum(Acount) AS n, Min(Value) AS lo, Max(Value) AS hi, Sum(Acount*Value*Value) AS sq "
+     "Sum(Value*Acount) AS a, Sum(Acount) AS n, Min(Aminimum) AS lo, Max(Amaximum) AS hi, Sum(AsumSq) AS sq "
      "FROM Event_meter GROUP BY \"Event ID\", \"Status1\") AS f JOIN Event_map AS m ON f.\"Event ID\" = "
      "m.\"Event ID\" JOIN TransactionEndStatus AS t ON f.\"Status1\" = t.\"Status1\" WHERE m.\"Event Type\" = "
      "'Transaction' AND t.\"Transaction End Status\" = 'Pass' GROUP BY m.\"Describe ID\", m.\"Event Name\" "
