@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "DbText.h"
 #include "FileSystem.h"
 #include "RegularFile.h"
 #include "SysUtils.h"
@@ -104,7 +105,7 @@ std::vector<std::pair<bool, std::string>> ParamTexts(const std::vector<Variant>&
         case VarType::Int64: out.emplace_back(true, std::to_string(v.AsInt64())); break;
         case VarType::Double:
         case VarType::Date: out.emplace_back(true, DoubleText(v.AsDouble())); break;
-        default: out.emplace_back(true, v.AsString()); break;
+        default: out.emplace_back(true, DbText(v.AsString())); break;
         }
     }
     return out;
@@ -199,6 +200,12 @@ void AppendCopyValue(std::string& out, std::string_view v) {
         from = i + 1;
     }
     out.append(v.data() + from, v.size() - from);
+}
+
+// A value for COPY's text format, its bytes outside UTF-8 taken as the file database takes them.
+void AppendCopyText(std::string& out, std::string_view v) {
+    if (IsDbText(v)) return AppendCopyValue(out, v);
+    AppendCopyValue(out, DbText(v));
 }
 
 }  // namespace
@@ -564,7 +571,9 @@ TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Va
     std::vector<const char*> values;
     for (const auto& [set, text] : texts) values.push_back(set ? text.c_str() : nullptr);
     silenceSec_ = 0;
-    if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+    // Its literals are stored as the parameters' texts are.
+    const std::string converted = IsDbText(sql) ? std::string() : DbText(sql);
+    if (!PQsendQueryParams(conn_, converted.empty() ? sql.c_str() : converted.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                            nullptr, 0))
         Lost();
     const bool limited = timeoutSec_ > 0;
@@ -824,7 +833,7 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
             size_t f = 0;
             for (;;) {
                 size_t cut = row.find(fieldTerminator, f);
-                AppendCopyValue(buffer, row.substr(f, cut == std::string_view::npos ? std::string_view::npos : cut - f));
+                AppendCopyText(buffer, row.substr(f, cut == std::string_view::npos ? std::string_view::npos : cut - f));
                 if (cut == std::string_view::npos) break;
                 buffer += '\t';
                 f = cut + fieldTerminator.size();
