@@ -28,6 +28,7 @@
 #include "SbaImportSummary.h"
 #include "SbaNewSessionConfig.h"
 #include "SbaResultMgr.h"
+#include "SbaServerDatabase.h"
 #include "SbaSessionLock.h"
 #include "SessionClient.h"
 #include "SessionRowCounts.h"
@@ -185,7 +186,9 @@ std::vector<std::string> SessionCompanions(const std::string& sessionFile) {
 }
 
 // Removes what a killed first import left of a new session: its database (a file or a server
-// database), the companions and the marker. EInOutError when a file stays.
+// database), its session file, the companions and the marker. EInOutError when a file stays;
+// Exception, with nothing removed, when the server database the marker names is not the one that
+// import made.
 void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_ImportMarker& marker,
                                   const DBConfigRec& sessionConfig) {
     DBConfigRec config = sessionConfig;
@@ -196,8 +199,15 @@ void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_Imp
     if (config.DBType == 2 && !config.DataBaseName.empty()) {
         TSba_DatabaseDataModule db(config);
         db.SetHideSqlErrors(true);
+        const std::string refusal = RefusedFirstImportDrop(db, config.DataBaseName, marker.DataBaseId,
+                                                           fs::absolute(sessionFile).lexically_normal().string());
+        if (!refusal.empty())
+            throw Exception("the database the import marker " + TSba_ImportMarker::FileName(sessionFile) +
+                            " names was not dropped: " + refusal + "; nothing was removed");
         db.DropDatabase("");
     }
+    std::error_code noFile;
+    if (fs::exists(sessionFile, noFile) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
     for (const std::string& path : SessionCompanions(sessionFile)) {
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !DeleteTree(path))
@@ -524,8 +534,6 @@ private:
     bool RemoveKilledFirstImport() {
         const std::string& sessionFile = paths_.SessionFile;
         try {
-            std::error_code ec;
-            if (fs::exists(sessionFile, ec) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
             RemoveInterruptedFirstImport(sessionFile, firstMarker_, mgr_->DBConfig);
             std::fprintf(stderr, "sba import: the leftovers of an interrupted first import of %s were removed\n",
                          sessionFile.c_str());

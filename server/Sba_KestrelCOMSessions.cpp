@@ -400,6 +400,7 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     }
     ini.WriteInteger(Workspace, "NumResults", data.GetCount());
     ini.UpdateFile();
+    data.RecordSave();
     // The file lists every result now: the last import's marker and lock go.
     data.ImportSaved();
     if (summary_) {
