@@ -84,8 +84,9 @@ std::set<int32_t> GraphFileNumbers(const std::string& dir, const std::string& se
 }
 
 // A fresh opening of the upgraded copy: its session file sound and at the current version, and
-// every result it lists loaded from its database.
-bool UpgradedCopyOpens(const std::string& sessionFile) {
+// every result it lists loaded from its database. The copy's file holds no password: the password
+// of the older file, which the upgrade logged in with, serves this opening too.
+bool UpgradedCopyOpens(const std::string& sessionFile, const std::string& password) {
     if (const std::string damage = SessionFileDamage(sessionFile); !damage.empty()) {
         WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgraded copy: " + damage, llError);
         return false;
@@ -94,6 +95,7 @@ bool UpgradedCopyOpens(const std::string& sessionFile) {
     TSba_ResultMgr check(true);
     check.SessionFile = sessionFile;
     check.LoadFromIni(ini);
+    if (check.DBConfig.CurrPswd.empty()) check.DBConfig.CurrPswd = password;
     if (check.VerNo != CurrentVersion) return false;
     const int32_t count = ReadSessionCount(ini, Workspace, "NumResults", 0, NumberedSections(ini, "Result"));
     try {
@@ -208,15 +210,18 @@ bool TSba_KestrelCOMInterface::UpgradeSession(const std::string& fileName) {
     // Everything the upgrade opened on the copy is let go before its files move.
     CloseAll();
     data.CloseDatabase();
-    upgraded = upgraded && data.VerNo == CurrentVersion && UpgradedCopyOpens(copy.SessionFile());
+    upgraded = upgraded && data.VerNo == CurrentVersion && UpgradedCopyOpens(copy.SessionFile(), data.DBConfig.CurrPswd);
     data.SessionFile = fileName;
     if (upgraded && !copy.Commit()) {
         WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + copy.Error, llError);
         upgraded = false;
     }
-    // The session data as the session file says now: the original one, or the upgraded one.
+    // The session data as the session file says now: the original one, or the upgraded one, whose
+    // opening still logs in with the older file's password (no later command has it).
+    const std::string password = data.DBConfig.CurrPswd;
     TMemIniFile ini(fileName);
     data.LoadFromIni(ini);
+    if (data.DBConfig.CurrPswd.empty()) data.DBConfig.CurrPswd = password;
     return upgraded;
 }
 

@@ -215,6 +215,15 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
             return false;
         }
     }
+    // The upgraded file is written as every save writes it: without the password (the upgrade
+    // itself logs in with the one read; from then on the credentials come from libpq's means).
+    if (FileExists(copySessionFile_)) {
+        TMemIniFile copy(copySessionFile_);
+        if (!copy.ReadString("Workspace", "CurrPswd", "").empty()) {
+            copy.WriteString("Workspace", "CurrPswd", "");
+            copy.UpdateFile();
+        }
+    }
     if (config.DBType == 2) {
         // The copy's name is written down before the database is made, so that a kill between
         // the two leaves nothing the next opening cannot find.
