@@ -254,12 +254,12 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
 
     if (result->ImportStatus != 0) {
         std::string message;
+        // The import error log it wrote, also of a cancelled import.
+        LastImportError = result->ImportErrorText;
         if (result->ImportStatus == 1) message = abortedText;
-        if (result->ImportStatus == 2) {
+        if (result->ImportStatus == 2)
             message = "Analysis failed to analyze result directory " + resultPath +
                       (result->ImportFailureReason.empty() ? "" : ": " + result->ImportFailureReason);
-            LastImportError = result->ImportErrorText;
-        }
         // Removal by the id of the run's own Result row touches no other result's rows.
         DiscardImport(index);
         if (marked && !first) TSba_ImportMarker::Remove(SessionFile);
@@ -425,8 +425,10 @@ TSba_Result* TSba_ResultMgr::LoadResult(TCustomIniFile& ini, const std::string& 
         database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
         database_->SetKeepDatabase(true);
         if (!database_->Connect(false)) {
+            // The database's reason follows (it names the database and the server, never a password).
+            const std::string why = database_->LastError();
             database_.reset();
-            throw Exception("File is read only");
+            throw Exception("File is read only" + (why.empty() ? std::string() : ": " + why));
         }
         if (DBConfig.DBType == 2) {
             try {
