@@ -21,6 +21,7 @@
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "FoundationInit.h"
+#include "ImportOutcome.h"
 #include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
@@ -101,6 +102,9 @@ std::string NewImportErrorLog(const std::vector<std::string>& before, const std:
         }
     return found.empty() ? std::string() : found.back();
 }
+
+// The first line of a text: the reason a server gives may run on with details and hints.
+std::string FirstLineOf(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
 
 // The lines of an import error log after its header line.
 std::vector<std::string> ErrorLogLines(const std::string& log) {
@@ -581,11 +585,21 @@ private:
             const TProgressWatcher watcher(*client_.Results, progress_, TWatchedCall::Import);
             hr = client_.Results->AddSba_Result(WideString(paths_.ResultFile).Get(), imported.PutOut());
         }
-        errorLog_ = NewImportErrorLog(logsBefore, paths_.ResultFolder.string() + "/");
+        // The result manager names the log of this import; imports in other processes write theirs
+        // into the same folder meanwhile.
+        std::string failure;
+        if (const TComPtr<ISba_ImportOutcome> outcome = client_.Results.As<ISba_ImportOutcome>()) {
+            WideString log, why;
+            if (SUCCEEDED(outcome->GetLastImportErrorLog(log.PutOut()))) errorLog_ = log.ToUtf8();
+            if (SUCCEEDED(outcome->GetLastImportFailure(why.PutOut()))) failure = FirstLineOf(why.ToUtf8());
+        } else {
+            errorLog_ = NewImportErrorLog(logsBefore, paths_.ResultFolder.string() + "/");
+        }
         if (imported) return true;
         const bool cancelled = interrupted;
         std::string text = "the result " + paths_.ResultFile + " was not imported";
         if (cancelled) text += ": Analysis of result directory " + paths_.ResultFile + " aborted by user";
+        else if (!failure.empty()) text += ": " + failure;
         if (FAILED(hr)) text += ": " + CallFailure("AddSba_Result", hr);
         // The result manager keeps a first import's marker once a connection to the server logged in.
         if (!existing_ && config_.DBType == 2 && !TSba_ImportMarker::Exists(paths_.SessionFile))
