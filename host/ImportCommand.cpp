@@ -390,8 +390,34 @@ struct TImportPaths {
     std::string Database;  // of the file kinds
 };
 
-// The paths of the request, or why there are none ("" when all is well).
+// Text for a message: control characters as "\x" + two hex digits.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+            continue;
+        }
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", u);
+        out += code;
+    }
+    return out;
+}
+
+bool HoldsControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// The paths of the request, or why there are none ("" when all is well). The session file keeps
+// the server's name and the paths one line each: none of them may hold a line end.
 std::string ResolveImportPaths(const TImportRequest& request, TImportPaths& paths) {
+    if (HoldsControlCharacter(request.Server))
+        return "the server name \"" + Printable(request.Server) + "\" holds a control character";
+    for (const std::string* path : {&request.Folder, &request.Session})
+        if (path->find_first_of("\r\n") != std::string::npos)
+            return "the path \"" + Printable(*path) + "\" holds a line end, which a session file cannot keep";
     std::error_code ec;
     if (!fs::is_directory(request.Folder, ec)) return "no result folder " + request.Folder;
     std::vector<fs::path> results;
@@ -407,6 +433,9 @@ std::string ResolveImportPaths(const TImportRequest& request, TImportPaths& path
     if (IsWithin(paths.SessionFolder, paths.ResultFolder))
         return "the session folder " + paths.SessionFolder.string() + " is the result folder " +
                paths.ResultFolder.string() + " or lies inside it";
+    // The result file's folder, as the session file lists it.
+    if (paths.ResultFile.find_first_of("\r\n") != std::string::npos)
+        return "the path \"" + Printable(paths.ResultFile) + "\" holds a line end, which a session file cannot keep";
     paths.Name = paths.SessionFolder.filename().string();
     paths.SessionFile = (paths.SessionFolder / (paths.Name + ".sba")).string();
     paths.Database = (paths.SessionFolder / (paths.Name + ".mdb")).string();
