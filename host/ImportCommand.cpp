@@ -123,8 +123,18 @@ std::vector<std::string> ErrorLogLines(const std::string& log) {
 void PrintFileProblems(const std::string& errorLog) {
     if (errorLog.empty()) return;
     std::vector<std::string> problems;
-    for (const std::string& line : ErrorLogLines(errorLog))
+    std::vector<std::string> refused;  // statements the database refused: their rows are missing
+    for (const std::string& line : ErrorLogLines(errorLog)) {
         if (line.compare(0, 7, "File :<") == 0) problems.push_back(line);
+        if (line.compare(0, 6, "75018 ") == 0) refused.push_back(line);
+    }
+    if (!refused.empty()) {
+        for (const std::string& line : refused) std::fprintf(stderr, "sba import: %s\n", line.c_str());
+        if (problems.empty()) {
+            std::fprintf(stderr, "sba import: import error log %s\nsba import: the result is incomplete\n", errorLog.c_str());
+            return;
+        }
+    }
     if (problems.empty()) {
         std::fprintf(stderr, "sba import: import error log %s\n", errorLog.c_str());
         return;
