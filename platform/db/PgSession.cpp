@@ -58,6 +58,12 @@ bool RecentlyUnanswered(const std::string& source) {
     return it != UnansweredServers().end() &&
            std::chrono::steady_clock::now() - it->second < std::chrono::seconds(UnansweredHoldSec);
 }
+// Whether a connection gave the server up after Since.
+bool UnansweredAfter(const std::string& source, std::chrono::steady_clock::time_point since) {
+    std::lock_guard lock(UnansweredMutex());
+    const auto it = UnansweredServers().find(source);
+    return it != UnansweredServers().end() && it->second > since;
+}
 
 [[noreturn]] void Raise(uint32_t number, const std::string& message, const std::string& sqlState = "",
                         int native = 0) {
@@ -506,6 +512,15 @@ void TPgSession::WaitSocket(TWait& w, bool forWrite) {
         w.CancelAt = now;
         SendCancel();
     }
+    // Another connection gave the server up since it last answered this one: no statement of the
+    // process waits for it any longer (each would wait its own grace, one after the other).
+    if (UnansweredAfter(source_, w.LastByte)) {
+        GiveUp();
+        Raise(cancel ? DB_E_CANCELED : E_FAIL_DB,
+              std::string(cancel ? "Operation cancelled" : "The connection was lost") + ": " + NoAnswerText() +
+                  "; the connection is closed",
+              "08006");
+    }
     if (w.CancelSent && now - w.CancelAt >= std::chrono::seconds(CancelGraceSec)) {
         // The server answers neither the statement nor the cancel: the connection is given up.
         GiveUp();
@@ -563,9 +578,10 @@ void TPgSession::Flush(TWait& w) {
 }
 
 TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Variant>& params) {
-    SettleCancel();
-    // Another connection gave the server up a moment ago: this one does not wait for it either.
+    // Another connection gave the server up a moment ago: this one does not wait for it either (nor
+    // for its own cancel to settle).
     if (!broken_ && RecentlyUnanswered(source_)) GiveUp();
+    SettleCancel();
     if (broken_) Raise(E_FAIL_DB, "The connection to the server was given up: " + NoAnswerText(), "08006");
     auto texts = ParamTexts(params);
     std::vector<const char*> values;
