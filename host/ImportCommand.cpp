@@ -689,19 +689,39 @@ private:
 
     // The rows per table, read from the saved database.
     bool PrintRows() {
+        const TMemIniFile saved(paths_.SessionFile);
+        config_.DataBaseName = saved.ReadString(Workspace, "DataBaseName", config_.DataBaseName);
         try {
-            config_.DataBaseName = TMemIniFile(paths_.SessionFile).ReadString(Workspace, "DataBaseName", config_.DataBaseName);
+            TSba_DatabaseDataModule db(config_);
+            if (!db.Connect(false)) throw Exception(db.LastError());
             std::printf("Imported %s into %s (session %s)\n", paths_.ResultFile.c_str(),
                         config_.DBType == 2 ? config_.DataBaseName.c_str() : paths_.Database.c_str(),
                         paths_.SessionFile.c_str());
-            TSba_DatabaseDataModule db(config_);
-            if (!db.Connect(false)) throw Exception(db.LastError());
             PrintRowsPerTable(db, heldRows_ ? &*heldRows_ : nullptr);
             std::fflush(stdout);
             PrintFileProblems(errorLog_);
         } catch (const std::exception& e) {
             std::fflush(stdout);
-            return Stop(ExitFailed, "the result was imported, but its rows cannot be counted: " + std::string(e.what()));
+            if (existing_)
+                return Stop(ExitFailed, "the result was imported, but its rows cannot be counted: " + std::string(e.what()));
+            // A first import whose database cannot be read now (its server went away meanwhile) is
+            // no session: it goes as a failed one does, its database marked for the next import.
+            TSba_ImportMarker marker;
+            marker.ResultID = 0;
+            marker.NewSession = true;
+            marker.DBType = config_.DBType;
+            marker.CurrServer = config_.CurrServer;
+            marker.DataBaseName = config_.DataBaseName;
+            marker.DataBaseId = saved.ReadString(Workspace, "DataBaseId", "");
+            std::string text = "the first import of " + paths_.ResultFile + " is taken back: its database cannot be read: " +
+                               e.what();
+            try {
+                if (config_.DBType == 2) marker.Write(paths_.SessionFile);
+            } catch (const std::exception& m) {
+                text += std::string("; the import marker was not written: ") + m.what();
+            }
+            madeFolder_.Keep = false;
+            return Stop(ExitFailed, text + DiscardNewSession());
         }
         return true;
     }
