@@ -20,7 +20,7 @@ std::string WarningsOf(const std::string& out, const std::string& number) {
 }
 
 // The texts of a column, in the order of Order, one per line.
-std::string Column(TAdoConnection& c, const std::string& table, const std::string& column, const std::string& order) {
+std::string NamesOfColumn(TAdoConnection& c, const std::string& table, const std::string& column, const std::string& order) {
     std::string text;
     for (auto rows = c.ExecuteQuery("SELECT [" + column + "] FROM [" + table + "] ORDER BY [" + order + "]"); !rows->Eof();
          rows->Next())
@@ -74,12 +74,12 @@ TEST_F(ImportCommandTest, NamesOutsideUtf8AndLongNamesGiveTheSameRowsOnBothKinds
         fileDb.Open();
         serverDb.SetConnectionString(test::PgConnectionString(database));
         serverDb.Open();
-        const std::string names = Column(fileDb, "Event_map", "Event Name", "Event ID");
-        EXPECT_EQ(Column(serverDb, "Event_map", "Event Name", "Event ID"), names);
-        EXPECT_EQ(Column(serverDb, "VuserGroup", "Group Name", "Group ID"), Column(fileDb, "VuserGroup", "Group Name", "Group ID"));
+        const std::string names = NamesOfColumn(fileDb, "Event_map", "Event Name", "Event ID");
+        EXPECT_EQ(NamesOfColumn(serverDb, "Event_map", "Event Name", "Event ID"), names);
+        EXPECT_EQ(NamesOfColumn(serverDb, "VuserGroup", "Group Name", "Group ID"), NamesOfColumn(fileDb, "VuserGroup", "Group Name", "Group ID"));
         // Stored as UTF-8, the bytes outside it read as code page 1252.
         if (std::string(c.name) != "long") {
-            EXPECT_NE((names + Column(fileDb, "VuserGroup", "Group Name", "Group ID")).find("Zq a \xc3\xbf\xc3\xbe b Qz"),
+            EXPECT_NE((names + NamesOfColumn(fileDb, "VuserGroup", "Group Name", "Group ID")).find("Zq a \xc3\xbf\xc3\xbe b Qz"),
                       std::string::npos);
         }
         // The graph's name column holds the longest name the import keeps, on both kinds.
@@ -88,6 +88,23 @@ TEST_F(ImportCommandTest, NamesOutsideUtf8AndLongNamesGiveTheSameRowsOnBothKinds
         EXPECT_EQ(g.status, 0) << g.out;
         EXPECT_EQ(g.out.find(" (0 measurements)"), std::string::npos) << g.out;
     }
+}
+
+// A result folder whose name holds backslashes (a\b\c holding a\b\c.sbr): on this system they are
+// part of the name, and both kinds import the run whole.
+TEST_F(ImportCommandTest, AResultFolderWithBackslashesImportsOnBothKinds) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " 'a\\b\\c' seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("a\\b\\c/a\\b\\c.sbr")));
+    const RunResult f = Shell(Bin("sba") + " import 'a\\b\\c' --session f", dir.str());
+    const RunResult p = Shell(Bin("sba") + " import 'a\\b\\c' --session p --server " + test::PgServerSource(), dir.str());
+    const std::string database = TMemIniFile(dir.file("p/p.sba")).ReadString("Workspace", "DataBaseName", "");
+    if (!database.empty()) DropServerDatabase(database);
+    ASSERT_EQ(f.status, 0) << f.out;
+    ASSERT_EQ(p.status, 0) << p.out;
+    EXPECT_EQ(RowsIn(p.out), RowsIn(f.out)) << p.out;
+    EXPECT_EQ(RowsIn(f.out)["Result"], "1") << f.out;
+    EXPECT_NE(RowsIn(f.out)["VuserEvent_meter"], "") << f.out;
 }
 
 }  // namespace

@@ -55,6 +55,45 @@ TEST_F(ImportServerRefusalsTest, ARefusedLogInSaysTheServersReason) {
     EXPECT_NE(opened.out.find(database), std::string::npos) << opened.out;
 }
 
+// A server shut down during a first import, at several moments after the session's database was
+// made: the import fails, and of the session at most the import marker stays, never a session file
+// that lists the result.
+TEST_F(ImportServerRefusalsTest, AServerStoppedDuringAFirstImportLeavesNoListedSession) {
+    using Clock = std::chrono::steady_clock;
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=4 vusers=40 hosts=2 duration=3600", dir.str()).status, 0);
+    for (const int afterMs : {0, 600, 1200}) {
+        SCOPED_TRACE(afterMs);
+        test::TPgThrowAwayServer server;
+        if (!server.Problem().empty()) GTEST_SKIP() << "No server of the test's own: " << server.Problem();
+        const std::string folder = "s" + std::to_string(afterMs);
+        fs::create_directories(dir.file(folder));
+        TBackgroundRun run({Bin("sba"), "import", "run", "--session", folder + "/run.sba", "--server", server.Source()},
+                           dir.str(), dir.file(folder + ".out"));
+        bool made = false;
+        for (const Clock::time_point start = Clock::now();
+             !made && run.Running() && Clock::now() - start < std::chrono::seconds(120);) {
+            const std::string named =
+                LowerCase(TMemIniFile(dir.file(folder + "/run/run.imp")).ReadString("Import", "DataBaseName", ""));
+            TAdoConnection c;
+            c.ConnectionTimeout = 5;
+            c.SetConnectionString("Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=postgres;Data Source=" +
+                                  server.Source());
+            c.Open();
+            made = !named.empty() && !c.ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = '" + named + "'")->Eof();
+            if (!made) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(made) << run.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        server.StopFast();
+        const int status = run.Wait();
+        const std::string out = run.Output();
+        if (status == 0) continue;  // the import ended before the server went
+        EXPECT_EQ(status, 3) << out;
+        const std::string left = fs::exists(dir.file(folder + "/run")) ? Entries(dir.file(folder + "/run")) : "";
+        EXPECT_TRUE(left.empty() || left == "run.imp\n") << left << out;
+    }
+}
+
 // A session whose database was dropped on the server: its opening names the database and the
 // server, and makes no database of that name.
 TEST_F(ImportCommandTest, ASessionWhoseDatabaseIsGoneSaysSo) {

@@ -210,7 +210,7 @@ std::string EncodedPath(const std::string& path) {
     return out;
 }
 
-int HexDigit(char c) {
+int PathHexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -225,7 +225,7 @@ std::string DecodedPath(const std::string& text) {
             out += text[i];
             continue;
         }
-        const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1, low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+        const int high = i + 2 < text.size() ? PathHexDigit(text[i + 1]) : -1, low = high >= 0 ? PathHexDigit(text[i + 2]) : -1;
         if (low < 0) return "";
         out += static_cast<char>(high * 16 + low);
         i += 2;
