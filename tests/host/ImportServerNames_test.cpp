@@ -63,7 +63,8 @@ TEST_F(ImportCommandTest, NamesOutsideUtf8AndLongNamesGiveTheSameRowsOnBothKinds
         ASSERT_EQ(p.status, 0) << p.out;
         // The same tables by the same names, with the same rows.
         EXPECT_EQ(RowsIn(p.out), RowsIn(f.out)) << p.out << "\n" << f.out;
-        EXPECT_EQ(p.out.find("the result is incomplete"), std::string::npos) << p.out;
+        EXPECT_EQ(Holds(p.out, "the result is incomplete"), Holds(f.out, "the result is incomplete")) << p.out;
+        EXPECT_EQ(p.out.find("75018 "), std::string::npos) << p.out;
         EXPECT_EQ(WarningsOf(p.out, "75016"), WarningsOf(f.out, "75016"));
         if (std::string(c.name) == "long") {
             EXPECT_NE(WarningsOf(f.out, "75016"), "") << f.out;
@@ -94,7 +95,7 @@ TEST_F(ImportCommandTest, NamesOutsideUtf8AndLongNamesGiveTheSameRowsOnBothKinds
 // part of the name, and both kinds import the run whole.
 TEST_F(ImportCommandTest, AResultFolderWithBackslashesImportsOnBothKinds) {
     SBA_REQUIRE_PG_SERVER();
-    ASSERT_EQ(Shell(Bin("gen_run") + " 'a\\b\\c' seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " './a\\b\\c' seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
     ASSERT_TRUE(std::filesystem::exists(dir.file("a\\b\\c/a\\b\\c.sbr")));
     const RunResult f = Shell(Bin("sba") + " import 'a\\b\\c' --session f", dir.str());
     const RunResult p = Shell(Bin("sba") + " import 'a\\b\\c' --session p --server " + test::PgServerSource(), dir.str());

@@ -34,11 +34,11 @@ protected:
             }
         }
     }
-    // Imports the run into a new server session (the session file's path relative to the folder);
-    // the name of its database.
-    std::string ImportNew(const std::string& sessionFile, const std::string& run = "run") {
+    // Imports the run into a new server session (--session Session, the session file SessionFile,
+    // relative to the folder); the name of its database.
+    std::string ImportNew(const std::string& session, const std::string& sessionFile) {
         const RunResult r =
-            Shell(Bin("sba") + " import " + run + " --session " + sessionFile + " --server " + test::PgServerSource(), dir.str());
+            Shell(Bin("sba") + " import run --session " + session + " --server " + test::PgServerSource(), dir.str());
         EXPECT_EQ(r.status, 0) << r.out;
         const std::string name = Workspace(sessionFile, "DataBaseName");
         if (!name.empty()) made_.push_back(name);
@@ -56,12 +56,12 @@ protected:
 TEST_F(ImportServerOwnershipTest, AnEditedMarkerNeverDropsAnotherSessionsDatabase) {
     SBA_REQUIRE_PG_SERVER();
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
-    const std::string aDatabase = ImportNew("a/a.sba");
+    const std::string aDatabase = ImportNew("a", "a/a.sba");
     ASSERT_FALSE(aDatabase.empty());
     const std::string aId = Workspace("a/a.sba", "DataBaseId");
     ASSERT_FALSE(aId.empty());
     const std::string before = StateOfServerDatabase(aDatabase);
-    ASSERT_NE(before.find("Event_meter="), std::string::npos) << before;
+    ASSERT_NE(before.find("event_meter="), std::string::npos) << before;
 
     struct TCase {
         const char* name;
@@ -105,7 +105,7 @@ TEST_F(ImportServerOwnershipTest, ACopiedSessionFolderIsRefusedWithTheOriginalsD
     SBA_REQUIRE_PG_SERVER();
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
     ASSERT_EQ(Shell(Bin("gen_run") + " run2 seed=6 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
-    const std::string database = ImportNew("A/s.sba");
+    const std::string database = ImportNew("A/s.sba", "A/s/s.sba");
     ASSERT_FALSE(database.empty());
     ASSERT_EQ(Workspace("A/s/s.sba", "DataBaseSaves"), "1");
     const std::string before = StateOfServerDatabase(database);

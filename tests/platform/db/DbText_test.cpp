@@ -6,6 +6,7 @@
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
+#include "DbBackend.h"
 #include "DbText.h"
 #include "TestSupport.h"
 
@@ -36,6 +37,7 @@ TEST(DbText, BytesOutsideUtf8AreReadAsCodePage1252) {
 // A file database takes the text of a parameter and of a literal alike: one row is found by both.
 TEST(DbText, AFileDatabaseStoresParametersAndLiteralsAlike) {
     test::TempDir dir;
+    CreateSqliteDatabaseFile(dir.file("t.mdb"));
     TAdoConnection db;
     db.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.file("t.mdb"));
     db.Open();
