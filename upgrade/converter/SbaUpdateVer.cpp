@@ -102,6 +102,21 @@ std::string TSba_ConvertVersion::SessionFolder() const {
 
 bool TSba_ConvertVersion::FileKind() const { return sessionDatabase_->DBType() != 2; }
 
+std::string TSba_ConvertVersion::DatabaseOfSession() const {
+    return FileKind() ? resultMgr_->DBConfig.DBPath
+                      : "the server database " + resultMgr_->DBConfig.DataBaseName + " on " + resultMgr_->DBConfig.CurrServer;
+}
+
+void TSba_ConvertVersion::NoteFailure(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(trailMutex_);
+    if (failure_.empty()) failure_ = text;
+}
+
+std::string TSba_ConvertVersion::Failure() const {
+    const std::lock_guard<std::mutex> lock(trailMutex_);
+    return failure_;
+}
+
 bool TSba_ConvertVersion::Run() {
     succeeded_ = true;
     Screen().SetCursor(crHourGlass);
@@ -164,6 +179,7 @@ void TSba_ConvertVersion::Execute() {
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.Execute - the conversion failed at version " +
                          IntToStr(currentVersion_) + ": " + e.what(), 1);
+        NoteFailure(e.what());
         succeeded_ = false;
     } catch (...) {
         succeeded_ = false;
@@ -235,6 +251,7 @@ bool TSba_ConvertVersion::ReloadResults() {
             made = resultMgr_->LoadResult(ini, "Result" + IntToStr(i)) != nullptr;
         } catch (const std::exception& e) {
             WriteLogLine("TSba_ConvertVersion.ReloadResults - Result" + IntToStr(i) + ": " + e.what(), 1);
+            NoteFailure(SessionFile() + ": [Result" + IntToStr(i) + "]: " + e.what());
         }
         if (!made) {
             SilentShowMessage("Failed to open session");
@@ -255,6 +272,7 @@ bool TSba_ConvertVersion::ExecSet(const std::vector<std::string>& statements, co
             Exec(sql);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("TSba_ConvertVersion.") + what + " - " + sql + ": " + e.what(), 1);
+            NoteFailure(DatabaseOfSession() + ": " + e.what() + " (" + sql + ")");
             return false;
         }
     }

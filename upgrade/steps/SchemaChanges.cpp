@@ -90,6 +90,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
             AppendPair(sessionDatabase_->Connection(), "TransactionEndStatus", 2, "Abort");
         } catch (const std::exception& e) {
             WriteLogLine("TSba_ConvertVersion.AlterTables - " + std::string(e.what()), 1);
+            NoteFailure(DatabaseOfSession() + ": " + e.what());
             return false;
         }
         return ExecSet({"ALTER TABLE Event_meter ADD COLUMN [Uniq Handle] double;",
@@ -171,6 +172,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
         metadataModule_->DropTable("AllIds");
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.AlterTables - AllIds: " + std::string(e.what()), 1);
+        NoteFailure(DatabaseOfSession() + ": " + e.what());
         return false;
     }
     const std::string joinCondition =
@@ -186,6 +188,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
         metadataModule_->DropTable("AllIds");
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.AlterTables - AllIds: " + std::string(e.what()), 1);
+        NoteFailure(DatabaseOfSession() + ": " + e.what());
         return false;
     }
     progressAt(0.7);
@@ -226,6 +229,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
             FoldTpsEvents();
         } catch (const std::exception& e) {
             WriteLogLine("TSba_ConvertVersion.FoldTpsEvents - " + std::string(e.what()), 1);
+            NoteFailure(DatabaseOfSession() + ": " + e.what());
             return false;
         }
     }

@@ -202,4 +202,10 @@ void SetServerDatabaseId(TAdoConnection& server, const std::string& database, co
     server.Execute("COMMENT ON DATABASE " + QuoteName(database) + " IS " + QuoteSqlString(IdMark + id));
 }
 
+std::string ServerDatabaseOid(TAdoConnection& server, const std::string& database) {
+    auto rows = server.ExecuteQuery("SELECT CAST(oid AS bigint) FROM pg_database WHERE datname = " +
+                                    QuoteSqlString(LowerCase(database)));
+    return rows->Eof() || rows->Fields(0).IsNull() ? "" : rows->Fields(0).AsString();
+}
+
 }  // namespace sba

@@ -38,5 +38,8 @@ std::string NewServerDatabaseId();
 std::string ServerDatabaseId(TAdoConnection& server, const std::string& database);
 // Records the id in the named database. Raises EDatabaseError.
 void SetServerDatabaseId(TAdoConnection& server, const std::string& database, const std::string& id);
+// The server's own number of the named database ("" when there is none of that name): a database
+// made anew under the same name has another.
+std::string ServerDatabaseOid(TAdoConnection& server, const std::string& database);
 
 }  // namespace sba
