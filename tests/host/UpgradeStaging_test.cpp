@@ -5,10 +5,12 @@
 // saved graph it cannot re-create goes in as it was), and a full disk names the file and the reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "AdoDataSet.h"
 #include "CommandRuns.h"
 #include "PgTestServer.h"
+#include "SysUtils.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -51,6 +54,25 @@ std::string NoiseBytes(size_t size) {
     return bytes;
 }
 
+// The entries that differ between two states, one per line; the lock of the commands is none.
+std::string Differing(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
+    std::string names;
+    for (const auto& [name, bytes] : a)
+        if (!name.ends_with(".lck") && (!b.count(name) || b.at(name) != bytes)) names += name + "\n";
+    for (const auto& [name, bytes] : b)
+        if (!name.ends_with(".lck") && !a.count(name)) names += name + " (new)\n";
+    return names;
+}
+
+// The entries of State below Prefix and those named in Names.
+std::map<std::string, std::string> Part(const std::map<std::string, std::string>& state, const std::string& prefix,
+                                        const std::vector<std::string>& names) {
+    std::map<std::string, std::string> part;
+    for (const auto& [name, bytes] : state)
+        if (name.rfind(prefix, 0) == 0 || std::find(names.begin(), names.end(), name) != names.end()) part[name] = bytes;
+    return part;
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t p = 0; (p = text.find(from, p)) != std::string::npos; p += to.size()) text.replace(p, from.size(), to);
     return text;
@@ -58,13 +80,14 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 bool HasServer() { return test::PgServerProblem().empty(); }
 
+// One connection for the process, left to its end (the setting drops its databases in its destructor).
 TAdoConnection& ServerConnection() {
-    static TAdoConnection c;
-    if (!c.Connected()) {
-        c.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
-        c.Open();
+    static TAdoConnection* const c = new TAdoConnection;
+    if (!c->Connected()) {
+        c->SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+        c->Open();
     }
-    return c;
+    return *c;
 }
 
 std::string ServerValue(const std::string& sql) {
@@ -73,14 +96,14 @@ std::string ServerValue(const std::string& sql) {
 }
 
 bool DatabaseStands(const std::string& name) {
-    return ServerValue("SELECT COUNT(*) FROM pg_database WHERE datname = '" + name + "'") == "1";
+    return ServerValue("SELECT COUNT(*) FROM pg_database WHERE datname = LOWER('" + name + "')") == "1";
 }
 
 void DropDatabase(const std::string& name) { ServerConnection().Execute("DROP DATABASE IF EXISTS [" + name + "]"); }
 
 // The databases a server session's file and its staging folder's note name.
 std::vector<std::string> DatabasesNamedIn(const std::string& folder) {
-    std::vector<std::string> names;
+    std::set<std::string> names;
     for (const auto& [file, bytes] : EntriesWithBytes(folder)) {
         if (!file.ends_with(".sba") && !file.ends_with(".ini")) continue;
         for (const char* key : {"DataBaseName=", "Original=", "Copy="})
@@ -88,10 +111,10 @@ std::vector<std::string> DatabasesNamedIn(const std::string& folder) {
                  at = bytes.find(std::string("\n") + key, at + 1)) {
                 const size_t from = at + 1 + std::strlen(key);
                 std::string name = bytes.substr(from, bytes.find_first_of("\r\n", from) - from);
-                if (!name.empty()) names.push_back(name);
+                if (!name.empty()) names.insert(LowerCase(name));
             }
     }
-    return names;
+    return {names.begin(), names.end()};
 }
 
 // A server database that planted notes name: on the test server when there is one (with an id, as
@@ -110,6 +133,11 @@ struct TOtherDatabase {
         ServerConnection().Execute("CREATE DATABASE [" + name + "]");
         ServerConnection().Execute("COMMENT ON DATABASE [" + name + "] IS 'sba session " + id + "'");
         oid = ServerValue("SELECT CAST(oid AS bigint) FROM pg_database WHERE datname = '" + name + "'");
+    }
+    TOtherDatabase(const TOtherDatabase&) = delete;
+    TOtherDatabase& operator=(const TOtherDatabase&) = delete;
+    ~TOtherDatabase() {
+        if (HasServer()) DropDatabase(name);
     }
     bool Stands() const { return !HasServer() || DatabaseStands(name); }
 };
@@ -210,7 +238,7 @@ TEST(UpgradeStaging, StagingFoldersNoUpgradeOfThisSessionWroteAreLeftAloneAndNam
         s.KillUpgradeAt("sdonorlist", "listed");
         for (const char* donor : {"sdonorcopy", "sdonorlist"})
             for (const std::string& name : DatabasesNamedIn(s.File(donor))) serverDonors.push_back(name);
-        ASSERT_EQ(serverDonors.size(), 6u);
+        ASSERT_EQ(serverDonors.size(), 4u);
     }
     const auto note = [](const TPlant& p, const std::string& file) {
         return "[Server]\nCurrServer=" + p.other.server + "\nWinIntSec=1\n" + file;
@@ -268,18 +296,25 @@ TEST(UpgradeStaging, StagingFoldersNoUpgradeOfThisSessionWroteAreLeftAloneAndNam
             c.plant(TPlant{staging, name, other});
             const auto before = EntriesWithBytes(folder);
             const RunResult r = s.Run("session " + name);
-            EXPECT_TRUE(Holds(r.out, "sba session: The folder " + staging + " was left alone: " + c.why)) << r.out;
+            const std::string shown = name + "/" + name + ".upgrade";
+            EXPECT_TRUE(Holds(r.out, "sba session: The folder " + shown + " was left alone: " + c.why)) << r.out;
+            const auto after = EntriesWithBytes(folder);
             if (older) {
+                // Refused: every file as it was.
                 EXPECT_EQ(r.status, 3) << r.out;
-                EXPECT_TRUE(Holds(r.out, "Failed to convert session: The folder " + staging +
+                EXPECT_TRUE(Holds(r.out, "Failed to convert session: The folder " + shown +
                                              " stands in the place of the upgrade's copy and is no copy of ours: move it "
                                              "out of the session folder"))
                     << r.out;
+                EXPECT_EQ(Differing(before, after), "");
             } else {
+                // Opened as it is (the opening writes its caches): the staging folder, the session file and
+                // its database as they were.
                 EXPECT_EQ(r.status, 0) << r.out;
                 EXPECT_TRUE(Holds(r.out, "graph 1: Average Transaction Response Time")) << r.out;
+                const std::vector<std::string> own = {name + ".sba", name + ".mdb"};
+                EXPECT_EQ(Differing(Part(before, name + ".upgrade", own), Part(after, name + ".upgrade", own)), "");
             }
-            EXPECT_EQ(EntriesWithBytes(folder), before);
             EXPECT_TRUE(other.Stands());
             for (const std::string& database : serverDonors) EXPECT_TRUE(DatabaseStands(database)) << database;
         }
@@ -288,6 +323,7 @@ TEST(UpgradeStaging, StagingFoldersNoUpgradeOfThisSessionWroteAreLeftAloneAndNam
     for (const char* donor : {"donor", "sdonorcopy", "sdonorlist"}) {
         if (!fs::exists(s.File(donor))) continue;
         const RunResult r = s.Run(std::string("session ") + donor);
+        s.Remember(s.File(donor));
         EXPECT_EQ(r.status, 0) << donor << "\n" << r.out;
         EXPECT_FALSE(Holds(r.out, "left alone")) << r.out;
     }
@@ -323,7 +359,7 @@ TEST(UpgradeStaging, ACopiedFolderOfAnInterruptedUpgradeLeavesItsStagingFolderAl
         RunResult r = s.Run("session elsewhere/" + name);
         EXPECT_EQ(r.status, 3) << r.out;
         EXPECT_TRUE(Holds(r.out, name + ".upgrade was left alone: its note was written in another folder")) << r.out;
-        EXPECT_EQ(EntriesWithBytes(s.File("elsewhere/" + name)), before);
+        EXPECT_EQ(Differing(before, EntriesWithBytes(s.File("elsewhere/" + name))), "");
         for (const std::string& database : named) EXPECT_TRUE(DatabaseStands(database)) << database;
 
         r = s.Run("session " + name);
@@ -361,14 +397,15 @@ TEST(UpgradeStaging, FilesEditedAfterTheSwapListAreKeptAsideAndNamed) {
         const std::string folder = s.WriteOld(c.name, 4, c.server);
         s.KillUpgradeAt(c.name, "listed");
         const std::vector<std::string> named = c.server ? DatabasesNamedIn(folder) : std::vector<std::string>{};
-        const std::string file = folder + "/" + Replaced(c.file, "@", c.name);
+        const std::string shown = std::string(c.name) + "/" + Replaced(c.file, "@", c.name);
+        const std::string file = s.File(shown);
         ASSERT_TRUE(Holds(ReadFile(folder + "/" + c.name + ".upgrade/swap.lst"), "R " + Replaced(c.file, "@", c.name)));
         const std::string edited = ReadFile(file) + "\n[Edited]\nBy=hand\n";
         PutFile(file, edited);
         const RunResult r = s.Run(std::string("session ") + c.name);
         EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_TRUE(Holds(r.out, "sba session: " + file + " changed after the upgrade copied it: the edited file was kept as " +
-                                     file + ".edited, and the upgraded one replaces it"))
+        EXPECT_TRUE(Holds(r.out, "sba session: " + shown + " changed after the upgrade copied it: the edited file was kept as " +
+                                     shown + ".edited, and the upgraded one replaces it"))
             << r.out;
         EXPECT_EQ(ReadFile(file + ".edited"), edited);
         EXPECT_FALSE(Holds(ReadFile(file), "[Edited]"));
@@ -428,10 +465,10 @@ TEST(UpgradeStaging, AnUpgradedCopyThatDoesNotOpenIsNotSwappedIn) {
                 EXPECT_TRUE(Holds(r.out, "version: current")) << r.out;
                 EXPECT_TRUE(Holds(r.out, name + c.named)) << r.out;
             } else {
-                EXPECT_TRUE(Holds(r.out, "Failed to convert session: the upgraded copy does not open: " +
-                                             s.File(name) + "/" + name))
+                EXPECT_TRUE(Holds(r.out, "Failed to convert session: the upgraded copy does not open: " + name + "/" +
+                                             name + c.named))
                     << r.out;
-                EXPECT_EQ(EntriesWithBytes(folder), before);
+                EXPECT_EQ(Differing(before, EntriesWithBytes(folder)), "");
             }
         }
 }
@@ -454,9 +491,10 @@ TEST(UpgradeStaging, AFullDiskDuringAnUpgradeNamesTheFileAndTheReason) {
                                size / 512, size / 256}) {
         const std::string m = "fs" + std::to_string(mounts.size());
         fs::create_directories(s.File(m));
-        script += "mount -t tmpfs -o size=" + std::to_string(kb + 4) + "k none " + m + " || exit 9; cp -a full " + m +
-                  "/ 2>/dev/null; timeout -s KILL 120 " + s.Sba("session " + m + "/full") + " > " + m +
-                  ".out 2>&1; echo $? > " + m + ".rc; cp -a " + m + "/full " + m + ".after; ";
+        // Only a session that fits is opened.
+        script += "mount -t tmpfs -o size=" + std::to_string(kb + 4) + "k none " + m + " || exit 9; if cp -a full " + m +
+                  "/ 2>/dev/null; then timeout -s KILL 120 " + s.Sba("session " + m + "/full") + " > " + m +
+                  ".out 2>&1; echo $? > " + m + ".rc; cp -a " + m + "/full " + m + ".after; fi; ";
         mounts.push_back(m);
     }
     ASSERT_EQ(Shell("unshare -r -m sh -c '" + script + "'", s.dir.str()).status, 0);
@@ -464,7 +502,8 @@ TEST(UpgradeStaging, AFullDiskDuringAnUpgradeNamesTheFileAndTheReason) {
     for (const std::string& m : mounts) {
         SCOPED_TRACE(m);
         const std::string out = ReadFile(s.File(m + ".out")), rc = ReadFile(s.File(m + ".rc"));
-        if (!fs::exists(s.File(m + ".after/full.sba"))) continue;  // the session did not fit before the upgrade
+        // The session did not fit, or left no room for the lock of the commands.
+        if (!fs::exists(s.File(m + ".rc")) || Holds(out, "cannot be locked")) continue;
         if (rc == "0\n") {
             EXPECT_TRUE(Holds(ReadFile(s.File(m + ".after/full.sba")), "VerNo=7")) << out;
             continue;
@@ -476,7 +515,7 @@ TEST(UpgradeStaging, AFullDiskDuringAnUpgradeNamesTheFileAndTheReason) {
         EXPECT_TRUE(Holds(out, "No space left on device") || Holds(out, "database or disk is full")) << out;
         auto after = EntriesWithBytes(s.File(m + ".after"));
         after.erase("full.lck");
-        EXPECT_EQ(after, original) << out;
+        EXPECT_EQ(Differing(original, after), "") << out;
     }
     EXPECT_GT(failed, 0);
 }

@@ -51,7 +51,7 @@ TSba_ConvertVersion::TSba_ConvertVersion(TSba_ResultMgr* resultMgr) : resultMgr_
     sessionDatabase_ = std::make_unique<TSba_DatabaseDataModule>(resultMgr_->DBConfig);
     sessionDatabase_->SetAttached(true);
     sessionDatabase_->SetKeepDatabase(true);
-    sessionDatabase_->Connect(false);
+    if (!sessionDatabase_->Connect(false)) NoteFailure(sessionDatabase_->LastError());
 
     isSummaryData_ = resultMgr_->IsSummaryData;
     metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
