@@ -266,13 +266,13 @@ void TSba_ConvertVersion::Exec(const std::string& sql) {
     sessionDatabase_->Connection().Execute(sql, affected);
 }
 
-bool TSba_ConvertVersion::ExecSet(const std::vector<std::string>& statements, const char* what) {
+bool TSba_ConvertVersion::ExecSet(const std::vector<std::string>& statements, const char* what, bool mayFail) {
     for (const std::string& sql : statements) {
         try {
             Exec(sql);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("TSba_ConvertVersion.") + what + " - " + sql + ": " + e.what(), 1);
-            NoteFailure(DatabaseOfSession() + ": " + e.what() + " (" + sql + ")");
+            if (!mayFail) NoteFailure(DatabaseOfSession() + ": " + e.what() + " (" + sql + ")");
             return false;
         }
     }

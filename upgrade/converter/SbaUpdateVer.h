@@ -137,8 +137,9 @@ private:
     void ConvertTerminated();
     // Runs one statement on the session database's connection; raises on failure.
     void Exec(const std::string& sql);
-    // Runs the statements in order; the first failure is logged and ends the set with false.
-    bool ExecSet(const std::vector<std::string>& statements, const char* what);
+    // Runs the statements in order; the first failure is logged and ends the set with false (and
+    // is the conversion's failure unless the set MayFail).
+    bool ExecSet(const std::vector<std::string>& statements, const char* what, bool mayFail = false);
     bool FileKind() const;
     // Keeps the first failure's text for Failure.
     void NoteFailure(const std::string& text);

@@ -313,6 +313,11 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
             return false;
         }
     }
+    if (config.DBType != 2 && FileGetAttr(TSba_ResultMgr::SessionStem(sessionFile_) + "mdb") < 0) {
+        Error = "The session's database " + TSba_ResultMgr::SessionStem(sessionFile_) + "mdb is missing";
+        Discard();
+        return false;
+    }
     // Every original the swap may replace or delete, as found before it is copied.
     for (const std::string& name : names) note_.Originals[name] = FileIdentity(folder_ + name);
     for (const char* ending : {"mdb-wal", "mdb-shm", "mdb-journal"})

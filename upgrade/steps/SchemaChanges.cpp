@@ -155,7 +155,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
                  "AlterTables"))
         return false;
     // A session that has the row already keeps it.
-    ExecSet({"INSERT INTO [Event_path] VALUES(-1,'Unknown');"}, "AlterTables");
+    ExecSet({"INSERT INTO [Event_path] VALUES(-1,'Unknown');"}, "AlterTables", true);
     if (summary &&
         !ExecSet({"UPDATE [Event_meter] SET [Group ID] = -1,[Vuser ID] = -1,[Script ID] = -1;",
                   "UPDATE [WebEvent_meter] SET [Group ID] = -1,[Vuser ID] = -1,[Script ID] = -1;",
@@ -223,7 +223,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
     move.push_back(std::string(ErrorMeter) + " DROP COLUMN [" + "Error Number" + "];");
     if (!ExecSet(move, "AlterTables")) return false;
     // A session that reached version 2 in this conversion has no such index.
-    if (file && startVersion_ == 2) ExecSet({"DROP INDEX [File ID] on [Error_meter];"}, "AlterTables");
+    if (file && startVersion_ == 2) ExecSet({"DROP INDEX [File ID] on [Error_meter];"}, "AlterTables", true);
     if (summary) {
         try {
             FoldTpsEvents();
