@@ -600,7 +600,9 @@ private:
 
     bool OpenSession() {
         std::string answer;
-        if (client_.OpenSession(paths_.SessionFolder.string(), answer) && answer.empty()) {
+        const bool called = client_.OpenSession(paths_.SessionFolder.string(), answer);
+        if (called) client_.PrintOpenNotices("import");
+        if (called && answer.empty()) {
             // What an existing session could not re-create is named; its files stay as they are.
             if (!client_.ReadOpenFailures()) return Stop(ExitFailed, client_.Error + DiscardNewSession());
             client_.PrintOpenFailures("import");

@@ -222,6 +222,10 @@ int64_t SteadyNowNs() {
     TDbError e;
     e.NativeError = db ? sqlite3_extended_errcode(db) : rc;
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // A file the system refused (a full disk, a failing device) says the system's reason too.
+    const int basic = rc & 0xff;
+    if (db && (basic == SQLITE_FULL || basic == SQLITE_IOERR || basic == SQLITE_CANTOPEN) && sqlite3_system_errno(db) != 0)
+        text += " (" + std::string(std::strerror(sqlite3_system_errno(db))) + ")";
     if ((rc & 0xff) == SQLITE_INTERRUPT && statementTimedOut) {
         statementTimedOut = false;
         e.Number = E_FAIL_DB;

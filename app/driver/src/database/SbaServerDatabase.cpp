@@ -331,4 +331,10 @@ std::string RefusedFirstImportDrop(TSba_DatabaseDataModule& module, const std::s
     return refusal;
 }
 
+std::string ServerDatabaseOid(TAdoConnection& server, const std::string& database) {
+    auto rows = server.ExecuteQuery("SELECT CAST(oid AS bigint) FROM pg_database WHERE datname = " +
+                                    QuoteSqlString(LowerCase(database)));
+    return rows->Eof() || rows->Fields(0).IsNull() ? "" : rows->Fields(0).AsString();
+}
+
 }  // namespace sba

@@ -39,6 +39,9 @@ std::string NewServerDatabaseId();
 std::string ServerDatabaseId(TAdoConnection& server, const std::string& database);
 // Records the id in the named database (no save count, no session file). Raises EDatabaseError.
 void SetServerDatabaseId(TAdoConnection& server, const std::string& database, const std::string& id);
+// The server's own number of the named database ("" when there is none of that name): a database
+// made anew under the same name has another.
+std::string ServerDatabaseOid(TAdoConnection& server, const std::string& database);
 
 // The owner a session's server database records beside its id: how often the session file was
 // saved (-1: not recorded) and that file's absolute path ("": not recorded), so that a copy of
