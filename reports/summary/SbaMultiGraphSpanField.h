@@ -29,6 +29,8 @@ public:
     std::vector<std::vector<double>> SpanValues;  // [data row][span]
 
 protected:
+    // The cross table's width as the loader takes it: the source captions less one, and the spans.
+    size_t SavedRowCells() const override;
     void FailToHeaderOnly();
     // Span cells (ids) of the source rows turned into the texts of SQLSpanColIdsDimName.
     void ResolveSpanIds(size_t spanCol);

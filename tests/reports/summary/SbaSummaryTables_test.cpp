@@ -289,6 +289,64 @@ TEST_F(MultiGraphTest, SavedRowTextsSplitIntoTheirCells) {
     EXPECT_EQ(saved.ReadString("S", "AllHeaders", ""), "A,B,C");
 }
 
+// A saved row reads back into the cells it was written from, also when a cell holds the delimiter
+// (a total of 1,000 or more instances, a name); a row saved before reads as it always did.
+TEST_F(MultiGraphTest, SavedRowsReadBackIntoTheCellsTheyWereWrittenFrom) {
+    dir.write("data/GeneralSettings.txt", "[IniFileSettings]\nAlternativeDelimiter=,\n");
+    struct Totals {
+        const char* fail;
+        const char* pass;
+        const char* total;
+    } const totals[] = {{"104", "895", "999"}, {"104", "896", "1,000"}, {"1234000", "567", "1,234,567"}};
+    for (const Totals& t : totals) {
+        auto field = Load<TSba_MultiGraphSpanBarsField>(
+            "AllHeaders=Transactions,Transaction Name,End Status\nSQLSpanIndexes=1,1,2,0\n");
+        field->Rows = {{"Transactions", "Transaction Name", "End Status"},
+                       {t.fail, "trans_1", "Fail"},
+                       {t.pass, "trans_1", "Pass"}};
+        ASSERT_EQ(field->PivotRows(), 2);
+        ASSERT_EQ(field->Rows[1], (std::vector<std::string>{"trans_1", t.fail, t.pass, t.total}));
+        TMemIniFile saved;
+        field->SaveToIni(saved, "S");
+        TSba_MultiGraphSpanBarsField back(nullptr);
+        back.LoadFromIni(saved, "S");
+        EXPECT_EQ(back.Rows, field->Rows) << t.total;
+        EXPECT_EQ(back.SpanValues, field->SpanValues) << t.total;
+        EXPECT_EQ(back.GetHTML(false, ""), field->GetHTML(false, "")) << t.total;
+        // Rows that read back as plain texts are written as before.
+        EXPECT_EQ(saved.ReadString("S", "RowNo1", ""), std::string("trans_1,") + t.fail + "," + t.pass + "," +
+                                                           (std::string(t.total).find(',') == std::string::npos
+                                                                ? t.total
+                                                                : "\"" + std::string(t.total) + "\""));
+    }
+
+    const TSba_TextRows rows = {{"Name", "Average", "Note", "Blank", "Count"},
+                                {"trans_1", "1,234.5", "a \"b\"", "", "1,000"},
+                                {"a,b", " lead", "trail ", "\"", ",,"},
+                                {"\"x\",y", "", "", "", ""}};
+    for (const char* delimiter : {",", ";;", "|"}) {
+        dir.write("data/GeneralSettings.txt", std::string("[IniFileSettings]\nAlternativeDelimiter=") + delimiter + "\n");
+        auto field = Load<TSba_MultiGraphField>("AllHeaders=Name,Average,Note,Blank,Count\n");
+        field->Rows = rows;
+        TMemIniFile saved;
+        field->SaveToIni(saved, "S");
+        TMemIniFile reread;  // through the text, whose values the reader trims
+        reread.SetText(saved.GetText());
+        TSba_MultiGraphField back(nullptr);
+        back.LoadFromIni(reread, "S");
+        EXPECT_EQ(back.Rows, rows) << delimiter << "\n" << saved.GetText();
+    }
+
+    // Saved before the quoted form: the surplus goes into the first cell, as it always did.
+    dir.write("data/GeneralSettings.txt", "[IniFileSettings]\nAlternativeDelimiter=,\n");
+    auto old = Load<TSba_MultiGraphSpanBarsField>(
+        "AllHeaders=Transactions,Transaction Name,End Status\nSQLSpanIndexes=1,1,2,0\nSpanCount=2\nSpanTitles=Fail,Pass\n"
+        "RowCount=2\nRowNo0=Transaction Name,Fail,Pass,Transactions\nRowNo1=trans_1,104,896,1,000\n");
+    EXPECT_EQ(old->Rows[1], (std::vector<std::string>{"trans_1,104", "896", "1", "000"}));
+    auto quotesBefore = Load<TSba_MultiGraphField>("AllHeaders=A,B\nRowCount=1\nRowNo0=\"a\",b\n");
+    EXPECT_EQ(quotesBefore->Rows[0], (std::vector<std::string>{"\"a\"", "b"}));
+}
+
 TEST_F(MultiGraphTest, TheTableRowsOfTheExample) {
     auto field = Load<TSba_MultiGraphField>("AllHeaders=Name,Count\nRowCount=2\nRowNo0=Name;Count\nRowNo1=Login;12\n");
     const std::string html = field->GetHTML(false, "");
