@@ -49,6 +49,8 @@ public:
 
     // The width of a bar segment of Value when the largest total is MaxTotal.
     static int32_t SegmentWidth(double value, double maxTotal);
+    // The values of a row's segments as HTML text: each span's title and value ("Fail 3, Pass 97").
+    std::string SpanValuesText(const std::vector<double>& values) const;
 };
 
 }  // namespace sba

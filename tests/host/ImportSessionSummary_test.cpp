@@ -48,14 +48,23 @@ std::string ShownTime(long seconds) {
     return text;
 }
 
-// The rows of the summary's table of transactions by end status: name and count, from the page text.
+// The rows of the summary's table of transactions by end status: name and count, from the page text,
+// where each bar shows the count of each end status ("Fail 2, Pass 95") before the row's total.
 std::vector<std::pair<std::string, long>> TransactionCounts(const std::string& text) {
     std::vector<std::pair<std::string, long>> rows;
     const size_t at = text.find("Transaction Name End Status Transactions ");
     if (at == std::string::npos) return rows;
-    static const std::regex row(R"(^(trans_\d+) (\d+) )");
+    static const std::regex row(R"(^(trans_\d+) ((?:\w+ \d+,? )*)(\d+) )");
+    static const std::regex status(R"(\w+ (\d+))");
     std::string rest = text.substr(at + 41);
-    for (std::smatch m; std::regex_search(rest, m, row); rest = m.suffix()) rows.emplace_back(m[1], std::stol(m[2]));
+    for (std::smatch m; std::regex_search(rest, m, row); rest = m.suffix()) {
+        long shown = 0;
+        const std::string statuses = m[2];
+        for (auto it = std::sregex_iterator(statuses.begin(), statuses.end(), status); it != std::sregex_iterator(); ++it)
+            shown += std::stol((*it)[1]);
+        EXPECT_EQ(shown, std::stol(m[3])) << "the bar's counts add up to the row's total: " << m[0];
+        rows.emplace_back(m[1], std::stol(m[3]));
+    }
     return rows;
 }
 

@@ -494,9 +494,28 @@ TEST_F(MultiGraphTest, TheBarsTheirLinksAndTheLegend) {
                         "height=\"10\" border=\"0\"></a></td>\r\n"),
               std::string::npos);
     EXPECT_NE(html.find("<tr height=\"10\"><td></td>\r\n</tr>\r\n</table>\r\n"), std::string::npos);  // the idle row
-    EXPECT_NE(html.find("<span class=\"Verdana2\">Very slow</span></td>"), std::string::npos);  // kept from the definition
+    EXPECT_NE(html.find("<span class=\"VerBl8\">Very slow</span></td>"), std::string::npos);  // kept from the definition
+    // Each bar shows its values (the idle row none).
+    EXPECT_NE(html.find("<td><span class=\"VerBl8\">&nbsp;Fast 3, Slow 1</span></td>\r\n</tr>\r\n</table>"),
+              std::string::npos)
+        << html;
     EXPECT_EQ(field->GetHTML(true, "").find("<a "), std::string::npos);
     EXPECT_NE(html.find("        <table style=\"margin-left: 17; background-color: ffffff;\" border=\"0\""), std::string::npos);
+
+    // The shipped style sheet writes the legend's texts in a colour of their own, not the white of
+    // the table they stand in.
+    const std::string css = test::ReadWholeFile(test::SourceDir() + "/reports/support/Properties.css");
+    const size_t legend = html.find("background-color: ffffff;");
+    ASSERT_NE(legend, std::string::npos);
+    for (size_t at = html.find("<span class=\"", legend); at != std::string::npos; at = html.find("<span class=\"", at + 1)) {
+        const size_t from = at + 13;
+        const std::string cls = html.substr(from, html.find('"', from) - from);
+        const size_t rule = css.find("." + cls + " {");
+        ASSERT_NE(rule, std::string::npos) << cls;
+        const std::string body = css.substr(rule, css.find('}', rule) - rule);
+        EXPECT_NE(body.find("color: #"), std::string::npos) << body;
+        EXPECT_EQ(body.find("color: #ffffff"), std::string::npos) << "white on the legend's white: " << body;
+    }
 
     auto empty = Load<TSba_MultiGraphSpanBarsField>("AllHeaders=N,S,C\n");
     EXPECT_EQ(empty->GetHTML(false, ""), "");
