@@ -143,5 +143,23 @@ TEST_F(SessionSummaryTest, ASessionOfTwoResultsIsSummedUpAsTheImportSumsItUp) {
     EXPECT_NE(page.find(" trans_3 "), std::string::npos) << "the second result's own transaction\n" << page;
 }
 
+// The period of a session of two runs goes from the earlier start to the later end whichever run
+// came first: here the earlier run is the longer one, so that neither the last run imported nor
+// the longest one gives both ends.
+TEST_F(SessionSummaryTest, ThePeriodRunsFromTheEarliestStartToTheLatestEndInEitherOrder) {
+    Generate("early", "seed=1 groups=1 vusers=2 hosts=1 duration=600 start=1719195979 pauses=0");
+    Generate("late", "seed=2 groups=1 vusers=2 hosts=1 duration=300 start=1723997824 pauses=0");
+    const std::string period = "Period: " + ShownTime(1719195979) + " - " + ShownTime(1723997824 + 300) + " ";
+    for (const std::string session : {"ab", "ba"}) {
+        for (const char* run : session == "ab" ? std::vector<const char*>{"early", "late"} : std::vector<const char*>{"late", "early"}) {
+            const RunResult r = Run(std::string("import ") + run + " --session " + session);
+            ASSERT_EQ(r.status, 0) << run << "\n" << r.out;
+        }
+        const std::string page = Text(session + "/FD.html");
+        EXPECT_NE(page.find(period), std::string::npos) << session << ": " << period << "\n" << page;
+        EXPECT_EQ(Text(session + "/" + session + ".html"), page) << session;
+    }
+}
+
 }  // namespace
 }  // namespace sba
