@@ -232,29 +232,33 @@ HRESULT TSba_KestrelCOMInterface::CreateSummaryData() {
         try {
             WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - begin", 3);
             SetScaledProgress(80);
-            TSba_ResultMgr* data = SessionData();
-            if (data->GetCount() == 0) return;
-            // Its graphs would be built again from the tables of the results it summed up.
-            if (summaryOutdated_) FreeSummaryData();
-            // The import that added the last result has evaluated the shipped definition over the
-            // session's results and saved it with its values: that evaluation is taken over, its
-            // values shown as they stand, as when a saved summary is opened.
-            const std::string& evaluated = data->ShippedSummaryOfResults;
-            const bool takenOver = !summary_ && !evaluated.empty() && FileExists(evaluated);
-            if (!summary_)
-                SetSummaryData(std::make_unique<TSba_SummaryData>(
-                    data->GetFirstResult(), takenOver ? evaluated : GetDataPath() + kShippedSummaryDefinition));
-            summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
-            // An evaluation anew keeps the rows of the results imported before, as the import's own does.
-            TSba_KeptPartsScope keptParts(takenOver ? nullptr : data->GetDatabase());
-            summary_->BuildData();
-            if (!takenOver) summary_->Calculate();
-            if (summary_->ErrorCode != kSummaryCancelled) keptParts.Finish();
+            if (SessionData()->GetCount() == 0) return;
+            EvaluateSummary();
             WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - end", 3);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("CreateSummaryData ") + e.what(), 3);
         }
     });
+}
+
+void TSba_KestrelCOMInterface::EvaluateSummary() {
+    TSba_ResultMgr* data = SessionData();
+    // Its graphs would be built again from the tables of the results it summed up.
+    if (summaryOutdated_) FreeSummaryData();
+    // The import that added the last result has evaluated the shipped definition over the
+    // session's results and saved it with its values: that evaluation is taken over, its
+    // values shown as they stand, as when a saved summary is opened.
+    const std::string& evaluated = data->ShippedSummaryOfResults;
+    const bool takenOver = !summary_ && !evaluated.empty() && FileExists(evaluated);
+    if (!summary_)
+        SetSummaryData(std::make_unique<TSba_SummaryData>(
+            data->GetFirstResult(), takenOver ? evaluated : GetDataPath() + kShippedSummaryDefinition));
+    summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
+    // An evaluation anew keeps the rows of the results imported before, as the import's own does.
+    TSba_KeptPartsScope keptParts(takenOver ? nullptr : data->GetDatabase());
+    summary_->BuildData();
+    if (!takenOver) summary_->Calculate();
+    if (summary_->ErrorCode != kSummaryCancelled) keptParts.Finish();
 }
 
 HRESULT TSba_KestrelCOMInterface::Get_ReportGenerator(IRG_Facade** Value) {

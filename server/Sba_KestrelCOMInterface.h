@@ -93,6 +93,9 @@ private:
     bool UpgradeSession(const std::string& fileName);
     // Undoes what Initialize set up (also after a failure half way).
     void TearDown();
+    // The summary document of the session's results: the one the last import evaluated, taken
+    // over, or the shipped definition evaluated anew (CreateSummaryData).
+    void EvaluateSummary();
     std::string DoSaveSession(const std::string& path);
     std::string DoOpenSession(const std::string& path);
     std::string DoNewSession(const std::string& path);
