@@ -202,7 +202,8 @@ HRESULT TSba_KestrelCOMInterface::CreateHtmlReport(BSTR ReportPath, int32_t Brow
             WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - begin", 3);
             const std::string path = BstrToUtf8(ReportPath);
             WriteLogLine("Path: " + path, 4);
-            if (SessionData()->GetCount() == 0 || reportManager_->ReportCount() == 0) return;
+            // Without graphs the report is the summary alone: the writer lists no graph page then.
+            if (SessionData()->GetCount() == 0) return;
             TSba_ReportGen report;
             for (int32_t i = 0; i < reportManager_->ReportCount(); ++i) {
                 TSba_ChartView* window = reportManager_->GetView(i);
