@@ -134,8 +134,9 @@ std::string TSba_MultiGraphSpanBarsField::GetHTML(bool inReport, const std::stri
             }
             if (!any) html.Append(std::string("<td></td>") + kCrLf);
             // The bar's values beside it: its segments alone show no number.
-            if (any && values) html.Append("<td><span" + Attribute("class", "VerBl8") + ">&nbsp;" + SpanValuesText(*values) +
-                                           "</span></td>" + kCrLf);
+            if (any && values)
+                html.Append("<td" + Attribute("nowrap", "nowrap") + "><span" + Attribute("class", "VerBl8") + ">&nbsp;" +
+                            SpanValuesText(*values) + "</span></td>" + kCrLf);
             html.Append(std::string("</tr>") + kCrLf + "</table>" + kCrLf);
         }
         html.Append(std::string("      </tr>") + kCrLf);

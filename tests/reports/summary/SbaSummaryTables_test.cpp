@@ -496,7 +496,7 @@ TEST_F(MultiGraphTest, TheBarsTheirLinksAndTheLegend) {
     EXPECT_NE(html.find("<tr height=\"10\"><td></td>\r\n</tr>\r\n</table>\r\n"), std::string::npos);  // the idle row
     EXPECT_NE(html.find("<span class=\"VerBl8\">Very slow</span></td>"), std::string::npos);  // kept from the definition
     // Each bar shows its values (the idle row none).
-    EXPECT_NE(html.find("<td><span class=\"VerBl8\">&nbsp;Fast 3, Slow 1</span></td>\r\n</tr>\r\n</table>"),
+    EXPECT_NE(html.find("<td nowrap=\"nowrap\"><span class=\"VerBl8\">&nbsp;Fast 3, Slow 1</span></td>\r\n</tr>\r\n</table>"),
               std::string::npos)
         << html;
     EXPECT_EQ(field->GetHTML(true, "").find("<a "), std::string::npos);
