@@ -161,6 +161,8 @@ HRESULT TSbaCOM_ResultManager::DeleteSba_Result(int32_t index) {
             results_[static_cast<size_t>(index)]->SetResult(nullptr);
             results_.erase(results_.begin() + index);
         }
+        // The graphs of the other results held its rows too.
+        if (SessionObject && resultMgr_->GetCount() > 0) SessionObject->RebuildGraphs();
     });
 }
 

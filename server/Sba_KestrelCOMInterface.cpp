@@ -171,6 +171,23 @@ void TSba_KestrelCOMInterface::ReleaseGraphsOf(const TSba_Result* result, bool a
     reportManager_->ViewFactory().ClearCache();
 }
 
+void TSba_KestrelCOMInterface::RebuildGraphs() {
+    if (!reportManager_) return;
+    for (int32_t j = 0; j < reportManager_->ReportCount(); ++j) {
+        TSba_ChartView* view = reportManager_->GetView(j);
+        if (!view || !view->HasChart()) continue;
+        try {
+            // Queried anew into a table of its own; the next save keeps that one.
+            TSba_Chart* chart = view->GetChart();
+            if (TSba_ChartData* data = chart->GetChartData()) data->Rebuild();
+            chart->SetSaved(false);
+            view->Refresh();
+        } catch (const std::exception& e) {
+            WriteLogLine("A graph was not built anew after a result left the session: " + std::string(e.what()), llError);
+        }
+    }
+}
+
 void TSba_KestrelCOMInterface::SetSummaryData(std::unique_ptr<TSba_SummaryData> summary) {
     if (SummaryDataRef == summary_.get()) SummaryDataRef = nullptr;
     summary_ = std::move(summary);

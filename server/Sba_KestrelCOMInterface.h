@@ -36,6 +36,8 @@ public:
     // The windows of the reports of Result (of every report with All) and the cached template
     // graphs go: the result, or the whole database with All, is about to go.
     void ReleaseGraphsOf(const TSba_Result* result, bool all);
+    // Every graph built anew from the rows the session holds now (a result and its rows left).
+    void RebuildGraphs();
     // Keeps Summary (owned; nil: none) and publishes it to the report processors.
     void SetSummaryData(std::unique_ptr<TSba_SummaryData> summary);
     void FreeSummaryData();

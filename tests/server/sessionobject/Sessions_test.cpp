@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "IniFiles.h"
+#include "SbaCOM_ReportManager.h"
 #include "SbaCOM_ResultManager.h"
+#include "SbaChart.h"
+#include "SbaChartData.h"
+#include "SbaChartView.h"
+#include "SbaSeriesInfo.h"
 #include "SbaResultMgr.h"
 #include "StringList.h"
 #include "SessionObjectFixture.h"
@@ -190,13 +195,37 @@ TEST(Sessions, ADeletedResultLeavesEverySummaryOfTheSession) {
     };
     auto [deleted, s] = session("deleted", {0, 1, 2});
     ASSERT_EQ(s->CreateSummaryData(), S_OK);
+    // A graph of the first result, which shows the rows of every result.
+    TComPtr<IDispatch> first, graph;
+    ASSERT_EQ(s->ResultManager()->GetSba_Result(0, first.PutOut()), S_OK);
+    ASSERT_EQ(s->ReportManager()->CreateSba_Report(first.As<ISba_Result>().Get(), WideString("TransactionSummary").Get(),
+                                                   graph.PutOut()),
+              S_OK);
+    // The names of the series of a session object's first graph.
+    const auto seriesNames = [](TSba_KestrelCOMInterface& object) {
+        std::string names;
+        TSba_ChartData* data = object.ReportManager()->GetView(0)->GetChart()->GetChartData();
+        for (int32_t k = 0; k < data->SeriesInfoCount(); ++k)
+            if (const TSba_SeriesInfo* info = data->GetSeriesInfo(k))
+                for (int32_t i = 0; i < info->SeriesCount(); ++i) names += info->GetSeriesName(*info->GetSeries(i), -1) + "\n";
+        return names;
+    };
+    EXPECT_NE(seriesNames(*s).find(":seed32.sbr\n"), std::string::npos) << seriesNames(*s);
     ASSERT_EQ(SaveSession(*s, deleted), "");
     ASSERT_EQ(s->ResultManager()->DeleteSba_Result(1), S_OK);
+    EXPECT_EQ(seriesNames(*s).find(":seed32.sbr\n"), std::string::npos) << seriesNames(*s);
+    EXPECT_NE(seriesNames(*s).find(":seed33.sbr\n"), std::string::npos) << seriesNames(*s);
     ASSERT_EQ(SaveSession(*s, deleted), "");
     const std::string own = deleted + "/deleted.asc";
     EXPECT_EQ(TMemIniFile(own).ReadString("Line3_Field1", "FValue", ""), runs[0] + "," + runs[2]) << test::ReadWholeFile(own);
     const std::string period = TMemIniFile(own).ReadString("Line1_Field0", "FValue", "");
     EXPECT_TRUE(period.rfind("Period: ", 0) == 0 && period.find("/2030") == std::string::npos) << period;
+    {
+        // The saved graph is the one built anew.
+        TComPtr<TSba_KestrelCOMInterface> reopened = NewSessionObject();
+        ASSERT_EQ(OpenSession(*reopened, deleted), "");
+        EXPECT_EQ(seriesNames(*reopened).find(":seed32.sbr\n"), std::string::npos) << seriesNames(*reopened);
+    }
     EXPECT_TRUE(Import(*s->ResultManager(), runs[3]));
 
     const auto never = session("never", {0, 2, 3});
