@@ -452,6 +452,25 @@ std::string ResolveImportPaths(const TImportRequest& request, TImportPaths& path
     return "";
 }
 
+// Whether two result file paths name one file (however their paths are spelled).
+bool SameResultFile(const std::string& listed, const std::string& resultFile) {
+    if (listed.empty()) return false;
+    std::error_code ec;
+    if (fs::equivalent(listed, resultFile, ec)) return true;
+    return fs::absolute(listed, ec).lexically_normal() == fs::path(resultFile).lexically_normal();
+}
+
+// The number of the result of the session file whose result file is ResultFile; -1 for none.
+int32_t ListedResult(const TCustomIniFile& ini, const std::string& resultFile) {
+    const int32_t count = ini.ReadInteger(Workspace, "NumResults", 0);
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string section = "Result" + std::to_string(i);
+        if (!ini.SectionExists(section)) break;
+        if (SameResultFile(ini.ReadString(section, "ResultPath", ""), resultFile)) return i;
+    }
+    return -1;
+}
+
 // A session folder that the command made goes again when the command ends without a session in it.
 struct TMadeFolder {
     fs::path Path;
@@ -548,6 +567,10 @@ private:
         // A session keeps the kind of data it was made with.
         if (request_.SummaryOnly && !mgr_->IsSummaryData)
             return Stop(ExitBadInput, "the session " + sessionFile + " holds complete data; --summary does not apply");
+        // A result imported twice would count every row of its run twice, and no command takes one out.
+        if (const int32_t listed = ListedResult(ini, paths_.ResultFile); listed >= 0)
+            return Stop(ExitBadInput, "the session " + sessionFile + " already holds the result " + paths_.ResultFile +
+                                          " (result " + std::to_string(listed) + ")");
         TSba_ImportMarker marker;
         interruptedBefore_ = TSba_ImportMarker::Read(sessionFile, marker) && !marker.NewSession;
         return true;

@@ -25,6 +25,25 @@ bool IsPlainFile(const std::string& file) {
     return std::filesystem::is_regular_file(file, ec);
 }
 
+// Why a report cannot be written at File as given ("" when it can be tried): the frameset page
+// needs a name with an extension (its folder of pages is named after the name without it), and
+// the folders above it must be folders or not there yet.
+std::string ReportTargetFault(const std::string& file) {
+    namespace fs = std::filesystem;
+    const fs::path path(file);
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") return "it names no file";
+    if (path.extension().empty()) return "its name needs an extension (such as " + name + ".html)";
+    std::error_code ec;
+    for (fs::path folder = fs::absolute(path, ec).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        const fs::file_status status = fs::status(folder, ec);
+        if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::directory)
+            return folder.string() + " is no folder";
+        if (folder == folder.root_path()) break;
+    }
+    return "";
+}
+
 }  // namespace
 
 int ReportCommand(const std::vector<std::string>& args) {
@@ -35,16 +54,19 @@ int ReportCommand(const std::vector<std::string>& args) {
     if (browser != "ie" && browser != "nc") return Fail("report", ExitBadInput, "--browser takes ie or nc");
     const std::string folder = SessionFolderArg(a.Positional[0]);
     const std::string file = a.Positional[1];
+    if (const std::string fault = ReportTargetFault(file); !fault.empty())
+        return Fail("report", ExitBadInput, "the report " + file + " cannot be written: " + fault);
 
     TSessionClient client;
     if (const int code = client.CreateAndOpen(folder, "report"); code != ExitDone) return Fail("report", code, client.Error);
+    int32_t results = 0;
+    HRESULT hr = client.Results->GetSba_ResultCount(&results);
+    if (FAILED(hr)) return Fail("report", ExitFailed, CallFailure("GetSba_ResultCount", hr));
+    if (results == 0) return Fail("report", ExitBadInput, "the session " + folder + " holds no result to report");
+    // Without graphs the report is the session's summary alone.
     int32_t graphs = 0;
-    HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
+    hr = client.Reports->GetSba_ReportCount(&graphs);
     if (FAILED(hr)) return Fail("report", ExitFailed, CallFailure("GetSba_ReportCount", hr));
-    if (graphs == 0) {
-        std::printf("nothing to report\n");
-        return ExitDone;
-    }
     hr = client.Session->CreateHtmlReport(WideString(file).Get(), browser == "nc" ? 1 : 0);
     if (FAILED(hr)) return Fail("report", ExitFailed, CallFailure("CreateHtmlReport", hr));
     if (!IsPlainFile(file)) return Fail("report", ExitFailed, "no report was written to " + file);

@@ -171,11 +171,15 @@ HRESULT TSbaCOM_ResultManager::DeleteSba_Result(int32_t index) {
             if (index >= 0 && index < resultMgr_->GetCount())
                 SessionObject->ReleaseGraphsOf(resultMgr_->GetResult(index), resultMgr_->GetCount() == 1);
         }
-        resultMgr_->DeleteResult(index, false);
+        // A result that leaves the session takes its rows (and the summary parts that hold them)
+        // along: no later summary or graph can count them.
+        resultMgr_->DeleteResult(index, true);
         if (index >= 0 && static_cast<size_t>(index) < results_.size()) {
             results_[static_cast<size_t>(index)]->SetResult(nullptr);
             results_.erase(results_.begin() + index);
         }
+        // The graphs of the other results held its rows too.
+        if (SessionObject && resultMgr_->GetCount() > 0) SessionObject->RebuildGraphs();
     });
 }
 

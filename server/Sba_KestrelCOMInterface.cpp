@@ -171,6 +171,23 @@ void TSba_KestrelCOMInterface::ReleaseGraphsOf(const TSba_Result* result, bool a
     reportManager_->ViewFactory().ClearCache();
 }
 
+void TSba_KestrelCOMInterface::RebuildGraphs() {
+    if (!reportManager_) return;
+    for (int32_t j = 0; j < reportManager_->ReportCount(); ++j) {
+        TSba_ChartView* view = reportManager_->GetView(j);
+        if (!view || !view->HasChart()) continue;
+        try {
+            // Queried anew into a table of its own; the next save keeps that one.
+            TSba_Chart* chart = view->GetChart();
+            if (TSba_ChartData* data = chart->GetChartData()) data->Rebuild();
+            chart->SetSaved(false);
+            view->Refresh();
+        } catch (const std::exception& e) {
+            WriteLogLine("A graph was not built anew after a result left the session: " + std::string(e.what()), llError);
+        }
+    }
+}
+
 void TSba_KestrelCOMInterface::SetSummaryData(std::unique_ptr<TSba_SummaryData> summary) {
     if (SummaryDataRef == summary_.get()) SummaryDataRef = nullptr;
     summary_ = std::move(summary);
@@ -202,7 +219,8 @@ HRESULT TSba_KestrelCOMInterface::CreateHtmlReport(BSTR ReportPath, int32_t Brow
             WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - begin", 3);
             const std::string path = BstrToUtf8(ReportPath);
             WriteLogLine("Path: " + path, 4);
-            if (SessionData()->GetCount() == 0 || reportManager_->ReportCount() == 0) return;
+            // Without graphs the report is the summary alone: the writer lists no graph page then.
+            if (SessionData()->GetCount() == 0) return;
             TSba_ReportGen report;
             for (int32_t i = 0; i < reportManager_->ReportCount(); ++i) {
                 TSba_ChartView* window = reportManager_->GetView(i);
@@ -232,29 +250,33 @@ HRESULT TSba_KestrelCOMInterface::CreateSummaryData() {
         try {
             WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - begin", 3);
             SetScaledProgress(80);
-            TSba_ResultMgr* data = SessionData();
-            if (data->GetCount() == 0) return;
-            // Its graphs would be built again from the tables of the results it summed up.
-            if (summaryOutdated_) FreeSummaryData();
-            // The import that added the last result has evaluated the shipped definition over the
-            // session's results and saved it with its values: that evaluation is taken over, its
-            // values shown as they stand, as when a saved summary is opened.
-            const std::string& evaluated = data->ShippedSummaryOfResults;
-            const bool takenOver = !summary_ && !evaluated.empty() && FileExists(evaluated);
-            if (!summary_)
-                SetSummaryData(std::make_unique<TSba_SummaryData>(
-                    data->GetFirstResult(), takenOver ? evaluated : GetDataPath() + kShippedSummaryDefinition));
-            summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
-            // An evaluation anew keeps the rows of the results imported before, as the import's own does.
-            TSba_KeptPartsScope keptParts(takenOver ? nullptr : data->GetDatabase());
-            summary_->BuildData();
-            if (!takenOver) summary_->Calculate();
-            if (summary_->ErrorCode != kSummaryCancelled) keptParts.Finish();
+            if (SessionData()->GetCount() == 0) return;
+            EvaluateSummary();
             WriteLogLine("TSba_KestrelCOMInterface.CreateSummaryData - end", 3);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("CreateSummaryData ") + e.what(), 3);
         }
     });
+}
+
+void TSba_KestrelCOMInterface::EvaluateSummary() {
+    TSba_ResultMgr* data = SessionData();
+    // Its graphs would be built again from the tables of the results it summed up.
+    if (summaryOutdated_) FreeSummaryData();
+    // The import that added the last result has evaluated the shipped definition over the
+    // session's results and saved it with its values: that evaluation is taken over, its
+    // values shown as they stand, as when a saved summary is opened.
+    const std::string& evaluated = data->ShippedSummaryOfResults;
+    const bool takenOver = !summary_ && !evaluated.empty() && FileExists(evaluated);
+    if (!summary_)
+        SetSummaryData(std::make_unique<TSba_SummaryData>(
+            data->GetFirstResult(), takenOver ? evaluated : GetDataPath() + kShippedSummaryDefinition));
+    summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
+    // An evaluation anew keeps the rows of the results imported before, as the import's own does.
+    TSba_KeptPartsScope keptParts(takenOver ? nullptr : data->GetDatabase());
+    summary_->BuildData();
+    if (!takenOver) summary_->Calculate();
+    if (summary_->ErrorCode != kSummaryCancelled) keptParts.Finish();
 }
 
 HRESULT TSba_KestrelCOMInterface::Get_ReportGenerator(IRG_Facade** Value) {

@@ -37,6 +37,8 @@ public:
     // The windows of the reports of Result (of every report with All) and the cached template
     // graphs go: the result, or the whole database with All, is about to go.
     void ReleaseGraphsOf(const TSba_Result* result, bool all);
+    // Every graph built anew from the rows the session holds now (a result and its rows left).
+    void RebuildGraphs();
     // Keeps Summary (owned; nil: none) and publishes it to the report processors.
     void SetSummaryData(std::unique_ptr<TSba_SummaryData> summary);
     void FreeSummaryData();
@@ -103,6 +105,9 @@ private:
     bool CheckUpgradedCopy(TSba_UpgradeCopy& copy, const std::string& password, std::string& reason);
     // Undoes what Initialize set up (also after a failure half way).
     void TearDown();
+    // The summary document of the session's results: the one the last import evaluated, taken
+    // over, or the shipped definition evaluated anew (CreateSummaryData).
+    void EvaluateSummary();
     std::string DoSaveSession(const std::string& path);
     std::string DoOpenSession(const std::string& path);
     std::string DoNewSession(const std::string& path);

@@ -487,6 +487,15 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     data.RecordSave();
     // The file lists every result now: the last import's marker and lock go.
     data.ImportSaved();
+    // A result left since the summary was saved (the document went with it): the saved summary
+    // would still show it, so the session's results are summed up anew.
+    if (!summary_ && FileExists(TSba_SummaryData::DefinitionFileName(sessionFile))) {
+        try {
+            EvaluateSummary();
+        } catch (const std::exception& e) {
+            WriteLogLine(std::string("The session summary was not made anew: ") + e.what(), llError);
+        }
+    }
     if (summary_) {
         // The tables of the summary saved last that the new one no longer names go once it is saved.
         const std::string saved = TSba_SummaryData::DefinitionFileName(sessionFile);

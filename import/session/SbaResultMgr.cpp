@@ -291,7 +291,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     result->ComputeDefaultGranularities();
     result->NotesCopied = notesCopied;
     LastImportError = result->ImportErrorText;
-    WriteVuserRunFile(resultPath);
+    WriteVuserRunFile(resultPath, result->ScenarioStartTime);
     GetDirsCollection();
     UpdateResultMode();
     // The session's summary; a failing one is logged and the import stands.
@@ -304,12 +304,12 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     return result;
 }
 
-void TSba_ResultMgr::WriteVuserRunFile(const std::string& resultPath) {
+void TSba_ResultMgr::WriteVuserRunFile(const std::string& resultPath, int32_t scenarioStart) {
     TSba_MetadataDataModule* md = metadataInfo_ ? metadataInfo_->MetadataModule() : nullptr;
     if (!md) return;
     try {
         md->CreateTableFromSql(VuserRunSql, VuserRunTable);
-        md->WriteVuserRunFile(resultPath, SessionStartAbs, VuserRunTable);
+        md->WriteVuserRunFile(resultPath, scenarioStart, VuserRunTable);
     } catch (const std::exception& e) {
         WriteLogLine("The vuser-run file of " + resultPath + " was not written: " + e.what(), llWarning);
     }
@@ -393,7 +393,6 @@ void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows) {
         results_[static_cast<size_t>(index)]->RemoveFromDatabase();
     }
     results_.erase(results_.begin() + index);
-    const bool existed = FileExists(ResultPaths[index]);
     ResultPaths.Delete(index);
     if (results_.empty()) {
         const bool neverSaved = SessionFile == WorkingPath;
@@ -412,8 +411,11 @@ void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows) {
         DBConfig.DataBaseName.clear();
         DataBaseId.clear();
         if (neverSaved && !SessionFile.empty()) PrepareFileForWrite(SessionFile);
-    } else if (removeRows && existed) {
+    } else if (removeRows) {
+        // Rows go by the result's id (or its name), whether its file is still there or not.
         RebuildMetadata();
+    } else {
+        RecomputeSessionRange();
     }
     UpdateResultMode();
 }
@@ -747,14 +749,17 @@ void TSba_ResultMgr::RecomputeSessionRange() {
         c.FilterEdge = c.FilterEdge || r->FilterEdge;
         c.FSartTime = std::min(c.FSartTime, r->FSartTime);
         c.FEndTime = std::max(c.FEndTime, r->FEndTime);
-        if (r->ElapsedStart <= SessionStartTime) {
-            SessionStartAbs = r->ScenarioStartTime;
-            SessionStartTime = r->ElapsedStart;
-        }
-        if (r->ElapsedEnd >= SessionEndTime) {
-            SessionEndAbs = r->ScenarioEndTime;
-            SessionEndTime = r->ElapsedEnd;
-        }
+        SessionStartTime = std::min(SessionStartTime, r->ElapsedStart);
+        SessionEndTime = std::max(SessionEndTime, r->ElapsedEnd);
+    }
+    // The calendar span runs from the earliest start to the latest end of the results whose times
+    // are known, whatever their order.
+    bool known = false;
+    for (const auto& r : results_) {
+        if (r->ElapsedEnd == -1) continue;
+        SessionStartAbs = known ? std::min(SessionStartAbs, r->ScenarioStartTime) : r->ScenarioStartTime;
+        SessionEndAbs = known ? std::max(SessionEndAbs, r->ScenarioEndTime) : r->ScenarioEndTime;
+        known = true;
     }
 }
 

@@ -106,6 +106,7 @@ public:
     std::string SessionFile;
     std::string WorkingPath;
     std::string SecondWorkingPath;
+    // The calendar span of the results (the earliest start, the latest end), whatever their order.
     int32_t SessionStartAbs = 0;
     int32_t SessionStartTime = 0;
     int32_t SessionEndAbs = -1;
@@ -155,7 +156,8 @@ private:
     void RebuildMetadata(const TSba_MetadataInfo::TRowMarks* marks, int32_t resultId);
     // The global metadata over MetadataInfo with Config.
     void BuildGlobalMetaData(const DataCollectionCfgRec& config);
-    void WriteVuserRunFile(const std::string& resultPath);
+    // The vuser-run file of the imported result, its times counted from ScenarioStart.
+    void WriteVuserRunFile(const std::string& resultPath, int32_t scenarioStart);
     // Gives the file kind's query planner the table sizes once an import's rows are in: the tables
     // counted, the large fact tables estimated from their rowids (SqlitePlannerStatistics.h).
     void UpdatePlannerStatistics();

@@ -122,6 +122,95 @@ std::vector<std::string> SplitSummaryRowText(const std::string& line, size_t cou
     return cells;
 }
 
+namespace {
+
+// Set in a field section whose rows are written in the quoted form.
+constexpr char kQuotedRowCellsKey[] = "RowCellsQuoted";
+
+// A cell of the quoted form goes between double quotes when it holds a character of the delimiter
+// or a double quote, or begins or ends with a blank or control character (the ini reader trims a
+// row's ends).
+bool NeedsQuotes(const std::string& cell, const std::string& delimiter) {
+    if (cell.find_first_of(delimiter + "\"") != std::string::npos) return true;
+    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    return !cell.empty() && (blank(cell.front()) || blank(cell.back()));
+}
+
+}  // namespace
+
+std::string JoinSummaryRowText(const std::vector<std::string>& cells, const std::string& delimiter, bool quoted) {
+    std::string line;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        if (c) line += delimiter;
+        if (!quoted || !NeedsQuotes(cells[c], delimiter)) {
+            line += cells[c];
+            continue;
+        }
+        line += '"';
+        for (char ch : cells[c]) line += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        line += '"';
+    }
+    return line;
+}
+
+bool SplitQuotedSummaryRowText(const std::string& line, const std::string& delimiter, std::vector<std::string>& cells) {
+    cells.clear();
+    if (delimiter.empty()) return false;
+    for (size_t p = 0;;) {
+        if (p < line.size() && line[p] == '"') {
+            std::string cell;
+            for (++p;; ++p) {
+                if (p >= line.size()) return false;  // no closing quote
+                if (line[p] != '"') {
+                    cell += line[p];
+                } else if (p + 1 < line.size() && line[p + 1] == '"') {
+                    cell += '"';
+                    ++p;
+                } else {
+                    ++p;
+                    break;
+                }
+            }
+            cells.push_back(std::move(cell));
+            if (p == line.size()) return true;
+            if (line.compare(p, delimiter.size(), delimiter) != 0) return false;
+            p += delimiter.size();
+            continue;
+        }
+        const size_t next = line.find(delimiter, p);
+        cells.push_back(line.substr(p, next == std::string::npos ? std::string::npos : next - p));
+        if (next == std::string::npos) return true;
+        p = next + delimiter.size();
+    }
+}
+
+void SaveSummaryRows(TCustomIniFile& ini, const std::string& s, const TSba_TextRows& rows, size_t cells,
+                     const std::string& delimiter) {
+    bool quoted = false;
+    for (size_t r = 0; r < rows.size() && !quoted; ++r)
+        quoted = SplitSummaryRowText(Trim(JoinSummaryRowText(rows[r], delimiter, false)), cells, delimiter) != rows[r];
+    if (quoted)
+        ini.WriteBool(s, kQuotedRowCellsKey, true);
+    else
+        ini.DeleteKey(s, kQuotedRowCellsKey);
+    for (size_t r = 0; r < rows.size(); ++r)
+        ini.WriteString(s, "RowNo" + std::to_string(r), JoinSummaryRowText(rows[r], delimiter, quoted));
+}
+
+TSba_TextRows LoadSummaryRows(const TCustomIniFile& ini, const std::string& s, int32_t rowCount, size_t cells,
+                              const std::string& delimiter) {
+    const bool quoted = ini.ReadBool(s, kQuotedRowCellsKey, false);
+    TSba_TextRows rows;
+    for (int32_t r = 0; r < rowCount; ++r) {
+        const std::string line = ini.ReadString(s, "RowNo" + std::to_string(r), "");
+        std::vector<std::string> row;
+        if (!quoted || !SplitQuotedSummaryRowText(line, delimiter, row) || row.size() != cells)
+            row = SplitSummaryRowText(line, cells, delimiter);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 TSba_MultiGraphField::TSba_MultiGraphField(TSba_SummaryLine* owner) : TSba_SummaryField(owner) {
     FieldType = sftMultiGraph;
 }
@@ -185,10 +274,7 @@ void TSba_MultiGraphField::LoadFromIni(const TCustomIniFile& ini, const std::str
     LoadDefinition(ini, s);
     const int32_t rowCount = ReadEntryCount(ini, s, "RowCount", 0);
     CheckSummaryCells(ini, s, rowCount, static_cast<int64_t>(ColumnHeaders.size()));
-    Rows.clear();
-    for (int32_t r = 0; r < rowCount; ++r)
-        Rows.push_back(SplitSummaryRowText(ini.ReadString(s, "RowNo" + std::to_string(r), ""), ColumnHeaders.size(),
-                                           delimiter));
+    Rows = LoadSummaryRows(ini, s, rowCount, ColumnHeaders.size(), delimiter);
 }
 
 void TSba_MultiGraphField::SaveToIni(TCustomIniFile& ini, const std::string& s) {
@@ -221,11 +307,7 @@ void TSba_MultiGraphField::SaveToIni(TCustomIniFile& ini, const std::string& s) 
     for (size_t c = 0; c < ColumnHeaders.size(); ++c) headers += (c ? "," : "") + ColumnHeaders[c];
     ini.WriteString(s, "AllHeaders", headers);
     if (DefinitionOnly) return;
-    for (size_t r = 0; r < Rows.size(); ++r) {
-        std::string line;
-        for (size_t c = 0; c < Rows[r].size(); ++c) line += (c ? delimiter : "") + Rows[r][c];
-        ini.WriteString(s, "RowNo" + std::to_string(r), line);
-    }
+    SaveSummaryRows(ini, s, Rows, SavedRowCells(), delimiter);
     for (auto& chart : Charts)
         if (chart) chart->CommitResultTable();
     keptTables_ = GraphTables();

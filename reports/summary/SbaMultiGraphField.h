@@ -25,6 +25,22 @@ using TSba_TextRows = std::vector<std::vector<std::string>>;  // [row][cell]
 std::string SummaryAlternativeDelimiter();
 // The cells of a saved row text for Count cells (empty cells when it cannot be split so).
 std::vector<std::string> SplitSummaryRowText(const std::string& line, size_t count, const std::string& delimiter);
+// Saved rows ("RowNo" + r) read back into the cells they were written from. A field's rows are the
+// cells joined by the delimiter, as always, when each such text splits back into its own cells;
+// otherwise (a cell holding the delimiter, such as a total with thousands separators) the field's
+// key RowCellsQuoted is set and every row is written in the quoted form: cells that hold a
+// character of the delimiter or a double quote, or begin or end with a blank, stand between double
+// quotes with inner quotes doubled. Without the key (summaries saved before the form) a row reads
+// as SplitSummaryRowText; so does a quoted row that does not give Cells cells.
+void SaveSummaryRows(TCustomIniFile& ini, const std::string& section, const TSba_TextRows& rows, size_t cells,
+                     const std::string& delimiter);
+TSba_TextRows LoadSummaryRows(const TCustomIniFile& ini, const std::string& section, int32_t rowCount, size_t cells,
+                              const std::string& delimiter);
+// One row text: the cells joined by Delimiter, in the quoted form when Quoted.
+std::string JoinSummaryRowText(const std::vector<std::string>& cells, const std::string& delimiter, bool quoted);
+// The cells of a row text of the quoted form; false when it is not one (a quote left open, or text
+// after a closing quote).
+bool SplitQuotedSummaryRowText(const std::string& line, const std::string& delimiter, std::vector<std::string>& cells);
 
 // Whether a breakdown graph shows the component named Value (the link condition 0). The breakdown
 // chart data installs it; without it the answer is false.
@@ -99,6 +115,8 @@ protected:
     std::vector<std::string> keptTables_;
     // Reads the keys but the rows.
     void LoadDefinition(const TCustomIniFile& ini, const std::string& section);
+    // The number of cells the loader splits each saved row into.
+    virtual size_t SavedRowCells() const { return ColumnHeaders.size(); }
     // Rebuilds the graphs when NeedsBuild; false when fewer graphs than templates have data.
     bool RebuildGraphs();
     // The database of graph 0's result; nil without one.

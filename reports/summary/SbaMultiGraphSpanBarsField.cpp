@@ -59,6 +59,16 @@ void TSba_MultiGraphSpanBarsField::SortRowsByTotal() {
     SpanValues = std::move(values);
 }
 
+std::string TSba_MultiGraphSpanBarsField::SpanValuesText(const std::vector<double>& values) const {
+    std::string text;
+    for (int32_t s = 0; s < SpanCount && s < SpanTitles.Count() && static_cast<size_t>(s) < values.size(); ++s) {
+        const double v = values[static_cast<size_t>(s)];
+        if (!(v > 0)) continue;
+        text += (text.empty() ? "" : ", ") + HtmlEscape(SpanTitles[s]) + " " + FormatNumber(v);
+    }
+    return text;
+}
+
 int32_t TSba_MultiGraphSpanBarsField::SegmentWidth(double value, double maxTotal) {
     if (!(maxTotal > 0)) return 0;
     const double width = std::nearbyint(value * 300 / maxTotal);  // halves to the even neighbour
@@ -123,6 +133,10 @@ std::string TSba_MultiGraphSpanBarsField::GetHTML(bool inReport, const std::stri
                 html.Append(std::string("</td>") + kCrLf);
             }
             if (!any) html.Append(std::string("<td></td>") + kCrLf);
+            // The bar's values beside it: its segments alone show no number.
+            if (any && values)
+                html.Append("<td" + Attribute("nowrap", "nowrap") + "><span" + Attribute("class", "VerBl8") + ">&nbsp;" +
+                            SpanValuesText(*values) + "</span></td>" + kCrLf);
             html.Append(std::string("</tr>") + kCrLf + "</table>" + kCrLf);
         }
         html.Append(std::string("      </tr>") + kCrLf);
@@ -136,7 +150,8 @@ std::string TSba_MultiGraphSpanBarsField::GetHTML(bool inReport, const std::stri
         const std::string colour = colours[static_cast<size_t>(t)];
         html.Append("           <td" + Attribute("width", "10") + Attribute("bgcolor", "#" + colour) + "></td>" + kCrLf);
         html.Append("           <td" + Attribute("width", "5") + "></td>" + kCrLf);
-        html.Append("           <td><span" + Attribute("class", "Verdana2") + ">" + HtmlEscape(SpanTitles[t]) +
+        // Dark on the legend's white: the captions' class is white on their dark rows.
+        html.Append("           <td><span" + Attribute("class", "VerBl8") + ">" + HtmlEscape(SpanTitles[t]) +
                     "</span></td>" + kCrLf);
         html.Append("           <td" + Attribute("width", "20") + "></td>" + kCrLf);
     }

@@ -46,9 +46,7 @@ void TSba_MultiGraphSpanField::LoadFromIni(const TCustomIniFile& ini, const std:
     const int64_t width = static_cast<int64_t>(ColumnHeaders.size()) - 1 + SpanCount;
     CheckSummaryCells(ini, s, rowCount, width);
     if (rowCount <= 0 || width <= 0) return;
-    for (int32_t r = 0; r < rowCount; ++r)
-        Rows.push_back(SplitSummaryRowText(ini.ReadString(s, "RowNo" + std::to_string(r), ""), static_cast<size_t>(width),
-                                           delimiter));
+    Rows = LoadSummaryRows(ini, s, rowCount, static_cast<size_t>(width), delimiter);
     const int64_t titleCount = SpanTitles.Count();
     const int64_t first = width - titleCount - 1;
     if (Rows.size() < 2 || first < 0 || titleCount == 0) return;
@@ -61,6 +59,10 @@ void TSba_MultiGraphSpanField::LoadFromIni(const TCustomIniFile& ini, const std:
         }
         SpanValues.push_back(std::move(values));
     }
+}
+
+size_t TSba_MultiGraphSpanField::SavedRowCells() const {
+    return static_cast<size_t>(std::max<int64_t>(0, static_cast<int64_t>(ColumnHeaders.size()) - 1 + SpanCount));
 }
 
 void TSba_MultiGraphSpanField::SaveToIni(TCustomIniFile& ini, const std::string& s) {

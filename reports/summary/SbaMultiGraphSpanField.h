@@ -29,6 +29,8 @@ public:
     std::vector<std::vector<double>> SpanValues;  // [data row][span]
 
 protected:
+    // The cross table's width as the loader takes it: the source captions less one, and the spans.
+    size_t SavedRowCells() const override;
     void FailToHeaderOnly();
     // Span cells (ids) of the source rows turned into the texts of SQLSpanColIdsDimName.
     void ResolveSpanIds(size_t spanCol);
@@ -47,6 +49,8 @@ public:
 
     // The width of a bar segment of Value when the largest total is MaxTotal.
     static int32_t SegmentWidth(double value, double maxTotal);
+    // The values of a row's segments as HTML text: each span's title and value ("Fail 3, Pass 97").
+    std::string SpanValuesText(const std::vector<double>& values) const;
 };
 
 }  // namespace sba

@@ -146,7 +146,9 @@ TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
         a.UpdateFile();
     }
     const std::string edited = ReadFile(aFile);
-    const RunResult imported = Shell(Bin("sba") + " import run --session a", dir.str());
+    // A further run for the further imports (the sessions hold "run" already).
+    ASSERT_EQ(Shell(Bin("gen_run") + " more seed=6 groups=1 vusers=2 hosts=1 duration=120", dir.str()).status, 0);
+    const RunResult imported = Shell(Bin("sba") + " import more --session a", dir.str());
     EXPECT_EQ(imported.status, 3) << imported.out;
     EXPECT_NE(imported.out.find("belongs to another session"), std::string::npos) << imported.out;
     const RunResult opened = Shell(Bin("sba") + " session a", dir.str());
@@ -162,7 +164,7 @@ TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
         b.DeleteKey("Workspace", "DataBaseId");
         b.UpdateFile();
     }
-    const RunResult legacy = Shell(Bin("sba") + " import run --session b", dir.str());
+    const RunResult legacy = Shell(Bin("sba") + " import more --session b", dir.str());
     ASSERT_EQ(legacy.status, 0) << legacy.out;
     const RunResult reopened = Shell(Bin("sba") + " session b", dir.str());
     EXPECT_EQ(reopened.status, 0) << reopened.out;

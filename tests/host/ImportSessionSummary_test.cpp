@@ -48,14 +48,23 @@ std::string ShownTime(long seconds) {
     return text;
 }
 
-// The rows of the summary's table of transactions by end status: name and count, from the page text.
+// The rows of the summary's table of transactions by end status: name and count, from the page text,
+// where each bar shows the count of each end status ("Fail 2, Pass 95") before the row's total.
 std::vector<std::pair<std::string, long>> TransactionCounts(const std::string& text) {
     std::vector<std::pair<std::string, long>> rows;
     const size_t at = text.find("Transaction Name End Status Transactions ");
     if (at == std::string::npos) return rows;
-    static const std::regex row(R"(^(trans_\d+) (\d+) )");
+    static const std::regex row(R"(^(trans_\d+) ((?:\w+ \d+,? )*)(\d+) )");
+    static const std::regex status(R"(\w+ (\d+))");
     std::string rest = text.substr(at + 41);
-    for (std::smatch m; std::regex_search(rest, m, row); rest = m.suffix()) rows.emplace_back(m[1], std::stol(m[2]));
+    for (std::smatch m; std::regex_search(rest, m, row); rest = m.suffix()) {
+        long shown = 0;
+        const std::string statuses = m[2];
+        for (auto it = std::sregex_iterator(statuses.begin(), statuses.end(), status); it != std::sregex_iterator(); ++it)
+            shown += std::stol((*it)[1]);
+        EXPECT_EQ(shown, std::stol(m[3])) << "the bar's counts add up to the row's total: " << m[0];
+        rows.emplace_back(m[1], std::stol(m[3]));
+    }
     return rows;
 }
 
@@ -132,6 +141,24 @@ TEST_F(SessionSummaryTest, ASessionOfTwoResultsIsSummedUpAsTheImportSumsItUp) {
               std::string::npos)
         << page;
     EXPECT_NE(page.find(" trans_3 "), std::string::npos) << "the second result's own transaction\n" << page;
+}
+
+// The period of a session of two runs goes from the earlier start to the later end whichever run
+// came first: here the earlier run is the longer one, so that neither the last run imported nor
+// the longest one gives both ends.
+TEST_F(SessionSummaryTest, ThePeriodRunsFromTheEarliestStartToTheLatestEndInEitherOrder) {
+    Generate("early", "seed=1 groups=1 vusers=2 hosts=1 duration=600 start=1719195979 pauses=0");
+    Generate("late", "seed=2 groups=1 vusers=2 hosts=1 duration=300 start=1723997824 pauses=0");
+    const std::string period = "Period: " + ShownTime(1719195979) + " - " + ShownTime(1723997824 + 300) + " ";
+    for (const std::string session : {"ab", "ba"}) {
+        for (const char* run : session == "ab" ? std::vector<const char*>{"early", "late"} : std::vector<const char*>{"late", "early"}) {
+            const RunResult r = Run(std::string("import ") + run + " --session " + session);
+            ASSERT_EQ(r.status, 0) << run << "\n" << r.out;
+        }
+        const std::string page = Text(session + "/FD.html");
+        EXPECT_NE(page.find(period), std::string::npos) << session << ": " << period << "\n" << page;
+        EXPECT_EQ(Text(session + "/" + session + ".html"), page) << session;
+    }
 }
 
 }  // namespace

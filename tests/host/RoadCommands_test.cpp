@@ -75,6 +75,20 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     EXPECT_TRUE(Says(r.out.substr(0, r.out.find('\n')), "\tN/A")) << "100 running vusers lie beyond the curve: " << r.out;
 }
 
+// A session without graphs reports its summary alone, also into folders that are not there yet.
+TEST(RoadCommands, ASessionWithoutGraphsReportsItsSummaryAlone) {
+    RoadSetting& road = Road();
+    const RunResult r = road.Run("report bare new/deep/bare.html");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "report new/deep/bare.html (0 graphs)\n");
+    const TOutputCheck check = CheckOutputs(road.File("new/deep/bare.html"));
+    for (const std::string& e : check.Errors) ADD_FAILURE() << e;
+    const std::string contents = ReadFile(road.File("new/deep/bare/contents.html"));
+    EXPECT_TRUE(Says(contents, ">Summary</span>")) << contents;
+    EXPECT_FALSE(Says(contents, "Report0.html")) << contents;
+    EXPECT_TRUE(Says(ReadFile(road.File("new/deep/bare/summary.html")), "Period: "));
+}
+
 TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
     RoadSetting& road = Road();
     struct Case {
@@ -90,7 +104,9 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
         {"graph s VuserStateGraph --colour red", 2, "unknown option --colour"},
         {"graph nowhere VuserStateGraph", 2, "No sba file"},
         {"graph s", 2, "usage: sba graph"},
-        {"report bare out/bare.html", 0, "nothing to report"},
+        {"report s out/noext", 2, "the report out/noext cannot be written: its name needs an extension"},
+        {"report s out/", 2, "the report out/ cannot be written: it names no file"},
+        {"report s s/s.sba/r.html", 2, "s/s.sba is no folder"},
         {"report s x.html --browser ff", 2, "--browser"},
         {"excel s xls --name lonely", 2, "--name needs --graph"},
         {"excel s xls --graph 99", 2, "no graph 99"},
@@ -110,7 +126,7 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_TRUE(Says(r.out, c.text)) << c.args << "\n" << r.out;
     }
-    EXPECT_FALSE(fs::exists(road.File("out/bare.html")));
+    EXPECT_FALSE(fs::exists(road.File("out/noext")));
     EXPECT_FALSE(fs::exists(road.File("../escape_xls.xls")));
     EXPECT_TRUE(Says(road.Run("--help").out, "stats <session> <base template> <to template>"));
 }

@@ -305,10 +305,11 @@ TEST(SessionSafety, ASavedGraphThatCannotBeReCreatedIsNamedAndKept) {
         EXPECT_EQ(r.status, present ? 3 : 0) << r.out;
         EXPECT_TRUE(Holds(r.out, ": Running Vusers (")) << r.out;
     }
-    // An import into such a session names the graph too, and keeps its file.
+    // An import into such a session (of a run it does not hold yet) names the graph too, and keeps its file.
     const std::string folder = s.CopyBase("gimport");
     Replace(folder + "/Result0_Graph0.def", Garbage(2048));
-    const RunResult r = s.Run("import run --session gimport");
+    ASSERT_EQ(Shell(test::BinaryDir() + "/bin/gen_run run2 seed=8 groups=1 vusers=2 hosts=1 duration=120", s.dir.str()).status, 0);
+    const RunResult r = s.Run("import run2 --session gimport");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_TRUE(Holds(r.out, "sba import: ")) << r.out;
     EXPECT_TRUE(Holds(r.out, "Result0_Graph0.def: the graph cannot be re-created")) << r.out;

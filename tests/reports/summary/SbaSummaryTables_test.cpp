@@ -289,6 +289,64 @@ TEST_F(MultiGraphTest, SavedRowTextsSplitIntoTheirCells) {
     EXPECT_EQ(saved.ReadString("S", "AllHeaders", ""), "A,B,C");
 }
 
+// A saved row reads back into the cells it was written from, also when a cell holds the delimiter
+// (a total of 1,000 or more instances, a name); a row saved before reads as it always did.
+TEST_F(MultiGraphTest, SavedRowsReadBackIntoTheCellsTheyWereWrittenFrom) {
+    dir.write("data/GeneralSettings.txt", "[IniFileSettings]\nAlternativeDelimiter=,\n");
+    struct Totals {
+        const char* fail;
+        const char* pass;
+        const char* total;
+    } const totals[] = {{"104", "895", "999"}, {"104", "896", "1,000"}, {"1234000", "567", "1,234,567"}};
+    for (const Totals& t : totals) {
+        auto field = Load<TSba_MultiGraphSpanBarsField>(
+            "AllHeaders=Transactions,Transaction Name,End Status\nSQLSpanIndexes=1,1,2,0\n");
+        field->Rows = {{"Transactions", "Transaction Name", "End Status"},
+                       {t.fail, "trans_1", "Fail"},
+                       {t.pass, "trans_1", "Pass"}};
+        ASSERT_EQ(field->PivotRows(), 2);
+        ASSERT_EQ(field->Rows[1], (std::vector<std::string>{"trans_1", t.fail, t.pass, t.total}));
+        TMemIniFile saved;
+        field->SaveToIni(saved, "S");
+        TSba_MultiGraphSpanBarsField back(nullptr);
+        back.LoadFromIni(saved, "S");
+        EXPECT_EQ(back.Rows, field->Rows) << t.total;
+        EXPECT_EQ(back.SpanValues, field->SpanValues) << t.total;
+        EXPECT_EQ(back.GetHTML(false, ""), field->GetHTML(false, "")) << t.total;
+        // Rows that read back as plain texts are written as before.
+        EXPECT_EQ(saved.ReadString("S", "RowNo1", ""), std::string("trans_1,") + t.fail + "," + t.pass + "," +
+                                                           (std::string(t.total).find(',') == std::string::npos
+                                                                ? t.total
+                                                                : "\"" + std::string(t.total) + "\""));
+    }
+
+    const TSba_TextRows rows = {{"Name", "Average", "Note", "Blank", "Count"},
+                                {"trans_1", "1,234.5", "a \"b\"", "", "1,000"},
+                                {"a,b", " lead", "trail ", "\"", ",,"},
+                                {"\"x\",y", "", "", "", ""}};
+    for (const char* delimiter : {",", ";;", "|"}) {
+        dir.write("data/GeneralSettings.txt", std::string("[IniFileSettings]\nAlternativeDelimiter=") + delimiter + "\n");
+        auto field = Load<TSba_MultiGraphField>("AllHeaders=Name,Average,Note,Blank,Count\n");
+        field->Rows = rows;
+        TMemIniFile saved;
+        field->SaveToIni(saved, "S");
+        TMemIniFile reread;  // through the text, whose values the reader trims
+        reread.SetText(saved.GetText());
+        TSba_MultiGraphField back(nullptr);
+        back.LoadFromIni(reread, "S");
+        EXPECT_EQ(back.Rows, rows) << delimiter << "\n" << saved.GetText();
+    }
+
+    // Saved before the quoted form: the surplus goes into the first cell, as it always did.
+    dir.write("data/GeneralSettings.txt", "[IniFileSettings]\nAlternativeDelimiter=,\n");
+    auto old = Load<TSba_MultiGraphSpanBarsField>(
+        "AllHeaders=Transactions,Transaction Name,End Status\nSQLSpanIndexes=1,1,2,0\nSpanCount=2\nSpanTitles=Fail,Pass\n"
+        "RowCount=2\nRowNo0=Transaction Name,Fail,Pass,Transactions\nRowNo1=trans_1,104,896,1,000\n");
+    EXPECT_EQ(old->Rows[1], (std::vector<std::string>{"trans_1,104", "896", "1", "000"}));
+    auto quotesBefore = Load<TSba_MultiGraphField>("AllHeaders=A,B\nRowCount=1\nRowNo0=\"a\",b\n");
+    EXPECT_EQ(quotesBefore->Rows[0], (std::vector<std::string>{"\"a\"", "b"}));
+}
+
 TEST_F(MultiGraphTest, TheTableRowsOfTheExample) {
     auto field = Load<TSba_MultiGraphField>("AllHeaders=Name,Count\nRowCount=2\nRowNo0=Name;Count\nRowNo1=Login;12\n");
     const std::string html = field->GetHTML(false, "");
@@ -436,9 +494,28 @@ TEST_F(MultiGraphTest, TheBarsTheirLinksAndTheLegend) {
                         "height=\"10\" border=\"0\"></a></td>\r\n"),
               std::string::npos);
     EXPECT_NE(html.find("<tr height=\"10\"><td></td>\r\n</tr>\r\n</table>\r\n"), std::string::npos);  // the idle row
-    EXPECT_NE(html.find("<span class=\"Verdana2\">Very slow</span></td>"), std::string::npos);  // kept from the definition
+    EXPECT_NE(html.find("<span class=\"VerBl8\">Very slow</span></td>"), std::string::npos);  // kept from the definition
+    // Each bar shows its values (the idle row none).
+    EXPECT_NE(html.find("<td nowrap=\"nowrap\"><span class=\"VerBl8\">&nbsp;Fast 3, Slow 1</span></td>\r\n</tr>\r\n</table>"),
+              std::string::npos)
+        << html;
     EXPECT_EQ(field->GetHTML(true, "").find("<a "), std::string::npos);
     EXPECT_NE(html.find("        <table style=\"margin-left: 17; background-color: ffffff;\" border=\"0\""), std::string::npos);
+
+    // The shipped style sheet writes the legend's texts in a colour of their own, not the white of
+    // the table they stand in.
+    const std::string css = test::ReadWholeFile(test::SourceDir() + "/reports/support/Properties.css");
+    const size_t legend = html.find("background-color: ffffff;");
+    ASSERT_NE(legend, std::string::npos);
+    for (size_t at = html.find("<span class=\"", legend); at != std::string::npos; at = html.find("<span class=\"", at + 1)) {
+        const size_t from = at + 13;
+        const std::string cls = html.substr(from, html.find('"', from) - from);
+        const size_t rule = css.find("." + cls + " {");
+        ASSERT_NE(rule, std::string::npos) << cls;
+        const std::string body = css.substr(rule, css.find('}', rule) - rule);
+        EXPECT_NE(body.find("color: #"), std::string::npos) << body;
+        EXPECT_EQ(body.find("color: #ffffff"), std::string::npos) << "white on the legend's white: " << body;
+    }
 
     auto empty = Load<TSba_MultiGraphSpanBarsField>("AllHeaders=N,S,C\n");
     EXPECT_EQ(empty->GetHTML(false, ""), "");

@@ -5,11 +5,19 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "IniFiles.h"
+#include "SbaCOM_ReportManager.h"
 #include "SbaCOM_ResultManager.h"
+#include "SbaChart.h"
+#include "SbaChartData.h"
+#include "SbaChartView.h"
+#include "SbaSeriesInfo.h"
 #include "SbaResultMgr.h"
+#include "StringList.h"
 #include "SessionObjectFixture.h"
 
 namespace sba {
@@ -145,6 +153,85 @@ TEST(Sessions, ResultsAreDeletedByIndexAndASecondImportAddsTheSecondResult) {
     TComPtr<IDispatch> none;
     EXPECT_TRUE(FAILED(manager.GetSba_Result(1, none.PutOut())));
     EXPECT_FALSE(none);
+}
+
+// The computed values of a saved summary (every FValue and RowNo key), by section and key.
+std::map<std::string, std::string> SummaryValues(const std::string& file) {
+    const TMemIniFile ini(file);
+    TStringList sections;
+    ini.ReadSections(sections);
+    std::map<std::string, std::string> values;
+    for (const std::string& section : sections) {
+        TStringList keys;
+        ini.ReadSection(section, keys);
+        for (const std::string& key : keys)
+            if (key == "FValue" || key.rfind("RowNo", 0) == 0) values[section + " " + key] = ini.ReadString(section, key, "");
+    }
+    return values;
+}
+
+// A result deleted between imports leaves every figure: the next import sums up what a session
+// that never held it sums up, and a save without a new summary writes none that shows it.
+TEST(Sessions, ADeletedResultLeavesEverySummaryOfTheSession) {
+    std::vector<std::string> runs;
+    for (const char* seed : {"31", "32", "33", "34"}) {
+        const std::string folder = SessionObjectSetting().Folder(std::string("seed") + seed);
+        // The run that leaves is the latest: the period must end before it.
+        const std::string start = std::string(seed) == "32" ? "start=1900000000" : "wan=0";
+        gen::GenerateRun(gen::KnobsFromArgs({"generation=6", std::string("seed=") + seed, "groups=1", "vusers=3",
+                                             "hosts=1", "duration=120", "wan=0", start}),
+                         folder);
+        runs.push_back(folder + "/" + gen::ResultFileName(folder));
+    }
+    const auto session = [&](const std::string& name, const std::vector<size_t>& imports) {
+        const std::string folder = SessionObjectSetting().Folder(name);
+        TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
+        EXPECT_EQ(NewSession(*s, folder), "");
+        for (size_t i : imports) {
+            EXPECT_TRUE(Import(*s->ResultManager(), runs[i])) << runs[i];
+            EXPECT_EQ(SaveSession(*s, folder), "");
+        }
+        return std::make_pair(folder, s);
+    };
+    auto [deleted, s] = session("deleted", {0, 1, 2});
+    ASSERT_EQ(s->CreateSummaryData(), S_OK);
+    // A graph of the first result, which shows the rows of every result.
+    TComPtr<IDispatch> first, graph;
+    ASSERT_EQ(s->ResultManager()->GetSba_Result(0, first.PutOut()), S_OK);
+    ASSERT_EQ(s->ReportManager()->CreateSba_Report(first.As<ISba_Result>().Get(), WideString("TransactionSummary").Get(),
+                                                   graph.PutOut()),
+              S_OK);
+    // The names of the series of a session object's first graph.
+    const auto seriesNames = [](TSba_KestrelCOMInterface& object) {
+        std::string names;
+        TSba_ChartData* data = object.ReportManager()->GetView(0)->GetChart()->GetChartData();
+        for (int32_t k = 0; k < data->SeriesInfoCount(); ++k)
+            if (const TSba_SeriesInfo* info = data->GetSeriesInfo(k))
+                for (int32_t i = 0; i < info->SeriesCount(); ++i) names += info->GetSeriesName(*info->GetSeries(i), -1) + "\n";
+        return names;
+    };
+    EXPECT_NE(seriesNames(*s).find(":seed32.sbr\n"), std::string::npos) << seriesNames(*s);
+    ASSERT_EQ(SaveSession(*s, deleted), "");
+    ASSERT_EQ(s->ResultManager()->DeleteSba_Result(1), S_OK);
+    EXPECT_EQ(seriesNames(*s).find(":seed32.sbr\n"), std::string::npos) << seriesNames(*s);
+    EXPECT_NE(seriesNames(*s).find(":seed33.sbr\n"), std::string::npos) << seriesNames(*s);
+    ASSERT_EQ(SaveSession(*s, deleted), "");
+    const std::string own = deleted + "/deleted.asc";
+    EXPECT_EQ(TMemIniFile(own).ReadString("Line3_Field1", "FValue", ""), runs[0] + "," + runs[2]) << test::ReadWholeFile(own);
+    const std::string period = TMemIniFile(own).ReadString("Line1_Field0", "FValue", "");
+    EXPECT_TRUE(period.rfind("Period: ", 0) == 0 && period.find("/2030") == std::string::npos) << period;
+    {
+        // The saved graph is the one built anew.
+        TComPtr<TSba_KestrelCOMInterface> reopened = NewSessionObject();
+        ASSERT_EQ(OpenSession(*reopened, deleted), "");
+        EXPECT_EQ(seriesNames(*reopened).find(":seed32.sbr\n"), std::string::npos) << seriesNames(*reopened);
+    }
+    EXPECT_TRUE(Import(*s->ResultManager(), runs[3]));
+
+    const auto never = session("never", {0, 2, 3});
+    const std::map<std::string, std::string> values = SummaryValues(deleted + "/FD.asc");
+    EXPECT_EQ(values.at("Line3_Field1 FValue"), runs[0] + "," + runs[2] + "," + runs[3]);
+    EXPECT_EQ(values, SummaryValues(never.first + "/FD.asc"));
 }
 
 TEST(Sessions, SaveAsCopiesTheDatabaseAndTheNotesAndTheFirstSessionKeepsItsOwn) {
