@@ -107,8 +107,9 @@ std::unique_ptr<TDbSession> OpenDbSession(const TDbOpenParams& params);
 constexpr int DefaultServerAnswerTimeoutSec = 300;
 void SetServerAnswerTimeout(int seconds);
 int ServerAnswerTimeout();
-// Whether a connection of this process logged in to the server of the data source ("host[:port]",
-// without regard to case): only then may a statement of it have reached that server.
+// Whether a connection of this copy of the database layer (the in-process server's apart from the
+// host's) logged in to the server of the data source ("host[:port]", without regard to case): only
+// then may a statement of it have reached that server.
 bool ServerEverReached(const std::string& dataSource);
 
 // The backend a provider name maps to; None for names no backend serves.

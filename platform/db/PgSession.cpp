@@ -13,7 +13,6 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "DbText.h"
 #include "FileSystem.h"
 #include "RegularFile.h"
+#include "ServerRecord.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -38,31 +38,25 @@ constexpr int CancelGraceSec = 5;
 // answer: a connection to it fails at once instead of waiting for its connect timeout.
 constexpr int UnansweredHoldSec = 60;
 
-// The servers given up that way, by the data source their connections named, with the time.
-std::mutex& UnansweredMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, std::chrono::steady_clock::time_point>& UnansweredServers() {
-    static std::map<std::string, std::chrono::steady_clock::time_point> servers;
-    return servers;
-}
-// The servers a connection of this process logged in to, by data source.
-std::set<std::string>& ReachedServers() {
-    static std::set<std::string> servers;
-    return servers;
-}
+// The servers given up that way are recorded with the time, by the data source their connections
+// named, once for the process: the host's and the in-process server's copies of this layer share it.
 bool RecentlyUnanswered(const std::string& source) {
-    std::lock_guard lock(UnansweredMutex());
-    const auto it = UnansweredServers().find(source);
-    return it != UnansweredServers().end() &&
-           std::chrono::steady_clock::now() - it->second < std::chrono::seconds(UnansweredHoldSec);
+    const auto at = ServerUnansweredAt(source);
+    return at && std::chrono::steady_clock::now() - *at < std::chrono::seconds(UnansweredHoldSec);
 }
 // Whether a connection gave the server up after Since.
 bool UnansweredAfter(const std::string& source, std::chrono::steady_clock::time_point since) {
-    std::lock_guard lock(UnansweredMutex());
-    const auto it = UnansweredServers().find(source);
-    return it != UnansweredServers().end() && it->second > since;
+    const auto at = ServerUnansweredAt(source);
+    return at && *at > since;
+}
+// The servers a connection of this copy of the layer logged in to, by data source.
+std::mutex& ReachedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<std::string>& ReachedServers() {
+    static std::set<std::string> servers;
+    return servers;
 }
 
 [[noreturn]] void Raise(uint32_t number, const std::string& message, const std::string& sqlState = "",
@@ -217,7 +211,7 @@ void AppendCopyText(std::string& out, std::string_view v) {
 }  // namespace
 
 bool ServerEverReached(const std::string& dataSource) {
-    std::lock_guard lock(UnansweredMutex());
+    std::lock_guard lock(ReachedMutex());
     return ReachedServers().count(LowerCase(dataSource)) > 0;
 }
 
@@ -389,7 +383,7 @@ TPgSession::TPgSession(const TDbOpenParams& params) {
               "08001");
     }
     {
-        std::lock_guard lock(UnansweredMutex());
+        std::lock_guard lock(ReachedMutex());
         ReachedServers().insert(source_);
     }
     answerSec_ = std::max(0, params.AnswerTimeoutSec);
@@ -472,10 +466,7 @@ void TPgSession::GiveUp() {
     if (conn_ && PQsocket(conn_) >= 0) ::shutdown(PQsocket(conn_), SHUT_RDWR);
 }
 
-void TPgSession::MarkUnanswered() const {
-    std::lock_guard lock(UnansweredMutex());
-    UnansweredServers()[source_] = Clock::now();
-}
+void TPgSession::MarkUnanswered() const { MarkServerUnanswered(source_, Clock::now()); }
 
 std::string TPgSession::NoAnswerText() const { return "the server " + server_ + " does not answer"; }
 

@@ -25,8 +25,8 @@ protected:
     test::ScopedEnv user{"PGUSER", std::string("sba")};
     test::ScopedEnv password{"PGPASSWORD", std::nullopt};
     // A data folder of the test's own whose general settings set the server limits (seconds).
-    void UseServerLimits(int connectSec, int answerSec) {
-        const std::string data = dir.file("data") + "/";
+    void UseServerLimits(int connectSec, int answerSec, const std::string& folder = "data") {
+        const std::string data = dir.file(folder) + "/";
         test::CopyDataFolder(data);
         std::ofstream(data + "GeneralSettings.txt", std::ios::app)
             << "\n[DataBase]\nServerConnectTimeout=" << connectSec << "\nServerAnswerTimeout=" << answerSec << "\n";
@@ -70,48 +70,78 @@ TEST_F(ImportServerLimitsTest, AServerFrozenBeforeTheImportEndsItByItself) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("s/run"))) << Entries(dir.file("s")) << out;
 }
 
-// Frozen while the import writes into the session's new database: the statement that waits gets
-// nothing back within the answer limit and is cancelled; the cancel is not answered either, so the
-// import ends by itself with exit 3 naming the server. The database stands on the frozen server:
-// the marker stays for it, and the next import, with the server back, removes it.
-TEST_F(ImportServerLimitsTest, AServerFrozenDuringTheLoadEndsTheImportByItself) {
+// Frozen while the import writes into the session's new database, the import ends with the
+// database standing on the frozen server: the marker stays for it, and the next import, with the
+// server back, removes it.
+// - By itself: the statement that waits gets nothing back within the answer limit and is cancelled;
+//   the cancel is not answered either, so the import ends with exit 3 naming the server.
+// - By Ctrl-C: the import ends with exit 4 within a few seconds of the signal, as against a live
+//   server; the clean-up does not wait for the server the import's connections gave up.
+TEST_F(ImportServerLimitsTest, AServerFrozenDuringTheLoadEndsTheImport) {
     test::TPgThrowAwayServer server;
     SBA_REQUIRE_OWN_SERVER(server);
-    UseServerLimits(4, 4);
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=4 vusers=40 hosts=2 duration=3600", dir.str()).status, 0);
-    std::filesystem::create_directories(dir.file("s"));
-    TBackgroundRun run({Bin("sba"), "import", "run", "--session", "s/run.sba", "--server", server.Source()}, dir.str(),
-                       dir.file("run.out"));
-    std::string made;
-    for (const LimitsClock::time_point start = LimitsClock::now();
-         made.empty() && run.Running() && LimitsClock::now() - start < std::chrono::seconds(120);) {
-        const std::string named =
-            LowerCase(TMemIniFile(dir.file("s/run/run.imp")).ReadString("Import", "DataBaseName", ""));
-        if (!named.empty() &&
-            !OwnServerConnection(server, "postgres")
-                 ->ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = '" + named + "'")
-                 ->Eof())
-            made = named;
-        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(made.empty()) << run.Output();
-    server.Freeze();
-    const LimitsClock::time_point frozen = LimitsClock::now();
-    const double seconds = EndOf(run, frozen);
-    const std::string out = run.Output();
-    ASSERT_EQ(run.Wait(), 3) << out;
-    // The answer limit, the cancel's grace (5 s), the clean-up's connect limit and a margin.
-    EXPECT_LT(seconds, 4 + 5 + 4 + 15.0) << out;
-    EXPECT_NE(out.find("the server " + server.Source()), std::string::npos) << out;
-    EXPECT_EQ(Entries(dir.file("s/run")), "run.imp\n") << out;
+    const struct {
+        const char* name;
+        const char* tag;  // of the case's data and session folders
+        int connectSec, answerSec;  // the settings' limits
+        bool interrupt;
+        int exitCode;
+        double bound;  // seconds from the freeze, or from the Ctrl-C
+    } cases[] = {
+        // The answer limit, the cancel's grace (5 s), the clean-up's connect limit and a margin.
+        {"by itself", "itself", 4, 4, false, 3, 4 + 5 + 4 + 15.0},
+        // The cancel's grace (5 s) and a margin for a loaded machine; both limits are far off, so a
+        // clean-up that waits for the server again (its log-in, then its cancel) ends past the bound.
+        {"by Ctrl-C", "ctrl-c", 30, 300, true, 4, 8.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseServerLimits(c.connectSec, c.answerSec, std::string("data-") + c.tag);
+        const std::string folder = std::string("s-") + c.tag;
+        std::filesystem::create_directories(dir.file(folder));
+        TBackgroundRun run({Bin("sba"), "import", "run", "--session", folder + "/run.sba", "--server", server.Source()},
+                           dir.str(), dir.file(folder + ".out"));
+        std::string made;
+        for (const LimitsClock::time_point start = LimitsClock::now();
+             made.empty() && run.Running() && LimitsClock::now() - start < std::chrono::seconds(120);) {
+            const std::string named =
+                LowerCase(TMemIniFile(dir.file(folder + "/run/run.imp")).ReadString("Import", "DataBaseName", ""));
+            if (!named.empty() &&
+                !OwnServerConnection(server, "postgres")
+                     ->ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = '" + named + "'")
+                     ->Eof())
+                made = named;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_FALSE(made.empty()) << run.Output();
+        server.Freeze();
+        LimitsClock::time_point since = LimitsClock::now();
+        if (c.interrupt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            ASSERT_TRUE(run.Running()) << run.Output();
+            since = LimitsClock::now();
+            run.Interrupt();
+        }
+        const double seconds = EndOf(run, since);
+        const std::string out = run.Output();
+        ASSERT_EQ(run.Wait(), c.exitCode) << out;
+        EXPECT_LT(seconds, c.bound) << out;
+        EXPECT_NE(out.find("the server " + server.Source()), std::string::npos) << out;
+        if (c.interrupt) {
+            EXPECT_NE(out.find("aborted by user"), std::string::npos) << out;
+        }
+        EXPECT_EQ(Entries(dir.file(folder + "/run")), "run.imp\n") << out;
 
-    server.Thaw();
-    const RunResult again = Shell(Bin("sba") + " import run --session s/run.sba --server " + server.Source(), dir.str());
-    ASSERT_EQ(again.status, 0) << again.out;
-    EXPECT_NE(again.out.find("the leftovers of an interrupted first import"), std::string::npos) << again.out;
-    EXPECT_TRUE(OwnServerConnection(server, "postgres")
-                    ->ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = '" + made + "'")
-                    ->Eof());
+        server.Thaw();
+        const RunResult again =
+            Shell(Bin("sba") + " import run --session " + folder + "/run.sba --server " + server.Source(), dir.str());
+        ASSERT_EQ(again.status, 0) << again.out;
+        EXPECT_NE(again.out.find("the leftovers of an interrupted first import"), std::string::npos) << again.out;
+        EXPECT_TRUE(OwnServerConnection(server, "postgres")
+                        ->ExecuteQuery("SELECT 1 FROM pg_database WHERE datname = '" + made + "'")
+                        ->Eof());
+    }
 }
 
 // The rows of every table of a database, as one text.
