@@ -84,9 +84,15 @@ void TEveWriter::Frame(uint32_t kind) {
         return;
     }
     const uint32_t length = static_cast<uint32_t>(payload_.size());
-    Put(&kind, 4);
-    Put(&length, 4);
+    uint8_t header[RecordHeaderSize];
+    std::memcpy(header, &kind, 4);
+    std::memcpy(header + 4, &length, 4);
+    uLong crc = crc32(0L, header, RecordHeaderSize);
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(payload_.data()), static_cast<uInt>(payload_.size()));
+    const uint32_t check = static_cast<uint32_t>(crc);
+    Put(header, RecordHeaderSize);
     Put(payload_.data(), payload_.size());
+    Put(&check, CheckSize);
     payload_.clear();
     ++records_;
 }
