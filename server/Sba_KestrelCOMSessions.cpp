@@ -243,10 +243,17 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
     for (int32_t i = 0; i < count; ++i) {
         const std::string section = "Result" + IntToStr(i);
         const TSessionUpdate update(SessionMgr());
-        TSba_Result* result = i < loaded ? data.GetResult(i) : data.LoadResult(ini, section);
-        if (!result) throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
+        if (!(i < loaded ? data.GetResult(i) : data.LoadResult(ini, section)))
+            throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
+    }
+    // Rows of an import killed before the session file listed its result go before a graph reads them.
+    if (const std::string recovered = data.TakeBackInterruptedImport(); !recovered.empty())
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + recovered, llWarning);
+    for (int32_t i = 0; i < count; ++i) {
+        const TSessionUpdate update(SessionMgr());
+        TSba_Result* result = data.GetResult(i);
         resultManager_->AppendResult(result);
-        OpenGraphs(ini, dir, section, result);
+        OpenGraphs(ini, dir, "Result" + IntToStr(i), result);
     }
     // A session without results has no first result to make a summary of.
     if (data.GetCount() > 0) {
