@@ -66,8 +66,9 @@ bool ParseHeader(const uint8_t* p, uint32_t& flags, bool& checked);
 void BuildHeader(uint8_t* p, uint32_t flags);
 // True when the bytes are a closing record (any count).
 bool IsClosingRecord(const uint8_t* p);
-// The CRC-32 of n bytes: a record's header and payload, or a header's first 12 bytes.
-uint32_t RecordCheck(const uint8_t* p, size_t n);
+// The CRC-32 (the polynomial of zlib and gzip) of n bytes: a record's header and payload, or a
+// header's first 12 bytes; crc, the CRC of bytes before them (0: none).
+uint32_t RecordCheck(const uint8_t* p, size_t n, uint32_t crc = 0);
 // Whether the last TailLength bytes of a stream (up to MaxClosingSize) end in a closing record
 // whose check holds.
 bool EndsInClosingRecord(const uint8_t* tail, size_t tailLength, bool checked);

@@ -87,9 +87,8 @@ void TEveWriter::Frame(uint32_t kind) {
     uint8_t header[RecordHeaderSize];
     std::memcpy(header, &kind, 4);
     std::memcpy(header + 4, &length, 4);
-    uLong crc = crc32(0L, header, RecordHeaderSize);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(payload_.data()), static_cast<uInt>(payload_.size()));
-    const uint32_t check = static_cast<uint32_t>(crc);
+    const uint32_t check = RecordCheck(reinterpret_cast<const uint8_t*>(payload_.data()), payload_.size(),
+                                       RecordCheck(header, RecordHeaderSize));
     Put(header, RecordHeaderSize);
     Put(payload_.data(), payload_.size());
     Put(&check, CheckSize);

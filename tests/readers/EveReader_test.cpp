@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "DynLib.h"
 #include "EveFormat.h"
@@ -330,6 +331,24 @@ TEST(EveReader, FlippedBytesGiveCodesNeverACrash) {
     std::vector<int32_t> codes;
     EXPECT_EQ(r.ReadAll(flipped, codes), 0);
     EXPECT_EQ(codes, std::vector<int32_t>{-1});
+}
+
+// The check is the CRC-32 of zlib and gzip: known values, every length around the 8-byte steps,
+// and a CRC continued over a split.
+TEST(EveReader, TheRecordCheckIsTheCrc32OfZlib) {
+    const auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+    EXPECT_EQ(sba::eve::RecordCheck(nullptr, 0), 0u);
+    EXPECT_EQ(sba::eve::RecordCheck(bytes("a"), 1), 0xE8B7BE43u);
+    EXPECT_EQ(sba::eve::RecordCheck(bytes("123456789"), 9), 0xCBF43926u);
+    std::string data;
+    for (int i = 0; i < 70; ++i) data.push_back(static_cast<char>((i * 167 + 13) % 256));
+    for (size_t n = 0; n <= data.size(); ++n) {
+        SCOPED_TRACE(n);
+        const uint32_t zlib = static_cast<uint32_t>(crc32(0L, bytes(data), static_cast<uInt>(n)));
+        EXPECT_EQ(sba::eve::RecordCheck(bytes(data), n), zlib);
+        const size_t half = n / 3;
+        EXPECT_EQ(sba::eve::RecordCheck(bytes(data) + half, n - half, sba::eve::RecordCheck(bytes(data), half)), zlib);
+    }
 }
 
 // A file of the first version, whose records carry no check, reads as before: what a flipped bit
