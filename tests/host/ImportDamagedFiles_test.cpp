@@ -37,6 +37,7 @@ const std::vector<TDamage> TokenDamages = {TDamage::Cut, TDamage::WrongMagic, TD
 const std::vector<TDamage> EventDamages = {TDamage::Cut, TDamage::WrongMagic, TDamage::Empty, TDamage::FlippedBit};
 const std::vector<TDamage> TextDamages = {TDamage::Empty,       TDamage::Zeroed,  TDamage::Cut,
                                           TDamage::FlippedByte, TDamage::Garbage, TDamage::BadUtf8};
+const std::vector<TDamage> Emptied = {TDamage::Empty};
 const std::vector<TDamage> OddValue = {TDamage::Odd};
 const std::vector<TDamage> OddName = {TDamage::Renamed};
 
@@ -69,6 +70,7 @@ const TKind Kinds[] = {
     {"older monitor definition", "old", false, "offl_mon1.def", "Monitor_meter", TextDamages},
     {"older network paths", "old", false, "net_delay/paths.def", "Monitor_meter", TextDamages},
     {"older summary ini", "old", true, "sum_data/sum_dat.ini", "Monitor_meter", TextDamages},
+    {"current summary ini", "cur", true, "sum_data/sum_dat.ini", "DataPoint_meter", Emptied},
     // Without its start time the load fails (exit 3): only the cut one, which keeps it.
     {"older result file", "old", false, "old.sbr", "Event_meter", {TDamage::Cut}},
     {"current monitor definition", "cur", false, "offl_mon1.def", "Monitor_meter", TextDamages},
@@ -201,7 +203,7 @@ TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
     std::map<std::string, TableRows> whole;
     std::string installed;
     for (const std::string& argument : Installed("cur", "UserDefinedDP.ini")) installed += "'" + argument + "' ";
-    for (const char* mode : {"old", "old --summary", "cur", "cur installed"}) {
+    for (const char* mode : {"old", "old --summary", "cur", "cur --summary", "cur installed"}) {
         const bool own = std::string(mode) == "cur installed";
         const RunResult r = Shell((own ? installed : "") + Bin("sba") + " import " + (own ? "cur" : mode) +
                                       " --session '" + mode + "-session'",
