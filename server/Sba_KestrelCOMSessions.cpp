@@ -330,10 +330,21 @@ void TSba_KestrelCOMInterface::OpenResults(TCustomIniFile& ini, const std::strin
     for (int32_t i = 0; i < count; ++i) {
         const std::string section = "Result" + IntToStr(i);
         const TSessionUpdate update(SessionMgr());
-        TSba_Result* result = i < loaded ? data.GetResult(i) : data.LoadResult(ini, section);
-        if (!result) throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
+        if (!(i < loaded ? data.GetResult(i) : data.LoadResult(ini, section)))
+            throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
+    }
+    // Rows of an import killed before the session file listed its result go before a graph reads them
+    // (an upgraded copy under check has no import of its own).
+    if (!checkingUpgrade_)
+        if (const std::string recovered = data.TakeBackInterruptedImport(); !recovered.empty()) {
+            WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + recovered, llWarning);
+            openNotices_.push_back(recovered);
+        }
+    for (int32_t i = 0; i < count; ++i) {
+        const TSessionUpdate update(SessionMgr());
+        TSba_Result* result = data.GetResult(i);
         resultManager_->AppendResult(result);
-        OpenGraphs(ini, dir, section, result);
+        OpenGraphs(ini, dir, "Result" + IntToStr(i), result);
     }
 }
 

@@ -134,7 +134,7 @@ LoadInfoRec TSba_DbLoader6::Outcome() const {
 }
 
 void TSba_DbLoader6::ReportFileProblem(const std::string& fileName, const std::string& problem) {
-    if (!FProblemFiles.insert(fileName).second) return;
+    if (!FProblemFiles.insert(fileName + '\n' + problem).second) return;
     ErrorLog.WriteFileProblem("File :<" + fileName + ">: " + problem + ".");
 }
 
@@ -175,8 +175,13 @@ std::string TSba_DbLoader6::CloseErrorLog() {
     return name;
 }
 
+int32_t TSba_DbLoader6::VuserIndexOf(const std::string& groupName, int32_t vuserId) const {
+    if (groupName.size() <= static_cast<size_t>(EveTextCapacity)) return FVuserIndex.GetIndex(groupName, vuserId);
+    return FVuserIndex.GetIndex(TokenTextOf(groupName), vuserId);
+}
+
 TSba_VuserInfo* TSba_DbLoader6::FindVuser(const std::string& groupName, int32_t vuserId) const {
-    const int32_t index = FVuserIndex.GetIndex(groupName, vuserId);
+    const int32_t index = VuserIndexOf(groupName, vuserId);
     if (index < 0 || static_cast<size_t>(index) >= FVusers.size()) return nullptr;
     return FVusers[static_cast<size_t>(index)].get();
 }

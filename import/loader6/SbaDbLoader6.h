@@ -63,6 +63,10 @@ public:
     void CloseFactTables() override;
     void ReleaseLoadState();
     TSba_VuserInfo* FindVuser(const std::string& groupName, int32_t vuserId) const;
+    // The index of a vuser, -1 when none. The controller file's reader cuts a group name longer
+    // than a token text (EveTextCapacity, never inside a character); a name from another file is
+    // cut the same way, so that the vuser's records keep their rows.
+    int32_t VuserIndexOf(const std::string& groupName, int32_t vuserId) const;
 
     // ---- Result file and configuration
     void ReadResultFile();
@@ -120,8 +124,15 @@ public:
     static bool SideFileMissing(const std::string& path);
     // The warning for the texts of a file that were cut to the token capacity, when there were any.
     void ReportCutTexts(const std::string& fileName, int count);
-    // The warning for the records of a file refused for a NUL byte in a text, when there were any.
+    // The warning for the records of a file refused for a NUL byte in a text, when there were any,
+    // and the line about the file: the result lacks them.
     void ReportNulTexts(const std::string& fileName, const TSba_NulTextRecords& records);
+    // A record refused for a time or value that is no measurement (NoMeasurement), after its
+    // numbered warning.
+    void CountUnmeasuredRecord() { ++FUnmeasuredRecords; }
+    // The line about the file just read when records of it were refused for a time or value that
+    // is no measurement; the count starts again.
+    void ReportUnmeasuredRecords(const std::string& fileName);
 
     // ---- What the import run asks of a loader
     int32_t Status() const override { return FStatus; }
@@ -133,7 +144,7 @@ public:
     void SetRangeHolder(TSba_RCDimensionData* holder) override { FValueRanges = holder; }
     void LogError(const std::string& line) override { WriteErrorLog(line); }
     void LogFileProblem(const std::string& line) override { ErrorLog.WriteFileProblem(line); }
-    // "File :<name>: <problem>." for a raw file with a problem.
+    // "File :<name>: <problem>." for a raw file with a problem, once per file and problem.
     void ReportFileProblem(const std::string& fileName, const std::string& problem);
     // After the reads of a token file stopped (not by a cancel): the warning for its records refused
     // for a NUL byte, and a line when it did not end whole.
@@ -150,6 +161,7 @@ public:
     bool HoldsBackUndefinedPoint(const std::string& name);
     std::string CloseErrorLog() override;
     void FinishEventFile(bool) override {}
+    void ReportRefusedRecords(const std::string& file) override { ReportUnmeasuredRecords(file); }
     void LoadSiebelSql() override {}
     void LoadOracleSql() override {}
     void WriteSarmRows() override {}
@@ -240,6 +252,7 @@ public:
     TSba_ImportErrorLog ErrorLog;
     // The raw files a problem line was written for: one line per file.
     std::set<std::string> FProblemFiles;
+    int64_t FUnmeasuredRecords = 0;
     // A definition file that data points reach was damaged; the undefined points held back so far.
     bool FDefinitionsDamaged = false;
     std::set<std::string> FHeldBackPoints;

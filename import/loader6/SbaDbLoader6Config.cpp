@@ -306,8 +306,9 @@ void TSba_DbLoader6::CopyRunTimeSettings() {
         }
         std::string type = ini.ReadString("Scripts_Types", name, "");
         if (type.empty()) type = "TAPESTEP";
-        // The row the virtual users' records name: the script as the run writes it.
-        const int32_t scriptId = RowId("Script", name);
+        // The row the virtual users' records name: the script as the controller file's reader
+        // delivers it.
+        const int32_t scriptId = RowId("Script", TokenTextOf(name));
         rts->SetInt(1, FResultId);
         rts->SetInt(2, scriptId);
         rts->SetString(3, folderName + "\\" + name);

@@ -95,6 +95,7 @@ void TSba_DbLoader6::ReadMonitorFiles() {
             NextEventInstance();
         }
         ReportCutTexts(FResultDir + "/" + entry.Name, FLogFile->CutTexts());
+        ReportUnmeasuredRecords(FResultDir + "/" + entry.Name);
         if (whole) ReportFileEnd(*FLogFile);
         if (breakdowns) {
             FJ2eeCollector->Flush();
@@ -120,9 +121,10 @@ int TSba_DbLoader6::CheckMonitorRecord(const TSba_Event& record, double& t, doub
     }
     if (monitors->SelectedName() != name) monitors->Select(name);
     value = record.GetDouble(2);
-    if (!record.Finite()) {
+    if (const char* why = record.NoMeasurement()) {
         WriteErrorLog("75000 Monitor Data Point : " + name + " end time: " + FloatToStr(record.GetDouble(1)) +
-                      " value: " + FloatToStr(value) + " is not a finite number");
+                      " value: " + FloatToStr(value) + " is " + why);
+        CountUnmeasuredRecord();
         return 1;
     }
     if (value < 0) return 1;

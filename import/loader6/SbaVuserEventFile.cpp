@@ -1,5 +1,6 @@
 // TSba_DbLoader6: every virtual user's own event file "<group>/<vuser id>/_t_rep.eve" with its
 // transactions and data points; web data points are summed per granularity interval.
+#include <climits>
 
 #include "FileSystem.h"
 #include "PathNames.h"
@@ -19,6 +20,11 @@ constexpr int UserPointAggColumn = 9;
 constexpr int VuserMonitorAggColumn = 7;
 // A network segment's Event_map name carries these trailing blanks.
 constexpr const char* SegmentNameSuffix = "   ";
+
+// "<n> record(s) refused: " of a file problem.
+std::string RefusedRecords(int64_t count) {
+    return std::to_string(count) + (count == 1 ? " record" : " records") + " refused: ";
+}
 
 }  // namespace
 
@@ -56,12 +62,18 @@ void TSba_DbLoader6::SetSingleSample(TSba_DbFactTable& table, int firstColumn, d
 }
 
 std::string TSba_DbLoader6::VuserEventFileName(const TSba_VuserInfo& vuser) {
-    if (!IsFolderEntryName(vuser.Group) || vuser.Id < 0) {
-        WriteErrorLog("Error: the event file of group \"" + vuser.Group + "\", vuser " + IntToStr(vuser.Id) +
-                      " is skipped: the group or the id names no folder of the result");
+    const std::string folder = FResultDir + "/" + vuser.Group;
+    // The group's vusers have their files in its folder: without it the result lacks their events.
+    if (!IsFolderEntryName(vuser.Group) || vuser.Group.size() > NAME_MAX || vuser.Id < 0) {
+        ReportFileProblem(folder, vuser.Id < 0 ? "is not read: vuser " + IntToStr(vuser.Id) + " names no folder"
+                                               : "is not read: the group's name can name no folder");
         return std::string();
     }
-    return FResultDir + "/" + vuser.Group + "/" + IntToStr(vuser.Id) + "/" + ControllerEventFileName;
+    if (!DirectoryExists(folder)) {
+        ReportFileProblem(folder, "is missing: the event files of the group's vusers are not read");
+        return std::string();
+    }
+    return folder + "/" + IntToStr(vuser.Id) + "/" + ControllerEventFileName;
 }
 
 void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserInfo& vuser) {
@@ -88,7 +100,7 @@ void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserI
             continue;
         }
         const double t0 = record->GetDouble(1) - FScenarioStart;
-        if (t0 < 0 || !record->Finite() || AfterTheRun(t0)) {
+        if (t0 < 0 || record->NoMeasurement() || AfterTheRun(t0)) {
             RefuseVuserRecord(*record, vuser);
             continue;
         }
@@ -102,6 +114,7 @@ void TSba_DbLoader6::ReadVuserEventFile(const std::string& fileName, TSba_VuserI
         NextEventInstance();
     }
     ReportCutTexts(fileName, FLogFile->CutTexts());
+    ReportUnmeasuredRecords(fileName);
     FlushWebIntervals(vuser);
 }
 
@@ -120,10 +133,21 @@ void TSba_DbLoader6::ReportNulTexts(const std::string& fileName, const TSba_NulT
     WriteErrorLog("75017 Text : " + std::to_string(records.Count) + (one ? " record of " : " records of ") + fileName +
                   (one ? " holds" : " hold") + " a NUL byte in a text, which no name can keep: refused (" +
                   (one ? "record " : "records ") + which + ")");
+    ReportFileProblem(fileName, RefusedRecords(records.Count) + "a text holds a NUL byte, which no name can keep");
+}
+
+void TSba_DbLoader6::ReportUnmeasuredRecords(const std::string& fileName) {
+    const int64_t count = FUnmeasuredRecords;
+    FUnmeasuredRecords = 0;
+    if (count <= 0) return;
+    ReportFileProblem(fileName, RefusedRecords(count) +
+                                    "a time or value is no measurement (not a finite number, or beyond 1e150 in "
+                                    "magnitude)");
 }
 
 void TSba_DbLoader6::RefuseVuserRecord(const TSba_Event& record, const TSba_VuserInfo& vuser) {
-    const bool finite = record.Finite();
+    const char* noMeasurement = record.NoMeasurement();
+    const bool finite = !noMeasurement;
     const bool late = finite && record.GetDouble(1) - FScenarioStart >= 0;
     const std::string time = FloatToStr(record.GetDouble(1));
     if (record.Kind() == ekTransaction) {
@@ -132,15 +156,16 @@ void TSba_DbLoader6::RefuseVuserRecord(const TSba_Event& record, const TSba_Vuse
                       (late     ? " Transaction end time is after the scenario end time (" + IntToStr(FDuration) + ")"
                        : finite ? " Transaction end time is less than the scenario start time"
                                 : " Response: " + FloatToStr(record.GetDouble(2)) +
-                                      ". A time of the transaction is not a finite number"));
+                                      ". A time of the transaction is " + noMeasurement));
     } else {
         WriteErrorLog("75002 Data Point : " + record.GetString(0) + " Vuser info:" + vuser.GetDescription() +
                       " End Time: " + time +
                       (late     ? ". Data Point time is after the scenario end time (" + IntToStr(FDuration) + ")."
                        : finite ? ". Data Point time is less than the scenario start time."
                                 : " Value: " + FloatToStr(record.GetDouble(2)) +
-                                      ". Data Point time or value is not a finite number."));
+                                      ". Data Point time or value is " + noMeasurement + "."));
     }
+    if (noMeasurement) CountUnmeasuredRecord();
 }
 
 void TSba_DbLoader6::WriteTransactionRow(const TSba_Event& record, const TSba_VuserInfo& vuser, double t) {

@@ -211,6 +211,7 @@ void TSba_DbLoader7::ReadControllerEvents(const std::string& eventFile) {
         }
     }
     if (records == 0) WriteErrorLog("Controller .eve file is empty.");
+    ReportCutTexts(eventFile, FLogFile->CutTexts());
     // The records before a damage stay; the line tells the result is incomplete.
     if (!ProgressCancelled()) ReportFileEnd(*FLogFile);
     if (FDuration == -1) {

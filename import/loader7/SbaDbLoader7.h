@@ -232,10 +232,10 @@ private:
         int32_t VuserIndex = -1;
         double Value = 0.0, Relative = 0.0;
     };
-    // valuesFinite: whether the record's other numbers (think time, components) are finite; a record
-    // with a time or a value that is not is refused with its warning.
+    // noMeasurement: why a time or value of the record cannot be a measurement (NoMeasurement of all
+    // its numbers), or nullptr; such a record is refused with its warning.
     bool PrepareRecord(bool page, const std::string& name, int64_t instanceId, int64_t fatherId, double startTime,
-                       double endTime, double wastedTime, bool valuesFinite, int32_t vuserId,
+                       double endTime, double wastedTime, const char* noMeasurement, int32_t vuserId,
                        const std::string& group, TBreakdownRecord& rec, bool& answer);
     void SiebelLoginSync(TSba_VuserInfo& user, int64_t instanceId, double startTime, double endTime);
     bool OracleSync(TSba_VuserInfo& user, const std::string& name, int64_t instanceId, double startTime,

@@ -169,10 +169,11 @@ bool TSba_DbLoader7::HandleDataPointNamed(const std::string& sampleName, int32_t
     const std::string& name = sampleName == NonHttpName ? connections : sampleName;
     TPointName& point = ResolvePointName(name);
 
-    if (!std::isfinite(time) || !std::isfinite(value)) {
+    if (const char* why = NoMeasurement({time, value})) {
         WriteErrorLog("75002 Data Point : " + name + " Vuser info:" + (user ? user->GetDescription() : std::string()) +
                       " End Time: " + FloatToStr(time) + " Value: " + FloatToStr(value) +
-                      ". Data Point time or value is not a finite number.");
+                      ". Data Point time or value is " + why + ".");
+        CountUnmeasuredRecord();
         return false;
     }
     double relative = time - FScenarioStart;
@@ -315,6 +316,7 @@ int32_t TSba_DbLoader7::HandleTraceRoute(const char* sourceName, const char* sou
                       (std::isfinite(endTime) ? ".Traceroute end time is after the scenario end time (" +
                                                     IntToStr(FDuration) + ")"
                                               : ".Traceroute end time is not a finite number"));
+        if (!std::isfinite(endTime)) CountUnmeasuredRecord();
         return -1;
     }
     if (relative < 0) relative = 0;
@@ -338,6 +340,7 @@ bool TSba_DbLoader7::HandleNetworkSegment(const char* hopName, const char* hopIp
                       (std::isfinite(endTime)
                            ? ".Hop end time is after the scenario end time (" + IntToStr(FDuration) + ")"
                            : ".Hop end time is not a finite number"));
+        if (!std::isfinite(endTime)) CountUnmeasuredRecord();
         return false;
     }
     const double t = CutToMilliseconds(endTime - FScenarioStart);
@@ -367,6 +370,7 @@ bool TSba_DbLoader7::HandleError(const char* messageText, int32_t messageId, int
         WriteErrorLog("75008 Error : <" + message + ">  Message ID: " + IntToStr(messageId) +
                       " VUser info:" + user->GetDescription() + ". End Time: " + FloatToStr(endTime) +
                       ". Error end time is not a finite number");
+        CountUnmeasuredRecord();
         return false;
     }
     double relative = CutToMilliseconds(endTime - FScenarioStart);

@@ -191,7 +191,7 @@ bool TSba_DbLoader7::OracleSync(TSba_VuserInfo& user, const std::string& name, i
 }
 
 bool TSba_DbLoader7::PrepareRecord(bool page, const std::string& name, int64_t instanceId, int64_t,
-                                   double startTime, double endTime, double wastedTime, bool valuesFinite,
+                                   double startTime, double endTime, double wastedTime, const char* noMeasurement,
                                    int32_t vuserId,
                                    const std::string& group, TBreakdownRecord& rec, bool& answer) {
     rec.User = dynamic_cast<TSba_VuserInfo7*>(FindVuser(group, vuserId));
@@ -202,10 +202,11 @@ bool TSba_DbLoader7::PrepareRecord(bool page, const std::string& name, int64_t i
         answer = false;
         return false;
     }
-    if (!std::isfinite(startTime) || !std::isfinite(endTime) || !std::isfinite(wastedTime) || !valuesFinite) {
+    if (noMeasurement) {
         WriteErrorLog("75004 " + head() + " VUser info:" + rec.User->GetDescription() + ". End Time: " +
                       FloatToStr(endTime) + " Start Time: " + FloatToStr(startTime) + " Wasted Time: " +
-                      FloatToStr(wastedTime) + " A time or a value of the transaction is not a finite number");
+                      FloatToStr(wastedTime) + " A time or a value of the transaction is " + noMeasurement);
+        CountUnmeasuredRecord();
         answer = false;
         return false;
     }
@@ -245,7 +246,7 @@ bool TSba_DbLoader7::PrepareRecord(bool page, const std::string& name, int64_t i
             return false;
         }
     }
-    rec.VuserIndex = FVuserIndex.GetIndex(group, vuserId);
+    rec.VuserIndex = VuserIndexOf(group, vuserId);
     return true;
 }
 
@@ -292,10 +293,11 @@ bool TSba_DbLoader7::HandleWebBreakdown(double startTime, double endTime, const 
     }
     TBreakdownRecord rec;
     bool answer = true;
-    bool finite = std::isfinite(thinkTime);
-    for (double component : components) finite = finite && std::isfinite(component);
-    if (!PrepareRecord(true, name, instanceId, fatherId, startTime, endTime, wastedTime, finite, vuserId, group, rec,
-                       answer))
+    const char* noMeasurement = NoMeasurement({startTime, endTime, wastedTime, thinkTime});
+    for (const double component : components)
+        if (!noMeasurement) noMeasurement = NoMeasurement(component);
+    if (!PrepareRecord(true, name, instanceId, fatherId, startTime, endTime, wastedTime, noMeasurement, vuserId, group,
+                       rec, answer))
         return answer;
 
     const std::string type = DownloadType(contentType, name);
@@ -369,8 +371,8 @@ bool TSba_DbLoader7::HandleTransaction(double startTime, double endTime, const c
     const std::string group = ReaderText(groupText);
     TBreakdownRecord rec;
     bool answer = true;
-    if (!PrepareRecord(false, name, instanceId, fatherId, startTime, endTime, wastedTime, std::isfinite(thinkTime),
-                       vuserId, group, rec, answer))
+    if (!PrepareRecord(false, name, instanceId, fatherId, startTime, endTime, wastedTime,
+                       NoMeasurement({startTime, endTime, wastedTime, thinkTime}), vuserId, group, rec, answer))
         return answer;
     TSba_VuserInfo7& user = *rec.User;
     double value = rec.Value;

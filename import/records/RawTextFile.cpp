@@ -41,6 +41,9 @@ bool IsIniLine(std::string_view line) {
     return line.find('=') != std::string_view::npos;
 }
 
+// Whether the text holds nothing but blanks and line ends.
+bool HoldsNothing(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
 }  // namespace
 
 size_t FirstTextDamage(const std::string& text, size_t& lineStart) {
@@ -73,7 +76,10 @@ TRawText ReadRawTextFile(const std::string& path) {
     }
     size_t lineStart = 0;
     const size_t damage = FirstTextDamage(raw.Text, lineStart);
-    if (damage == std::string::npos) return raw;
+    if (damage == std::string::npos) {
+        if (HoldsNothing(raw.Text)) raw.Damage = "is empty";
+        return raw;
+    }
     raw.Damage = "is damaged at byte " + std::to_string(damage);
     raw.Text.resize(lineStart);
     return raw;

@@ -4,7 +4,8 @@
 // but tab, carriage return and line feed; bytes that are no UTF-8; a line that is neither empty,
 // a comment (";" or "#"), a section header nor "key=value"; or a last line without its line end
 // (the file was cut). What comes after it is not trusted: a flipped or cut byte would make names
-// and values of its own.
+// and values of its own. A file that stands there and holds nothing but blanks and line ends is
+// damaged too: the run's other files need what it defines.
 #include <cstddef>
 #include <string>
 
@@ -17,7 +18,7 @@ size_t FirstTextDamage(const std::string& text, size_t& lineStart);
 struct TRawText {
     // The file's text before the line of its first damage.
     std::string Text;
-    // "is damaged at byte N"; empty when the file is whole.
+    // "is damaged at byte N" or "is empty"; empty when the file is whole.
     std::string Damage;
     // Why a file that stands there could not be read (RegularFileRefusal); empty when it was
     // read or is missing.

@@ -16,6 +16,18 @@ double CutToMilliseconds(double seconds) {
     return seconds < 0 ? -ms / 1000.0 : ms / 1000.0;
 }
 
+const char* NoMeasurement(double value) {
+    if (!std::isfinite(value)) return "not a finite number";
+    if (std::fabs(value) >= MaxMeasurement) return "beyond 1e150 in magnitude";
+    return nullptr;
+}
+
+const char* NoMeasurement(std::initializer_list<double> values) {
+    for (const double value : values)
+        if (const char* why = NoMeasurement(value)) return why;
+    return nullptr;
+}
+
 // ---- TSba_Event
 
 TSba_Event::TSba_Event(TEventKind kind, std::initializer_list<int> types) : kind_(kind) {
@@ -32,10 +44,11 @@ const TSba_Event::TSlot& TSba_Event::At(int slot) const {
 
 int TSba_Event::ValueType(int slot) const { return At(slot).type; }
 
-bool TSba_Event::Finite() const {
+const char* TSba_Event::NoMeasurement() const {
     for (const TSlot& slot : slots_)
-        if (slot.type == vtDouble && !std::isfinite(slot.d)) return false;
-    return true;
+        if (slot.type == vtDouble)
+            if (const char* why = sba::NoMeasurement(slot.d)) return why;
+    return nullptr;
 }
 
 void TSba_Event::SetDouble(int slot, double value) {

@@ -2,6 +2,7 @@
 // Event records of token files: the event kinds with their codes in the file, and one class per
 // kind that turns one record into typed value slots.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,14 @@ constexpr int32_t ControllerCodeBase = 1000;
 // its last millisecond although a binary double holds it a little low.
 double CutToMilliseconds(double seconds);
 
+// Numbers of raw records past this magnitude are no measurement: the square of such a value,
+// summed over the rows of a run, would pass the largest double (and a server's sum would fail).
+constexpr double MaxMeasurement = 1e150;
+// Why a time or value read from a raw record cannot be a measurement ("not a finite number",
+// "beyond 1e150 in magnitude"), or nullptr when it can be one. The same rule in both generations.
+const char* NoMeasurement(double value);
+const char* NoMeasurement(std::initializer_list<double> values);
+
 // Value types of the slots.
 constexpr int vtInteger = 0;
 constexpr int vtDouble = 1;
@@ -59,8 +68,8 @@ public:
     int ValueCount() const { return static_cast<int>(slots_.size()); }
     bool Complete() const { return complete_; }
     int ValueType(int slot) const;
-    // False when a double slot holds a NaN or an infinity.
-    bool Finite() const;
+    // Why a double slot cannot hold a measurement (NoMeasurement), or nullptr when every one can.
+    const char* NoMeasurement() const;
 
     // Raise "The Field type must be integer" ("double", "string") when the slot has another type.
     int32_t GetInteger(int slot) const;

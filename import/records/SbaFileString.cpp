@@ -4,6 +4,7 @@
 
 #include "RegionalSettings.h"
 #include "SysUtils.h"
+#include "TextUtils.h"
 
 namespace sba {
 
@@ -43,6 +44,8 @@ std::string TokenText(const char* text, int32_t delivered, double length, bool& 
     cut = length > delivered;
     return std::string(text, static_cast<size_t>(delivered));
 }
+
+std::string TokenTextOf(const std::string& text) { return Utf8Head(text, EveTextCapacity); }
 
 int TSba_FileString::ReadRecord(TEveGetTokenProc getToken) {
     count_ = 0;

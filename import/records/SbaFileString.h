@@ -26,6 +26,9 @@ constexpr int EveTextCapacity = 2047;
 // the integer value and the text's length in the file in the double value. cut: the file's text was
 // longer than the capacity. A reader that gives no lengths has its text read up to the first NUL.
 std::string TokenText(const char* text, int32_t delivered, double length, bool& cut);
+// A text as the token reader delivers a longer one: at most EveTextCapacity bytes, never cut inside
+// a character. A name from another file that keys records of a token file is cut the same way.
+std::string TokenTextOf(const std::string& text);
 
 // The records of a file that were refused because a text of theirs holds a NUL byte: no stored name
 // can keep one, and a name cut there would be another name. Records count from 1 in their file.

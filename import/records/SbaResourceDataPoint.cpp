@@ -2,6 +2,7 @@
 #include "DefinitionFiles.h"
 #include "SbaDataPoints.h"
 #include "SbaSettings.h"
+#include "TextUtils.h"
 #include <algorithm>
 
 namespace sba {
@@ -9,8 +10,6 @@ namespace sba {
 namespace {
 
 constexpr const char* MonitorFilePrefix = "offl_";
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 std::string CutTrailingDigits(std::string s) {
     while (!s.empty() && s.back() >= '0' && s.back() <= '9') s.pop_back();

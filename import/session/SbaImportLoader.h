@@ -50,6 +50,9 @@ public:
     virtual void LoadSummaryData(const std::string& resultPath) = 0;
     // After each event file (isLast for the last one); a run without event files gets one call with isLast.
     virtual void FinishEventFile(bool isLast) = 0;
+    // After each event file that was read: a line about the file when the loader refused records of
+    // it for a time or value that is no measurement (each has its numbered warning).
+    virtual void ReportRefusedRecords(const std::string& file) { (void)file; }
     virtual void LoadSiebelSql() = 0;
     virtual void LoadOracleSql() = 0;
     virtual void WriteSarmRows() = 0;

@@ -265,6 +265,7 @@ void TSba_LoaderMgr::ReadEventFiles(const TStringList& files, const TStringList&
             closeEveFile_();
             lastPercent = 0;
             loader_->FinishEventFile(isLast);
+            loader_->ReportRefusedRecords(currentFile);
             continue;
         }
         // The file's share of the band; without any amount every file has an equal share.
@@ -286,11 +287,13 @@ void TSba_LoaderMgr::ReadEventFiles(const TStringList& files, const TStringList&
             // file's is reported after the reading.
             if (percent < 0 && !isLast) loader_->LogFileProblem("File :<" + currentFile + ">: is corrupted.");
             loader_->FinishEventFile(isLast);
+            loader_->ReportRefusedRecords(currentFile);
         } catch (const std::exception& e) {
             closeEveFile_();
             if (!dialogShown) ShowError(LoadSbaText(txtFilesCorrupted));
             dialogShown = true;
             loader_->LogFileProblem("File :<" + currentFile + ">: is corrupted. (" + ExceptionText(e) + ")");
+            loader_->ReportRefusedRecords(currentFile);
         }
         base += share;
     }

@@ -372,6 +372,19 @@ std::string TSba_ResultMgr::RecoverInterruptedImport() {
            ", whose import ended before the session file listed it, were removed";
 }
 
+std::string TSba_ResultMgr::TakeBackInterruptedImport() {
+    if (SessionFile.empty() || !TSba_ImportMarker::Exists(SessionFile)) return "";
+    TSba_ImportMarker marker;
+    if (TSba_ImportMarker::Read(SessionFile, marker) && marker.NewSession) return "";
+    TSba_SessionLock lock;  // nested when this process holds it
+    try {
+        if (!lock.TryLock(SessionFile)) return "";
+    } catch (const std::exception& e) {
+        return std::string("The interrupted import of the session was not taken back: ") + e.what();
+    }
+    return RecoverInterruptedImport();
+}
+
 void TSba_ResultMgr::ImportSaved() {
     if (!SessionFile.empty()) TSba_ImportMarker::Remove(SessionFile);
     importLock_.Unlock();

@@ -55,9 +55,14 @@ public:
     void DeleteResult(int32_t index, bool removeRows);
     // An import that ended without its session file saved (a killed process) leaves its marker
     // beside the session file: the rows of the marker's result id go unless a loaded result has that
-    // id, and the marker goes. Answers what was done ("" when there was no marker). Run when the
-    // session is opened; AddResult runs it first.
+    // id, and the marker goes. Answers what was done ("" when there was no marker). AddResult runs
+    // it first.
     std::string RecoverInterruptedImport();
+    // At the opening of a saved session, once its results are loaded and before anything reads its
+    // database: RecoverInterruptedImport for the marker of a later import, unless another process
+    // holds the session (the marker is then that import's own). A first import's marker is left to
+    // the next import.
+    std::string TakeBackInterruptedImport();
     // The session file that lists the last added result is saved: its import marker and lock go.
     void ImportSaved();
     // Takes back the import of the result at Index (failed, cancelled, or cancelled after it ended):

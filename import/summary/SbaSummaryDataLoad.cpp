@@ -234,10 +234,11 @@ void TSba_DbLoader6::ReadSummaryDataGraph(const std::string& graphType, const st
     while (!FLogFile->Eof()) {
         TSba_Event* record = FLogFile->ReadEvent(ekSummaryData);
         if (!record) continue;
-        if (!record->Finite()) {
+        if (const char* why = record->NoMeasurement()) {
             WriteErrorLog("75014 Summary Data : " + graphType + " measurement " + IntToStr(record->GetInteger(0)) +
                           " time: " + FloatToStr(record->GetDouble(1)) + " value: " + FloatToStr(record->GetDouble(2)) +
-                          ". A value of the record is not a finite number");
+                          ". A value of the record is " + why);
+            CountUnmeasuredRecord();
             continue;
         }
         double t = std::max(0.0, record->GetDouble(1) - FScenarioStart);
@@ -272,6 +273,7 @@ void TSba_DbLoader6::ReadSummaryDataGraph(const std::string& graphType, const st
         ++FEventCounter;
     }
     graph->BindRecord(nullptr);
+    ReportUnmeasuredRecords(file);
     ReportFileEnd(*FLogFile);
 }
 

@@ -84,9 +84,14 @@ void TEveWriter::Frame(uint32_t kind) {
         return;
     }
     const uint32_t length = static_cast<uint32_t>(payload_.size());
-    Put(&kind, 4);
-    Put(&length, 4);
+    uint8_t header[RecordHeaderSize];
+    std::memcpy(header, &kind, 4);
+    std::memcpy(header + 4, &length, 4);
+    const uint32_t check = RecordCheck(reinterpret_cast<const uint8_t*>(payload_.data()), payload_.size(),
+                                       RecordCheck(header, RecordHeaderSize));
+    Put(header, RecordHeaderSize);
     Put(payload_.data(), payload_.size());
+    Put(&check, CheckSize);
     payload_.clear();
     ++records_;
 }

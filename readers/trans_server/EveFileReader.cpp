@@ -50,7 +50,7 @@ int32_t TEveFileReader::Open(const std::string& path, int64_t& amount) {
     if (fd_ < 0) return OpenUnreadable;
 
     uint8_t header[HeaderSize];
-    uint8_t tail[ClosingSize];
+    uint8_t tail[MaxClosingSize];
     size_t tailLength = 0;
     if (!compressed_) {
         const uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -58,9 +58,8 @@ int32_t TEveFileReader::Open(const std::string& path, int64_t& amount) {
             Close();
             return OpenNotEventFile;
         }
-        if (size >= HeaderSize + ClosingSize &&
-            PreadAll(fd_, tail, ClosingSize, static_cast<off_t>(size - ClosingSize)))
-            tailLength = ClosingSize;
+        const size_t last = static_cast<size_t>(std::min<uint64_t>(size - HeaderSize, MaxClosingSize));
+        if (PreadAll(fd_, tail, last, static_cast<off_t>(size - last))) tailLength = last;
         total_ = size;
     } else {
         int64_t size = 0;
@@ -77,13 +76,13 @@ int32_t TEveFileReader::Open(const std::string& path, int64_t& amount) {
     }
     std::memcpy(header, buffer_.Data(), HeaderSize);
     uint32_t flags = 0;
-    if (!ParseHeader(header, flags)) {
+    if (!ParseHeader(header, flags, checked_)) {
         Close();
         return OpenNotEventFile;
     }
     buffer_.Consume(HeaderSize);
     consumed_ = HeaderSize;
-    abnormal_ = abnormal_ || tailLength != ClosingSize || !IsClosingRecord(tail);
+    abnormal_ = abnormal_ || !EndsInClosingRecord(tail, tailLength, checked_);
     amount = static_cast<int64_t>(total_);
     if (abnormal_) return EVE_OPEN_ABNORMAL;
     return (flags & FlagDiskShortage) ? EVE_OPEN_DISK_SHORTAGE : EVE_OPEN_OK;
@@ -113,11 +112,11 @@ int32_t TEveFileReader::ScanCompressed(int64_t& amount, uint8_t* tail, size_t& t
         const int rc = inflate(&z, Z_NO_FLUSH);
         const size_t got = out.size() - z.avail_out;
         // Keep the last bytes of the stream for the closing-record check.
-        if (got >= ClosingSize) {
-            std::memcpy(tail, out.data() + got - ClosingSize, ClosingSize);
-            tailLength = ClosingSize;
+        if (got >= MaxClosingSize) {
+            std::memcpy(tail, out.data() + got - MaxClosingSize, MaxClosingSize);
+            tailLength = MaxClosingSize;
         } else if (got > 0) {
-            const size_t keep = std::min(tailLength, ClosingSize - got);
+            const size_t keep = std::min(tailLength, MaxClosingSize - got);
             std::memmove(tail, tail + tailLength - keep, keep);
             std::memcpy(tail + keep, out.data(), got);
             tailLength = keep + got;
@@ -163,7 +162,7 @@ void TEveFileReader::Close() {
     buffer_.Release();
     zIn_.clear();
     zIn_.shrink_to_fit();
-    abnormal_ = finished_ = failed_ = false;
+    abnormal_ = finished_ = failed_ = checked_ = false;
     total_ = consumed_ = records_ = 0;
 }
 
@@ -215,19 +214,24 @@ int32_t TEveFileReader::ReadNext(const TAnaLoadCBs& callbacks, const TEveReaderR
     const uint32_t kind = LoadU32(buffer_.Data());
     const uint32_t length = LoadU32(buffer_.Data() + 4);
     if (length > MaxPayload) return Damaged();
-    if (!Ensure(RecordHeaderSize + length)) return endOfData();
+    const size_t frame = RecordHeaderSize + length + (checked_ ? CheckSize : 0);
+    if (!Ensure(frame)) return endOfData();
     const uint8_t* payload = buffer_.Data() + RecordHeaderSize;
+    // A record whose bytes fail their check is refused, and the records after it with it: its
+    // length may be what changed.
+    if (checked_ && LoadU32(payload + length) != RecordCheck(buffer_.Data(), RecordHeaderSize + length))
+        return Damaged();
     if (kind == KindClosing) {
         if (abnormal_ || length != ClosingPayload || LoadU64(payload) != records_) return Damaged();
-        buffer_.Consume(ClosingSize);
-        consumed_ += ClosingSize;
+        buffer_.Consume(frame);
+        consumed_ += frame;
         if (Ensure(1) || buffer_.Failed()) return Damaged();  // nothing may follow the closing record
         finished_ = true;
         return 100;
     }
     if (DispatchRecord(kind, payload, length, callbacks, report, j2ee_) != 0) return Damaged();
-    buffer_.Consume(RecordHeaderSize + length);
-    consumed_ += RecordHeaderSize + length;
+    buffer_.Consume(frame);
+    consumed_ += frame;
     ++records_;
     if (abnormal_) return EVE_OPEN_ABNORMAL;
     return static_cast<int32_t>(std::min<uint64_t>(consumed_ * 100 / total_, 99));

@@ -51,6 +51,8 @@ private:
     bool failed_ = false;
     bool finished_ = false;
     bool abnormal_ = false;
+    // Version 2: the records carry their CRC.
+    bool checked_ = false;
     bool started_ = false;
     uint64_t total_ = 0;
     uint64_t consumed_ = 0;

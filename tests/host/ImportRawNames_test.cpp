@@ -1,8 +1,10 @@
 // sba import of runs whose names hold bytes a path or a statement could take for something else: a
 // vuser group with a backslash keeps every row of its users, and a record whose name holds a NUL
-// byte is refused with a warning naming its file, never stored cut at the NUL.
+// byte is refused with a warning naming its file, never stored cut at the NUL. Group and script
+// names of 5,000 bytes are stored cut to their columns and keep every row.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,6 +67,86 @@ TEST_F(ImportRawNamesTest, AGroupWithABackslashKeepsEveryRowOfTheCleanRun) {
         EXPECT_EQ(Query("slash", "SELECT Count(*) FROM [VuserGroup] WHERE [Group Name] = 'a\\b'"), "1");
         EXPECT_EQ(ErrorLog(slash).find("a\\b"), std::string::npos) << ErrorLog(slash);
         for (const char* name : {"clean", "slash", "clean-session", "slash-session"}) fs::remove_all(folder.File(name));
+    }
+}
+
+// The string tokens of a token file that equal From become To (a type byte 2, a u32 length and
+// the bytes; integers 4 bytes and doubles 8 after their type byte).
+std::string RenamedTokens(const std::string& bytes, const std::string& from, const std::string& to) {
+    constexpr size_t Header = 8;
+    std::string out = bytes.substr(0, Header);
+    for (size_t at = Header; at < bytes.size();) {
+        const char type = bytes[at++];
+        out += type;
+        if (type == 4) return out + bytes.substr(at);
+        if (type == 0 || type == 1) {
+            const size_t n = type == 0 ? 4 : 8;
+            out += bytes.substr(at, n);
+            at += n;
+        } else if (type == 2) {
+            uint32_t length = 0;
+            std::memcpy(&length, bytes.data() + at, 4);
+            std::string text = bytes.substr(at + 4, length);
+            at += 4 + length;
+            if (text == from) text = to;
+            const uint32_t written = static_cast<uint32_t>(text.size());
+            out.append(reinterpret_cast<const char*>(&written), 4);
+            out += text;
+        }
+    }
+    return out;
+}
+
+TEST_F(ImportRawNamesTest, LongGroupAndScriptNamesAreCutToTheirColumnsAndKeepTheirRows) {
+    const std::string longName(5000, 'n');
+    GenRun("old" + std::string(OlderNames));
+    GenRun("cur" + std::string(CurrentNames));
+    // A group of the current generation, whose event files name it whole; in the older one a
+    // group is also its vusers' folder, which no name that long can be.
+    GenRun("curgroup" + std::string(CurrentNames) + " first_group=" + longName);
+    GenRun("oldgroup" + std::string(OlderNames) + " first_group=" + longName.substr(0, 200));
+    const std::string controller = "oldgroup/_t_rep.eve";
+    folder.dir.write(controller, RenamedTokens(ReadFile(folder.File(controller)), longName.substr(0, 200), longName));
+    // Scripts: the controller file names them, the result file lists them.
+    for (const char* run : {"old", "cur"}) {
+        const std::string copy = std::string(run) + "script";
+        ASSERT_EQ(Shell("cp -r " + std::string(run) + " " + copy, folder.dir.str()).status, 0);
+        const std::string file = copy + "/_t_rep.eve";
+        folder.dir.write(file, RenamedTokens(ReadFile(folder.File(file)), "script_1", longName));
+        std::string result = ReadFile(folder.File(copy + "/" + run + ".sbr"));
+        for (size_t at = result.find("\nscript_1="); at != std::string::npos; at = result.find("\nscript_1=", at))
+            result.replace(at + 1, 8, longName);
+        folder.dir.write(copy + "/" + copy + ".sbr", result);
+        fs::remove(folder.File(copy + "/" + run + ".sbr"));
+    }
+    const TableRows cleanOld = RowsIn(Import("old")), cleanCur = RowsIn(Import("cur"));
+    struct TCase {
+        const char* run;
+        const TableRows& clean;
+        const char* column;  // the cut one: "<table> column <name>"
+    };
+    for (const TCase& c : {TCase{"curgroup", cleanCur, "<VuserGroup> column <Group Name>"},
+                           TCase{"curscript", cleanCur, "<Script> column <Script Name>"},
+                           TCase{"oldscript", cleanOld, "<Script> column <Script Name>"}}) {
+        SCOPED_TRACE(c.run);
+        const std::string out = Import(c.run);
+        EXPECT_EQ(RowsIn(out), c.clean) << out;
+        EXPECT_EQ(out.find("the result is incomplete"), std::string::npos) << out;
+        const std::string log = ErrorLog(out);
+        EXPECT_NE(log.find(std::string(" texts for table ") + c.column + " are longer than its 255 bytes and were cut"),
+                  std::string::npos)
+            << log.substr(0, 2000);
+    }
+    EXPECT_EQ(Query("curgroup", "SELECT Max(Length([Group Name])) FROM [VuserGroup]"), "255");
+    // The older group names no folder: its users' files are not read, and the import says so.
+    const std::string out = Import("oldgroup");
+    EXPECT_NE(out.find("File :<" + folder.File("oldgroup/" + longName.substr(0, 2047)) +
+                       ">: is not read: the group's name can name no folder."),
+              std::string::npos)
+        << out.substr(0, 3000);
+    EXPECT_NE(out.find("the result is incomplete"), std::string::npos);
+    for (const auto& [table, count] : RowsIn(out)) {
+        EXPECT_LE(std::stoll(count), std::stoll(cleanOld.count(table) ? cleanOld.at(table) : "0")) << table;
     }
 }
 

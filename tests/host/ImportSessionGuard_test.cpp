@@ -1,6 +1,7 @@
 // sba import against a second import of the same session and against a killed import: the lock
-// refuses the second one, the import marker lets the next run take back a killed import's rows or a
-// killed first import's files, and the session and its database agree afterwards.
+// refuses the second one, the import marker lets the next run (an import, or any command that opens
+// the session) take back a killed import's rows or a killed first import's files, and the session
+// and its database agree afterwards.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -153,6 +154,48 @@ TEST_F(ImportSessionGuardTest, AFurtherImportKilledAfterItsFirstRowsIsTakenBackW
         EXPECT_EQ(RowsIn(again.out), RowsIn(clean.out)) << again.out << "\n" << clean.out;
         EXPECT_EQ(NumResults(dir.file(stem + "sba")), 2);
         EXPECT_FALSE(std::filesystem::exists(dir.file(stem + "imp")));
+    }
+    EXPECT_TRUE(killed);
+}
+
+// The rows a killed further import left are taken back by whichever command opens the session
+// next: a graph or a report of it equals that of the session as it was before the import.
+TEST_F(ImportSessionGuardTest, AGraphOrAReportAfterAKilledFurtherImportReadsNoneOfItsRows) {
+    bool killed = false;
+    for (int attempt = 0; attempt < 3 && !killed; ++attempt) {
+        const std::string folder = "g" + std::to_string(attempt), before = "before" + std::to_string(attempt);
+        const std::string session = folder + "/s", mdb = dir.file(session + "/s.mdb");
+        std::filesystem::create_directories(dir.file(folder));
+        ASSERT_EQ(Import("small", folder + "/s.sba").status, 0);
+        // The session as it was before the further import, under the same name.
+        std::filesystem::create_directories(dir.file(before));
+        std::filesystem::copy(dir.file(session), dir.file(before + "/s"), std::filesystem::copy_options::recursive);
+        auto run = ImportInBackground("big", folder + "/s.sba");
+        WaitFor(*run, [&] { return Progress(run->Output()) >= 75 - 10 * attempt; });
+        run->Kill();
+        if (run->Wait() != TBackgroundRun::Killed) continue;  // it ended before: once more
+        if (Count(mdb, "SELECT Count(*) FROM [VuserEvent_meter] WHERE [Result ID] = 1") <= 0) continue;
+        killed = true;
+        ASSERT_TRUE(std::filesystem::exists(dir.file(session + "/s.imp")));
+        for (const std::string& s : {session, before + "/s"}) {
+            const RunResult graph = Shell(Bin("sba") + " graph " + s + " VuserStateGraph --png " + s + ".png", dir.str());
+            ASSERT_EQ(graph.status, 0) << graph.out;
+            const RunResult report = Shell(Bin("sba") + " report " + s + " " + s + "-report/r.html", dir.str());
+            ASSERT_EQ(report.status, 0) << report.out;
+        }
+        // The same graph, image and summary page; the killed import's rows and marker are gone, and
+        // the session lists its one result.
+        EXPECT_EQ(ReadFile(dir.file(session + ".png")), ReadFile(dir.file(before + "/s.png")));
+        EXPECT_FALSE(ReadFile(dir.file(session + ".png")).empty());
+        for (const char* page : {"summary.html", "Report0.png"}) {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(ReadFile(dir.file(session + "-report/r/" + page)), ReadFile(dir.file(before + "/s-report/r/" + page)));
+        }
+        EXPECT_NE(ReadFile(dir.file(session + "-report/r/summary.html")).find("Period:"), std::string::npos);
+        EXPECT_EQ(Count(mdb, "SELECT Count(*) FROM [Result]"), 1);
+        EXPECT_EQ(Count(mdb, "SELECT Count(*) FROM [VuserEvent_meter] WHERE [Result ID] = 1"), 0);
+        EXPECT_EQ(NumResults(dir.file(session + "/s.sba")), 1);
+        EXPECT_FALSE(std::filesystem::exists(dir.file(session + "/s.imp")));
     }
     EXPECT_TRUE(killed);
 }

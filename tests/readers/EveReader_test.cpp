@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "DynLib.h"
 #include "EveFormat.h"
@@ -155,7 +156,7 @@ TEST(EveReader, EveryKindArrivesWithItsFieldsPlainAndCompressed) {
         TEveWriter w;
         ASSERT_TRUE(w.Open(path, {false, std::string(name).ends_with(".gzl")}));
         WriteAllKinds(w);
-        const uint64_t streamBytes = w.StreamBytes() + sba::eve::ClosingSize;
+        const uint64_t streamBytes = w.StreamBytes() + sba::eve::ClosingSizeOf(true);
         ASSERT_TRUE(w.Close());
         delivered.clear();
         std::vector<int32_t> codes;
@@ -249,7 +250,8 @@ TEST(EveReader, EveryCutWithinTheLastRecords) {
         // For the compressed form cut the uncompressed stream and compress the cut again.
         std::string stream;
         stream = compressed ? ReadBytes(MakeFile(dir, "plain.eve", {}, 40)) : ReadBytes(full);
-        const size_t lastRecords = 8 * (sba::eve::RecordHeaderSize + 20) + sba::eve::ClosingSize;
+        const size_t lastRecords =
+            8 * (sba::eve::RecordHeaderSize + 20 + sba::eve::CheckSize) + sba::eve::ClosingSizeOf(true);
         for (size_t cut = stream.size() - lastRecords; cut < stream.size(); ++cut) {
             SCOPED_TRACE(name + " cut at " + std::to_string(cut));
             const std::string path = dir.file(compressed ? "c.eve.gzl" : "c.eve");
@@ -299,6 +301,9 @@ TEST(EveReader, FlippedBytesGiveCodesNeverACrash) {
     ASSERT_TRUE(w.Close());
     const std::string bytes = ReadBytes(path);
     const std::string flipped = dir.file("flipped.eve");
+    std::vector<int32_t> cleanCodes;
+    ASSERT_EQ(r.ReadAll(path, cleanCodes), 0);
+    const std::vector<std::string> clean = delivered;
     for (size_t i = 0; i < bytes.size(); ++i) {
         for (const unsigned char mask : {0x01, 0x80, 0xFF}) {
             SCOPED_TRACE("byte " + std::to_string(i) + " mask " + std::to_string(mask));
@@ -306,10 +311,16 @@ TEST(EveReader, FlippedBytesGiveCodesNeverACrash) {
             damaged[i] = static_cast<char>(damaged[i] ^ mask);
             WriteBytes(flipped, damaged);
             std::vector<int32_t> codes;
+            delivered.clear();
             const int32_t rc = r.ReadAll(flipped, codes);
-            EXPECT_TRUE(rc == 0 || rc == -42 || rc == -43 || rc == -2) << rc;
+            EXPECT_TRUE(rc == 0 || rc == -43 || rc == -2) << rc;
             for (const int32_t c : codes) EXPECT_TRUE((c >= 0 && c <= 100) || c == -43 || c == -1) << c;
             EXPECT_LE(codes.size(), 10u);
+            // Every record carries its check: the flip is seen (the file does not read as whole),
+            // and no record that it changed arrives.
+            EXPECT_FALSE(rc == 0 && !codes.empty() && codes.back() == 100);
+            ASSERT_LE(delivered.size(), clean.size());
+            for (size_t k = 0; k < delivered.size(); ++k) EXPECT_EQ(delivered[k], clean[k]);
         }
     }
     // A record length far beyond the format's limit is refused before anything is allocated.
@@ -320,6 +331,66 @@ TEST(EveReader, FlippedBytesGiveCodesNeverACrash) {
     std::vector<int32_t> codes;
     EXPECT_EQ(r.ReadAll(flipped, codes), 0);
     EXPECT_EQ(codes, std::vector<int32_t>{-1});
+}
+
+// The check is the CRC-32 of zlib and gzip: known values, every length around the 8-byte steps,
+// and a CRC continued over a split.
+TEST(EveReader, TheRecordCheckIsTheCrc32OfZlib) {
+    const auto bytes = [](const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); };
+    EXPECT_EQ(sba::eve::RecordCheck(nullptr, 0), 0u);
+    EXPECT_EQ(sba::eve::RecordCheck(bytes("a"), 1), 0xE8B7BE43u);
+    EXPECT_EQ(sba::eve::RecordCheck(bytes("123456789"), 9), 0xCBF43926u);
+    std::string data;
+    for (int i = 0; i < 70; ++i) data.push_back(static_cast<char>((i * 167 + 13) % 256));
+    for (size_t n = 0; n <= data.size(); ++n) {
+        SCOPED_TRACE(n);
+        const uint32_t zlib = static_cast<uint32_t>(crc32(0L, bytes(data), static_cast<uInt>(n)));
+        EXPECT_EQ(sba::eve::RecordCheck(bytes(data), n), zlib);
+        const size_t half = n / 3;
+        EXPECT_EQ(sba::eve::RecordCheck(bytes(data) + half, n - half, sba::eve::RecordCheck(bytes(data), half)), zlib);
+    }
+}
+
+// A file of the first version, whose records carry no check, reads as before: what a flipped bit
+// changes there cannot be seen.
+TEST(EveReader, AFileOfTheFirstVersionIsReadWithoutChecks) {
+    TempDir dir;
+    Readers r;
+    const std::string checked = dir.file("v2.eve");
+    TEveWriter w;
+    ASSERT_TRUE(w.Open(checked, {}));
+    WriteAllKinds(w);
+    ASSERT_TRUE(w.Close());
+    std::vector<int32_t> codes;
+    ASSERT_EQ(r.ReadAll(checked, codes), 0);
+    const std::vector<std::string> all = delivered;
+    // The same records without their checks, under a header of version 1.
+    const std::string bytes = ReadBytes(checked);
+    std::string v1 = bytes.substr(0, sba::eve::HeaderSize);
+    const uint16_t version = sba::eve::UncheckedVersion;
+    std::memcpy(v1.data() + 6, &version, 2);
+    std::memset(v1.data() + 12, 0, 4);
+    for (size_t at = sba::eve::HeaderSize; at < bytes.size();) {
+        const uint32_t length = sba::eve::LoadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + at + 4);
+        v1 += bytes.substr(at, sba::eve::RecordHeaderSize + length);
+        at += sba::eve::RecordHeaderSize + length + sba::eve::CheckSize;
+    }
+    const std::string path = dir.file("v1.eve");
+    WriteBytes(path, v1);
+    delivered.clear();
+    int64_t amount = 0;
+    ASSERT_EQ(r.ReadAll(path, codes, &amount), 0);
+    EXPECT_EQ(amount, static_cast<int64_t>(v1.size()));
+    EXPECT_EQ(delivered, all);
+    EXPECT_EQ(codes.back(), 100);
+    // A flipped bit inside a name arrives as another name.
+    std::string flipped = v1;
+    flipped[flipped.find("login")] ^= 0x01;
+    WriteBytes(path, flipped);
+    delivered.clear();
+    ASSERT_EQ(r.ReadAll(path, codes), 0);
+    EXPECT_EQ(codes.back(), 100);
+    EXPECT_NE(delivered[1].find("'mogin'"), std::string::npos) << delivered[1];
 }
 
 TEST(EveReader, DriverKeepsItsCommandLineAndReportRecordIsKept) {

@@ -189,7 +189,8 @@ TEST(EveServerRecords, ShortOrDamagedPayloadsEndTheFile) {
     TempDir dir;
     ServerReaders r(true);
     for (const Case& c : cases) {
-        // The well-formed payload: the bytes after the header and the record header.
+        // The well-formed payload: the bytes after the header and the record header, before the
+        // record's check.
         const std::string good = dir.file(std::string(c.name) + ".eve");
         TEveWriter w;
         ASSERT_TRUE(w.Open(good, {}));
@@ -198,7 +199,7 @@ TEST(EveServerRecords, ShortOrDamagedPayloadsEndTheFile) {
         const std::string bytes = sba::test::ReadWholeFile(good);
         const std::string payload = bytes.substr(sba::eve::HeaderSize + sba::eve::RecordHeaderSize,
                                                  bytes.size() - sba::eve::HeaderSize - sba::eve::RecordHeaderSize -
-                                                     sba::eve::ClosingSize);
+                                                     sba::eve::CheckSize - sba::eve::ClosingSizeOf(true));
         std::string unterminated = payload;
         const size_t text = unterminated.find(std::string("\x01") + c.firstText + '\0');
         ASSERT_NE(text, std::string::npos);

@@ -108,13 +108,19 @@ void WalkEventFile(const std::string& path) {
         return 1;
     };
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    uint32_t flags = 0;
+    bool checked = false;
+    ASSERT_TRUE(eve::ParseHeader(p, flags, checked));
+    ASSERT_TRUE(checked);
     size_t at = eve::HeaderSize;
     while (at + eve::RecordHeaderSize <= bytes.size()) {
         const uint32_t kind = eve::LoadU32(p + at), length = eve::LoadU32(p + at + 4);
         if (kind == eve::KindClosing) return;
-        ASSERT_LE(at + eve::RecordHeaderSize + length, bytes.size());
+        ASSERT_LE(at + eve::RecordHeaderSize + length + eve::CheckSize, bytes.size());
+        ASSERT_EQ(eve::LoadU32(p + at + eve::RecordHeaderSize + length),
+                  eve::RecordCheck(p + at, eve::RecordHeaderSize + length));
         ASSERT_EQ(eve::DispatchRecord(kind, p + at + eve::RecordHeaderSize, length, cbs), 0);
-        at += eve::RecordHeaderSize + length;
+        at += eve::RecordHeaderSize + length + eve::CheckSize;
     }
     ADD_FAILURE() << "no closing record in " << path;
 }

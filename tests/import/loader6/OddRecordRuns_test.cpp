@@ -23,16 +23,21 @@ struct TOddCase {
     const char* warning;   // the warning of the refused record; "" when it is kept
     const char* refusedIn; // the table that lacks its row
     const char* kept;      // a kept record: the table and condition of its one row as the run holds it
+    bool named = false;    // the refused record holds no measurement: a line names its file
 };
 
 void PrintTo(const TOddCase& c, std::ostream* os) { *os << c.odd; }
 
 const TOddCase Cases[] = {
-    {"point.value:nan", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.value:inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.value:-inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.value:1e300", "", "", "[DataPoint_meter] WHERE [Value] = 1e300"},
-    {"point.value:-1e300", "", "", "[DataPoint_meter] WHERE [Value] = -1e300"},
+    {"point.value:nan", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:-inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    // Past 1e150 a value is no measurement: its square, summed over a run, is no number.
+    {"point.value:1e300", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:-1e300", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:1e308", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:-1e150", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:1e100", "", "", "[DataPoint_meter] WHERE [Value] = 1e100"},
     {"point.value:-1", "", "", "[DataPoint_meter] WHERE [Value] = -1"},
     {"point.time:-1", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
     {"point.time:-2147483648", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
@@ -74,6 +79,12 @@ TEST_P(OddRecordRuns, ARefusedRecordIsWarnedAboutAndTheRestOfTheRunStays) {
     }
     if (c.kept) {
         EXPECT_EQ(Count(std::string("SELECT Count(*) FROM ") + c.kept), 1) << c.kept;
+    }
+    // A record that holds no measurement makes the result incomplete: a line names its file.
+    EXPECT_EQ(Occurrences(log, "File :<"), c.named ? 1u : 0u) << log;
+    if (c.named) {
+        EXPECT_NE(log.find("/_t_rep.eve>: 1 record refused: a time or value is no measurement"), std::string::npos)
+            << log;
     }
 }
 

@@ -635,9 +635,14 @@ TEST_F(VuserRecords, RecordRules) {
     loader->Load(sbr);
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
     const std::string log = Log(*loader);
-    EXPECT_NE(log.find("group \"..\", vuser 3 is skipped"), std::string::npos) << log;
-    // A backslash is a character of a group's folder name: that folder is missing, as g/2's is.
-    EXPECT_EQ(log.find("a\\b"), std::string::npos) << log;
+    // A group that can name no folder, and one whose folder is missing, make the result incomplete.
+    EXPECT_NE(log.find("File :<" + session_.Dir().file("rules/..") + ">: is not read: the group's name can name no folder."),
+              std::string::npos)
+        << log;
+    // A backslash is a character of a group's folder name: its folder is missing (g/2 has only no
+    // file of its own, which a vuser that ran nothing lacks).
+    EXPECT_NE(log.find("File :<" + session_.Dir().file("rules/a\\b") + ">: is missing"), std::string::npos) << log;
+    EXPECT_EQ(test::CountOf(log, "File :<"), 2) << log;
 
     // The controller's start and end rows take ids 0 and 1.
     struct Row {
@@ -684,13 +689,14 @@ TEST_F(VuserRecords, RecordsOutsideTheRunOrNotFiniteAreRefusedWithAWarning) {
     // The controller's two rows, t_kept and t_last; t_max lies years after the run.
     EXPECT_EQ(Rows("Event_meter"), 4);
     EXPECT_EQ(Count("SELECT Count(*) FROM [Event_meter] WHERE [End Time] = " + FloatToStr(double(max) - Start)), 0);
-    EXPECT_EQ(Rows("DataPoint_meter"), 2);
-    EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [Value] IS NULL"), 0);
+    // Values of 1e300 are no measurement either: their squares are no number.
+    EXPECT_EQ(Rows("DataPoint_meter"), 0);
     size_t notFinite = 0;
     for (size_t at = log.find("is not a finite number."); at != std::string::npos;
          at = log.find("is not a finite number.", at + 1))
         ++notFinite;
     EXPECT_EQ(notFinite, 3u) << log;
+    EXPECT_EQ(test::CountOf(log, "is beyond 1e150 in magnitude."), 2) << log;
     EXPECT_NE(log.find("75002 Data Point : dp Vuser info:"), std::string::npos) << log;
     for (const char* name : {"<t_minus>", "<t_min>", "<t_max>"})
         EXPECT_NE(log.find(std::string("75004 Transaction : ") + name), std::string::npos) << name << log;

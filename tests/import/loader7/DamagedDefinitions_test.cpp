@@ -1,7 +1,8 @@
 // Generated runs of the current generation whose user-defined points or network paths definition
-// is damaged: the file is named with the offset of its damage, the definitions before it stay, and
-// the data points that no set knows are held back with one line each instead of being written as
-// points of their own, so that no table holds a row the undamaged run lacks.
+// is damaged or emptied: the file is named with the offset of its damage (or as empty), the
+// definitions before it stay, and the data points that no set knows are held back with one line
+// each instead of being written as points of their own, so that no table holds a row the
+// undamaged run lacks.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,20 +25,27 @@ const std::vector<std::string> DefinitionsRun = {
 const char* const DefinitionTables[] = {"Event_meter", "Event_map", "WebEvent_meter", "DataPoint_meter",
                                         "Monitor_meter"};
 
+enum class TDefinitionDamage { Zeroed, Cut, Emptied };
+
 struct TDefinitionCase {
     const char* file;  // in the session folder: the run's "run/..." or the installation's "data/..."
-    bool zeroed;       // else cut in the middle of a line
+    TDefinitionDamage damage;  // Cut: in the middle of a line
     bool userPointLost;  // the user-defined point's definition is gone with the damage
 };
 
-void PrintTo(const TDefinitionCase& c, std::ostream* os) { *os << c.file << (c.zeroed ? " zeroed" : " cut"); }
+void PrintTo(const TDefinitionCase& c, std::ostream* os) {
+    const char* const names[] = {" zeroed", " cut", " emptied"};
+    *os << c.file << names[static_cast<int>(c.damage)];
+}
 
 const TDefinitionCase DefinitionCases[] = {
-    {"data/UserDefinedDP.ini", true, true},
+    {"data/UserDefinedDP.ini", TDefinitionDamage::Zeroed, true},
     // Cut after the label of the point.
-    {"data/UserDefinedDP.ini", false, false},
-    {"run/net_delay/paths.def", true, false},
-    {"run/net_delay/paths.def", false, false},
+    {"data/UserDefinedDP.ini", TDefinitionDamage::Cut, false},
+    {"data/UserDefinedDP.ini", TDefinitionDamage::Emptied, true},
+    {"run/net_delay/paths.def", TDefinitionDamage::Zeroed, false},
+    {"run/net_delay/paths.def", TDefinitionDamage::Cut, false},
+    {"run/net_delay/paths.def", TDefinitionDamage::Emptied, false},
 };
 
 class DamagedDefinitions : public test::Loader7Base, public ::testing::WithParamInterface<TDefinitionCase> {};
@@ -47,13 +55,17 @@ TEST_P(DamagedDefinitions, TheFileIsNamedAndNoRowIsMadeUp) {
     const std::string sbr = GenerateRun(DefinitionsRun);
     const std::string path = session_.Dir().file(c.file);
     const auto size = fs::file_size(path);
-    if (c.zeroed) std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(size, '\0');
-    else fs::resize_file(path, size / 2 + 3);
+    switch (c.damage) {
+    case TDefinitionDamage::Zeroed: std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(size, '\0'); break;
+    case TDefinitionDamage::Cut: fs::resize_file(path, size / 2 + 3); break;
+    case TDefinitionDamage::Emptied: fs::resize_file(path, 0); break;
+    }
     TSba_DbLoader7* loader = ImportWithReaders(sbr);
     ASSERT_NE(loader, nullptr);
     const std::string log = Log(*loader);
     ASSERT_EQ(loader->Status(), 0) << log;
-    EXPECT_NE(log.find("File :<" + path + ">: is damaged at byte "), std::string::npos) << log;
+    const std::string problem = c.damage == TDefinitionDamage::Emptied ? "is empty." : "is damaged at byte ";
+    EXPECT_NE(log.find("File :<" + path + ">: " + problem), std::string::npos) << log;
     for (const char* table : DefinitionTables)
         EXPECT_LE(Rows(table), manifest_.Count("Tables", table)) << table << "\n" << log;
     const auto heldBack = [&](const std::string& name) {

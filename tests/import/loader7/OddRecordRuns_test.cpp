@@ -22,49 +22,56 @@ struct TOddCase {
     const char* warning;    // the warning of the refused record; "" when it is kept
     const char* refusedIn;  // the tables that lack its rows, separated by blanks
     const char* kept;       // a kept record: the table and condition of its one row as the run holds it
+    bool named = false;     // the refused record holds no measurement: a line names its file
 };
 
 void PrintTo(const TOddCase& c, std::ostream* os) { *os << c.odd; }
 
 const TOddCase Cases[] = {
-    {"point.time:nan", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.time:inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.time:-inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
+    {"point.time:nan", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.time:inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.time:-inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
     {"point.time:-1", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
     // Far after the scenario end: no run holds it. A day after the end is the most a record may
     // lie beyond it.
     {"point.time:2147483647", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.time:1e300", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
+    {"point.time:1e300", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
     {"point.time:1700086000", "", "", "[DataPoint_meter] WHERE [End Time] = 86000"},
     {"point.time:1700087001.5", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.value:nan", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.value:-inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr},
-    {"point.value:1e300", "", "", "[DataPoint_meter] WHERE [Value] = 1e300"},
+    {"point.value:nan", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:-inf", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    // Past 1e150 a value is no measurement: its square, summed over a run, is no number.
+    {"point.value:1e300", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:-1e300", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:1e308", "75002 Data Point : dp_plain ", "DataPoint_meter", nullptr, true},
+    {"point.value:1e100", "", "", "[DataPoint_meter] WHERE [Value] = 1e100"},
     {"point.value:-1", "", "", "[DataPoint_meter] WHERE [Value] = -1"},
-    {"transaction.end:nan", "75004 Transaction : <", "Event_meter", nullptr},
-    {"transaction.end:inf", "75004 Transaction : <", "Event_meter", nullptr},
-    {"transaction.end:-inf", "75004 Transaction : <", "Event_meter", nullptr},
+    {"transaction.end:nan", "75004 Transaction : <", "Event_meter", nullptr, true},
+    {"transaction.end:inf", "75004 Transaction : <", "Event_meter", nullptr, true},
+    {"transaction.end:-inf", "75004 Transaction : <", "Event_meter", nullptr, true},
     {"transaction.end:-1", "75004 Transaction : <", "Event_meter", nullptr},
     {"transaction.end:2147483647", "75004 Transaction : <", "Event_meter", nullptr},
-    {"transaction.end:1e300", "75004 Transaction : <", "Event_meter", nullptr},
-    {"transaction.end:1e308", "75004 Transaction : <", "Event_meter", nullptr},
-    {"transaction.end:-1e300", "75004 Transaction : <", "Event_meter", nullptr},
-    {"transaction.think:nan", "75004 Transaction : <", "Event_meter", nullptr},
-    {"transaction.think:inf", "75004 Transaction : <", "Event_meter", nullptr},
+    {"transaction.end:1e300", "75004 Transaction : <", "Event_meter", nullptr, true},
+    {"transaction.end:1e308", "75004 Transaction : <", "Event_meter", nullptr, true},
+    {"transaction.end:-1e300", "75004 Transaction : <", "Event_meter", nullptr, true},
+    {"transaction.think:nan", "75004 Transaction : <", "Event_meter", nullptr, true},
+    {"transaction.think:inf", "75004 Transaction : <", "Event_meter", nullptr, true},
     {"transaction.think:-1", "", "", "[Event_meter] WHERE [Event ID] >= 0 AND [Think Time] = -1"},
     // A think time longer than the transaction is a negative response time.
-    {"transaction.think:1e300", "75005 Transaction : <", "Event_meter", nullptr},
+    {"transaction.think:1000", "75005 Transaction : <", "Event_meter", nullptr},
+    {"transaction.think:1e300", "75004 Transaction : <", "Event_meter", nullptr, true},
     // The refused error is the only one of its message id, which then names no event.
-    {"error.time:nan", "75008 Error : <", "Error_meter Event_map", nullptr},
-    {"error.time:-inf", "75008 Error : <", "Error_meter Event_map", nullptr},
+    {"error.time:nan", "75008 Error : <", "Error_meter Event_map", nullptr, true},
+    {"error.time:-inf", "75008 Error : <", "Error_meter Event_map", nullptr, true},
     {"error.time:-1", "75008 Error : <", "Error_meter Event_map", nullptr},
     {"error.time:2147483647", "75008 Error : <", "Error_meter Event_map", nullptr},
     {"error.time:1e300", "75008 Error : <", "Error_meter Event_map", nullptr},
-    {"download.time:nan", "75004 Transaction : <", "Breakdown_meter", nullptr},
-    {"download.time:inf", "75004 Transaction : <", "Breakdown_meter", nullptr},
-    {"download.component:nan", "75004 Transaction : <", "Breakdown_meter", nullptr},
-    {"download.component:-inf", "75004 Transaction : <", "Breakdown_meter", nullptr},
-    {"download.component:1e300", "", "", "[Breakdown_meter] WHERE [Network] = 1e300"},
+    {"download.time:nan", "75004 Transaction : <", "Breakdown_meter", nullptr, true},
+    {"download.time:inf", "75004 Transaction : <", "Breakdown_meter", nullptr, true},
+    {"download.component:nan", "75004 Transaction : <", "Breakdown_meter", nullptr, true},
+    {"download.component:-inf", "75004 Transaction : <", "Breakdown_meter", nullptr, true},
+    {"download.component:1e300", "75004 Transaction : <", "Breakdown_meter", nullptr, true},
+    {"download.component:1e100", "", "", "[Breakdown_meter] WHERE [Network] = 1e100"},
     // Components sum their positive values only.
     {"download.component:-1", "", "", "[Breakdown_meter] WHERE [Network] = 0"},
     {"download.component:2147483647", "", "", "[Breakdown_meter] WHERE [Network] = 2147483647"},
@@ -101,6 +108,11 @@ TEST_P(OddRecordRuns, ARefusedRecordIsWarnedAboutAndTheRestOfTheRunStays) {
     }
     if (c.kept) {
         EXPECT_EQ(Count(std::string("SELECT Count(*) FROM ") + c.kept), 1) << c.kept;
+    }
+    // A record that holds no measurement makes the result incomplete: a line names its file.
+    EXPECT_EQ(Occurrences(log, "File :<"), c.named ? 1u : 0u) << log;
+    if (c.named) {
+        EXPECT_NE(log.find(".eve>: 1 record refused: a time or value is no measurement"), std::string::npos) << log;
     }
 }
 

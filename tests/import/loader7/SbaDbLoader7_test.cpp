@@ -339,7 +339,8 @@ TEST_F(Loader7Jet, DataPointsWhoseTimeOrValueIsNotFiniteAreRefusedWithAWarning) 
         int32_t answer;
     } cases[] = {
         {nan, 1.0, -1}, {inf, 1.0, -1}, {-inf, 1.0, -1}, {Start + 5, nan, -1}, {Start + 5, inf, -1},
-        {Start + 5, -inf, -1}, {Start + 6, 1e300, 1}, {Start + 7, -1e300, 1},  // finite: kept
+        {Start + 5, -inf, -1}, {Start + 6, 1e300, -1}, {Start + 7, -1e300, -1},  // no measurement either
+        {Start + 7, 1e149, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DataPointCB(c.time, "plain", c.value, 1, "g"), c.answer) << c.time << " " << c.value;
@@ -347,8 +348,9 @@ TEST_F(Loader7Jet, DataPointsWhoseTimeOrValueIsNotFiniteAreRefusedWithAWarning) 
     EXPECT_EQ(DataPointCB(Start + 8, "plain", 2.0, 1, "g"), 1);
     const std::string log = Log(*loader);
     Finish(*loader);
-    EXPECT_EQ(Rows("DataPoint_meter"), 3);
+    EXPECT_EQ(Rows("DataPoint_meter"), 2);
     EXPECT_EQ(Count("SELECT Count(*) FROM [DataPoint_meter] WHERE [Value] IS NULL"), 0);
+    EXPECT_EQ(test::CountOf(log, "is beyond 1e150 in magnitude."), 2) << log;
     size_t warnings = 0;
     for (size_t at = log.find("is not a finite number."); at != std::string::npos;
          at = log.find("is not a finite number.", at + 1))

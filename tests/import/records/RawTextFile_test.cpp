@@ -61,6 +61,9 @@ TEST(RawTextFile, AFileIsReadUpToTheLineOfItsDamage) {
     test::TempDir dir;
     dir.write("whole.ini", Whole);
     dir.write("cut.ini", "[S]\r\nkey=a\r\nkey2=va");
+    dir.write("empty.ini", "");
+    dir.write("blank.ini", " \r\n\t\n");
+    dir.write("comment.ini", "; nothing defined yet\r\n");
     std::filesystem::create_directories(dir.file("folder.ini"));
 
     const TRawText whole = ReadRawTextFile(dir.file("whole.ini"));
@@ -72,6 +75,12 @@ TEST(RawTextFile, AFileIsReadUpToTheLineOfItsDamage) {
     const TRawText missing = ReadRawTextFile(dir.file("missing.ini"));
     EXPECT_EQ(missing.Text, "");
     EXPECT_EQ(missing.Problem(), "");
+    // A file that stands there and holds nothing is damaged; one that holds a comment is not.
+    for (const char* name : {"empty.ini", "blank.ini"}) {
+        const TRawText empty = ReadRawTextFile(dir.file(name));
+        EXPECT_EQ(empty.Problem(), "is empty") << name;
+    }
+    EXPECT_EQ(ReadRawTextFile(dir.file("comment.ini")).Problem(), "");
     const TRawText folder = ReadRawTextFile(dir.file("folder.ini"));
     EXPECT_EQ(folder.Text, "");
     EXPECT_EQ(folder.Problem(), "is a folder");
@@ -139,15 +148,18 @@ TEST_F(RawTextDefinitions, WhichDamagedFilesMakeUndefinedNamesSuspect) {
     };
     for (const TCase c : {TCase{"run/offl_mon1.def", false}, TCase{"run/net_delay/paths.def", true},
                           TCase{"data/UserDefinedDP.ini", true}}) {
-        SCOPED_TRACE(c.file);
-        const std::string before = test::ReadWholeFile(dir.file(c.file));
-        dir.write(c.file, std::string(before.size(), '\0'));
-        const TSba_DataPointMap map(File("run"));
-        ASSERT_EQ(map.DamagedFiles().size(), 1u);
-        EXPECT_EQ(map.DamagedFiles()[0].Path, File(c.file));
-        EXPECT_EQ(map.DamagedFiles()[0].Problem, "is damaged at byte 0");
-        EXPECT_EQ(map.PointDefinitionsDamaged(), c.suspect);
-        dir.write(c.file, before);
+        // Zeroed, and emptied.
+        for (const bool emptied : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (emptied ? " emptied" : " zeroed"));
+            const std::string before = test::ReadWholeFile(dir.file(c.file));
+            dir.write(c.file, emptied ? std::string() : std::string(before.size(), '\0'));
+            const TSba_DataPointMap map(File("run"));
+            ASSERT_EQ(map.DamagedFiles().size(), 1u);
+            EXPECT_EQ(map.DamagedFiles()[0].Path, File(c.file));
+            EXPECT_EQ(map.DamagedFiles()[0].Problem, emptied ? "is empty" : "is damaged at byte 0");
+            EXPECT_EQ(map.PointDefinitionsDamaged(), c.suspect);
+            dir.write(c.file, before);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "EveFormat.h"
 #include "GenRun.h"
 #include "ImportFixture.h"
 #include "IniFiles.h"
@@ -286,7 +287,8 @@ TEST(LoaderMgr, SizeQuestionAboveTheAccessLimit) {
     auto writeSized = [](ImportScene& scene, int64_t size) {
         eve::TEveWriter w;
         ASSERT_TRUE(w.Open(scene.ResultDir() + "big.eve", {}));
-        const int64_t payload = size - 16 - 16 - 8;
+        const int64_t payload =
+            size - static_cast<int64_t>(eve::HeaderSize + eve::RecordHeaderSize + eve::CheckSize + eve::MaxClosingSize);
         w.Raw(99, std::string(static_cast<size_t>(payload), 'x'));
         ASSERT_TRUE(w.Close());
         ASSERT_EQ(static_cast<int64_t>(fs::file_size(scene.ResultDir() + "big.eve")), size);
