@@ -13,7 +13,10 @@
 #include "SbaChart.h"
 #include "SbaChartData.h"
 #include "SbaChartForm.h"
+#include "SbaData.h"
 #include "SbaImportSummary.h"
+#include "SbaMetadataDataModule.h"
+#include "SbaMetadataInfo.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaSessionFile.h"
@@ -383,17 +386,38 @@ void TSba_KestrelCOMInterface::NoteOpenFailure(const std::string& text) {
     openFailures_.push_back(text);
 }
 
+namespace {
+
+// The result table that the opening of View built and keeps in the result's database, or "".
+std::string BuiltResultTable(TSba_ChartView& view, TSba_Result* result) {
+    const TSba_ChartData* data = view.HasChart() ? view.GetChart()->GetChartData() : nullptr;
+    if (!data || data->NotReady || !TSba_Data::IsResultTableName(data->ResultTable)) return "";
+    TSba_MetadataInfo* info = result ? result->GetMetadataInfo() : nullptr;
+    TSba_MetadataDataModule* md = info ? info->MetadataModule() : nullptr;
+    return md && md->TableExists(data->ResultTable) ? data->ResultTable : "";
+}
+
+}  // namespace
+
 bool TSba_KestrelCOMInterface::OpenGraph(const std::string& def, TSba_Result* result, std::string& why) {
     const std::string cfg = ChangeFileExt(def, ".cfg");
     TComponentPtr<TSba_ChartView> window = reportManager_->ViewFactory().CreateViewFromFile(def, {result}, &why);
     if (!window) return false;
     // The graph opened: its definition names the settings beside it (a file it cannot open stays
-    // as it was; an upgraded copy's files stay as the upgrade left them).
+    // as it was; an upgraded copy's settings are named once the copy is in place) and the result
+    // table this opening built for it, so that the next opening reuses that table.
     TMemIniFile ini(def);
+    bool changed = false;
     if (!checkingUpgrade_ && ini.ReadString("Graph Definitions", "ChartFile", "") != cfg) {
         ini.WriteString("Graph Definitions", "ChartFile", cfg);
-        ini.UpdateFile();
+        changed = true;
     }
+    if (const std::string built = BuiltResultTable(*window, result);
+        !built.empty() && ini.ReadString("Graph Definitions", "TableName", "").empty()) {
+        ini.WriteString("Graph Definitions", "TableName", built);
+        changed = true;
+    }
+    if (changed) ini.UpdateFile();
     if (auto* form = dynamic_cast<TSba_ChartForm*>(window.get())) {
         TSba_Chart* chart = dynamic_cast<TSba_Chart*>(window->GetChart());
         if (chart && chart->ChartFile.empty()) chart->ChartFile = cfg;

@@ -521,4 +521,41 @@ TEST(UpgradeStaging, AFullDiskDuringAnUpgradeNamesTheFileAndTheReason) {
 }
 
 }  // namespace
+// The tables of a file session's database, each with its row count.
+std::map<std::string, int64_t> TablesOf(const std::string& mdb) {
+    TAdoConnection c;
+    c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mdb);
+    c.Open();
+    std::map<std::string, int64_t> tables;
+    for (const std::string& table : c.GetTableNames())
+        tables[table] = c.ExecuteQuery("SELECT Count(*) FROM [" + table + "]")->Fields(0).AsLargeInt();
+    return tables;
+}
+
+// An upgraded session, and a current one, opened again and again: the graphs reuse the result
+// tables the first opening built, so the database keeps its tables and every other file its bytes.
+TEST(UpgradeStaging, OpeningASessionAgainChangesNothingInItsFolder) {
+    StagingSetting& s = Staging();
+    const std::string upgraded = s.WriteOld("again", 6);
+    for (const std::string& name : {std::string("again"), std::string("current")}) {
+        SCOPED_TRACE(name);
+        const std::string folder = name == "again" ? upgraded : s.CopyBase(name);
+        ASSERT_EQ(s.Run("session " + name).status, 0);
+        const std::string mdb = folder + "/" + name + ".mdb";
+        auto files = EntriesWithBytes(folder);
+        const auto tables = TablesOf(mdb);
+        for (int opening = 2; opening <= 3; ++opening) {
+            const RunResult r = s.Run("session " + name);
+            EXPECT_EQ(r.status, 0) << r.out;
+            EXPECT_TRUE(Holds(r.out, "version: current")) << r.out;
+            EXPECT_EQ(TablesOf(mdb), tables) << "opening " << opening;
+            auto after = EntriesWithBytes(folder);
+            // A graph without rows builds its table anew and drops it: the database's own counters move.
+            files.erase(name + ".mdb");
+            after.erase(name + ".mdb");
+            EXPECT_EQ(Differing(files, after), "") << "opening " << opening;
+        }
+    }
+}
+
 }  // namespace sba
