@@ -25,6 +25,7 @@
 #include "SbaRelatedContinuousDimension.h"
 #include "SbaResult.h"
 #include "SbaResultError.h"
+#include "SbaTableRowCounts.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -315,6 +316,19 @@ TEST_P(ResultMgrKinds, ATableMergesTheRowsAddedAfterItsMark) {
 
 // The range of a whole table merges the rows added to it: into an empty table, none at all, a wider
 // one, and after rows that held no value (their 0 .. 0 range is no bound of the added ones).
+// Removing a result's rows forgets the rows the imports counted, which would be stale.
+TEST_P(ResultMgrKinds, RemovingAResultsRowsForgetsTheRecordedRowCounts) {
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    ASSERT_NE(Import(), nullptr) << mgr_->LastImportError;
+    ASSERT_NE(Import(GenerateFurther("second", {"seed=8"})), nullptr) << mgr_->LastImportError;
+    TAdoConnection& c = mgr_->GetDatabase()->Connection();
+    WriteTableRowCounts(c, {{"EVENT_METER", {Rows(*mgr_->GetDatabase(), "Event_meter"), 1}}});
+    ASSERT_EQ(ReadTableRowCounts(c).size(), 1u);
+    mgr_->DeleteResult(1, true);
+    EXPECT_TRUE(ReadTableRowCounts(mgr_->GetDatabase()->Connection()).empty());
+}
+
 TEST_P(ResultMgrKinds, ATableRangeMergesTheRowsAddedAfterItsMark) {
     const std::string work = session_.Dir().file("work/u.sba");
     UseSession(work, work);
