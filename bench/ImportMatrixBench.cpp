@@ -38,6 +38,7 @@
 #include "ChildProcess.h"
 #include "PairedRounds.h"
 #include "SbaImport.h"
+#include "ServerSettings.h"
 #include "SysUtils.h"
 
 #ifndef SBA_BUILD_TYPE
@@ -705,7 +706,8 @@ int main(int argc, char** argv) {
         std::map<int, std::pair<double, double>> remoteRatio;
         std::map<int, long> localPeakKb;  // generation -> peak memory of the goal run's local-mode import
         if (withServer && !runs.ServerRuns.empty()) {
-            std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1\n");
+            std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1; %s\n",
+                        PgServerSettings(server.Psql).c_str());
             std::printf("%-24s %9s %7s %7s %6s %7s %6s %9s %8s  %-34s %s\n", "run", "fact rows", "wall s", "waits s",
                         "polls", "import", "sleep", "rows/s", "peak kB", "/ psql \\copy: wall (net)", "manifest");
             csv << "server_run,mode,fact_rows,wall_s,waits_s,polls_s,idle_polls_s,poll_limit_s,sleep_share,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,"
@@ -717,8 +719,8 @@ int main(int argc, char** argv) {
                                                  std::pair<std::string, std::string>{"local", "127.0.0.1"}}) {
                     const std::string name = spec.Name() + "_pg_" + mode;
                     TInstallation(dir / "inst" / name, bin, run, ProductIni(TMode::Off)).Enter();
-                    TComparison vsCopy(name, "psql \\copy", 0.4);
-                    TComparison wallCopy(name, "psql \\copy", 0.4);
+                    TComparison vsCopy(name, "psql \\copy", 0.5);
+                    TComparison wallCopy(name, "psql \\copy", 0.5);
                     double wall = 0, waits = 0, polls = 0;
                     long peakKb = 0;
                     int64_t factRows = 0;
@@ -873,7 +875,7 @@ int main(int argc, char** argv) {
             TimeGoalLine(gen + ", PostgreSQL remote mode, / psql \\copy",
                          "g" + std::to_string(g) + "_v" + std::to_string(GoalVusers) + "_d" +
                              std::to_string(GoalDuration) + "_pg_remote",
-                         hasRemote, hasRemote ? remote->second.first : 0, hasRemote ? remote->second.second : 0, 0.4,
+                         hasRemote, hasRemote ? remote->second.first : 0, hasRemote ? remote->second.second : 0, 0.5,
                          true);
             // The server kind's local mode against the SQLite import of the same run.
             const auto local = localPeakKb.find(g);
