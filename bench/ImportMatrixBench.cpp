@@ -64,13 +64,14 @@ const char* const Usage =
     "                 vusers: 1 and 4 hours off, 2 and 4 hours on), or\n"
     "                 full (several hours: 10, 100 and 1000 vusers x 10 minutes, 1 hour and 4 hours, each\n"
     "                 in the three modes, 1000 vusers x 2 hours aggregated, and the runs of goals), or\n"
-    "                 later (the ten imports into one session of the 10^6-sample runs only);\n"
+    "                 later (the ten imports into one session of the 10^6-sample runs only), or\n"
+    "                 server (the 10^6-sample runs into the server only, in both modes);\n"
     "                 always both generations (default quick)\n"
     "  rounds         paired rounds per run: the import and its references back to back (default 3)\n"
     "  sqlite3 shell  the sqlite3 command-line shell (default sqlite3)\n"
     "  csv file       where the table is written as CSV (default <work folder>/import_matrix.csv)\n"
     "  psql           the psql program; with PGHOST or PGPORT set, the preset's server runs (quick: the\n"
-    "                 largest run of each generation and the 10^6-sample runs; goals and full: the\n"
+    "                 largest run of each generation and the 10^6-sample runs; goals, full and server: the\n"
     "                 10^6-sample runs) are also\n"
     "                 imported into that server (on this computer) in remote mode (as 0.0.0.0) and in\n"
     "                 local mode (as 127.0.0.1), against psql's \\copy of the same rows (default psql)\n"
@@ -269,6 +270,10 @@ void AddMemoryPairs(std::vector<TCase>& cases, int generation, int vusers) {
 TPreset MakePreset(const std::string& name) {
     TPreset p;
     for (int g : {6, 7}) {
+        if (name == "server") {
+            p.ServerRuns.push_back({g, GoalVusers, GoalDuration});
+            continue;
+        }
         if (name == "later") {
             p.Cases.push_back({{g, GoalVusers, GoalDuration}, TMode::Off});
             p.TenImportsOnly = true;
@@ -534,7 +539,8 @@ int main(int argc, char** argv) {
     const std::string csvPath = argc > 6 ? argv[6] : (dir / "import_matrix.csv").string();
     const TServer server{argc > 7 ? argv[7] : "psql"};
     const bool withServer = std::getenv("PGHOST") || std::getenv("PGPORT");
-    if (preset != "quick" && preset != "full" && preset != "goals" && preset != "later") {
+    if (preset != "quick" && preset != "full" && preset != "goals" && preset != "later" &&
+        preset != "server") {
         std::cerr << "unknown preset '" << preset << "'\n" << Usage;
         return 2;
     }

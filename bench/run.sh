@@ -5,8 +5,9 @@
 #   bench/run.sh [rows] [rounds]     rows default 1000000, rounds default 5
 #   SBA_BUILD_DIR overrides the build folder (default build/); PG* names the server for the server kind;
 #   SBA_IMPORT_PRESET picks the import matrix: quick (the default, minutes), goals (the runs the goals
-#   name, half an hour), full (the whole matrix with the goal runs, several hours) or later (the ten
-#   imports into one session of the 10^6-sample runs only).
+#   name, half an hour), full (the whole matrix with the goal runs, several hours), later (the ten
+#   imports into one session of the 10^6-sample runs only) or server (the 10^6-sample runs into the
+#   server only).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${SBA_BUILD_DIR:-$here/build}"
