@@ -1,8 +1,8 @@
 // `sba graph` of every shipped time graph (a definition with a granularity and a time axis) whose
 // fact table holds rows in an older run of transaction samples, over a run of 10^6 and one of 10^7 samples imported
 // by `sba import` into SQLite sessions, as a user runs it: a process of its own on a fresh copy of
-// the session (copied outside the clock; a copy, so that no graph or cached statement of an earlier
-// round answers), writing a PNG. Its cost over the rows is its wall time less the wall time of the
+// the session (copied and synced to the disk outside the clock; a copy, so that no graph or cached
+// statement of an earlier round answers), writing a PNG. Its cost over the rows is its wall time less the wall time of the
 // same command on a session of the same run shape with 1000 samples (the process, the session's
 // opening and saving, the drawing), measured in the same round. Against it, in paired rounds: one
 // plain scan of the fact rows the graph reads (a SELECT of the fact table's columns that the
@@ -13,7 +13,9 @@
 // beside it. Then the peak memory of `sba import` and of `sba graph` at the larger run against
 // the smaller one (goal: at most 1.2).
 //   sba_bench_sba_graph <work folder> [rounds] [smaller samples] [larger samples]
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -199,6 +201,14 @@ bool Graph(const fs::path& bin, const fs::path& dir, const fs::path& session, co
     fs::remove_all(copy);
     fs::create_directories(copy);
     fs::copy(session, copy / session.filename(), fs::copy_options::recursive);
+    // The copy reaches the disk outside the clock too: its write-back would otherwise run beside the
+    // command and slow its reads.
+    for (const auto& e : fs::recursive_directory_iterator(copy)) {
+        if (!e.is_regular_file()) continue;
+        const int fd = ::open(e.path().c_str(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0) throw sba::Exception("cannot sync " + e.path().string());
+        ::close(fd);
+    }
     result = RunProcess({(bin / "sba").string(), "graph", (copy / session.filename()).string(), name, "--png",
                          (dir / "graph.png").string()});
     if (result.Status == 3 && result.Output.find("no data for") != std::string::npos) return false;
