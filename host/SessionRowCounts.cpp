@@ -8,9 +8,12 @@
 #include "ConnectionString.h"
 #include "DbBackend.h"
 #include "DbTypes.h"
+#include "RegularFile.h"
 #include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaKeptParts.h"
+#include "SbaLoaderDataHandler.h"
+#include "SbaSettings.h"
 #include "SbaTableRowCounts.h"
 #include "SysUtils.h"
 
@@ -92,6 +95,26 @@ void TRowsHeldBefore::Count() {
     }
 }
 
+namespace {
+
+// The spellings of the tables the template schema makes and of the table the import adds, by their
+// lower case: a server lists every name in lower case, the file kind as the schema spells it.
+void AddSchemaSpellings(std::map<std::string, std::string>& names) {
+    std::string schema;
+    if (!ReadRegularFile(GetDataPath() + "loader.sql", schema)) schema.clear();
+    const std::string create = "CREATE TABLE [";
+    for (size_t at = schema.find(create); at != std::string::npos; at = schema.find(create, at)) {
+        at += create.size();
+        const size_t end = schema.find(']', at);
+        if (end == std::string::npos) break;
+        const std::string name = schema.substr(at, end - at);
+        names.emplace(LowerCase(name), name);
+    }
+    names.emplace(LowerCase(PercentileTableName), PercentileTableName);
+}
+
+}  // namespace
+
 void PrintRowsPerTable(TSba_DatabaseDataModule& db, TRowsHeldBefore* held) {
     TAdoConnection& connection = db.Connection();
     std::map<std::string, std::string> catalogued;
@@ -102,6 +125,8 @@ void PrintRowsPerTable(TSba_DatabaseDataModule& db, TRowsHeldBefore* held) {
         if (names->Fields(1).AsString() == "yes") facts.insert(UpperCase(names->Fields(0).AsString()));
     }
     const bool file = BackendOfProvider(connection.Provider()) == TDbBackendKind::Sqlite;
+    // The catalogue's spelling first, as the file kind prints it.
+    if (db.DBType() == 2) AddSchemaSpellings(catalogued);
     const std::map<std::string, THeldRows> none;
     const std::map<std::string, THeldRows>& before = held ? held->Tables() : none;
     std::map<std::string, TSba_TableRowCount> counts;
