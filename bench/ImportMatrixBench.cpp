@@ -38,6 +38,7 @@
 #include "ChildProcess.h"
 #include "PairedRounds.h"
 #include "SbaImport.h"
+#include "ServerSettings.h"
 #include "SysUtils.h"
 
 #ifndef SBA_BUILD_TYPE
@@ -63,13 +64,14 @@ const char* const Usage =
     "                 vusers: 1 and 4 hours off, 2 and 4 hours on), or\n"
     "                 full (several hours: 10, 100 and 1000 vusers x 10 minutes, 1 hour and 4 hours, each\n"
     "                 in the three modes, 1000 vusers x 2 hours aggregated, and the runs of goals), or\n"
-    "                 later (the ten imports into one session of the 10^6-sample runs only);\n"
+    "                 later (the ten imports into one session of the 10^6-sample runs only), or\n"
+    "                 server (the 10^6-sample runs into the server only, in both modes);\n"
     "                 always both generations (default quick)\n"
     "  rounds         paired rounds per run: the import and its references back to back (default 3)\n"
     "  sqlite3 shell  the sqlite3 command-line shell (default sqlite3)\n"
     "  csv file       where the table is written as CSV (default <work folder>/import_matrix.csv)\n"
     "  psql           the psql program; with PGHOST or PGPORT set, the preset's server runs (quick: the\n"
-    "                 largest run of each generation and the 10^6-sample runs; goals and full: the\n"
+    "                 largest run of each generation and the 10^6-sample runs; goals, full and server: the\n"
     "                 10^6-sample runs) are also\n"
     "                 imported into that server (on this computer) in remote mode (as 0.0.0.0) and in\n"
     "                 local mode (as 127.0.0.1), against psql's \\copy of the same rows (default psql)\n"
@@ -268,6 +270,10 @@ void AddMemoryPairs(std::vector<TCase>& cases, int generation, int vusers) {
 TPreset MakePreset(const std::string& name) {
     TPreset p;
     for (int g : {6, 7}) {
+        if (name == "server") {
+            p.ServerRuns.push_back({g, GoalVusers, GoalDuration});
+            continue;
+        }
         if (name == "later") {
             p.Cases.push_back({{g, GoalVusers, GoalDuration}, TMode::Off});
             p.TenImportsOnly = true;
@@ -533,7 +539,8 @@ int main(int argc, char** argv) {
     const std::string csvPath = argc > 6 ? argv[6] : (dir / "import_matrix.csv").string();
     const TServer server{argc > 7 ? argv[7] : "psql"};
     const bool withServer = std::getenv("PGHOST") || std::getenv("PGPORT");
-    if (preset != "quick" && preset != "full" && preset != "goals" && preset != "later") {
+    if (preset != "quick" && preset != "full" && preset != "goals" && preset != "later" &&
+        preset != "server") {
         std::cerr << "unknown preset '" << preset << "'\n" << Usage;
         return 2;
     }
@@ -705,7 +712,8 @@ int main(int argc, char** argv) {
         std::map<int, std::pair<double, double>> remoteRatio;
         std::map<int, long> localPeakKb;  // generation -> peak memory of the goal run's local-mode import
         if (withServer && !runs.ServerRuns.empty()) {
-            std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1\n");
+            std::printf("PostgreSQL (PG* environment): remote mode through 0.0.0.0, local mode through 127.0.0.1; %s\n",
+                        PgServerSettings(server.Psql).c_str());
             std::printf("%-24s %9s %7s %7s %6s %7s %6s %9s %8s  %-34s %s\n", "run", "fact rows", "wall s", "waits s",
                         "polls", "import", "sleep", "rows/s", "peak kB", "/ psql \\copy: wall (net)", "manifest");
             csv << "server_run,mode,fact_rows,wall_s,waits_s,polls_s,idle_polls_s,poll_limit_s,sleep_share,import_s,rows_per_s,peak_rss_kb,copy_rows_per_s,"
@@ -717,8 +725,8 @@ int main(int argc, char** argv) {
                                                  std::pair<std::string, std::string>{"local", "127.0.0.1"}}) {
                     const std::string name = spec.Name() + "_pg_" + mode;
                     TInstallation(dir / "inst" / name, bin, run, ProductIni(TMode::Off)).Enter();
-                    TComparison vsCopy(name, "psql \\copy", 0.4);
-                    TComparison wallCopy(name, "psql \\copy", 0.4);
+                    TComparison vsCopy(name, "psql \\copy", 0.5);
+                    TComparison wallCopy(name, "psql \\copy", 0.5);
                     double wall = 0, waits = 0, polls = 0;
                     long peakKb = 0;
                     int64_t factRows = 0;
@@ -873,7 +881,7 @@ int main(int argc, char** argv) {
             TimeGoalLine(gen + ", PostgreSQL remote mode, / psql \\copy",
                          "g" + std::to_string(g) + "_v" + std::to_string(GoalVusers) + "_d" +
                              std::to_string(GoalDuration) + "_pg_remote",
-                         hasRemote, hasRemote ? remote->second.first : 0, hasRemote ? remote->second.second : 0, 0.4,
+                         hasRemote, hasRemote ? remote->second.first : 0, hasRemote ? remote->second.second : 0, 0.5,
                          true);
             // The server kind's local mode against the SQLite import of the same run.
             const auto local = localPeakKb.find(g);

@@ -6,7 +6,8 @@
 // open of the database to its close). Ratios on the wall time first (goal: at least 0.5 of the limit's
 // speed), then on the import time (the wall time less the fixed waits the command's counting clock
 // reports; goal: at least 0.6), in paired rounds; beside them, the same import with the session summary
-// left out, and the import with the summary against it (goal: within 1.25 x on the wall time).
+// truly off (an installation whose shipped "AnalysisSummary.asc" is empty), and the import with the
+// summary against it (goal: within 1.25 x on the wall time).
 // Then the import's own peak memory for a run twice as long
 // (twice the samples) against the run itself (goal: at most 1.2).
 //   sba_bench_loader6_import <work folder> [samples] [rounds]
@@ -37,17 +38,13 @@ struct TRound {
     double LimitSeconds = 0;
 };
 
-// One import of the run into a fresh session, and the limit of its fact rows. Without the summary, the
-// session folder holds a summary definition without lines ("FD1.asc", read in place of the shipped one),
-// so that the import writes an empty session summary.
-TRound Round(const fs::path& dir, const fs::path& bin, const fs::path& run, bool withLimit, bool withSummary = true) {
+// One import of the run into a fresh session, and the limit of its fact rows, in the installation given.
+TRound Round(const fs::path& dir, const fs::path& bin, const fs::path& run, bool withLimit,
+             const TInstallation& installation) {
     TRound r;
     const fs::path sessions = dir / "session";
     fs::remove_all(sessions);
-    if (!withSummary) {
-        fs::create_directories(sessions / "run");
-        std::ofstream(sessions / "run" / "FD1.asc").flush();
-    }
+    installation.Enter();
     r.Import = Import(bin, run, dir / "copy", sessions, "run", false);
     std::vector<TTable> tables = FactTables(r.Import.Mdb);
     r.FactRows = RowCount(tables);
@@ -74,6 +71,12 @@ int main(int argc, char** argv) {
         const TOlderRunBench bench(dir, samples, ProductIni);
         const fs::path& bin = bench.Bin;
         const fs::path& run = bench.Run;
+        const TInstallation& shipped = bench.Installation;
+        // The summary truly off: an installation whose shipped summary definition is empty, so that
+        // neither the import's summary nor the session's (which evaluates the shipped definition) has
+        // a line to evaluate.
+        const TInstallation summaryOff(dir / "inst_bare", bin, run, ProductIni);
+        std::ofstream(summaryOff.Root / "data" / "AnalysisSummary.asc", std::ios::trunc).flush();
         TComparison wall("older import (sba import), wall time", "prepared-INSERT limit, open to close", 0.5);
         TComparison net("older import (sba import), import time", "prepared-INSERT limit, open to close", 0.6);
         // What the import costs without the session summary it writes at its end (no goal: shown apart).
@@ -84,10 +87,10 @@ int main(int argc, char** argv) {
         TComparison summaryNet("older import with the session summary, import time", "same without, import time", 0);
         TRound last;
         for (int i = 0; i < rounds; ++i) {
-            last = Round(dir, bin, run, true);
+            last = Round(dir, bin, run, true, shipped);
             wall.Add(last.Import.Process.Seconds, last.LimitSeconds);
             net.Add(last.Import.ImportSeconds(), last.LimitSeconds);
-            const TRound without = Round(dir, bin, run, true, false);
+            const TRound without = Round(dir, bin, run, true, summaryOff);
             bare.Add(without.Import.ImportSeconds(), without.LimitSeconds);
             summary.Add(last.Import.Process.Seconds, without.Import.Process.Seconds);
             summaryNet.Add(last.Import.ImportSeconds(), without.Import.ImportSeconds());
@@ -113,10 +116,10 @@ int main(int argc, char** argv) {
         long one = 1L << 62, two = 1L << 62;
         int64_t oneRows = 0, twoRows = 0;
         for (int i = 0; i < 2; ++i) {
-            const TRound a = Round(dir, bin, run, false);
+            const TRound a = Round(dir, bin, run, false, shipped);
             one = std::min(one, a.Import.Process.PeakKb);
             oneRows = a.FactRows;
-            const TRound b = Round(dir, bin, twice, false);
+            const TRound b = Round(dir, bin, twice, false, shipped);
             two = std::min(two, b.Import.Process.PeakKb);
             twoRows = b.FactRows;
         }

@@ -5,7 +5,8 @@
 // the same rows resolving three text columns through secondary tables of 100000 keys each, against
 // the rows with their ids given; the peak memory of the road at two row counts; and, with a
 // PostgreSQL server in the PG* environment, the road into a server database (files handed over every
-// 70000 rows) against one psql \copy of the same rows from one file and a client COPY FROM STDIN loop.
+// RemoteFileRows rows) against one psql \copy of the same rows from one file (goal: at least 0.5 of its
+// speed) and a client COPY FROM STDIN loop, with the server's settings.
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
@@ -39,6 +40,7 @@
 #include "SbaLoaderMetadataDataModule.h"
 #include "SbaSettings.h"
 #include "SbaTextFileTable.h"
+#include "ServerSettings.h"
 #include "SysUtils.h"
 
 namespace {
@@ -47,7 +49,6 @@ namespace fs = std::filesystem;
 using namespace sba::bench;
 
 constexpr int Columns = 17;
-constexpr int64_t ServerFileRows = 70000;
 const char* const Names[Columns] = {"Event Instance ID", "Event ID", "End Time", "Value", "Status1", "Group ID",
                                     "Vuser ID", "Host ID", "Script ID", "Result ID", "Think Time", "Wasted Time",
                                     "Tree Path ID", "Amaximum", "Aminimum", "AsumSq", "Acount"};
@@ -333,7 +334,7 @@ sba::DBConfigRec PgConfig(const fs::path& dir) {
 }
 
 // The remote road, from opening the database to closing it: the fact table hands over a file every
-// 70000 rows, which is imported while the next one is written. The files are joined into one
+// RemoteFileRows rows, which is imported while the next one is written. The files are joined into one
 // (outside the clock) for the references.
 double PgLoaderRoad(sba::TAdoConnection& server, const fs::path& dir, int64_t rows, const fs::path& joined) {
     server.Execute(std::string("DROP DATABASE IF EXISTS [") + PgDatabase + "]");
@@ -516,7 +517,8 @@ int main(int argc, char** argv) {
 
         std::string why;
         std::unique_ptr<sba::TAdoConnection> server = ServerConnection(why);
-        TComparison vsPsql("PostgreSQL loader road (70000-row files)", "one psql \\copy of one file", 0.7);
+        const std::string road = "PostgreSQL loader road (" + std::to_string(sba::RemoteFileRows) + "-row files)";
+        TComparison vsPsql(road, "one psql \\copy of one file", 0.5);
         TComparison vsLoop("PostgreSQL loader road", "client COPY FROM STDIN loop", 0);
         if (server) {
             const fs::path joined = dir / "pg_rows.txt";
@@ -553,6 +555,7 @@ int main(int argc, char** argv) {
         if (server) {
             vsPsql.Print(n);
             vsLoop.Print(n);
+            std::printf("PostgreSQL server: %s\n", PgServerSettings(psql).c_str());
         } else {
             std::printf("PostgreSQL: no server answers (%s)\n", why.c_str());
         }

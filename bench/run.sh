@@ -5,8 +5,9 @@
 #   bench/run.sh [rows] [rounds]     rows default 1000000, rounds default 5
 #   SBA_BUILD_DIR overrides the build folder (default build/); PG* names the server for the server kind;
 #   SBA_IMPORT_PRESET picks the import matrix: quick (the default, minutes), goals (the runs the goals
-#   name, half an hour), full (the whole matrix with the goal runs, several hours) or later (the ten
-#   imports into one session of the 10^6-sample runs only).
+#   name, half an hour), full (the whole matrix with the goal runs, several hours), later (the ten
+#   imports into one session of the 10^6-sample runs only) or server (the 10^6-sample runs into the
+#   server only).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${SBA_BUILD_DIR:-$here/build}"
@@ -46,6 +47,8 @@ run sba_bench_aggregation "Older complete-mode imports of $rows transaction samp
     "$build_dir/bin/sba_bench_aggregation" "$work/aggregation" "$rows" "$rounds"
 run sba_bench_loader6_import "Older complete-mode import of $rows transaction samples, aggregation off, against a prepared INSERT of its Event_meter rows; peak memory of a run twice as long" \
     "$build_dir/bin/sba_bench_loader6_import" "$work/loader6" "$rows" "$rounds"
+run sba_bench_sba_graph "sba graph of every shipped time graph over older runs of 10^6 and 10^7 transaction samples, its cost over the rows against one plain scan of the fact rows it reads; peak memory of sba import and sba graph at 10^7 against 10^6" \
+    "$build_dir/bin/sba_bench_sba_graph" "$work/sba_graph" "$rounds"
 run sba_bench_summary_statements "Session summary's star statements over an imported older run of $rows transaction samples, against hand-written aggregate-first statements of the same rows" \
     "$build_dir/bin/sba_bench_summary_statements" "$work/summary_statements" "$rows" "$rounds"
 run sba_bench_summary_import "Summary-mode import of a run with $rows summary records, against a prepared INSERT of its fact rows" \

@@ -6,6 +6,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "ConnectionString.h"
+#include "DbBackend.h"
 #include "DbTypes.h"
 #include "RegularFile.h"
 #include "SbaData.h"
@@ -13,6 +14,7 @@
 #include "SbaKeptParts.h"
 #include "SbaLoaderDataHandler.h"
 #include "SbaSettings.h"
+#include "SbaTableRowCounts.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -62,6 +64,12 @@ void TRowsHeldBefore::Count() {
                  "SELECT DISTINCT [Table Name] FROM [MetaData] WHERE [Main Fact Table Flag] = 'yes'");
              !names->Eof(); names->Next())
             facts.insert(UpperCase(names->Fields(0).AsString()));
+        // A count recorded at the table's highest row id of now stands; any other table is counted.
+        std::map<std::string, TSba_TableRowCount> recorded;
+        try {
+            recorded = ReadTableRowCounts(*connection_);
+        } catch (const std::exception&) {
+        }
         for (const std::string& table : connection_->GetTableNames()) {
             if (stopped_) break;
             if (!facts.count(UpperCase(table))) continue;
@@ -69,7 +77,10 @@ void TRowsHeldBefore::Count() {
             connection_->BeginTrans();
             THeldRows& held = tables[table];
             held.HighestRowId = FirstNumber(*connection_, "SELECT Max(rowid) FROM " + QuoteName(table));
-            held.Rows = FirstNumber(*connection_, "SELECT Count(*) FROM " + QuoteName(table));
+            const auto known = recorded.find(UpperCase(table));
+            held.Rows = known != recorded.end() && known->second.RowMark == held.HighestRowId
+                            ? known->second.Rows
+                            : FirstNumber(*connection_, "SELECT Count(*) FROM " + QuoteName(table));
             connection_->CommitTrans();
         }
         connection_->Close();
@@ -107,19 +118,33 @@ void AddSchemaSpellings(std::map<std::string, std::string>& names) {
 void PrintRowsPerTable(TSba_DatabaseDataModule& db, TRowsHeldBefore* held) {
     TAdoConnection& connection = db.Connection();
     std::map<std::string, std::string> catalogued;
-    for (auto names = connection.ExecuteQuery("SELECT DISTINCT [Table Name] FROM [MetaData]"); !names->Eof(); names->Next())
+    std::set<std::string> facts;  // in upper case
+    for (auto names = connection.ExecuteQuery("SELECT DISTINCT [Table Name], [Main Fact Table Flag] FROM [MetaData]");
+         !names->Eof(); names->Next()) {
         catalogued.emplace(LowerCase(names->Fields(0).AsString()), names->Fields(0).AsString());
+        if (names->Fields(1).AsString() == "yes") facts.insert(UpperCase(names->Fields(0).AsString()));
+    }
+    const bool file = BackendOfProvider(connection.Provider()) == TDbBackendKind::Sqlite;
     // The catalogue's spelling first, as the file kind prints it.
     if (db.DBType() == 2) AddSchemaSpellings(catalogued);
     const std::map<std::string, THeldRows> none;
     const std::map<std::string, THeldRows>& before = held ? held->Tables() : none;
+    std::map<std::string, TSba_TableRowCount> counts;
     for (const std::string& table : connection.GetTableNames()) {
-        if (IsGraphResultTable(table) || IsKeptPartsTable(table)) continue;
+        if (IsGraphResultTable(table) || IsKeptPartsTable(table) || IsTableRowCountsTable(table)) continue;
         const auto counted = before.find(table);
         const int64_t rows = TableRows(connection, table, counted == before.end() ? nullptr : &counted->second);
+        if (file && facts.count(UpperCase(table)))
+            counts[UpperCase(table)] = {rows, FirstNumber(connection, "SELECT Max(rowid) FROM " + QuoteName(table))};
         const auto name = catalogued.find(LowerCase(table));
         if (rows > 0)
             std::printf("%s=%lld\n", (name == catalogued.end() ? table : name->second).c_str(), static_cast<long long>(rows));
+    }
+    // Kept for the next import; one that cannot be written leaves that import to count.
+    if (!file) return;
+    try {
+        WriteTableRowCounts(connection, counts);
+    } catch (const std::exception&) {
     }
 }
 

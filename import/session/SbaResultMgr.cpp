@@ -204,7 +204,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                 if (!recovered.empty()) WriteLogLine(recovered, llWarning);
             }
             // The rows held before the import, for merging the catalogue's values with the rows it adds.
-            if (!first && metadataInfo_ && metadataInfo_->ValuesFromRows) marks = metadataInfo_->MarkRows();
+            if (!first && metadataInfo_ && metadataInfo_->RowValuesKnown()) marks = metadataInfo_->MarkRows();
             if (cancelled()) throw ESba_ResultError(abortedText);
             if (marked && !first) {
                 marker.ResultID = NextResultID();
@@ -362,7 +362,7 @@ std::string TSba_ResultMgr::RecoverInterruptedImport() {
     }
     TSba_DatabaseDataModule* db = database_.get();
     if (!db) return "";
-    if (metadataInfo_) metadataInfo_->ValuesFromRows = false;
+    if (metadataInfo_) metadataInfo_->ForgetRowValues();
     if (!RemoveResultRows(*db, *GetDirsCollection(), "", marker.ResultID, true))
         throw ESba_ResultError("No row removal is available for the interrupted import of result " +
                                IntToStr(marker.ResultID));
@@ -402,7 +402,7 @@ void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows) {
     ShippedSummaryOfResults.clear();
     if (removeRows) {
         // The catalogue's values no longer tell the rows: the next catalogue loads them.
-        if (metadataInfo_) metadataInfo_->ValuesFromRows = false;
+        if (metadataInfo_) metadataInfo_->ForgetRowValues();
         results_[static_cast<size_t>(index)]->RemoveFromDatabase();
     }
     results_.erase(results_.begin() + index);
@@ -781,7 +781,7 @@ void TSba_ResultMgr::RebuildMetadata() { RebuildMetadata(nullptr, -1); }
 void TSba_ResultMgr::RebuildMetadata(const TSba_MetadataInfo::TRowMarks* marks, int32_t resultId) {
     // Kept until the new catalogue has merged its values.
     std::unique_ptr<TSba_MetadataInfo> previous;
-    if (marks && metadataInfo_ && metadataInfo_->ValuesFromRows) previous = std::move(metadataInfo_);
+    if (marks && metadataInfo_ && metadataInfo_->RowValuesKnown()) previous = std::move(metadataInfo_);
     FreeCatalogue();
     if (!database_) return;
     metadataInfo_ = previous ? std::make_unique<TSba_MetadataInfo>(database_.get(), *previous, *marks, resultId)

@@ -4,6 +4,7 @@
 
 #include "SbaDatabaseDataModule.h"
 #include "SbaKeptParts.h"
+#include "SbaTableRowCounts.h"
 
 namespace sba {
 namespace {
@@ -38,8 +39,10 @@ bool RemoveResultRows(TSba_DatabaseDataModule& database, TSba_DirsCollection& di
         remover = RowRemover();
     }
     if (!remover) return false;
-    // A part kept for this result, or for a later one with the same id, would be stale.
+    // A part kept for this result, or for a later one with the same id, would be stale; so would the
+    // rows counted before.
     DropKeptParts(database.Connection());
+    ForgetTableRowCounts(database.Connection());
     remover(database, dirs, resultPath, resultId, keepWorkFolder);
     return true;
 }

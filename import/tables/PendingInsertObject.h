@@ -1,7 +1,7 @@
 #pragma once
 // TPendingInsertObject: the text files waiting for their bulk import on a remote server, imported
-// one at a time in the order they were queued. The queue grows as needed: at 70000 rows a file a
-// large import queues many.
+// one at a time in the order they were queued. The queue grows as needed: at RemoteFileRows rows a
+// file a large import queues many.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,7 +1,8 @@
 #pragma once
 // TSba_DbTable: a loader's table object. It holds one row buffer; the loader fills the cells and
 // writes the row either straight into the database or, the normal way, as one line of a delimited
-// text file that is bulk-imported later. On a remote server a file is handed over every 70000 rows.
+// text file that is bulk-imported later. On a remote server a file is handed over every RemoteFileRows
+// rows, to be imported while the next one is written.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -19,7 +20,9 @@ namespace sba {
 class TSba_LoaderMetadataDataModule;
 
 constexpr int MaxTableColumns = 50;
-constexpr int32_t RemoteFileRows = 70000;  // rows of one text file on a remote server
+// Rows of one text file on a remote server: the server takes a few large bulk loads of a table at
+// twice the speed of many small ones.
+constexpr int32_t RemoteFileRows = 500000;
 constexpr int32_t FileFullCheckRows = 5000;
 
 // One value pair of WriteValues: the integer and the floating-point value of a column.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
@@ -60,12 +61,38 @@ struct TPart {
 };
 
 // An output column: its letter, the scan columns it reads (a sum's product of them) and the key's
-// or the aggregate's index.
+// or the aggregate's index; a bucket's lower end and width (its text, and its value as SQLite reads it).
 struct TColumn {
     char Letter = 'k';
     std::vector<int> Factors;
     int Index = 0;
+    int64_t Lower = 0;
+    std::string WidthText;
+    double Width = 0;
+    bool IsKey() const { return Letter == 'k' || Letter == 'b'; }
 };
+
+// A whole number at `at` ("-" allowed), moving `at` past it.
+bool ReadWhole(const std::string& text, size_t& at, int64_t& value) {
+    const auto r = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (r.ec != std::errc()) return false;
+    at = static_cast<size_t>(r.ptr - text.data());
+    return true;
+}
+
+// A bucket's "/m/g" after its column.
+bool ReadBucket(const std::string& layout, size_t& at, TColumn& c) {
+    if (at >= layout.size() || layout[at] != '/') return false;
+    ++at;
+    if (!ReadWhole(layout, at, c.Lower) || at >= layout.size() || layout[at] != '/') return false;
+    const size_t from = ++at;
+    while (at < layout.size() && std::string_view("0123456789.eE+-").find(layout[at]) != std::string_view::npos) ++at;
+    c.WidthText = layout.substr(from, at - from);
+    // One number, whole: its value is read as SQLite reads it.
+    double width = 0;
+    const auto r = std::from_chars(c.WidthText.data(), c.WidthText.data() + c.WidthText.size(), width);
+    return !c.WidthText.empty() && r.ec == std::errc() && r.ptr == c.WidthText.data() + c.WidthText.size();
+}
 
 // The columns of a layout, with the counts of its keys, aggregates and scan columns; empty for a
 // layout of other letters, of no key or of too many columns.
@@ -75,7 +102,7 @@ std::vector<TColumn> Columns(const std::string& layout, int& keys, int& parts, i
     for (size_t i = 0; i < layout.size();) {
         TColumn c;
         c.Letter = layout[i++];
-        if (c.Letter == 'k') c.Index = keys++;
+        if (c.IsKey()) c.Index = keys++;
         else if (std::string_view("cnsmM").find(c.Letter) != std::string_view::npos) c.Index = parts++;
         else return {};
         while (c.Letter != 'c' && i < layout.size()) {
@@ -89,6 +116,7 @@ std::vector<TColumn> Columns(const std::string& layout, int& keys, int& parts, i
             ++i;
         }
         if (c.Letter != 'c' && c.Factors.empty()) return {};
+        if (c.Letter == 'b' && !ReadBucket(layout, i, c)) return {};
         columns.push_back(std::move(c));
     }
     if (keys == 0 || keys > 64 || columns.size() > static_cast<size_t>(GroupedScanMaxColumns)) return {};
@@ -129,6 +157,30 @@ bool Product(const std::vector<int>& factors, const std::vector<TValue>& cells, 
     return true;
 }
 
+// The bucket "(((int((x-m)/g))*g) + m)" of a cell as SQLite evaluates it in the Jet dialect (whose
+// "/" is "*1.0/" and whose int is floor with a float result): null for null, a float otherwise.
+// False for what the statement would convert from a text, or a difference past 64 bits.
+bool Bucket(const TValue& x, int64_t lower, double width, TValue& key) {
+    key = TValue();
+    double v = 0;
+    if (x.Type == SQLITE_NULL) return true;
+    if (x.Type == SQLITE_INTEGER) {
+        int64_t difference = 0;
+        if (__builtin_sub_overflow(x.Int, lower, &difference)) return false;
+        v = static_cast<double>(difference);
+    } else if (x.Type == SQLITE_FLOAT) {
+        v = x.Float - static_cast<double>(lower);
+    } else {
+        return false;
+    }
+    // SQLite makes a NaN null at every step; none of them gives one from a number.
+    v = std::floor(v / width) * width + static_cast<double>(lower);
+    if (std::isnan(v)) return true;
+    key.Type = SQLITE_FLOAT;
+    key.Float = v;
+    return true;
+}
+
 // The one pass: the groups of the scan's rows, held in an open-addressing hash of their keys. Add
 // answers false for a row it cannot aggregate as SQLite does; the grouped statement answers then.
 class TGroupedPass {
@@ -137,6 +189,8 @@ public:
         : columns_(std::move(columns)), partsPerGroup_(static_cast<size_t>(parts)), key_(static_cast<size_t>(keys)),
           cells_(static_cast<size_t>(scanColumns)), slots_(64, 0) {
         compensatedSums_ = sqlite3_libversion_number() >= CompensatedSumsVersion;
+        for (const TColumn& c : columns_)
+            if (c.Letter == 'b') floatKeys_ |= uint64_t{1} << c.Index;
     }
 
     size_t Cells() const { return cells_.size(); }
@@ -148,7 +202,7 @@ public:
         TPart* group = FindGroup();
         if (!group) return false;
         for (const TColumn& c : columns_)
-            if (c.Letter != 'k' && !AddValue(c, group[c.Index])) return false;
+            if (!c.IsKey() && !AddValue(c, group[c.Index])) return false;
         return true;
     }
 
@@ -162,7 +216,7 @@ public:
         for (const size_t g : order) {
             std::vector<TValue> row;
             for (const TColumn& c : columns_)
-                row.push_back(c.Letter == 'k' ? KeyValue(g, c.Index) : Result(c, parts_[g * partCount() + static_cast<size_t>(c.Index)]));
+                row.push_back(c.IsKey() ? KeyValue(g, c.Index) : Result(c, parts_[g * partCount() + static_cast<size_t>(c.Index)]));
             rows.push_back(std::move(row));
         }
         return rows;
@@ -174,14 +228,21 @@ private:
     bool ReadKey() {
         keyNulls_ = 0;
         for (const TColumn& c : columns_) {
-            if (c.Letter != 'k') continue;
-            const TValue& cell = cells_[static_cast<size_t>(c.Factors[0])];
+            if (!c.IsKey()) continue;
+            TValue bucket;
+            if (c.Letter == 'b' && !Bucket(cells_[static_cast<size_t>(c.Factors[0])], c.Lower, c.Width, bucket))
+                return false;
+            const TValue& cell = c.Letter == 'b' ? bucket : cells_[static_cast<size_t>(c.Factors[0])];
             int64_t& value = key_[static_cast<size_t>(c.Index)];
             if (cell.Type == SQLITE_NULL) {
                 keyNulls_ |= uint64_t{1} << c.Index;
                 value = 0;
             } else if (cell.Type == SQLITE_INTEGER) {
                 value = cell.Int;
+            } else if (c.Letter == 'b' && !(cell.Float == 0 && std::signbit(cell.Float))) {
+                // A bucket's float by its bits: equal floats have equal bits but for zeros, and a
+                // negative zero is left to the statement.
+                std::memcpy(&value, &cell.Float, sizeof value);
             } else {
                 return false;
             }
@@ -198,10 +259,16 @@ private:
     }
     size_t keyCount() const { return key_.size(); }
 
+    // Every bit of the key reaches the low bits the slots are taken from: a bucket's float differs
+    // from its neighbours in its high bits only.
     uint64_t Hash() const {
         uint64_t h = keyNulls_ * 0x9e3779b97f4a7c15ULL;
         for (const int64_t v : key_) h = (h ^ static_cast<uint64_t>(v)) * 0x100000001b3ULL;
-        return h ^ (h >> 29);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdULL;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        return h ^ (h >> 33);
     }
 
     // The aggregates of the row's group, a new group added; null past the groups the pass holds.
@@ -276,8 +343,9 @@ private:
         for (size_t i = 0; i < keyCount(); ++i) {
             const bool nullA = (nulls_[a] >> i) & 1, nullB = (nulls_[b] >> i) & 1;
             if (nullA != nullB) return nullA;
-            const int64_t x = keys_[a * keyCount() + i], y = keys_[b * keyCount() + i];
-            if (!nullA && x != y) return x < y;
+            if (nullA) continue;
+            const int order = CompareNumbers(KeyValue(a, static_cast<int>(i)), KeyValue(b, static_cast<int>(i)));
+            if (order != 0) return order < 0;
         }
         return false;
     }
@@ -285,8 +353,14 @@ private:
     TValue KeyValue(size_t group, int index) const {
         TValue v;
         if (!((nulls_[group] >> index) & 1)) {
-            v.Type = SQLITE_INTEGER;
-            v.Int = keys_[group * keyCount() + static_cast<size_t>(index)];
+            const int64_t bits = keys_[group * keyCount() + static_cast<size_t>(index)];
+            if (floatKeys_ >> index & 1) {
+                v.Type = SQLITE_FLOAT;
+                std::memcpy(&v.Float, &bits, sizeof v.Float);
+            } else {
+                v.Type = SQLITE_INTEGER;
+                v.Int = bits;
+            }
         }
         return v;
     }
@@ -313,6 +387,7 @@ private:
     size_t partsPerGroup_;
     std::vector<int64_t> key_;  // the row's key
     uint64_t keyNulls_ = 0;
+    uint64_t floatKeys_ = 0;  // the keys that are buckets, held by their bits
     std::vector<TValue> cells_;  // the row's cells
     std::vector<uint64_t> nulls_;
     std::vector<TPart> parts_;
@@ -419,11 +494,36 @@ std::string PassStatement(const std::string& scan, int columns) {
     return "WITH sba_scan(" + names + ") AS (" + scan + ") SELECT sba_grouped_pass(?1, " + names + ") FROM sba_scan";
 }
 
+// The buckets' widths as SQLite reads the numbers the statement writes; false for a width that is
+// no positive number.
+bool ReadWidths(sqlite3* db, std::vector<TColumn>& columns) {
+    sqlite3_stmt* statement = nullptr;
+    bool read = true;
+    for (TColumn& c : columns) {
+        if (c.Letter != 'b') continue;
+        if (!statement && sqlite3_prepare_v2(db, "SELECT CAST(?1 AS REAL)", -1, &statement, nullptr) != SQLITE_OK) {
+            read = false;
+            break;
+        }
+        sqlite3_reset(statement);
+        sqlite3_bind_text(statement, 1, c.WidthText.data(), static_cast<int>(c.WidthText.size()), SQLITE_TRANSIENT);
+        read = sqlite3_step(statement) == SQLITE_ROW;
+        c.Width = read ? sqlite3_column_double(statement, 0) : 0;
+        if (!read || !std::isfinite(c.Width) || !(c.Width > 0)) {
+            read = false;
+            break;
+        }
+    }
+    sqlite3_finalize(statement);
+    return read;
+}
+
 // The rows of the cursor's arguments: from one pass over the scan, or else from the grouped statement.
 int MakeRows(TGroupedCursor& cursor) {
     int keys = 0, parts = 0, scanColumns = 0;
     std::vector<TColumn> columns = Columns(cursor.Layout, keys, parts, scanColumns);
-    if (columns.empty()) return Fail(&cursor, SQLITE_ERROR, "not a layout of keys and aggregates: '" + cursor.Layout + "'");
+    if (columns.empty() || !ReadWidths(TableOf(&cursor).Db, columns))
+        return Fail(&cursor, SQLITE_ERROR, "not a layout of keys and aggregates: '" + cursor.Layout + "'");
     sqlite3_stmt* statement = nullptr;
     int rc = Prepare(&cursor, cursor.Scan, statement,
                      [scanColumns](const std::string& scan) { return PassStatement(scan, scanColumns); });

@@ -54,27 +54,38 @@ TableRows RowsHeldIn(const std::string& mdb) {
 
 TEST_F(ImportCommandTest, AFurtherImportPrintsTheRowsTheDatabaseHolds) {
     const std::string knobs = " groups=2 vusers=4 hosts=2 rendezvous=1 duration=300 iterations=6";
-    for (const char* run : {"r1 seed=1", "r2 seed=2"})
+    for (const char* run : {"r1 seed=1", "r2 seed=2", "r3 seed=3"})
         ASSERT_EQ(Shell(Bin("gen_run") + " " + run + knobs, dir.str()).status, 0);
     const std::string mdb = dir.file("s/s.mdb");
     ASSERT_EQ(Shell(Bin("sba") + " import r1 --session s", dir.str()).status, 0);
     // Rows go from under the next import's: some fact tables have gaps in their row ids, the others none.
+    // The counts the import recorded are forgotten, as the removal of a result's rows forgets them.
     TAdoConnection c;
     c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + mdb);
     c.Open();
+    const auto recorded = [&c] {
+        return c.ExecuteQuery("SELECT Count(*) FROM [TableRowCounts]")->Fields(0).AsLargeInt();
+    };
+    EXPECT_GT(recorded(), 0);
     for (const char* table : {"Event_meter", "VuserEvent_meter", "DataPoint_meter"})
         c.Execute(std::string("DELETE FROM [") + table + "] WHERE rowid % 3 = 0");
+    c.Execute("DELETE FROM [TableRowCounts]");
     c.Close();
-    const RunResult r = Shell(Bin("sba") + " import r2 --session s", dir.str());
-    ASSERT_EQ(r.status, 0) << r.out;
-    const TableRows printed = RowsIn(r.out);
-    for (const auto& [table, rows] : RowsHeldIn(mdb)) {
-        // The graphs' result tables and the summary's kept parts are not printed.
-        if (table.size() > 2 && table.front() == 'T' && table.back() == 'T') continue;
-        if (table.starts_with("SummaryPart")) continue;
-        const auto found = printed.find(table);
-        EXPECT_EQ(found == printed.end() ? "(not printed)" : found->second, rows) << table;
-    }
+    const auto importAndCompare = [&](const char* run) {
+        const RunResult r = Shell(Bin("sba") + " import " + run + " --session s", dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        const TableRows printed = RowsIn(r.out);
+        for (const auto& [table, rows] : RowsHeldIn(mdb)) {
+            // The graphs' result tables, the summary's kept parts and the recorded counts are not printed.
+            if (table.size() > 2 && table.front() == 'T' && table.back() == 'T') continue;
+            if (table.starts_with("SummaryPart") || table == "TableRowCounts") continue;
+            const auto found = printed.find(table);
+            EXPECT_EQ(found == printed.end() ? "(not printed)" : found->second, rows) << run << " " << table;
+        }
+    };
+    importAndCompare("r2");
+    // The next import takes the counts recorded after the gaps.
+    importAndCompare("r3");
 }
 
 TEST_F(ImportCommandTest, ARunWithSqlBreakdownImportsWithTheRowsOfItsManifest) {

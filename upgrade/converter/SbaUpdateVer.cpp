@@ -13,6 +13,7 @@
 #include "ProgressForm.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaKeptParts.h"
+#include "SbaTableRowCounts.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaResultMgr.h"
 #include "SbaSessionFile.h"
@@ -145,8 +146,10 @@ void TSba_ConvertVersion::Execute() {
             succeeded_ = false;
             return;
         }
-        // The steps change the fact rows that the summary's kept parts were taken from.
+        // The steps change the fact rows that the summary's kept parts were taken from and that the
+        // imports counted.
         DropKeptParts(sessionDatabase_->Connection());
+        ForgetTableRowCounts(sessionDatabase_->Connection());
         if (!HideMessages) Synchronize([this] { ShowProgressForm(); });
         struct Step {
             int32_t from;

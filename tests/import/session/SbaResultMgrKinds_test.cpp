@@ -25,6 +25,7 @@
 #include "SbaRelatedContinuousDimension.h"
 #include "SbaResult.h"
 #include "SbaResultError.h"
+#include "SbaTableRowCounts.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
 
@@ -345,6 +346,38 @@ TEST_P(ResultMgrKinds, ATableRangeMergesTheRowsAddedAfterItsMark) {
             EXPECT_EQ(FloatToStr(range.Min) + " " + FloatToStr(range.Max), step.range) << step.rows;
         }
     }
+}
+
+// A further import on the file kind merges with the values the import before kept of its rows: it
+// reads none of those rows again (a value changed in them meanwhile is not seen).
+TEST_P(ResultMgrKinds, AFurtherImportReadsNoneOfTheRowsBefore) {
+    if (Server()) GTEST_SKIP() << "the server kind finds a result's rows by an index over every row";
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    ASSERT_NE(Import(), nullptr) << mgr_->LastImportError;
+    ASSERT_TRUE(mgr_->GetMetadataInfo()->RowValuesKept);
+    TAdoConnection& c = mgr_->GetDatabase()->Connection();
+    c.Execute("CREATE TABLE [kept] AS SELECT m.rowid AS [r], m.[Value] AS [v] FROM [Event_meter] m "
+              "JOIN [Event_map] e ON e.[Event ID] = m.[Event ID] ORDER BY m.rowid LIMIT 1");
+    c.Execute("UPDATE [Event_meter] SET [Value] = 1e9 WHERE rowid = (SELECT [r] FROM [kept])");
+    ASSERT_NE(Import(GenerateFurther("second", {"seed=8"})), nullptr) << mgr_->LastImportError;
+    const std::vector<std::string> merged = ValueRecords(*mgr_->GetMetadataInfo());
+    EXPECT_NE(merged, FullLoadRecords()) << "a load from every row sees the changed value";
+    c.Execute("UPDATE [Event_meter] SET [Value] = (SELECT [v] FROM [kept]) WHERE rowid = (SELECT [r] FROM [kept])");
+    EXPECT_EQ(merged, FullLoadRecords());
+}
+
+// Removing a result's rows forgets the rows the imports counted, which would be stale.
+TEST_P(ResultMgrKinds, RemovingAResultsRowsForgetsTheRecordedRowCounts) {
+    const std::string work = session_.Dir().file("work/u.sba");
+    UseSession(work, work);
+    ASSERT_NE(Import(), nullptr) << mgr_->LastImportError;
+    ASSERT_NE(Import(GenerateFurther("second", {"seed=8"})), nullptr) << mgr_->LastImportError;
+    TAdoConnection& c = mgr_->GetDatabase()->Connection();
+    WriteTableRowCounts(c, {{"EVENT_METER", {Rows(*mgr_->GetDatabase(), "Event_meter"), 1}}});
+    ASSERT_EQ(ReadTableRowCounts(c).size(), 1u);
+    mgr_->DeleteResult(1, true);
+    EXPECT_TRUE(ReadTableRowCounts(mgr_->GetDatabase()->Connection()).empty());
 }
 
 // Every fact table of a current-generation run (transactions, errors, data points, web and SQL

@@ -70,6 +70,7 @@ TEST_F(GroupedScanTest, GivesTheRowsOfTheGroupedStatementFromOnePassOrFromThatSt
         const char* Name;
         std::string Keys, Arguments, Aggregates, Layout, Where;
         bool Pass;  // the one pass answers (else the grouped statement)
+        std::string ScanKeys = std::string();  // the keys' columns of the scan, where they are not Keys
     };
     const TCase cases[] = {
         {"every aggregate, null keys and values", "[k1], [k2]", "[w], [v]",
@@ -89,12 +90,19 @@ TEST_F(GroupedScanTest, GivesTheRowsOfTheGroupedStatementFromOnePassOrFromThatSt
         {"a text counted", "[k2]", "[t]", "Count([t])", "k0n1", "", true},
         {"a float key", "[v]", "", "Count(*)", "k0c", "", false},
         {"a text key", "[t]", "[w]", "Sum([w])", "k0s1", "", false},
+        // Time buckets as a granularity writes them; 0.3 / 0.1 falls just below 3.
+        {"buckets of a float column finer than its values", "[k1], (((int(([v]-0)/0.1))*0.1) + 0)", "[w]",
+         "Count(*), Sum([w])", "k0b1/0/0.1cs2", "", true, "[k1], [v]"},
+        {"buckets of whole numbers with nulls below a negative lower end", "(((int(([w]-(-3))/2))*2) + -3)", "[v]",
+         "Min([v]), Max([v]), Count(*)", "b0/-3/2m1M1c", "", true, "[w]"},
+        {"buckets of a text", "(((int(([t]-0)/2))*2) + 0)", "", "Count(*)", "b0/0/2c", "", false, "[t]"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         const std::string items = c.Keys + ", " + c.Aggregates;
         const std::string grouped = "SELECT " + items + " FROM F" + c.Where + " GROUP BY " + c.Keys;
-        const std::string scan = "SELECT " + c.Keys + (c.Arguments.empty() ? "" : ", " + c.Arguments) + " FROM F" + c.Where;
+        const std::string scan = "SELECT " + (c.ScanKeys.empty() ? c.Keys : c.ScanKeys) +
+                                 (c.Arguments.empty() ? "" : ", " + c.Arguments) + " FROM F" + c.Where;
         const int columns = Letters(c.Layout);
         const TTypedRows expected = Typed(grouped, columns);
         ASSERT_FALSE(expected.empty());
@@ -156,6 +164,9 @@ TEST_F(GroupedScanTest, JoinedRowsAndFailures) {
         "SELECT c0 FROM sba_grouped('SELECT [k1], [v] FROM F', 'SELECT 1', 'k0m1*1')",  // a product to compare
         "SELECT c0 FROM sba_grouped('SELECT [none] FROM F', 'SELECT 1', 'k0')",        // no such column
         "SELECT c0 FROM sba_grouped('SELECT [k1] FROM F', 'SELECT 1')",                // an argument short
+        "SELECT c0 FROM sba_grouped('SELECT [v] FROM F', 'SELECT 1', 'b0c')",          // a bucket without its ends
+        "SELECT c0 FROM sba_grouped('SELECT [v] FROM F', 'SELECT 1', 'b0/0/0c')",      // a bucket of no width
+        "SELECT c0 FROM sba_grouped('SELECT [v] FROM F', 'SELECT 1', 'b0/0/1.5.2c')",  // a width that is no number
     };
     for (const char* sql : bad) EXPECT_THROW(conn_.ExecuteQuery(sql), EDatabaseError) << sql;
     // Statement texts that would change the database are refused before they run, from the grouped

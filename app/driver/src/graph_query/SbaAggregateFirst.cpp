@@ -123,6 +123,17 @@ public:
         hashed_ = false;
         return name;
     }
+    // A fact-side group term that is the time bucket of a fact column (a granularity's rounding), kept
+    // in the hashed form as a bucket of that column.
+    std::string AddBucket(const std::string& expression, const std::string& column, int64_t lower,
+                          const std::string& width) {
+        const std::string name = QuoteName("sba_term" + IntToStr(terms_++));
+        Add(expression + " AS " + name, false);
+        group_.push_back(expression);
+        AddOutput('b', {QuoteName(column)}, name);
+        layout_ += "/" + IntToStr(lower) + "/" + width;
+        return name;
+    }
     // A part of an aggregate, of sba_grouped's kind (its letter) over the product of factors (fact
     // columns); the outer statement's reference to it.
     std::string AddPart(const std::string& aggregate, char kind, const std::vector<std::string>& factors) {
@@ -320,8 +331,11 @@ bool TSba_GraphStatement::AggregateFirstForm(const std::vector<TSba_JoinTable>& 
         items.push_back(item + AliasPart(s.Alias, code));
     }
     for (const auto& g : granularity_) {
-        std::string term;
-        if (!groupTerm(g.Field, GranularityExpression(g), true, term)) return false;
+        std::string term, table, column;
+        if (SplitColumnRef(g.Field, table, column) && star.SideOf(g.Field, &column) == TSide::Fact)
+            term = inner.AddBucket(GranularityExpression(g), column, GranularityLowerEnd(g), g.Granularity);
+        else if (!groupTerm(g.Field, GranularityExpression(g), true, term))
+            return false;
         items.push_back(SelectItem(term, g.Alias.empty() ? "Granu" : g.Alias, none, agNone));
         group.push_back(term);
     }

@@ -179,8 +179,12 @@ std::string TSba_GraphStatement::AliasPart(const std::string& alias, uint8_t agg
     return name.empty() ? std::string() : " as " + AliasText(name);
 }
 
+int64_t TSba_GraphStatement::GranularityLowerEnd(const TGranularityStructure& entry) {
+    return entry.HasRange ? Trunc(static_cast<long double>(entry.RangeMin)) : 0;
+}
+
 std::string TSba_GraphStatement::GranularityExpression(const TGranularityStructure& entry) const {
-    const int64_t m = entry.HasRange ? Trunc(static_cast<long double>(entry.RangeMin)) : 0;
+    const int64_t m = GranularityLowerEnd(entry);
     const std::string s = IntToStr(m);
     // A negative lower end is parenthesised so that the subtraction never reads as "--".
     const std::string subtrahend = m < 0 ? "(" + s + ")" : s;

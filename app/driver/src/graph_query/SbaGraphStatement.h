@@ -35,8 +35,8 @@ struct TSba_AggregateFirstForm {
     std::string OuterTail;     // from the source's alias on
     // The inner statement's rows made in one pass over the fact table, its groups held in a hash
     // (sba_grouped, which runs the inner statement itself where it cannot give the same rows that
-    // way); empty where the groups are not all fact columns or the outer statement reads one as it
-    // stands (the declared type then comes from the inner statement's column).
+    // way); empty where the groups are not all fact columns or time buckets of one, or the outer
+    // statement reads one as it stands (the declared type then comes from the inner statement's column).
     std::string HashedInner;
     // Its parts: the select list over sba_grouped's columns, and the scan without its conditions.
     std::string HashedSelect, HashedScan, HashedLayout;
@@ -137,8 +137,9 @@ public:
     // The " as [alias]" part of a select item (the code's default alias when alias is empty); empty
     // for a code without one.
     std::string AliasPart(const std::string& alias, uint8_t aggregateFunction) const;
-    // The rounding expression of a granularity entry.
+    // The rounding expression of a granularity entry, and the whole number it counts the buckets from.
     std::string GranularityExpression(const TGranularityStructure& entry) const;
+    static int64_t GranularityLowerEnd(const TGranularityStructure& entry);
 
     const std::string& Sql() const { return sql_; }
     const std::string& SelectText() const { return selectText_; }

@@ -74,6 +74,8 @@ std::string DimensionSection(const std::string& tableName, int32_t index) {
     return tableName + "_Dim" + IntToStr(index);
 }
 
+std::string RowValuesSection(const std::string& tableName) { return tableName + "_RowValues"; }
+
 }  // namespace
 
 TSba_MainFactTableInfo::TSba_MainFactTableInfo(TSba_MetadataDataModule* metadataModule, std::string tableName)
@@ -159,6 +161,11 @@ std::unique_ptr<TSba_MainFactTableInfo> TSba_MainFactTableInfo::CreateFromIni(TC
         d->SetMetadataModule(metadataModule);
         t->dims_.push_back(std::move(d));
     }
+    t->keepsRowValues_ = ini.ReadBool(section, "KeepsRowValues", false);
+    if (t->keepsRowValues_ && ini.SectionExists(RowValuesSection(t->tableName_))) {
+        t->rowValues_ = ReadCacheDimension(ini, RowValuesSection(t->tableName_), metadataModule);
+        t->rowValues_->SetMetadataModule(metadataModule);
+    }
     t->fromCache_ = true;
     return t;
 }
@@ -167,6 +174,13 @@ void TSba_MainFactTableInfo::SaveToIni(TCustomIniFile& ini, const std::string& s
     ini.WriteString(section, "FactTableName", tableName_);
     ini.WriteInteger(section, "DimensionCount", Count());
     for (int32_t j = 0; j < Count(); ++j) dims_[static_cast<size_t>(j)]->SaveToIni(ini, DimensionSection(tableName_, j), true);
+    ini.WriteBool(section, "KeepsRowValues", keepsRowValues_);
+    ini.EraseSection(RowValuesSection(tableName_));
+    if (keepsRowValues_ && rowValues_) rowValues_->SaveToIni(ini, RowValuesSection(tableName_), true);
+}
+
+const TSba_Dimension* TSba_MainFactTableInfo::RowValues() const {
+    return keepsRowValues_ ? rowValues_.get() : FindDimension("Value");
 }
 
 // ---- Dimensions
@@ -241,7 +255,7 @@ bool TSba_MainFactTableInfo::LoadEndTimeRange(int32_t start, int32_t end) {
     return false;
 }
 
-bool TSba_MainFactTableInfo::LoadValueDimension(const TSba_RCDimensionData* holder) {
+bool TSba_MainFactTableInfo::LoadValueDimension(const TSba_RCDimensionData* holder, bool keepRowValues) {
     TSba_Dimension* result = FindDimension("Result Name");
     if (!result) throw EAssertionFailed("Result Dimension missing.", __FILE__, __LINE__);
     // Ranges collected during an import describe a single result only.
@@ -251,6 +265,12 @@ bool TSba_MainFactTableInfo::LoadValueDimension(const TSba_RCDimensionData* hold
     bool answer = true;
     value->ClearValues();
     if (holder) {
+        if (keepRowValues) {
+            rowValues_ = value->CreateCopy(false);
+            rowValues_->LoadValuesFromDB(rowValues_->DimensionTableName, "", true);
+            if (rowValues_->IsEmpty()) rowValues_.reset();
+            keepsRowValues_ = true;
+        }
         if (!SameText(tableName_, "BREAKDOWN_METER"))
             for (int32_t i = 0; i < holder->RecordCount(); ++i)
                 if (holder->Record(i).Name != "NV") value->AddRecord(holder->Record(i));
@@ -270,7 +290,7 @@ bool TSba_MainFactTableInfo::MergeValueDimension(const TSba_MainFactTableInfo& p
     if (!found || !found->IsEmpty()) return true;
     // One range over the whole table (no base dimension).
     if (auto* range = dynamic_cast<TSba_ContinuousDimension*>(found)) {
-        const auto* before = dynamic_cast<const TSba_ContinuousDimension*>(previous.FindDimension("Value"));
+        const auto* before = dynamic_cast<const TSba_ContinuousDimension*>(previous.RowValues());
         if (!before || !range->MergeRangeFromDB(*before, previousHadRows, range->DimensionTableName, addedRows))
             return false;
         if (range->IsEmpty()) RemoveDimension("Value");
@@ -280,7 +300,7 @@ bool TSba_MainFactTableInfo::MergeValueDimension(const TSba_MainFactTableInfo& p
     // Without a base dimension the values are one range over the whole table: nothing to merge by.
     if (!value || value->BaseDimension.empty() || addedRows.empty()) return false;
     // A table without rows before had its "Value" removed.
-    TSba_Dimension* held = previous.FindDimension("Value");
+    const TSba_Dimension* held = previous.RowValues();
     const auto* before = dynamic_cast<const TSba_RelatedContinuousDimension*>(held);
     if (held && (!before || before->BaseDimension != value->BaseDimension)) return false;
 

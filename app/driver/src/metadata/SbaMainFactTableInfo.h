@@ -42,7 +42,8 @@ public:
     TSba_MainFactTableInfo(const TSba_MainFactTableInfo&) = delete;
     TSba_MainFactTableInfo& operator=(const TSba_MainFactTableInfo&) = delete;
 
-    // FactTableName and DimensionCount into Section, then dimension j into TableName + "_Dim" + j.
+    // FactTableName and DimensionCount into Section, then dimension j into TableName + "_Dim" + j
+    // (and the values kept apart into TableName + "_RowValues").
     void SaveToIni(TCustomIniFile& ini, const std::string& section);
 
     // The first dimension whose name equals Name without regard to case; nullptr when none.
@@ -63,14 +64,21 @@ public:
     // the answer is false).
     bool LoadEndTimeRange(int32_t start, int32_t end);
     // Gives "Value" the holder's records, or without a holder its values from the database (then
-    // the answer is false). EAssertionFailed "Result Dimension missing." without "Result Name".
-    bool LoadValueDimension(const TSba_RCDimensionData* holder);
-    // Gives "Value" what LoadValueDimension(nullptr) would, from Previous's "Value" (loaded from the
+    // the answer is false); with KeepRowValues and a holder also keeps the values the database gives
+    // apart (RowValues), for the next import to merge with. EAssertionFailed "Result Dimension
+    // missing." without "Result Name".
+    bool LoadValueDimension(const TSba_RCDimensionData* holder, bool keepRowValues = false);
+    // Gives "Value" what LoadValueDimension(nullptr) would, from Previous's RowValues (loaded from the
     // rows the table held before AddedRows were added; PreviousHadRows false when there were none)
     // widened by the ranges of AddedRows, a condition on this table's rows (the rows above
     // AddedAboveRowId, when that is not -1). False when that cannot be done; nothing is changed then.
     bool MergeValueDimension(const TSba_MainFactTableInfo& previous, const std::string& addedRows,
                              bool previousHadRows = true, int64_t addedAboveRowId = -1);
+    // "Value" as a load from every row gives it: the values kept apart when "Value" holds a holder's
+    // (nullptr where the rows give none), else "Value" itself.
+    const TSba_Dimension* RowValues() const;
+    // The values of the rows were kept apart from "Value" (cached with the table).
+    bool KeepsRowValues() const { return keepsRowValues_; }
 
     const std::string& TableName() const { return tableName_; }
     TSba_MetadataDataModule* MetadataModule() const { return metadataModule_; }
@@ -87,6 +95,8 @@ private:
     TSba_MetadataDataModule* metadataModule_ = nullptr;
     std::vector<std::unique_ptr<TSba_Dimension>> dims_;
     bool fromCache_ = false;
+    bool keepsRowValues_ = false;
+    std::unique_ptr<TSba_Dimension> rowValues_;
 };
 
 }  // namespace sba

@@ -354,8 +354,8 @@ bool TSba_MetadataDataModule::FindGroupJoin(const std::string& mainTable, const 
     return true;
 }
 
-std::vector<std::string> TSba_MetadataDataModule::FactRowParts(const std::string& select, const std::string& mainTable,
-                                                               const std::string& condition, int64_t aboveRowId) {
+std::vector<std::string> TSba_MetadataDataModule::FactRowParts(const std::string& mainTable, const std::string& condition,
+                                                               int64_t aboveRowId) {
     // Rows read by another connection must be those this one reads: none uncommitted.
     const bool split = (condition.empty() || aboveRowId >= 0) && !Connection()->InTransaction();
     const std::string main = QuoteName(mainTable);
@@ -363,15 +363,15 @@ std::vector<std::string> TSba_MetadataDataModule::FactRowParts(const std::string
     const int64_t to = split ? GetRowMark(mainTable) : -1;
     const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
     const int64_t parts = std::min({RowPartsAtMost, cores, (to - from) / RowsPerPart});
-    if (!split || parts < 2) return {select + (condition.empty() ? "" : " where " + condition) + ";"};
-    std::vector<std::string> statements;
+    if (!split || parts < 2) return {condition.empty() ? std::string() : " where " + condition};
+    std::vector<std::string> conditions;
     const int64_t size = (to - from) / parts;
     for (int64_t i = 0, above = from; i < parts; ++i, above += size) {
         // The last part has no end: it takes also a row that came meanwhile.
         const std::string end = i + 1 < parts ? " and " + main + ".rowid <= " + std::to_string(above + size) : "";
-        statements.push_back(select + " where " + main + ".rowid > " + std::to_string(above) + end + ";");
+        conditions.push_back(" where " + main + ".rowid > " + std::to_string(above) + end);
     }
-    return statements;
+    return conditions;
 }
 
 bool TSba_MetadataDataModule::ScanDimensionRanges(const std::string& mainTable, const std::string& field,
@@ -389,8 +389,8 @@ bool TSba_MetadataDataModule::ScanDimensionRanges(const std::string& mainTable, 
     if (!found || SameText(group, column) || SameText(group, "[Lo]") || SameText(group, "[Hi]")) return false;
     const std::string groupRows = "select " + joined + "." + column + ", " + group + " from " + joined + ";";
     try {
-        const std::string select = "select " + column + ", " + BracketField(field) + " from " + QuoteName(mainTable);
-        const std::vector<std::string> factRows = FactRowParts(select, mainTable, condition, aboveRowId);
+        const TSba_ValueRangeRows factRows{QuoteName(mainTable), column, BracketField(field),
+                                           FactRowParts(mainTable, condition, aboveRowId)};
         return ScanValueRanges(*connection, factRows, groupRows, ranges);
     } catch (const std::exception&) {
         // The statement then runs as written and reports what fails.

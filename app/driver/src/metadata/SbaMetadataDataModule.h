@@ -138,10 +138,11 @@ public:
     TAdoCommand& MetaDataCommand() { return metaDataCommand_; }
 
 private:
-    // Statements of Select (of the main table's rows) over the condition's rows: one, or for the
-    // whole table or the rows above AboveRowId parts of them by row id, when they are many.
-    std::vector<std::string> FactRowParts(const std::string& select, const std::string& mainTable,
-                                          const std::string& condition, int64_t aboveRowId);
+    // Where clauses (" where ...", or "" for every row) of the main table's rows that the condition
+    // keeps: one, or for the whole table or the rows above AboveRowId parts of them by row id, when
+    // they are many.
+    std::vector<std::string> FactRowParts(const std::string& mainTable, const std::string& condition,
+                                          int64_t aboveRowId);
     // The table joined to the main table that holds the group field, and their join column, both
     // quoted; false when the catalogue names none (MetaDataQuery is left on the catalogue's rows).
     bool FindGroupJoin(const std::string& mainTable, const std::string& groupByField, std::string& joined,

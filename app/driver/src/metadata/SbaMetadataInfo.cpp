@@ -6,9 +6,12 @@
 #include <fstream>
 #include <limits>
 
+#include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "DbBackend.h"
 #include "SbaContinuousDimension.h"
+#include "SbaDatabaseDataModule.h"
 #include "SbaDiscreteDimension.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaRCDimensionData.h"
@@ -111,6 +114,7 @@ std::unique_ptr<TSba_MetadataInfo> TSba_MetadataInfo::CreateFromCache(const std:
     if (info->ReadCache(ini, tableBegun)) {
         info->fromCache_ = true;
         info->ValuesFromRows = ini.ReadBool("General", "ValuesFromRows", false);
+        info->RowValuesKept = ini.ReadBool("General", "RowValuesKept", false);
     } else {
         info->BuildFromDatabase(database);
     }
@@ -142,6 +146,7 @@ void TSba_MetadataInfo::SaveMetadataCache(const std::string& databasePath) {
     TMemIniFile ini(MetadataCacheName(databasePath));
     ini.WriteInteger("General", "TableCount", Count());
     ini.WriteBool("General", "ValuesFromRows", ValuesFromRows);
+    ini.WriteBool("General", "RowValuesKept", RowValuesKept);
     for (int32_t i = 0; i < Count(); ++i) factTables_[static_cast<size_t>(i)]->SaveToIni(ini, TableSection(i));
     ini.UpdateFile();
     CacheOutOfDate = false;
@@ -265,14 +270,24 @@ void TSba_MetadataInfo::LoadTimeRange(int32_t start, int32_t end) {
 }
 
 void TSba_MetadataInfo::LoadValueDimensions(const TSba_RCDimensionData* holder) {
-    for (const auto& t : factTables_)
-        if (t->FindDimension("Value")) t->LoadValueDimension(holder);
+    // On the file kind the next import finds the rows added since by their row ids: the values of
+    // these rows, kept apart from the holder's, spare it reading them again.
+    const bool keep = holder && database_ && BackendOfProvider(database_->Connection().Provider()) == TDbBackendKind::Sqlite;
+    bool kept = keep;
+    for (const auto& t : factTables_) {
+        if (!t->FindDimension("Value")) continue;
+        // False: the values came from the rows.
+        if (t->LoadValueDimension(holder, keep) && !t->KeepsRowValues()) kept = false;
+    }
     LoadFatherIds(holder);
     // Values read from the cache stay what the cache says they are.
-    if (holder)
+    if (holder) {
         ValuesFromRows = false;
-    else if (!fromCache_)
+        RowValuesKept = kept;
+    } else if (!fromCache_) {
         ValuesFromRows = true;
+        RowValuesKept = false;
+    }
 }
 
 void TSba_MetadataInfo::LoadFatherIds(const TSba_RCDimensionData* holder) {
@@ -319,6 +334,7 @@ void TSba_MetadataInfo::MergeValueDimensions(const TSba_MetadataInfo& previous, 
     }
     LoadFatherIds(nullptr);
     ValuesFromRows = true;
+    RowValuesKept = false;
 }
 
 bool TSba_MetadataInfo::HasSeveralResults() const {

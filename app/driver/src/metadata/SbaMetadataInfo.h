@@ -71,8 +71,8 @@ public:
     // row gives); a table without a mark loads from every row.
     TSba_MetadataInfo(TSba_DatabaseDataModule* database, const TSba_MetadataInfo& previous, const TRowMarks& marks,
                       int32_t resultId);
-    // What LoadValueDimensions(nullptr) gives, from Previous's values, which were loaded from the rows
-    // when Marks were taken, and the rows added since (on the server kind the rows of ResultId). A
+    // What LoadValueDimensions(nullptr) gives, from Previous's rows' values (RowValuesKnown), which
+    // were loaded from the rows when Marks were taken, and the rows added since (on the server kind the rows of ResultId). A
     // table that cannot be merged so, and "Father ID", load from the database.
     void MergeValueDimensions(const TSba_MetadataInfo& previous, const TRowMarks& marks, int32_t resultId);
     // The Result table holds more than one result name (always asks the database).
@@ -85,8 +85,16 @@ public:
     int32_t EndTime = 0;
     bool CacheOutOfDate = false;
     // The "Value" dimensions hold what a load from every row gave (read from and written to the cache);
-    // false after a load from a holder. Whoever removes rows clears it.
+    // false after a load from a holder. Whoever removes rows clears it (ForgetRowValues).
     bool ValuesFromRows = false;
+    // After a load from a holder on the file kind, every table kept the values its rows give apart
+    // (TSba_MainFactTableInfo::RowValues), so that the next import merges with them instead of
+    // reading the rows held before it; read from and written to the cache.
+    bool RowValuesKept = false;
+    // The rows' values are known, in the "Value" dimensions or kept apart.
+    bool RowValuesKnown() const { return ValuesFromRows || RowValuesKept; }
+    // The values no longer tell the rows (some were removed).
+    void ForgetRowValues() { ValuesFromRows = RowValuesKept = false; }
     std::string DefaultFactTable = "Event_Meter";
 
 private:

@@ -8,6 +8,7 @@
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
+#include "DbTypes.h"
 
 namespace sba {
 
@@ -71,35 +72,40 @@ std::unique_ptr<TAdoQuery> OpenRows(TAdoConnection& connection, const std::strin
 
 using TKeyRanges = std::unordered_map<int64_t, TRange>;
 
-// The inner grouping over one part of the fact rows: a range per key. Rows without a key form a
-// group that the join drops. False when a row holds what the pass refuses.
-bool ScanPart(TAdoConnection& connection, const std::string& sql, TKeyRanges& byKey) {
-    const std::unique_ptr<TAdoQuery> rows = OpenRows(connection, sql);
-    TAdoField& key = rows->Fields(0);
-    TAdoField& value = rows->Fields(1);
-    // Fact rows come in runs of one key: the last key's range is kept at hand.
-    int64_t lastKey = 0;
-    TRange* last = nullptr;
-    double v = 0;
-    for (; !rows->Eof(); rows->Next()) {
+// The inner grouping over one part of the fact rows, its keys held in a hash: a range per key. Rows
+// without a key form a group that the join drops. False when a range holds what the pass refuses.
+bool ScanPart(TAdoConnection& connection, const TSba_ValueRangeRows& rows, const std::string& condition,
+              TKeyRanges& byKey) {
+    const std::string from = " from " + rows.Table + condition;
+    const std::string scan = "select " + rows.Key + ", " + rows.Value + from;
+    const std::string grouped =
+        "select " + rows.Key + ", min(" + rows.Value + "), max(" + rows.Value + ")" + from + " group by " + rows.Key;
+    const std::unique_ptr<TAdoQuery> ranges = OpenRows(
+        connection, "SELECT c0, c1, c2 FROM sba_grouped(" + QuoteSqlString(scan) + ", " + QuoteSqlString(grouped) +
+                        ", 'k0m1M1')");
+    TAdoField& key = ranges->Fields(0);
+    TAdoField& low = ranges->Fields(1);
+    TAdoField& high = ranges->Fields(2);
+    double lo = 0, hi = 0;
+    for (; !ranges->Eof(); ranges->Next()) {
+        const TValueKind kind = ComparableValue(low.Value(), lo);
+        if (kind == TValueKind::Refused || ComparableValue(high.Value(), hi) == TValueKind::Refused) return false;
         const Variant k = key.Value();
-        const TValueKind kind = ComparableValue(value.Value(), v);
-        if (kind == TValueKind::Refused) return false;
         if (k.IsNull()) continue;
         if (!IsIntegerKey(k)) return false;
-        const int64_t id = k.AsInt64();
-        if (!last || id != lastKey) {
-            last = &byKey[id];
-            lastKey = id;
+        TRange& range = byKey[k.AsInt64()];
+        if (kind == TValueKind::Number) {
+            range.Widen(lo);
+            range.Widen(hi);
         }
-        if (kind == TValueKind::Number) last->Widen(v);
     }
     return true;
 }
 
 // Every part into one range per key: the first on Connection, each further one at the same time on
 // a connection of its own to the same database. Each thread fills its own slots only.
-bool ScanParts(TAdoConnection& connection, const std::vector<std::string>& parts, TKeyRanges& byKey) {
+bool ScanParts(TAdoConnection& connection, const TSba_ValueRangeRows& rows, TKeyRanges& byKey) {
+    const std::vector<std::string>& parts = rows.Conditions;
     std::vector<TKeyRanges> found(parts.size());
     std::vector<char> scanned(parts.size(), 0);
     std::vector<std::exception_ptr> errors(parts.size());
@@ -111,13 +117,13 @@ bool ScanParts(TAdoConnection& connection, const std::vector<std::string>& parts
                 TAdoConnection own;
                 own.SetConnectionString(database);
                 own.Open();
-                scanned[i] = ScanPart(own, parts[i], found[i]);
+                scanned[i] = ScanPart(own, rows, parts[i], found[i]);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
         });
     try {
-        scanned[0] = ScanPart(connection, parts[0], found[0]);
+        scanned[0] = ScanPart(connection, rows, parts[0], found[0]);
     } catch (...) {
         errors[0] = std::current_exception();
     }
@@ -133,11 +139,11 @@ bool ScanParts(TAdoConnection& connection, const std::vector<std::string>& parts
 
 }  // namespace
 
-bool ScanValueRanges(TAdoConnection& connection, const std::vector<std::string>& factRows,
-                     const std::string& groupRows, std::vector<TRelatedContinuousDimensionValue>& ranges) {
+bool ScanValueRanges(TAdoConnection& connection, const TSba_ValueRangeRows& factRows, const std::string& groupRows,
+                     std::vector<TRelatedContinuousDimensionValue>& ranges) {
     ranges.clear();
     TKeyRanges byKey;
-    if (factRows.empty() || !ScanParts(connection, factRows, byKey)) return false;
+    if (factRows.Conditions.empty() || !ScanParts(connection, factRows, byKey)) return false;
     // The outer grouping: the keys' ranges joined to their groups, in the groups' byte order.
     std::map<std::string, TRange> byGroup;
     {

@@ -221,8 +221,8 @@ TEST_P(GraphStatementRuns, EventFilterAndGroupBy) {
 // The aggregate-first statement of a star shape fills the same graph table as the statement as written:
 // the same columns, rows in the same order, storage types and values; a statement of another shape
 // has none; on the server no statement has one. Where the fact table's groups are its own columns
-// and none is read as it stands, they are held in a hash (sba_grouped), with the same rows as when
-// SQLite groups them.
+// or time buckets of one and none is read as it stands, they are held in a hash (sba_grouped), with
+// the same rows as when SQLite groups them.
 TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
     connection_->Execute("UPDATE [Event_meter] SET [Value] = 3 WHERE [End Time] > 12;");
     connection_->Execute("INSERT INTO [Event_meter] ([Event ID], [End Time], [Value], [Host ID]) VALUES (1, 2.5, NULL, 1);");
@@ -278,7 +278,7 @@ TEST_P(GraphStatementRuns, AggregateFirstGivesTheRowsOfTheStatementAsWritten) {
              st.AddGroupBy("[Event Name]", "[Event Name]", "");
              st.AddWhere("[End Time]", "[End Time] >= 1");
          },
-         events, true},
+         events, true, true},
         {"a fact column as group term and the event filter",
          [&](RunStatement& st) {
              aggregates(st);

@@ -469,6 +469,31 @@ TEST_P(MetadataInfoDb, CacheRoundTripGivesTheSameContent) {
     built.LoadValueDimensions(&holder);
     built.SaveMetadataCache(DbPath());
     EXPECT_FALSE(TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get())->ValuesFromRows);
+    // A fresh catalogue given a holder's values keeps the rows' values apart on the file kind, for the
+    // next import to merge with instead of reading these rows again; they travel through the cache.
+    const std::string rows = Records(*built.FindFactTable("Event_meter")->RowValues());
+    const bool file = !GetParam().Server;
+    TSba_MetadataInfo fresh(db_.get());
+    TSba_RCDimensionData collected;
+    collected.UpdateRange("Collected", 1, 99.5);
+    fresh.LoadValueDimensions(&collected);
+    EXPECT_FALSE(fresh.ValuesFromRows);
+    EXPECT_EQ(fresh.RowValuesKept, file);
+    fresh.SaveMetadataCache(DbPath());
+    const auto cached = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
+    EXPECT_EQ(cached->RowValuesKept, file);
+    EXPECT_EQ(cached->RowValuesKnown(), file);
+    for (const TSba_MetadataInfo* info : {&fresh, cached.get()}) {
+        const TSba_MainFactTableInfo* e = info->FindFactTable("Event_meter");
+        EXPECT_EQ(Records(*e->FindDimension("Value")), "Collected:99.5..99.5 ");
+        EXPECT_EQ(e->KeepsRowValues(), file);
+        if (file) {
+            EXPECT_EQ(Records(*e->RowValues()), rows);
+        }
+    }
+    // Removing rows forgets them.
+    cached->ForgetRowValues();
+    EXPECT_FALSE(cached->RowValuesKnown());
 }
 
 TEST_P(MetadataInfoDb, UnreadableCacheFallsBackToTheDatabase) {

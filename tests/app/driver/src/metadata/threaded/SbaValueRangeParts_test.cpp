@@ -18,16 +18,20 @@ TEST_F(ValueRangeParts, ReadAtOnceTheyGiveTheRangesOfTheWhole) {
     Fill({"1, 'b'", "2, 'a'", "3, 'b'", "9, 'y'", "9, 'x'"},
          {"1, 2.5", "1, NULL", "3, -7", "3, 1e300", "2, 0.0", "NULL, 100", "1, -1e-300", "9, 4.25", "3, 2.5", "2, -3"});
     const std::string groups = "select [Event_map].[Event ID], [Event Name] from [Event_map];";
-    const std::string rows = "select [Event ID], [Value] from [Event_meter] where [Event_meter].rowid ";
+    const auto rows = [](std::vector<std::string> conditions) {
+        return TSba_ValueRangeRows{"[Event_meter]", "[Event ID]", "[Value]", std::move(conditions)};
+    };
+    const std::string where = " where [Event_meter].rowid ";
     std::vector<TRelatedContinuousDimensionValue> whole, parted;
-    ASSERT_TRUE(ScanValueRanges(db_->Connection(), {"select [Event ID], [Value] from [Event_meter];"}, groups, whole));
-    ASSERT_TRUE(ScanValueRanges(db_->Connection(), {rows + "<= 5;", rows + "> 5 and [Event_meter].rowid <= 8;", rows + "> 8;"},
-                                groups, parted));
+    ASSERT_TRUE(ScanValueRanges(db_->Connection(), rows({""}), groups, whole));
+    ASSERT_TRUE(ScanValueRanges(db_->Connection(),
+                                rows({where + "<= 5", where + "> 5 and [Event_meter].rowid <= 8", where + "> 8"}), groups,
+                                parted));
     EXPECT_EQ(RangesText(parted), RangesText(whole));
     EXPECT_EQ(RangesText(whole), RangesText(StatementRanges("")));
     // A part that refuses its rows refuses the whole.
     db_->Connection().Execute("INSERT INTO [Event_meter] ([Event ID], [Value]) VALUES (NULL, 'high')");
-    EXPECT_FALSE(ScanValueRanges(db_->Connection(), {rows + "<= 5;", rows + "> 5;"}, groups, parted));
+    EXPECT_FALSE(ScanValueRanges(db_->Connection(), rows({where + "<= 5", where + "> 5"}), groups, parted));
     EXPECT_TRUE(parted.empty());
 
     // Enough rows above a mark, and in the whole table, to be read in parts by the catalogue module.
