@@ -51,7 +51,6 @@ private:
     bool failed_ = false;
     bool finished_ = false;
     bool abnormal_ = false;
-    bool started_ = false;
     uint64_t total_ = 0;
     uint64_t consumed_ = 0;
     uint64_t records_ = 0;
