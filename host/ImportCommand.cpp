@@ -113,17 +113,33 @@ std::vector<std::string> ErrorLogLines(const std::string& log) {
     return lines;
 }
 
-// The raw files the import could not read whole (the error log's "File :<...>" lines): their
-// number, the log's name and the first of them; the result is then incomplete.
+// "1 warning", "2 errors and 1 warning": the lines of an import error log, an error being a line
+// that says so or names a raw file the import could not read whole, a warning every other line
+// (the numbered warnings among them).
+std::string LogLineCounts(const std::vector<std::string>& lines) {
+    size_t errors = 0, warnings = 0;
+    for (const std::string& line : lines) {
+        if (line.starts_with("Max error number reached")) continue;  // the limit line says no problem
+        bool error = false;
+        for (const char* start : {"Error", "Fatal Error", "SQL Error", "File :<"}) error = error || line.starts_with(start);
+        ++(error ? errors : warnings);
+    }
+    const auto counted = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    if (errors == 0) return counted(warnings, "warning");
+    return counted(errors, "error") + (warnings ? " and " + counted(warnings, "warning") : "");
+}
+
+// The import error log of an import that stands: how many errors and warnings it holds, and the raw
+// files the import could not read whole (the log's "File :<...>" lines): their number and the
+// first of them; the result is then incomplete.
 void PrintFileProblems(const std::string& errorLog) {
     if (errorLog.empty()) return;
+    const std::vector<std::string> lines = ErrorLogLines(errorLog);
+    std::fprintf(stderr, "sba import: imported with %s, see %s\n", LogLineCounts(lines).c_str(), errorLog.c_str());
     std::vector<std::string> problems;
-    for (const std::string& line : ErrorLogLines(errorLog))
+    for (const std::string& line : lines)
         if (line.compare(0, 7, "File :<") == 0) problems.push_back(line);
-    if (problems.empty()) {
-        std::fprintf(stderr, "sba import: import error log %s\n", errorLog.c_str());
-        return;
-    }
+    if (problems.empty()) return;
     std::fprintf(stderr, "sba import: %zu line%s about raw files that are missing, unreadable or damaged in the import error log %s\n",
                  problems.size(), problems.size() == 1 ? "" : "s", errorLog.c_str());
     constexpr size_t Shown = 10;
