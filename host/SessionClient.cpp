@@ -113,6 +113,8 @@ int TSessionClient::CreateAndOpen(const std::string& folder, const char* command
         return 2;
     }
     if (!answer.empty()) {
+        // Why the session could not be opened, when the session object can say.
+        if (ReadOpenFailures()) PrintOpenFailures(command);
         Error = answer + ": " + folder;
         return 3;
     }

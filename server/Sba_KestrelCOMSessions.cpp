@@ -202,6 +202,8 @@ bool TSba_KestrelCOMInterface::UpgradeSession(const std::string& fileName) {
         TSba_ConvertVersion converter(&data);
         converter.ChartFactory = &reportManager_->ViewFactory().ChartFactory();
         upgraded = converter.IsCurrentVersion() || converter.Run();
+        // The copy's session file stands for the client's.
+        if (!upgraded && !converter.Refusal().empty()) NoteOpenFailure(fileName + ": " + converter.Refusal());
     } catch (const std::exception& e) {
         WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgrade failed: " + std::string(e.what()), llError);
     }

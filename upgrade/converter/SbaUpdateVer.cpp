@@ -124,9 +124,10 @@ void TSba_ConvertVersion::Execute() {
         // A session file that says "older" over a database of the current schema is damaged: the
         // steps would add their rows a second time.
         if (currentVersion_ < CurrentVersionNo && HasCurrentSchema()) {
-            WriteLogLine("TSba_ConvertVersion.Execute - the database of " + SessionFile() +
-                             " has the current schema already while the session file says version " +
-                             IntToStr(currentVersion_) + ": nothing is upgraded", 1);
+            SetRefusal("[Workspace] VerNo=" + IntToStr(currentVersion_) + " says the session is of an older version, but " +
+                       "its database holds the tables of the current version " + IntToStr(CurrentVersionNo) +
+                       " already: the session file is damaged, nothing was upgraded");
+            WriteLogLine("TSba_ConvertVersion.Execute - " + SessionFile() + ": " + Refusal(), 1);
             succeeded_ = false;
             return;
         }
@@ -212,6 +213,16 @@ std::vector<int32_t> TSba_ConvertVersion::VersionTrail() const {
 std::vector<int> TSba_ConvertVersion::ProgressTrail() const {
     const std::lock_guard<std::mutex> lock(trailMutex_);
     return progressTrail_;
+}
+
+void TSba_ConvertVersion::SetRefusal(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(trailMutex_);
+    refusal_ = text;
+}
+
+std::string TSba_ConvertVersion::Refusal() const {
+    const std::lock_guard<std::mutex> lock(trailMutex_);
+    return refusal_;
 }
 
 bool TSba_ConvertVersion::HasCurrentSchema() const {

@@ -111,6 +111,9 @@ public:
     TSba_ChartFactory* ChartFactory = nullptr;
 
     bool Succeeded() const { return succeeded_.load(); }
+    // Why the session was not upgraded, for its user: what is wrong with the session file ("" when
+    // no step refused it).
+    std::string Refusal() const;
     int32_t CurrentVersion() const { return currentVersion_.load(); }
     int32_t StartVersion() const { return startVersion_; }
     bool ShowProgress() const { return showProgress_; }
@@ -132,6 +135,7 @@ private:
     void ShowProgressForm();
     void UpdateProgressForm();
     void ConvertTerminated();
+    void SetRefusal(const std::string& text);
     // Runs one statement on the session database's connection; raises on failure.
     void Exec(const std::string& sql);
     // Runs the statements in order; the first failure is logged and ends the set with false.
@@ -160,6 +164,7 @@ private:
     mutable std::mutex trailMutex_;
     std::vector<int> progressTrail_;
     std::vector<int32_t> versionTrail_;
+    std::string refusal_;
 };
 
 }  // namespace sba
