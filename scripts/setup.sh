@@ -85,6 +85,18 @@ kill_tree() {  # pid
   kill "$1" 2>/dev/null || true
 }
 
+# What the command will do, before anything else (the configure step prints nothing).
+case "$action" in
+  build) echo "Configuring and building the whole tree into $build_dir." ;;
+  demo)
+    echo "The main job: configuring and building ${#main_job_targets[@]} targets into $build_dir, then generating" \
+         "a run of each result generation, importing each into a session and checking its rows against" \
+         "the run's manifest, then taking the first session down the road (graphs, HTML report," \
+         "spreadsheets, statistics) and checking every output." ;;
+  test)
+    echo "Configuring and building every program but the benchmarks into $build_dir-address, running every" \
+         "test there, then the threaded tests once more under ThreadSanitizer in $build_dir-thread." ;;
+esac
 install_packages
 
 case "$action" in
