@@ -168,7 +168,7 @@ case "$action" in
     done
     (cd "$demo_dir" && "$build_dir/bin/check_outputs" --size 780x480 g1.png --size 780x480 g1.jpeg \
        --size 640x400 g2.png report/demo.html report/demo/contents.html report/demo/summary.html demo/demo.html \
-       "${report_files[@]}" xls/Report1.xls xls/Report2.xls) || road_ok=0
+       "${report_files[@]}" xls/Report0.xls xls/Report1.xls) || road_ok=0
     # The browser flavour changes nothing in the pages.
     for page in "$demo_dir"/report/demo.html "$demo_dir"/report/demo/*.html; do
       cmp -s "$page" "$demo_dir/report-nc/${page#"$demo_dir"/report/}" || { echo "$page differs for --browser nc"; road_ok=0; }
