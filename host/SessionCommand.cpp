@@ -76,12 +76,9 @@ int SessionCommand(const std::vector<std::string>& args) {
     std::printf("version: %s\n", version == 0 ? "current" : version == -1 ? "older" : "none");
     std::string answer;
     if (!client.OpenSession(folder, answer)) return Fail(ExitFailed, client.Error);
+    client.PrintOpenNotices("session");
     if (answer == "No sba file") return Fail(ExitBadInput, answer + " in " + folder);
-    if (!answer.empty()) {
-        // Why the session could not be opened, when the session object can say.
-        if (client.ReadOpenFailures()) client.PrintOpenFailures("session");
-        return Fail(ExitFailed, answer + ": " + folder);
-    }
+    if (!answer.empty()) return Fail(ExitFailed, answer + ": " + folder);
     if (!client.ReadOpenFailures()) return Fail(ExitFailed, client.Error);
     const int listed = ListSession(client);
     // A result or saved graph that did not open fails the command after the listing of the rest.

@@ -179,7 +179,7 @@ TEST(SessionSafety, AFailedUpgradeLeavesTheOlderSessionAsItWas) {
             EXPECT_TRUE(Holds(r.out, "Failed to convert session")) << r.out;
             // The session file that is wrong is named with what is wrong in it.
             if (std::string(c.name) == "currentschema") {
-                EXPECT_TRUE(Holds(r.out, name + ".sba: [Workspace] VerNo=" + std::to_string(version) +
+                EXPECT_TRUE(Holds(r.out, "Failed to convert session: " + folder + "/" + name + ".sba: [Workspace] VerNo=" + std::to_string(version) +
                                              " says the session is of an older version, but its database holds the "
                                              "tables of the current version 7 already"))
                     << r.out;
@@ -334,6 +334,7 @@ TEST(SessionSafety, CountsAreBoundedByWhatTheSessionFileHolds) {
         const char* text;  // on stderr
     } const cases[] = {
         {"results", "NumResults=1", "NumResults=1000000000", 3, "NumResults=1000000000 does not match the 1 result sections"},
+        {"noresults", "NumResults=1", "NumResults=0", 3, "NumResults=0 does not match the 1 result sections"},
         {"graphs", "NumGraphs=1", "NumGraphs=1000000000", 3, "Result0_Graph1.def: the graph cannot be re-created: the file is missing"},
         {"negative", "NumGraphs=1", "NumGraphs=-1", 3, "NumGraphs=-1 does not match the 1 graph files"},
         {"workfiles", "NumWorkFiles=", "NumWorkFiles=1000000000\nX=", 0, ""},

@@ -51,7 +51,7 @@ TSba_ConvertVersion::TSba_ConvertVersion(TSba_ResultMgr* resultMgr) : resultMgr_
     sessionDatabase_ = std::make_unique<TSba_DatabaseDataModule>(resultMgr_->DBConfig);
     sessionDatabase_->SetAttached(true);
     sessionDatabase_->SetKeepDatabase(true);
-    sessionDatabase_->Connect(false);
+    if (!sessionDatabase_->Connect(false)) NoteFailure(sessionDatabase_->LastError());
 
     isSummaryData_ = resultMgr_->IsSummaryData;
     metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
@@ -102,6 +102,21 @@ std::string TSba_ConvertVersion::SessionFolder() const {
 
 bool TSba_ConvertVersion::FileKind() const { return sessionDatabase_->DBType() != 2; }
 
+std::string TSba_ConvertVersion::DatabaseOfSession() const {
+    return FileKind() ? resultMgr_->DBConfig.DBPath
+                      : "the server database " + resultMgr_->DBConfig.DataBaseName + " on " + resultMgr_->DBConfig.CurrServer;
+}
+
+void TSba_ConvertVersion::NoteFailure(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(trailMutex_);
+    if (failure_.empty()) failure_ = text;
+}
+
+std::string TSba_ConvertVersion::Failure() const {
+    const std::lock_guard<std::mutex> lock(trailMutex_);
+    return failure_;
+}
+
 bool TSba_ConvertVersion::Run() {
     succeeded_ = true;
     Screen().SetCursor(crHourGlass);
@@ -124,10 +139,12 @@ void TSba_ConvertVersion::Execute() {
         // A session file that says "older" over a database of the current schema is damaged: the
         // steps would add their rows a second time.
         if (currentVersion_ < CurrentVersionNo && HasCurrentSchema()) {
-            SetRefusal("[Workspace] VerNo=" + IntToStr(currentVersion_) + " says the session is of an older version, but " +
-                       "its database holds the tables of the current version " + IntToStr(CurrentVersionNo) +
-                       " already: the session file is damaged, nothing was upgraded");
-            WriteLogLine("TSba_ConvertVersion.Execute - " + SessionFile() + ": " + Refusal(), 1);
+            const std::string why = SessionFile() + ": [Workspace] VerNo=" + IntToStr(currentVersion_) +
+                                    " says the session is of an older version, but its database holds the tables of " +
+                                    "the current version " + IntToStr(CurrentVersionNo) +
+                                    " already: the session file is damaged, nothing was upgraded";
+            NoteFailure(why);
+            WriteLogLine("TSba_ConvertVersion.Execute - " + why, 1);
             succeeded_ = false;
             return;
         }
@@ -165,6 +182,7 @@ void TSba_ConvertVersion::Execute() {
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.Execute - the conversion failed at version " +
                          IntToStr(currentVersion_) + ": " + e.what(), 1);
+        NoteFailure(e.what());
         succeeded_ = false;
     } catch (...) {
         succeeded_ = false;
@@ -215,16 +233,6 @@ std::vector<int> TSba_ConvertVersion::ProgressTrail() const {
     return progressTrail_;
 }
 
-void TSba_ConvertVersion::SetRefusal(const std::string& text) {
-    const std::lock_guard<std::mutex> lock(trailMutex_);
-    refusal_ = text;
-}
-
-std::string TSba_ConvertVersion::Refusal() const {
-    const std::lock_guard<std::mutex> lock(trailMutex_);
-    return refusal_;
-}
-
 bool TSba_ConvertVersion::HasCurrentSchema() const {
     // The table that the last step brings.
     return metadataModule_->TableExists("MsrsTreePath");
@@ -246,6 +254,7 @@ bool TSba_ConvertVersion::ReloadResults() {
             made = resultMgr_->LoadResult(ini, "Result" + IntToStr(i)) != nullptr;
         } catch (const std::exception& e) {
             WriteLogLine("TSba_ConvertVersion.ReloadResults - Result" + IntToStr(i) + ": " + e.what(), 1);
+            NoteFailure(SessionFile() + ": [Result" + IntToStr(i) + "]: " + e.what());
         }
         if (!made) {
             SilentShowMessage("Failed to open session");
@@ -260,12 +269,13 @@ void TSba_ConvertVersion::Exec(const std::string& sql) {
     sessionDatabase_->Connection().Execute(sql, affected);
 }
 
-bool TSba_ConvertVersion::ExecSet(const std::vector<std::string>& statements, const char* what) {
+bool TSba_ConvertVersion::ExecSet(const std::vector<std::string>& statements, const char* what, bool mayFail) {
     for (const std::string& sql : statements) {
         try {
             Exec(sql);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("TSba_ConvertVersion.") + what + " - " + sql + ": " + e.what(), 1);
+            if (!mayFail) NoteFailure(DatabaseOfSession() + ": " + e.what() + " (" + sql + ")");
             return false;
         }
     }

@@ -111,9 +111,6 @@ public:
     TSba_ChartFactory* ChartFactory = nullptr;
 
     bool Succeeded() const { return succeeded_.load(); }
-    // Why the session was not upgraded, for its user: what is wrong with the session file ("" when
-    // no step refused it).
-    std::string Refusal() const;
     int32_t CurrentVersion() const { return currentVersion_.load(); }
     int32_t StartVersion() const { return startVersion_; }
     bool ShowProgress() const { return showProgress_; }
@@ -127,6 +124,9 @@ public:
     std::vector<int32_t> VersionTrail() const;
     // How often the progress window was shown or updated (synchronised calls that reached it).
     int ProgressFormCalls() const { return progressFormCalls_.load(); }
+    // Why the conversion failed, as its first failure said (the file or statement and the reason);
+    // "" when it did not fail or said nothing.
+    std::string Failure() const;
 
 protected:
     void Execute() override;
@@ -135,12 +135,16 @@ private:
     void ShowProgressForm();
     void UpdateProgressForm();
     void ConvertTerminated();
-    void SetRefusal(const std::string& text);
     // Runs one statement on the session database's connection; raises on failure.
     void Exec(const std::string& sql);
-    // Runs the statements in order; the first failure is logged and ends the set with false.
-    bool ExecSet(const std::vector<std::string>& statements, const char* what);
+    // Runs the statements in order; the first failure is logged and ends the set with false (and
+    // is the conversion's failure unless the set MayFail).
+    bool ExecSet(const std::vector<std::string>& statements, const char* what, bool mayFail = false);
     bool FileKind() const;
+    // Keeps the first failure's text for Failure.
+    void NoteFailure(const std::string& text);
+    // The session database for a message: its file, or the server database.
+    std::string DatabaseOfSession() const;
     std::string SessionFile() const;
     std::string SessionFolder() const;
 
@@ -164,7 +168,7 @@ private:
     mutable std::mutex trailMutex_;
     std::vector<int> progressTrail_;
     std::vector<int32_t> versionTrail_;
-    std::string refusal_;
+    std::string failure_;
 };
 
 }  // namespace sba
