@@ -49,9 +49,6 @@ namespace fs = std::filesystem;
 using namespace sba::bench;
 
 constexpr int Columns = 17;
-const char* const Names[Columns] = {"Event Instance ID", "Event ID", "End Time", "Value", "Status1", "Group ID",
-                                    "Vuser ID", "Host ID", "Script ID", "Result ID", "Think Time", "Wasted Time",
-                                    "Tree Path ID", "Amaximum", "Aminimum", "AsumSq", "Acount"};
 const bool IsInt[Columns] = {true, true, false, false, true, true, true, true, true,
                              true, false, false, true, false, false, false, false};
 

@@ -35,11 +35,14 @@ const TCommandUsage kCommands[] = {
     {"report", "<session> <file> [--browser ie|nc]",
      "write the HTML report of the session's summary and graphs into the file"},
     {"excel", "<session> <folder> [--graph <id> [--name <file>]]",
-     "write the data of every graph (or of graph id, default name Report<id>)\n"
-     "into spreadsheet files in the folder"},
+     "write the data of every graph (or of graph id) into spreadsheet files in\n"
+     "the folder, named as the HTML report names them: Report<n>, n the graph's\n"
+     "place in the session's list from 0; each line printed names the graph"},
     {"stats", "<session> <base template> <to template> --names <a,b,...> --values <x1,x2,...> [--from <s>] [--to <s>]",
      "print what each named measurement of the second graph is worth at the\n"
-     "values of the first graph's measurement (N/A: none)"},
+     "values of the first graph's measurement: a header line with the first\n"
+     "graph's title and the values, then a line per name, rounded as the\n"
+     "legend (N/A: none); a name the second graph does not have is refused"},
 };
 
 // The commands over an open session share their exit codes.

@@ -118,25 +118,47 @@ std::vector<std::string> ErrorLogLines(const std::string& log) {
     return lines;
 }
 
-// The raw files the import could not read whole (the error log's "File :<...>" lines): their
-// number, the log's name and the first of them; the result is then incomplete.
+// "1 warning", "2 errors and 1 warning": the lines of an import error log, an error being a line
+// that says so, names a raw file the import could not read whole or is a statement the database
+// refused, a warning every other line (the numbered warnings among them).
+std::string LogLineCounts(const std::vector<std::string>& lines) {
+    size_t errors = 0, warnings = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.starts_with("Max error number reached")) continue;  // the limit line says no problem
+        if (line.starts_with("75018 ")) {
+            // "75018 Database : <n> statements ...": the n refused statements follow, each an error.
+            const size_t n = std::strtoul(line.c_str() + line.find(':') + 1, nullptr, 10);
+            const size_t listed = std::min(n, lines.size() - i - 1);
+            errors += std::max<size_t>(n, 1);
+            i += listed;
+            continue;
+        }
+        bool error = false;
+        for (const char* start : {"Error", "Fatal Error", "SQL Error", "File :<"}) error = error || line.starts_with(start);
+        ++(error ? errors : warnings);
+    }
+    const auto counted = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+    if (errors == 0) return counted(warnings, "warning");
+    return counted(errors, "error") + (warnings ? " and " + counted(warnings, "warning") : "");
+}
+
+// The import error log of an import that stands: how many errors and warnings it holds, and the raw
+// files the import could not read whole (the log's "File :<...>" lines): their number and the
+// first of them; the result is then incomplete.
 void PrintFileProblems(const std::string& errorLog) {
     if (errorLog.empty()) return;
+    const std::vector<std::string> lines = ErrorLogLines(errorLog);
+    std::fprintf(stderr, "sba import: imported with %s, see %s\n", LogLineCounts(lines).c_str(), errorLog.c_str());
     std::vector<std::string> problems;
     std::vector<std::string> refused;  // statements the database refused: their rows are missing
-    for (const std::string& line : ErrorLogLines(errorLog)) {
+    for (const std::string& line : lines) {
         if (line.compare(0, 7, "File :<") == 0) problems.push_back(line);
         if (line.compare(0, 6, "75018 ") == 0) refused.push_back(line);
     }
-    if (!refused.empty()) {
-        for (const std::string& line : refused) std::fprintf(stderr, "sba import: %s\n", line.c_str());
-        if (problems.empty()) {
-            std::fprintf(stderr, "sba import: import error log %s\nsba import: the result is incomplete\n", errorLog.c_str());
-            return;
-        }
-    }
+    for (const std::string& line : refused) std::fprintf(stderr, "sba import: %s\n", line.c_str());
     if (problems.empty()) {
-        std::fprintf(stderr, "sba import: import error log %s\n", errorLog.c_str());
+        if (!refused.empty()) std::fprintf(stderr, "sba import: the result is incomplete\n");
         return;
     }
     std::fprintf(stderr, "sba import: %zu line%s about raw files that are missing, unreadable or damaged in the import error log %s\n",

@@ -74,6 +74,8 @@ int ReportCommand(const std::vector<std::string>& args) {
     return ExitDone;
 }
 
+// Spreadsheets are named as the HTML report names each graph's: "Report" + its place in the
+// session's list of graphs from 0; what is printed names the graph by its ID and title.
 int ExcelCommand(const std::vector<std::string>& args) {
     const std::string kUsage = CommandUsage("excel");
     const TCommandArgs a = ParseCommandArgs(args, 2, {"graph", "name"});
@@ -82,37 +84,40 @@ int ExcelCommand(const std::vector<std::string>& args) {
     int32_t id = 0;
     if (a.Has("graph") && (!TryStrToInt(a.Get("graph"), id) || id < 1))
         return Fail("excel", ExitBadInput, "--graph takes a graph ID from 1");
+    if (a.Has("name") && !IsPlainFileName(a.Get("name")))
+        return Fail("excel", ExitBadInput, "--name takes a plain file name, without folders");
     const std::string folder = SessionFolderArg(a.Positional[0]);
     const std::string target = a.Positional[1];
 
     TSessionClient client;
     if (const int code = client.CreateAndOpen(folder, "excel"); code != ExitDone) return Fail("excel", code, client.Error);
-    WideString answer;
-    std::vector<std::string> files;
-    if (a.Has("graph")) {
-        TComPtr<ISba_Report> report = client.FindReport(id);
-        if (!report) {
-            if (!client.Error.empty()) return Fail("excel", ExitFailed, client.Error);
-            return Fail("excel", ExitBadInput, "the session has no graph " + std::to_string(id));
-        }
-        const std::string name = a.Get("name", "Report" + std::to_string(id));
-        if (!IsPlainFileName(name)) return Fail("excel", ExitBadInput, "--name takes a plain file name, without folders");
-        const HRESULT hr = client.Reports->CreateOneExcel(WideString(target).Get(), WideString(name).Get(), report.Get(),
-                                                          answer.PutOut());
+    int32_t graphs = 0;
+    HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
+    if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("GetSba_ReportCount", hr));
+    if (graphs == 0) return Fail("excel", ExitFailed, "Report list is empty");
+    bool found = false;
+    for (int32_t n = 0; n < graphs; ++n) {
+        TComPtr<IDispatch> item;
+        hr = client.Reports->GetSba_Report(n, item.PutOut());
+        TComPtr<ISba_Report> report = SUCCEEDED(hr) ? item.As<ISba_Report>() : nullptr;
+        int32_t reportId = 0;
+        if (!report || FAILED(hr = report->GetReportID(&reportId)))
+            return Fail("excel", ExitFailed, CallFailure("GetSba_Report", FAILED(hr) ? hr : E_NOINTERFACE));
+        if (a.Has("graph") && reportId != id) continue;
+        found = true;
+        const std::string name = a.Get("name", "Report" + std::to_string(n));
+        WideString answer, title;
+        hr = client.Reports->CreateOneExcel(WideString(target).Get(), WideString(name).Get(), report.Get(),
+                                            answer.PutOut());
         if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("CreateOneExcel", hr));
-        files.push_back(target + "/" + name + ".xls");
-    } else {
-        int32_t graphs = 0;
-        HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
-        if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("GetSba_ReportCount", hr));
-        hr = client.Reports->CreateAllExcels(WideString(target).Get(), answer.PutOut());
-        if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("CreateAllExcels", hr));
-        for (int32_t n = 1; n <= graphs; ++n) files.push_back(target + "/Report" + std::to_string(n) + ".xls");
+        if (!answer.ToUtf8().empty()) return Fail("excel", ExitFailed, answer.ToUtf8());
+        if (FAILED(hr = report->GetGraphTitle(title.PutOut()))) return Fail("excel", ExitFailed, CallFailure("GetGraphTitle", hr));
+        // A correlation graph writes nothing.
+        const std::string file = target + "/" + name + ".xls";
+        if (IsPlainFile(file))
+            std::printf("wrote %s (graph %d: %s)\n", file.c_str(), reportId, title.ToUtf8().c_str());
     }
-    if (!answer.ToUtf8().empty()) return Fail("excel", ExitFailed, answer.ToUtf8());
-    // A correlation graph writes nothing, so the numbered files stop before the graph count.
-    for (const std::string& file : files)
-        if (IsPlainFile(file)) std::printf("wrote %s\n", file.c_str());
+    if (!found) return Fail("excel", ExitBadInput, "the session has no graph " + std::to_string(id));
     return ExitDone;
 }
 

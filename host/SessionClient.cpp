@@ -148,25 +148,19 @@ bool TSessionClient::DescribeReport(ISba_Report& report, std::string& line) {
     return true;
 }
 
-TComPtr<ISba_Report> TSessionClient::FindReport(int32_t id) {
+bool TSessionClient::MeasurementNames(ISba_Report& report, std::vector<std::string>& names) {
+    names.clear();
     int32_t count = 0;
-    HRESULT hr = Reports->GetSba_ReportCount(&count);
-    if (FAILED(hr)) {
-        Error = CallFailure("GetSba_ReportCount", hr);
-        return nullptr;
+    if (const HRESULT hr = report.GetMeasurementCount(&count); FAILED(hr)) {
+        Error = CallFailure("GetMeasurementCount", hr);
+        return false;
     }
     for (int32_t i = 0; i < count; ++i) {
-        TComPtr<IDispatch> item;
-        hr = Reports->GetSba_Report(i, item.PutOut());
-        TComPtr<ISba_Report> report = SUCCEEDED(hr) ? item.As<ISba_Report>() : nullptr;
-        int32_t reportId = 0;
-        if (FAILED(hr) || !report || FAILED(hr = report->GetReportID(&reportId))) {
-            Error = CallFailure("GetSba_Report", FAILED(hr) ? hr : E_NOINTERFACE);
-            return nullptr;
-        }
-        if (reportId == id) return report;
+        std::string name;
+        if (!TextCall("GetMeasurementName", [&](BSTR* t) { return report.GetMeasurementName(i, t); }, name)) return false;
+        names.push_back(name);
     }
-    return nullptr;
+    return true;
 }
 
 }  // namespace sba

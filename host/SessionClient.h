@@ -47,8 +47,8 @@ public:
     void PrintOpenNotices(const char* command);
     // "graph <id>: <title> (<n> measurements)"; false with Error set when a call fails.
     bool DescribeReport(ISba_Report& report, std::string& line);
-    // The report with that ID, nil when none (Error set when a call fails).
-    TComPtr<ISba_Report> FindReport(int32_t id);
+    // The names of the report's measurements, in its order; false with Error set when a call fails.
+    bool MeasurementNames(ISba_Report& report, std::vector<std::string>& names);
 
     // Released after the objects below: what they write at their end is covered.
     TSba_SessionLock Lock;

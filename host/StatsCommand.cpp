@@ -1,10 +1,14 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "CommandArgs.h"
 #include "CommandUsage.h"
+#include "IniFiles.h"
 #include "OleVariant.h"
 #include "RoadCommands.h"
 #include "SafeCall.h"
+#include "SbaSeriesInfo.h"
+#include "SbaSettings.h"
 #include "SessionClient.h"
 #include "StringList.h"
 #include "SysUtils.h"
@@ -46,10 +50,49 @@ OleVariant VariantVector(const std::vector<OleVariant>& items) {
     return vector;
 }
 
+constexpr char kNoValueText[] = "N/A";
+
+// A value as the graph's legend shows it.
 std::string CellText(const VARIANT& cell) {
-    if (cell.vt == VT_CY) return cell.cyVal.int64 == kNoValue ? "N/A" : FloatToStr(cell.cyVal.int64 / 10000.0);
-    if (cell.vt == VT_R8) return FloatToStr(cell.dblVal);
+    if (cell.vt == VT_CY) return cell.cyVal.int64 == kNoValue ? kNoValueText : LegendNumberText(cell.cyVal.int64 / 10000.0);
+    if (cell.vt == VT_R8) return LegendNumberText(cell.dblVal);
     return OleVariant(cell).AsString();
+}
+
+// The title of a graph definition of the data directory, as one cell: its template name when it
+// has none.
+std::string DefinitionTitle(const std::string& templateName) {
+    std::string title = TMemIniFile(GetDataPath() + templateName + ".def").ReadString("BasicInfo", "Title", "");
+    for (char& c : title)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return title.empty() ? templateName : title;
+}
+
+// The measurements of the graph of a template over the session's first result, through a report
+// made for the purpose and deleted again; none when the graph has no data. False with the reason
+// when it cannot be made.
+bool GraphMeasurements(TSessionClient& client, const std::string& templateName, std::vector<std::string>& names,
+                       std::string& error) {
+    TComPtr<IDispatch> item;
+    HRESULT hr = client.Results->GetSba_Result(0, item.PutOut());
+    TComPtr<ISba_Result> result = SUCCEEDED(hr) ? item.As<ISba_Result>() : nullptr;
+    if (!result) {
+        error = CallFailure("GetSba_Result", FAILED(hr) ? hr : E_NOINTERFACE);
+        return false;
+    }
+    item = nullptr;
+    hr = client.Reports->CreateSba_Report(result.Get(), WideString(templateName).Get(), item.PutOut());
+    if (FAILED(hr)) {
+        error = CallFailure("CreateSba_Report", hr);
+        return false;
+    }
+    TComPtr<ISba_Report> report = item.As<ISba_Report>();
+    if (!report) return true;  // no data: no measurements
+    const bool listed = client.MeasurementNames(*report, names);
+    if (!listed) error = client.Error;
+    WideString answer;
+    client.Reports->DeleteGraph(report.Get(), answer.PutOut());
+    return listed;
 }
 
 bool ParseTime(const TCommandArgs& a, const char* option, double& value) {
@@ -97,16 +140,43 @@ int StatsCommand(const std::vector<std::string>& args) {
     OleCheck(SafeArrayGetUBound(cells, 1, &nHi));
     OleCheck(SafeArrayGetLBound(cells, 2, &bLo));
     OleCheck(SafeArrayGetUBound(cells, 2, &bHi));
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> unknown;
     for (int32_t i = nLo; i <= nHi; ++i) {
-        std::string line = names.at(static_cast<size_t>(i - nLo));
+        std::vector<std::string>& row = rows.emplace_back();
+        bool any = false;
         for (int32_t j = bLo; j <= bHi; ++j) {
             const int32_t at[2] = {i, j};
             VARIANT cell;
             VariantInit(&cell);
             OleCheck(SafeArrayGetElement(cells, at, &cell));
-            line += "\t" + CellText(cell);
+            row.push_back(CellText(cell));
+            any = any || row.back() != kNoValueText;
             VariantClear(&cell);
         }
+        if (!any) unknown.push_back(names.at(static_cast<size_t>(i - nLo)));
+    }
+    // A name without a single value may name no measurement of the graph at all.
+    if (!unknown.empty()) {
+        std::vector<std::string> measurements;
+        std::string error;
+        if (GraphMeasurements(client, a.Positional[2], measurements, error)) {
+            std::string wrong, known;
+            for (const std::string& name : unknown)
+                if (std::find(measurements.begin(), measurements.end(), name) == measurements.end())
+                    wrong += (wrong.empty() ? "\"" : ", \"") + name + "\"";
+            for (const std::string& name : measurements) known += (known.empty() ? "" : ", ") + name;
+            if (!wrong.empty())
+                return Fail(ExitBadInput, "the graph " + a.Positional[2] + " has no measurement " + wrong +
+                                              "; its measurements: " + (known.empty() ? "none" : known));
+        }
+    }
+    std::string header = DefinitionTitle(a.Positional[1]);
+    for (const OleVariant& x : valueItems) header += "\t" + FloatToStr(x.AsDouble());
+    std::printf("%s\n", header.c_str());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::string line = names.at(i);
+        for (const std::string& cell : rows[i]) line += "\t" + cell;
         std::printf("%s\n", line.c_str());
     }
     return ExitDone;

@@ -85,6 +85,18 @@ kill_tree() {  # pid
   kill "$1" 2>/dev/null || true
 }
 
+# What the command will do, before anything else (the configure step prints nothing).
+case "$action" in
+  build) echo "Configuring and building the whole tree into $build_dir." ;;
+  demo)
+    echo "The main job: configuring and building ${#main_job_targets[@]} targets into $build_dir, then generating" \
+         "a run of each result generation, importing each into a session and checking its rows against" \
+         "the run's manifest, then taking the first session down the road (graphs, HTML report," \
+         "spreadsheets, statistics) and checking every output." ;;
+  test)
+    echo "Configuring and building every program but the benchmarks into $build_dir-address, running every" \
+         "test there, then the threaded tests once more under ThreadSanitizer in $build_dir-thread." ;;
+esac
 install_packages
 
 case "$action" in
@@ -156,7 +168,7 @@ case "$action" in
     done
     (cd "$demo_dir" && "$build_dir/bin/check_outputs" --size 780x480 g1.png --size 780x480 g1.jpeg \
        --size 640x400 g2.png report/demo.html report/demo/contents.html report/demo/summary.html demo/demo.html \
-       "${report_files[@]}" xls/Report1.xls xls/Report2.xls) || road_ok=0
+       "${report_files[@]}" xls/Report0.xls xls/Report1.xls) || road_ok=0
     # The browser flavour changes nothing in the pages.
     for page in "$demo_dir"/report/demo.html "$demo_dir"/report/demo/*.html; do
       cmp -s "$page" "$demo_dir/report-nc/${page#"$demo_dir"/report/}" || { echo "$page differs for --browser nc"; road_ok=0; }

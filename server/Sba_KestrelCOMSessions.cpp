@@ -213,7 +213,11 @@ bool TSba_KestrelCOMInterface::UpgradeSession(const std::string& fileName) {
         TSba_ConvertVersion converter(&data);
         converter.ChartFactory = &reportManager_->ViewFactory().ChartFactory();
         upgraded = converter.IsCurrentVersion() || converter.Run();
-        if (!upgraded) reason = converter.Failure();
+        // The copy's session file stands for the client's.
+        if (!upgraded) {
+            const std::string copyFolder = ExtractFilePath(copy.SessionFile());
+            reason = FailuresOfCopy({converter.Failure()}, copyFolder, ExtractFilePath(ExcludeTrailingPathDelimiter(copyFolder)));
+        }
     } catch (const std::exception& e) {
         reason = e.what();
         WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgrade failed: " + reason, llError);

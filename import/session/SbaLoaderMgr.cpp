@@ -22,7 +22,6 @@ constexpr const char* DriverLibName = "libdriver.so";
 constexpr const char* TransServerLibName = "libtrans_server.so";
 constexpr const char* AnaExtLibName = "libana_ext.so";
 
-constexpr uint16_t txtExitingLoad = 65280;
 constexpr uint16_t txtDriverInitError = 65287;
 constexpr uint16_t txtFailedToLoadDll = 65288;
 constexpr uint16_t txtFailedToReadFile = 65289;

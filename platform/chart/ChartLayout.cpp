@@ -71,10 +71,32 @@ TTextExtent LabelExtent(const TChartAxis& a, const std::string& text) {
     return e;
 }
 
-// Chooses the step and the labels of an axis of a given pixel length.
-void PlaceLabels(const TChartAxis& a, TAxisLayout& l, int length) {
+// The label step of an axis of a given pixel length over its drawn range: room per label is the
+// wider of the texts at both ends written at the step; a wider text asks for a larger step, until
+// the labels fit. Least: the smallest step allowed.
+double LabelStep(const TChartAxis& a, TAxisLayout l, int length, double least) {
+    const double span = l.Max - l.Min;
+    l.Increment = AxisStep(span / std::max(1, length / 8), least, l.DateTime);
+    for (int round = 0; round < 4; ++round) {
+        const TTextExtent e1 = LabelExtent(a, LabelText(a, l, l.Min)), e2 = LabelExtent(a, LabelText(a, l, l.Max));
+        const TTextExtent e3 = LabelExtent(a, LabelText(a, l, l.Min + l.Increment));
+        int room = l.Horizontal ? std::max({e1.Width, e2.Width, e3.Width}) + 8 : std::max({e1.Height, e2.Height, e3.Height}) + 4;
+        if (room < 8) room = 8;
+        const double maxLabels = std::max(1, length / room);
+        const double step = AxisStep(span / maxLabels, least, l.DateTime);
+        if (step <= l.Increment) break;
+        l.Increment = step;
+    }
+    return l.Increment;
+}
+
+// Chooses the drawn range, the step and the labels of an axis of a given pixel length.
+void PlaceLabels(const TChartAxis& a, const TRange& r, TAxisLayout& l, int length) {
     l.LabelValues.clear();
     l.LabelTexts.clear();
+    const double least = LeastStep(a, r);
+    const double stepped =
+        FitRange(a, r, l, length, [&](const TAxisLayout& trial) { return LabelStep(a, trial, length, least); });
     const double span = l.Max - l.Min;
     if (!(span > 0) || l.Flat) {
         l.Increment = 0;
@@ -82,19 +104,7 @@ void PlaceLabels(const TChartAxis& a, TAxisLayout& l, int length) {
         l.LabelTexts.push_back(LabelText(a, l, l.RangeMin));
         return;
     }
-    // Room per label: the wider of the texts at both ends written at the step; a wider text
-    // asks for a larger step, until the labels fit.
-    l.Increment = AxisStep(span / std::max(1, length / 8), a.Increment, l.DateTime);
-    for (int round = 0; round < 4; ++round) {
-        const TTextExtent e1 = LabelExtent(a, LabelText(a, l, l.Min)), e2 = LabelExtent(a, LabelText(a, l, l.Max));
-        const TTextExtent e3 = LabelExtent(a, LabelText(a, l, l.Min + l.Increment));
-        int room = l.Horizontal ? std::max({e1.Width, e2.Width, e3.Width}) + 8 : std::max({e1.Height, e2.Height, e3.Height}) + 4;
-        if (room < 8) room = 8;
-        const double maxLabels = std::max(1, length / room);
-        const double step = AxisStep(span / maxLabels, a.Increment, l.DateTime);
-        if (step <= l.Increment) break;
-        l.Increment = step;
-    }
+    l.Increment = stepped > 0 ? stepped : LabelStep(a, l, length, least);
     if (!l.PointLabels.empty()) {
         for (const auto& [v, text] : l.PointLabels)
             if (v >= l.Min && v <= l.Max) {
@@ -110,6 +120,19 @@ void PlaceLabels(const TChartAxis& a, TAxisLayout& l, int length) {
         l.LabelValues.push_back(v);
         l.LabelTexts.push_back(LabelText(a, l, v));
     }
+}
+
+// How far the labels of the vertical axes reach above the plot's top: half a label, which stands
+// at the top when the axis ends on a step.
+int TopLabelOverhang(const TChart& c, const TChartLayout& L) {
+    int over = 0;
+    for (int id : {aidLeft, aidRight}) {
+        const TAxisLayout& l = L.Axes[id];
+        const TChartAxis& a = *c.AxisById(id);
+        if (!l.Shown || !a.LabelsVisible || l.Flat || l.LabelTexts.empty()) continue;
+        for (const std::string& text : l.LabelTexts) over = std::max(over, (LabelExtent(a, text).Height + 1) / 2);
+    }
+    return over;
 }
 
 int LabelsExtentAcross(const TChartAxis& a, const TAxisLayout& l) {
@@ -309,7 +332,7 @@ TChartLayout TChart::LayOut(int width, int height) const {
             TAxisLayout& l = L.Axes[id];
             if (!l.Shown) continue;
             const TChartAxis& a = *AxisById(id);
-            PlaceLabels(a, l, l.Horizontal ? plot.Width() : plot.Height());
+            PlaceLabels(a, ranges[id], l, l.Horizontal ? plot.Width() : plot.Height());
             l.LabelsExtent = LabelsExtentAcross(a, l);
             l.TitleExtent = TitleExtentAcross(a, l);
             const int across = a.TickLength + 2 + l.LabelsExtent + (l.TitleExtent ? l.TitleExtent + 2 : 0);
@@ -320,8 +343,10 @@ TChartLayout TChart::LayOut(int width, int height) const {
             case aidBottom: next.Bottom -= across; break;
             }
         }
-        // Room for the first and last horizontal label beyond the plot's ends.
+        // Room for the first and last horizontal label beyond the plot's ends, and above the plot
+        // for the half of a vertical axis' label at its top.
         if (L.Axes[aidBottom].Shown || L.Axes[aidTop].Shown) next.Right -= 4;
+        next.Top += TopLabelOverhang(*this, L);
         if (next.Right <= next.Left) next.Right = next.Left + 1;
         if (next.Bottom <= next.Top) next.Bottom = next.Top + 1;
         plot = next;
@@ -344,7 +369,7 @@ TChartLayout TChart::LayOut(int width, int height) const {
             const int off = static_cast<int>(std::lround(plot.Width() * a.PositionPercent / 100));
             l.Position = a.OtherSide ? plot.Right - off : plot.Left + off;
         } else l.Position = a.OtherSide ? plot.Right : plot.Left;
-        if (l.Shown || l.Used) PlaceLabels(a, l, std::max(1, l.EndPos - l.StartPos));
+        if (l.Shown || l.Used) PlaceLabels(a, ranges[id], l, std::max(1, l.EndPos - l.StartPos));
         if (id >= aidFirstCustom && l.Shown) {
             l.LabelsExtent = LabelsExtentAcross(a, l);
             l.TitleExtent = TitleExtentAcross(a, l);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ChartText.h"
+#include "SysUtils.h"
+
 namespace sba {
 
 void TRange::Add(double v) {
@@ -13,6 +16,12 @@ void TRange::Add(double v) {
         max = std::max(max, v);
     }
     has = true;
+}
+
+void TRange::AddValue(double v) {
+    Add(v);
+    values = true;
+    if (std::isfinite(v) && v != std::trunc(v)) whole = false;
 }
 
 int HorizAxisId(const TChartSeries& s) { return s.HorizAxis == THorizAxis::aTopAxis ? aidTop : aidBottom; }
@@ -83,6 +92,59 @@ double SlotWidth(const std::vector<double>& positions) {
     return best > 0 ? best : 1;
 }
 
+std::string MarkText(const TChartSeries& s, size_t i, double total) {
+    const std::string value = FloatToStr(s.YValues[i]);
+    const std::string label = i < s.Labels.size() ? s.Labels[i] : "";
+    const std::string percent = total > 0 ? FloatToStrF(std::fabs(s.YValues[i]) / total * 100, TFloatFormat::ffFixed, 15, 0) + " %" : "";
+    switch (s.Marks.Style) {
+    case TSeriesMarksStyle::smsValue: return value;
+    case TSeriesMarksStyle::smsPercent: return percent;
+    case TSeriesMarksStyle::smsLabel: return label.empty() ? value : label;
+    case TSeriesMarksStyle::smsLabelPercent: return label.empty() ? percent : label + " " + percent;
+    case TSeriesMarksStyle::smsLabelValue: return label.empty() ? value : label + " " + value;
+    }
+    return value;
+}
+
+namespace {
+
+// The pixels a series' drawing takes beyond the place of a value, across an axis of values
+// (Vertical) and along the axis of its positions: the pointer's half and its outline, half the
+// line's pen; the marks above a value (beside it for horizontal bars).
+struct TSeriesPads {
+    int value = 0, position = 0, marks = 0;
+};
+
+TSeriesPads PadsOf(const TChartSeries& s) {
+    TSeriesPads pads;
+    if (const auto* line = dynamic_cast<const TCustomSeries*>(&s)) {
+        if (line->Pointer.Visible && line->Pointer.Style != TSeriesPointerStyle::psNothing) {
+            pads.value = line->Pointer.VertSize + 1;
+            pads.position = line->Pointer.HorizSize + 1;
+        }
+        if (s.Kind() != TSeriesKind::Point && line->LinePen.Visible) {
+            const int half = std::max(1, line->LinePen.Width) / 2 + 1;
+            pads.value = std::max(pads.value, half);
+            pads.position = std::max(pads.position, half);
+        }
+    }
+    if (s.Marks.Visible && s.Kind() != TSeriesKind::Pie) {
+        double total = 0;
+        for (size_t i = 0; i < s.Count(); ++i)
+            if (!s.IsNull(i)) total += std::fabs(s.YValues[i]);
+        int across = 0;
+        for (size_t i = 0; i < s.Count(); ++i) {
+            if (s.IsNull(i)) continue;
+            const TTextExtent e = ChartTextExtent(MarkText(s, i, total), s.Marks.Font);
+            across = std::max(across, s.Kind() == TSeriesKind::HorizBar ? e.Width + 5 : e.Height + 3);
+        }
+        if (across > 0) pads.marks = s.Marks.ArrowLength + across;
+    }
+    return pads;
+}
+
+}  // namespace
+
 std::vector<TRange> SeriesRanges(const TChart& c, int axisCount) {
     std::vector<TRange> r(axisCount);
     for (const auto& p : c.SeriesList()) {
@@ -112,8 +174,10 @@ std::vector<TRange> SeriesRanges(const TChart& c, int axisCount) {
         const bool bar = s.Kind() == TSeriesKind::Bar || horizBar;
         const std::vector<double> base = StackBases(c, s);
         const double half = bar ? SlotWidth(s.XValues.Value) / 2 : 0;
+        bool any = false;
         for (size_t i = 0; i < s.Count(); ++i) {
             if (s.IsNull(i)) continue;
+            any = true;
             const double x = s.XValues[i], y = s.YValues[i] + base[i];
             for (int id : posAxes) {
                 r[id].Add(x - half);
@@ -124,10 +188,20 @@ std::vector<TRange> SeriesRanges(const TChart& c, int axisCount) {
                 }
             }
             for (int id : valAxes) {
-                r[id].Add(y);
-                if (bar) r[id].Add(base[i]);
-                if (s.Kind() == TSeriesKind::Area && IsStacked(s)) r[id].Add(base[i]);
+                r[id].AddValue(y);
+                if (bar) r[id].AddValue(base[i]);
+                if (s.Kind() == TSeriesKind::Area && IsStacked(s)) r[id].AddValue(base[i]);
             }
+        }
+        if (!any || s.Kind() == TSeriesKind::Gantt) continue;
+        const TSeriesPads pads = PadsOf(s);
+        for (int id : posAxes) {
+            r[id].padLow = std::max(r[id].padLow, pads.position);
+            r[id].padHigh = std::max(r[id].padHigh, pads.position);
+        }
+        for (int id : valAxes) {
+            r[id].padLow = std::max(r[id].padLow, pads.value);
+            r[id].padHigh = std::max(r[id].padHigh, std::max(pads.value, pads.marks));
         }
     }
     return r;
@@ -149,6 +223,46 @@ void ResolveRange(const TChartAxis& a, const TRange& r, TAxisLayout& l) {
         l.Min = min;
         l.Max = max;
     }
+}
+
+double LeastStep(const TChartAxis& a, const TRange& r) {
+    return r.values && r.whole && !r.dateTime ? std::max(a.Increment, 1.0) : a.Increment;
+}
+
+double FitRange(const TChartAxis& a, const TRange& r, TAxisLayout& l, int length,
+                const std::function<double(const TAxisLayout&)>& step) {
+    if (l.Flat) return 0;
+    const bool autoLow = a.Automatic || a.AutomaticMinimum, autoHigh = a.Automatic || a.AutomaticMaximum;
+    const double low = l.RangeMin, high = l.RangeMax;
+    const int padLow = autoLow ? r.padLow : 0, padHigh = autoHigh ? r.padHigh : 0;
+    const bool onSteps = r.values && l.PointLabels.empty() && (autoLow || autoHigh);
+    l.Min = low;
+    l.Max = high;
+    length = std::max(length, 1);
+    // The pixels the extremes keep from the ends: at most half the axis.
+    const int room = std::max(1, std::max(length - padLow - padHigh, length / 2));
+    double unit = (high - low) / room;  // value per pixel
+    l.Min = autoLow ? low - padLow * unit : low;
+    l.Max = autoHigh ? high + padHigh * unit : high;
+    if (!onSteps) return 0;
+    // The step never shrinks from one round to the next, so that the rounds end.
+    double inc = 0;
+    for (int round = 0; round < 8; ++round) {
+        inc = std::max(inc, step(l));
+        if (!(inc > 0)) return 0;
+        unit = (l.Max - l.Min) / length;
+        double min = low, max = high;
+        if (autoLow) min = std::floor((low - padLow * unit) / inc + 1e-9) * inc;
+        if (autoHigh) max = std::ceil((high + padHigh * unit) / inc - 1e-9) * inc;
+        // Values on one side of zero keep it as their end, the pixels of their drawing below it.
+        if (autoLow && low >= 0 && min < 0) min = padLow > 0 ? -padLow * max / std::max(1, length - padLow) : 0;
+        if (autoHigh && high <= 0 && max > 0) max = padHigh > 0 ? -padHigh * min / std::max(1, length - padHigh) : 0;
+        const bool same = min == l.Min && max == l.Max;
+        l.Min = min;
+        l.Max = max;
+        if (same) break;
+    }
+    return inc;
 }
 
 namespace {

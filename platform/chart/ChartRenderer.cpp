@@ -210,8 +210,26 @@ void TChartRenderer::AllSeries() {
     for (const auto& s : c_.SeriesList())
         if (s->Active && s->Count() + (s->Kind() == TSeriesKind::Shape ? 1 : 0) > 0) Series(*s);
     cairo_restore(cr_);
+    // A point on the plot's edge is drawn whole; one beyond it not at all.
+    if (!l_.PieShown)
+        for (const auto& s : c_.SeriesList())
+            if (s->Active) Pointers(*s);
     for (const auto& s : c_.SeriesList())
         if (s->Active && s->Marks.Visible && s->Kind() != TSeriesKind::Shape) Marks(*s);
+}
+
+void TChartRenderer::Pointers(const TChartSeries& series) {
+    const auto* s = dynamic_cast<const TCustomSeries*>(&series);
+    if (!s || !s->Pointer.Visible || s->Kind() == TSeriesKind::FastLine || s->Kind() == TSeriesKind::Gantt) return;
+    const TAxisLayout &h = H(*s), &v = V(*s);
+    const std::vector<double> base = s->Kind() == TSeriesKind::Area ? StackBases(c_, *s) : std::vector<double>(s->Count(), 0.0);
+    const TRect& p = l_.ChartRect;
+    for (size_t i = 0; i < s->Count(); ++i) {
+        if (s->IsNull(i)) continue;
+        const int x = h.ValueToPixel(s->XValues[i]), y = v.ValueToPixel(s->YValues[i] + base[i]);
+        if (x < p.Left || x > p.Right || y < p.Top || y > p.Bottom) continue;
+        Pointer(s->Pointer, x, y, s->ValueColor(i));
+    }
 }
 
 void TChartRenderer::Series(const TChartSeries& s) {
@@ -286,10 +304,6 @@ void TChartRenderer::LineFamily(const TCustomSeries& s) {
             cairo_stroke(cr_);
         }
     }
-    if (s.Pointer.Visible && s.Kind() != TSeriesKind::FastLine)
-        for (size_t i = 0; i < s.Count(); ++i)
-            if (!s.IsNull(i))
-                Pointer(s.Pointer, h.ValueToPixel(s.XValues[i]), v.ValueToPixel(s.YValues[i]), s.ValueColor(i));
 }
 
 void TChartRenderer::Bars(const TCustomBarSeries& s) {
@@ -371,10 +385,6 @@ void TChartRenderer::Area(const TAreaSeries& s) {
         }
         i = j;
     }
-    if (s.Pointer.Visible)
-        for (size_t k = 0; k < s.Count(); ++k)
-            if (!s.IsNull(k))
-                Pointer(s.Pointer, h.ValueToPixel(s.XValues[k]), v.ValueToPixel(s.YValues[k] + base[k]), s.ValueColor(k));
 }
 
 namespace {
@@ -460,20 +470,6 @@ void TChartRenderer::Shape(const TChartShape& s) {
     for (size_t i = 0; i < s.Text.size(); ++i) text += (i ? "\n" : "") + s.Text[i];
     const TTextExtent e = ChartTextExtent(text, s.Font);
     DrawChartText(cr_, text, s.Font, (r.Left + r.Right - e.Width) / 2.0, (r.Top + r.Bottom - e.Height) / 2.0);
-}
-
-std::string TChartRenderer::MarkText(const TChartSeries& s, size_t i, double total) const {
-    const std::string value = FloatToStr(s.YValues[i]);
-    const std::string label = i < s.Labels.size() ? s.Labels[i] : "";
-    const std::string percent = total > 0 ? FloatToStrF(std::fabs(s.YValues[i]) / total * 100, TFloatFormat::ffFixed, 15, 0) + " %" : "";
-    switch (s.Marks.Style) {
-    case TSeriesMarksStyle::smsValue: return value;
-    case TSeriesMarksStyle::smsPercent: return percent;
-    case TSeriesMarksStyle::smsLabel: return label.empty() ? value : label;
-    case TSeriesMarksStyle::smsLabelPercent: return label.empty() ? percent : label + " " + percent;
-    case TSeriesMarksStyle::smsLabelValue: return label.empty() ? value : label + " " + value;
-    }
-    return value;
 }
 
 void TChartRenderer::Marks(const TChartSeries& s) {

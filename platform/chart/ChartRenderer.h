@@ -25,12 +25,13 @@ private:
     void Pie(const TPieSeries& s);
     void Gantt(const TGanttSeries& s);
     void Shape(const TChartShape& s);
+    // The pointers of a series whose points lie in the plot, drawn without the plot's clip.
+    void Pointers(const TChartSeries& s);
     void Marks(const TChartSeries& s);
     void Legend();
     void Titles();
     void Tools();
     void Pointer(const TSeriesPointer& p, double x, double y, TColor color);
-    std::string MarkText(const TChartSeries& s, size_t i, double total) const;
 
     const TAxisLayout& H(const TChartSeries& s) const;
     const TAxisLayout& V(const TChartSeries& s) const;

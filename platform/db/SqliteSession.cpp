@@ -115,7 +115,7 @@ TDbColumnInfo DescribeColumn(sqlite3_stmt* stmt, int i) {
 
 class TSqliteCursor : public TDbCursor {
 public:
-    TSqliteCursor(sqlite3* db, const std::string& sql, bool withKey) : db_(db), stmt_(db, sql), withKey_(withKey) {
+    TSqliteCursor(sqlite3* db, const std::string& sql, bool withKey) : stmt_(db, sql), withKey_(withKey) {
         int n = sqlite3_column_count(stmt_.get());
         for (int i = withKey ? 1 : 0; i < n; ++i) columns_.push_back(DescribeColumn(stmt_.get(), i));
     }
@@ -157,7 +157,6 @@ public:
 private:
     sqlite3_value* ColumnOf(int index) const { return sqlite3_column_value(stmt_.get(), index + (withKey_ ? 1 : 0)); }
 
-    sqlite3* db_;
     TStmt stmt_;
     bool withKey_;
     bool done_ = false;

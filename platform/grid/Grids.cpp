@@ -13,7 +13,7 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TCustomControl(AOwner) {
     rowHeights_.assign(static_cast<size_t>(rows_), -1);
 }
 
-void TStringGrid::Resize(int cols, int rows) {
+void TStringGrid::ResizeCells(int cols, int rows) {
     cols = std::max(cols, 0);
     rows = std::max(rows, 0);
     if (cols == cols_) {
@@ -45,8 +45,8 @@ void TStringGrid::Resize(int cols, int rows) {
     ClampSelection();
 }
 
-void TStringGrid::SetColCount(int n) { Resize(n, rows_); }
-void TStringGrid::SetRowCount(int n) { Resize(cols_, n); }
+void TStringGrid::SetColCount(int n) { ResizeCells(n, rows_); }
+void TStringGrid::SetRowCount(int n) { ResizeCells(cols_, n); }
 
 void TStringGrid::SetFixedCols(int n) {
     fixedCols_ = std::clamp(n, 0, std::max(cols_ - 1, 0));

@@ -111,7 +111,7 @@ protected:
     void DoKeyDown(uint16_t& key, TShiftState shift) override;
 
 private:
-    void Resize(int cols, int rows);
+    void ResizeCells(int cols, int rows);
     size_t At(int col, int row) const { return static_cast<size_t>(row) * static_cast<size_t>(cols_) + static_cast<size_t>(col); }
     bool Valid(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
     void ClampSelection();

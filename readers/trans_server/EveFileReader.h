@@ -53,7 +53,6 @@ private:
     bool abnormal_ = false;
     // Version 2: the records carry their CRC.
     bool checked_ = false;
-    bool started_ = false;
     uint64_t total_ = 0;
     uint64_t consumed_ = 0;
     uint64_t records_ = 0;

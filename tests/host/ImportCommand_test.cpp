@@ -16,6 +16,8 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
     for (const char* line : {"\nResult=1\n", "\nVuserEvent_meter=70\n", "\nEvent_meter=5\n", "\nEvent_map=3\n",
                              "\nVuserGroup=2\n", "\nVuserId=10\n", "\nScript=2\n", "\nHost=2\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // An import that met no problem says nothing of its error log.
+    EXPECT_EQ(r.out.find("imported with"), std::string::npos) << r.out;
     // The session's folder: the result folder's name + "_session".
     const std::string stem = dir.file("run_session/run_session.");
     EXPECT_TRUE(std::filesystem::exists(stem + "mdb"));
@@ -37,6 +39,21 @@ TEST_F(ImportCommandTest, AGeneratedRunImportsWithTheRowsOfItsManifest) {
     session = ReadFile(stem + "sba");
     for (const char* line : {"NumResults=2\n", "[Result1]\n", "ResultID=1\n", "other.sbr\n", "NumGraphs=0\n"})
         EXPECT_NE(session.find(line), std::string::npos) << line << session;
+}
+
+// An import that stands ends with what its error log holds: here the warning about the monitor
+// counter that no definition names, and no error.
+TEST_F(ImportCommandTest, AnImportEndsWithTheWarningsAndErrorsOfItsLog) {
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=1 vusers=2 hosts=1 duration=120 monitor_samples=3", dir.str()).status, 0);
+    const RunResult r = Shell(Bin("sba") + " import run", dir.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string mark = "sba import: imported with 1 warning, see ";
+    const size_t at = r.out.find(mark);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string log = r.out.substr(at + mark.size(), r.out.find('\n', at) - at - mark.size());
+    EXPECT_EQ(log.rfind(dir.file("Ana_"), 0), 0u) << log;
+    EXPECT_NE(ReadFile(log).find("75001 Monitor Data Point : undefined_counter."), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << "the word is kept for errors: " << r.out;
 }
 
 // The rows of every table of a session database that holds any, counted there.

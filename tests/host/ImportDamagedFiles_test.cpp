@@ -249,6 +249,8 @@ TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
         ASSERT_EQ(status, 0) << out;
         EXPECT_NE(out.find("File :<" + c.file + ">: "), std::string::npos) << out;
         EXPECT_NE(out.find("the result is incomplete"), std::string::npos) << out;
+        // The line about the raw file is the log's one error.
+        EXPECT_NE(out.find("sba import: imported with 1 error"), std::string::npos) << out;
         // The log's name and the number of lines about raw files.
         EXPECT_NE(out.find("1 line about raw files that are missing, unreadable or damaged in the import error log " +
                            c.temp + "/Ana_"),

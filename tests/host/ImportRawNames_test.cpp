@@ -39,7 +39,7 @@ protected:
     }
     // The text of the import error log the output names ("" none).
     static std::string ErrorLog(const std::string& out) {
-        const std::string mark = "import error log ";
+        const std::string mark = ", see ";
         const size_t at = out.find(mark);
         if (at == std::string::npos) return std::string();
         const size_t end = out.find('\n', at);

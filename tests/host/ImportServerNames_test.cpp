@@ -8,8 +8,8 @@ namespace {
 
 // The lines of the import error log the output names that begin with Number.
 std::string WarningsOf(const std::string& out, const std::string& number) {
-    const std::string mark = "import error log ";
-    const size_t at = out.find(mark);
+    const std::string mark = ", see ";
+    const size_t at = out.find(mark, out.find("sba import: imported with "));
     if (at == std::string::npos) return "";
     const size_t end = out.find('\n', at);
     std::istringstream log(ReadFile(out.substr(at + mark.size(), end - at - mark.size())));

@@ -15,6 +15,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::vector<std::string> Split(const std::string& text, char at) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t end; (end = text.find(at, start)) != std::string::npos; start = end + 1)
+        parts.push_back(text.substr(start, end - start));
+    if (start < text.size()) parts.push_back(text.substr(start));
+    return parts;
+}
+std::vector<std::string> Lines(const std::string& text) { return Split(text, '\n'); }
+std::vector<std::string> Cells(const std::string& line) { return Split(line, '\t'); }
+
 // Two sessions of one run: "s" for the road and "bare" without graphs. Made once for the program.
 RoadSetting& Road() {
     static RoadSetting setting({"s", "bare"});
@@ -55,24 +66,45 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     ASSERT_TRUE(DecodePngFile(road.File("out/s/Report0.png"), width, height));
     EXPECT_EQ(width * 10000 + height, 7800480) << "the shipped report image size";
 
-    // Spreadsheets of every graph, and of one graph under a name of its own.
+    // Spreadsheets of every graph under the names the report gives them, and of one graph under a name
+    // of its own: each line names its graph.
     ASSERT_EQ((r = road.Run("excel s xls")).status, 0) << r.out;
-    EXPECT_EQ(r.out, "wrote xls/Report1.xls\nwrote xls/Report2.xls\n");
+    EXPECT_EQ(r.out, "wrote xls/Report0.xls (graph 1: Running Vusers)\n"
+                     "wrote xls/Report1.xls (graph 2: Average Transaction Response Time)\n");
     ASSERT_EQ((r = road.Run("excel s xls --graph 2 --name two")).status, 0) << r.out;
-    std::vector<std::vector<std::string>> all, one;
+    EXPECT_EQ(r.out, "wrote xls/two.xls (graph 2: Average Transaction Response Time)\n");
+    std::vector<std::vector<std::string>> all, one, reported;
     std::string error;
-    ASSERT_TRUE(ReadSpreadsheetFile(road.File("xls/Report2.xls"), all, error)) << error;
+    ASSERT_TRUE(ReadSpreadsheetFile(road.File("xls/Report1.xls"), all, error)) << error;
     ASSERT_TRUE(ReadSpreadsheetFile(road.File("xls/two.xls"), one, error)) << error;
+    ASSERT_TRUE(ReadSpreadsheetFile(road.File("out/s/Report1.xls"), reported, error)) << error;
     EXPECT_EQ(all, one);
+    EXPECT_EQ(all, reported) << "the report's Report1 is the same graph";
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all[0][0], "Relative Time");
 
-    // A line per name; a name without a curve has no value anywhere.
-    r = road.Run("stats s VuserStateGraph ResponseTime --names trans_1,nothing --values 1,2,3,100");
+    // A header line with the values asked for, then a line per name, rounded as the legend rounds.
+    r = road.Run("stats s VuserStateGraph ResponseTime --names trans_1,trans_2 --values 1,2,3.5,100");
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(Says(r.out, "\nnothing\tN/A\tN/A\tN/A\tN/A\n")) << r.out;
-    EXPECT_EQ(r.out.rfind("trans_1\t", 0), 0u) << r.out;
-    EXPECT_TRUE(Says(r.out.substr(0, r.out.find('\n')), "\tN/A")) << "100 running vusers lie beyond the curve: " << r.out;
+    EXPECT_EQ(r.out.rfind("Running Vusers\t1\t2\t3.5\t100\ntrans_1\t", 0), 0u) << r.out;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> cells = Cells(lines[i]);
+        ASSERT_EQ(cells.size(), 5u) << lines[i];
+        EXPECT_EQ(cells[4], "N/A") << "100 running vusers lie beyond the curve: " << r.out;
+        for (size_t j = 1; j < cells.size(); ++j) {
+            if (cells[j] == "N/A") continue;
+            const size_t point = cells[j].find('.');
+            EXPECT_TRUE(point == std::string::npos || cells[j].size() - point - 1 <= 3) << cells[j] << " in " << r.out;
+        }
+    }
+    // A name the graph does not have is refused with the names it has.
+    r = road.Run("stats s VuserStateGraph ResponseTime --names trans_1,nothing --values 1,2");
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_TRUE(Says(r.out, "the graph ResponseTime has no measurement \"nothing\"; its measurements: trans_1, "))
+        << r.out;
+    EXPECT_FALSE(Says(r.out, "Running Vusers\t")) << r.out;
 }
 
 // A session without graphs reports its summary alone, also into folders that are not there yet.

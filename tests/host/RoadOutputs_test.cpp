@@ -112,7 +112,7 @@ TEST(RoadOutputs, FileSystemsThatFillUpOrRefuseWritesEndWithTheFileAndTheReason)
     } commands[] = {
         {"report o @/r.html", "@/r.html", "@/r"},
         {"graph o ResponseTime --png @/g.png --jpeg @/g.jpeg", "@/g.png @/g.jpeg", "@/g."},
-        {"excel o @/xls", "@/xls/Report1.xls @/xls/Report2.xls", "@/xls"},
+        {"excel o @/xls", "@/xls/Report0.xls @/xls/Report1.xls", "@/xls"},
     };
     const auto at = [](std::string text, const std::string& folder) {
         for (size_t p; (p = text.find('@')) != std::string::npos;) text.replace(p, 1, folder);
@@ -189,8 +189,8 @@ TEST(RoadOutputs, SpreadsheetsHoldTheValuesAsNumberCellsAndTheNamesAsTextCells) 
     const RunResult r = road.Run("excel o xls");
     ASSERT_EQ(r.status, 0) << r.out;
     // ResponseTime: the times and the captions are texts, the values numbers.
-    const auto kinds = test::ReadSpreadsheet(road.File("xls/Report1.xls"), true);
-    const auto texts = test::ReadSpreadsheet(road.File("xls/Report1.xls"));
+    const auto kinds = test::ReadSpreadsheet(road.File("xls/Report0.xls"), true);
+    const auto texts = test::ReadSpreadsheet(road.File("xls/Report0.xls"));
     ASSERT_GT(texts.size(), 2u);
     EXPECT_EQ(texts[0][1], kHostileName);
     EXPECT_EQ(kinds[0], std::vector<std::string>(kinds[0].size(), "s"));
@@ -203,8 +203,8 @@ TEST(RoadOutputs, SpreadsheetsHoldTheValuesAsNumberCellsAndTheNamesAsTextCells) 
             }
         }
     // TransactionSummary: the names head the rows, as texts.
-    const auto summary = test::ReadSpreadsheet(road.File("xls/Report2.xls"));
-    const auto summaryKinds = test::ReadSpreadsheet(road.File("xls/Report2.xls"), true);
+    const auto summary = test::ReadSpreadsheet(road.File("xls/Report1.xls"));
+    const auto summaryKinds = test::ReadSpreadsheet(road.File("xls/Report1.xls"), true);
     ASSERT_GT(summary.size(), 1u);
     EXPECT_EQ(summary[1][0], kHostileName);
     EXPECT_EQ(summaryKinds[1], (std::vector<std::string>{"s", "n", "n"}));

@@ -177,6 +177,14 @@ TEST(SessionSafety, AFailedUpgradeLeavesTheOlderSessionAsItWas) {
             const RunResult r = s.Run("session " + name);
             EXPECT_EQ(r.status, 3) << r.out;
             EXPECT_TRUE(Holds(r.out, "Failed to convert session")) << r.out;
+            // The session file that is wrong is named with what is wrong in it.
+            if (std::string(c.name) == "currentschema") {
+                EXPECT_TRUE(Holds(r.out, "Failed to convert session: " + name + "/" + name + ".sba: [Workspace] VerNo=" +
+                                             std::to_string(version) +
+                                             " says the session is of an older version, but its database holds the "
+                                             "tables of the current version 7 already"))
+                    << r.out;
+            }
             EXPECT_EQ(StateOf(folder), before);
         }
 }

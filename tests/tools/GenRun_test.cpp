@@ -58,6 +58,52 @@ TEST(GenRun, BadKnobsAndOutputKindsAreRefused) {
     EXPECT_THROW(GenerateRun(KnobsFromArgs({}), ""), EInOutError);
 }
 
+// The help lists every knob the generator takes: each is taken at the ends of its range and refused
+// beyond them, each default is what a run without the knob gets (drawn from the seed within the
+// range the help gives), the manifest records each, and the format's documentation names each.
+TEST(GenRun, TheHelpListsEveryKnobWithTheValuesItTakesAndItsDefault) {
+    const std::vector<TKnobHelp> help = KnobHelp();
+    std::map<std::string, std::string> listed;
+    for (const TKnobHelp& h : help) listed[h.Key] = h.Default;
+    std::map<std::string, std::string> recorded = KnobValues(KnobsFromArgs({}));
+    for (auto& [key, value] : recorded) value.clear();
+    for (auto& [key, value] : listed) value.clear();
+    EXPECT_EQ(listed, recorded);
+
+    const std::string doc = test::ReadWholeFile(test::SourceDir() + "/docs/formats/gen_run.md");
+    const std::string text = KnobHelpText();
+    for (const TKnobHelp& h : help) {
+        EXPECT_NE(doc.find("`" + h.Key + "`"), std::string::npos) << h.Key << " is not in gen_run.md";
+        EXPECT_NE(text.find("  " + h.Key + "="), std::string::npos) << h.Key;
+        EXPECT_FALSE(h.Meaning.empty() || h.Default.empty()) << h.Key;
+        if (h.Text) continue;
+        // generation 7 for the knobs of that generation; the seed goes first whatever the order.
+        const std::string generation = "generation=7";
+        for (int64_t v : {h.Lo, h.Hi})
+            EXPECT_NO_THROW(KnobsFromArgs({generation, h.Key + "=" + std::to_string(v)})) << h.Key << "=" << v;
+        EXPECT_THROW(KnobsFromArgs({h.Key + "=" + std::to_string(h.Lo - 1)}), EConvertError) << h.Key;
+        if (h.Hi < INT64_MAX) {
+            EXPECT_THROW(KnobsFromArgs({h.Key + "=" + std::to_string(h.Hi + 1)}), EConvertError) << h.Key;
+        }
+    }
+    // A knob not from the seed has the same value for every seed; a seeded one stays in its range.
+    for (uint64_t seed = 1; seed <= 200; ++seed) {
+        const std::map<std::string, std::string> values = KnobValues(KnobsFromArgs({"seed=" + std::to_string(seed)}));
+        for (const TKnobHelp& h : help) {
+            if (h.Key == "seed") continue;
+            const std::string& value = values.at(h.Key);
+            if (!h.Seeded) {
+                if (!h.Text) {
+                    EXPECT_EQ(value, h.Default) << h.Key << " with seed " << seed;
+                }
+                continue;
+            }
+            const int64_t v = std::stoll(value);
+            EXPECT_TRUE(v >= h.SeedLo && v <= h.SeedHi) << h.Key << "=" << v << " with seed " << seed;
+        }
+    }
+}
+
 TEST(GenRun, ScriptTypesGoRoundTheScriptsAndTheManifestListsThemPerType) {
     test::TempDir dir;
     GenerateRun(KnobsFromArgs({"groups=3", "script_types=QTWeb,Java", "outputs=result"}), dir.file("r"));

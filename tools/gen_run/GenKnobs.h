@@ -88,4 +88,19 @@ TGenKnobs KnobsFromArgs(const std::vector<std::string>& args);
 // key -> value of every knob, as written into the manifest.
 std::map<std::string, std::string> KnobValues(const TGenKnobs& knobs);
 
+// What the help says of a knob: its meaning, the numbers it takes (Text: any text), and its default,
+// which for a seeded knob is drawn from SeedLo to SeedHi.
+struct TKnobHelp {
+    std::string Key, Meaning, Default;
+    bool Text = false;
+    int64_t Lo = 0, Hi = 0;
+    bool Seeded = false;
+    int64_t SeedLo = 0, SeedHi = 0;
+};
+// Every knob KnobsFromArgs takes, in the order of the help.
+std::vector<TKnobHelp> KnobHelp();
+// The knobs' part of "gen_run --help": per knob its key with the values it takes, its meaning and
+// its default.
+std::string KnobHelpText();
+
 }  // namespace sba::gen

@@ -140,9 +140,12 @@ void TSba_ConvertVersion::Execute() {
         // A session file that says "older" over a database of the current schema is damaged: the
         // steps would add their rows a second time.
         if (currentVersion_ < CurrentVersionNo && HasCurrentSchema()) {
-            WriteLogLine("TSba_ConvertVersion.Execute - the database of " + SessionFile() +
-                             " has the current schema already while the session file says version " +
-                             IntToStr(currentVersion_) + ": nothing is upgraded", 1);
+            const std::string why = SessionFile() + ": [Workspace] VerNo=" + IntToStr(currentVersion_) +
+                                    " says the session is of an older version, but its database holds the tables of " +
+                                    "the current version " + IntToStr(CurrentVersionNo) +
+                                    " already: the session file is damaged, nothing was upgraded";
+            NoteFailure(why);
+            WriteLogLine("TSba_ConvertVersion.Execute - " + why, 1);
             succeeded_ = false;
             return;
         }

@@ -38,6 +38,10 @@ constexpr int32_t kCategoryLayout = -2;
 constexpr int32_t kCrossTableLayout = 1;
 
 inline constexpr char kStandardizedText[] = "Standardized";
+
+// A value as the legend shows it: three decimals, the half added before the cut toward zero; a
+// value that could not be computed is not available ("N/A").
+std::string LegendNumberText(double v);
 inline constexpr char kSiebelRequestNameText[] = "Siebel Request Name";
 inline constexpr char kDirectlyRelatedText[] = "Directly Related";
 inline constexpr char kInverselyRelatedText[] = "Inversely Related";

@@ -12,21 +12,19 @@
 
 namespace sba {
 
-namespace {
-
-// Three decimals, the half added before the cut toward zero; a value that could not be computed
-// is not available.
-std::string LegendNumber(double v) {
+std::string LegendNumberText(double v) {
     if (!std::isfinite(v)) return kNotAvailableText;
     const double cut = std::trunc(v * 1000 + 0.5) / 1000;
     return FloatToStr(std::isfinite(cut) ? cut : v);
 }
 
+namespace {
+
 bool IsRealStatType(uint8_t type) {
     return (type >= lcRealMin && type <= lcRealStd) || type == lcRealCount || type == lcRealSum;
 }
 
-std::string RealStatCell(double value, const std::string& text) { return text.empty() ? LegendNumber(value) : text; }
+std::string RealStatCell(double value, const std::string& text) { return text.empty() ? LegendNumberText(value) : text; }
 
 }  // namespace
 
@@ -115,7 +113,7 @@ void TSba_SeriesInfo::CalcSeriesLegend(int32_t i) {
                 } else if (type == lcMeasurement) {
                     cell = GetSeriesName(*series, j);
                 } else if (type >= lcMin && type <= lcMed) {
-                    cell = LegendNumber(series->YValues()[j]);
+                    cell = LegendNumberText(series->YValues()[j]);
                 } else if (type == lcStd) {
                     cell = "0";
                 } else if (IsRealStatType(type)) {
@@ -174,7 +172,7 @@ std::string TSba_SeriesInfo::LegendCell(const TSba_Series& constSeries, int32_t 
         case lcMed: v = GetSeriesMedian(i); break;
         default: v = GetSeriesStdDev(i); break;
         }
-        return LegendNumber(v);
+        return LegendNumberText(v);
     }
     case lcRealMin:
     case lcRealMax:

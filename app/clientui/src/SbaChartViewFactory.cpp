@@ -102,7 +102,18 @@ TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewFromTemplateName(
     if (!results.empty() && results[0])
         if (const TSba_MetadataInfo* info = results[0]->GetMetadataInfo())
             if (!info->HasTemplateData(tmpl->EventType, tmpl->EventName)) return nullptr;
-    return CreateViewForChart(chartFactory_->CreateChartFromTemplate(*tmpl, results));
+    // A definition's missing or bad key is named with the file it is missing from.
+    try {
+        return CreateViewForChart(chartFactory_->CreateChartFromTemplate(*tmpl, results));
+    } catch (const EIniDataMissingException& e) {
+        std::string what = e.what();
+        if (!what.empty() && what.back() == '!') what.pop_back();
+        const std::string said = " not defined";
+        const bool saysIt = what.size() >= said.size() && what.compare(what.size() - said.size(), said.size(), said) == 0;
+        throw EIniFileException(what + (saysIt ? "" : said) + " in " + fileName);
+    } catch (const EBadIniData& e) {
+        throw EIniFileException(std::string(e.what()) + " not valid in " + fileName);
+    }
 }
 
 TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewForChart(std::unique_ptr<TSba_Chart> chart) {

@@ -60,7 +60,8 @@ public:
                                                    const std::string& title);
     // The data directory's Name + ".def"; nil when the first result's metadata has no data for
     // it. A name that is not one plain path component is a missing definition (logged).
-    // The template reader's errors pass on.
+    // The template reader's errors pass on; a key the definition lacks or holds a bad value of
+    // becomes EIniFileException "<key> not defined in <file>" or "<key> not valid in <file>".
     TComponentPtr<TSba_ChartView> CreateViewFromTemplateName(const std::string& name, const TSba_ResultArray& results);
     // Builds Chart and hands it to a new window of its type's class. A chart whose build raises
     // is freed; no data gives the window with its no-data display; any other attach error frees

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Chart.h"
 #include "ChartFixtures.h"
 #include "ChartRanges.h"
+#include "ChartText.h"
+#include "SysUtils.h"
 
 namespace sba {
 namespace {
@@ -83,6 +88,77 @@ TEST(ChartLayout, FixedRangeAndAutomaticMinimum) {
     EXPECT_EQ(c.LeftAxis.Maximum, 15);
 }
 
+// The extremes of a value axis with automatic ends: every point's marker stays inside the plot, the
+// axis begins on a labelled step (zero for values that do not go below it), counts get whole steps,
+// and neither a label of the axis nor a mark over a bar reaches the chart's title.
+TEST(ChartLayout, AutomaticValueAxesKeepEveryPointWholeAndLabelTheirFirstStep) {
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        bool bars;
+    } const cases[] = {
+        {"response times", {0.737, 1.2, 3.658, 2.915, 1.757}, false},
+        {"rates just above a step", {0.02, 0.4, 1.06, 1.08, 0.7}, false},
+        {"a plateau of users", {0, 1, 3, 5, 10, 10, 10, 6, 0}, false},
+        {"a few users", {0, 1, 2, 3, 2, 1}, false},
+        {"negative values", {-5, -1.5, -3, -1}, false},
+        {"values across zero", {-2.5, 4, 7.25}, false},
+        {"large counts", {1786, 1811, 1790}, true},
+        {"bars of a few users", {3, 1, 2}, true},
+    };
+    for (const Case& k : cases)
+        for (auto [w, h] : {std::pair{640, 400}, std::pair{780, 480}, std::pair{300, 150}}) {
+            SCOPED_TRACE(std::string(k.name) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            TChart c;
+            c.SetBounds(0, 0, w, h);
+            c.Title.Text = {"A title"};
+            TChartSeries* s = nullptr;
+            if (k.bars) {
+                auto* bar = c.AddSeries<TBarSeries>();
+                bar->Marks.Style = TSeriesMarksStyle::smsValue;
+                s = bar;
+            } else {
+                auto* line = c.AddSeries<TLineSeries>();
+                line->Pointer.Visible = true;
+                line->Pointer.HorizSize = line->Pointer.VertSize = 3;
+                s = line;
+            }
+            for (size_t i = 0; i < k.values.size(); ++i) s->AddXY(static_cast<double>(i), k.values[i]);
+            const TChartLayout l = c.LayOut(w, h);
+            const TRect& plot = l.ChartRect;
+            const TAxisLayout& axis = l.Axes[aidLeft];
+            const double low = *std::min_element(k.values.begin(), k.values.end());
+            for (size_t i = 0; i < k.values.size(); ++i) {
+                const int y = axis.ValueToPixel(k.values[i]);
+                if (k.bars) {
+                    const int markTop = y - s->Marks.ArrowLength - ChartTextExtent(FloatToStr(k.values[i]), s->Marks.Font).Height - 2;
+                    EXPECT_GE(markTop, plot.Top) << k.values[i];
+                } else {
+                    EXPECT_GE(y - 3, plot.Top) << k.values[i];
+                    EXPECT_LE(y + 3, plot.Bottom) << k.values[i];
+                }
+            }
+            ASSERT_FALSE(axis.LabelValues.empty());
+            EXPECT_EQ(axis.LabelValues.front(), low >= 0 ? std::max(0.0, axis.Min) : axis.Min) << axis.Min;
+            EXPECT_GE(axis.LabelValues.front(), low >= 0 ? 0 : -1e300) << "no label below zero for values above it";
+            const bool whole = std::all_of(k.values.begin(), k.values.end(), [](double v) { return v == std::trunc(v); });
+            if (whole) {
+                EXPECT_EQ(axis.Increment, std::trunc(axis.Increment)) << axis.Increment;
+            }
+            EXPECT_GE(axis.Increment, whole ? 1 : 0);
+            ASSERT_TRUE(l.TitleShown);
+            for (size_t i = 0; i < axis.LabelValues.size(); ++i) {
+                const int top = axis.ValueToPixel(axis.LabelValues[i]) -
+                                ChartTextExtent(axis.LabelTexts[i], c.LeftAxis.LabelsFont).Height / 2;
+                EXPECT_GE(top, l.TitleRect.Bottom) << axis.LabelTexts[i];
+            }
+            // The axis reads back the values' own range.
+            c.SetBounds(0, 0, w, h);
+            c.Repaint();
+            EXPECT_EQ(c.LeftAxis.Minimum, k.bars ? std::min(0.0, low) : low);
+        }
+}
+
 TEST(ChartLayout, LegendRowsAtTheBottomStopAtTheMaximum) {
     TChart c;
     c.SetBounds(0, 0, 300, 400);
@@ -152,8 +228,10 @@ TEST(ChartLayout, StartAndEndPositionsAndCustomAxis) {
     a->AddXY(0, 0);
     a->AddXY(1, 10);
     c.LeftAxis.EndPosition = 50;
+    c.LeftAxis.SetMinMax(0, 10);
     TChartAxis& custom = c.AddCustomAxis();
     custom.StartPosition = 50;
+    custom.SetMinMax(100, 200);
     auto* b = c.AddSeries<TLineSeries>();
     b->VertAxis = TVertAxis::aCustomVertAxis;
     b->CustomVertAxis = 0;

@@ -130,7 +130,8 @@ TEST(ComObject, SmartPointerCopiesMovesAndAdopts) {
         TComPtr<INamed> c = std::move(b);
         EXPECT_FALSE(b);
         EXPECT_EQ(a, c);
-        a = a;  // self-assignment keeps the object
+        const TComPtr<INamed>& itself = a;
+        a = itself;  // self-assignment keeps the object
         c = nullptr;
         INamed* out = nullptr;
         a->QueryInterface(INamed::InterfaceID, reinterpret_cast<void**>(&out));

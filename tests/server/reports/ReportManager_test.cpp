@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,48 @@ TEST_F(ReportManager, TemplateNamesOutsideTheDataDirectoryAndResultsNotOfTheSess
     int32_t count = -1;
     mgr_->GetSba_ReportCount(&count);
     EXPECT_EQ(count, 0);
+}
+
+// Graph definitions that lack what their graph needs are refused naming the file and what is wrong.
+TEST_F(ReportManager, DefinitionsThatLackWhatTheGraphNeedsAreRefusedNamingTheFileAndTheCause) {
+    const std::string event = "EventName=*DimName=VuserEvent_meter;\"End Time\"\n";
+    const std::string select = "NumSelectStrings=1\n[SelectString0]\nDimension=InOut Flag\nAggregateFunction=Sum\n";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string says;  // after the file's path
+    } cases[] = {
+        {"NoPoints", "[BasicInfo]\nChartGroup=Vusers\n" + event + "[Graph Definitions]\nMainFactTableName=VuserEvent_meter\n" + select,
+         "Granularity or group-by not defined in "},
+        {"UnknownGroup", "[BasicInfo]\nChartGroup=Nosuch\n" + event + "[Graph Definitions]\nMainFactTableName=VuserEvent_meter\n" + select,
+         "Unknown ChartGroup Nosuch in "},
+        {"NoFactTable", "[BasicInfo]\nChartGroup=Vusers\n" + event + "[Graph Definitions]\n" + select,
+         "MainFactTableName not defined in "},
+        {"BadDisplay", "[BasicInfo]\nChartGroup=Vusers\n" + event + "[Graph Definitions]\nMainFactTableName=VuserEvent_meter\n"
+         "DefaultDisplayType=Curve\n" + select,
+         "DefaultDisplayType not valid in "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = session_->DataDir() + c.name + ".def";
+        std::ofstream(file) << c.text;
+        TComPtr<ISba_Report> report;
+        EXPECT_LT(TryCreate(c.name, report), 0);
+        EXPECT_FALSE(report.Get());
+        const std::string text = TakeErrorInfoTexts().description;
+        EXPECT_EQ(text.substr(0, text.find(file)), c.says) << text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        fs::remove(file);
+    }
+    // The unknown group's refusal lists the groups there are.
+    const std::string file = session_->DataDir() + "UnknownGroup.def";
+    std::ofstream(file) << cases[1].text;
+    TComPtr<ISba_Report> report;
+    EXPECT_LT(TryCreate("UnknownGroup", report), 0);
+    const std::string text = TakeErrorInfoTexts().description;
+    EXPECT_NE(text.find(file + "; the groups are Transactions, WAN, Web,"), std::string::npos) << text;
+    EXPECT_NE(text.find(", Vusers,"), std::string::npos) << text;
+    fs::remove(file);
 }
 
 TEST_F(ReportManager, TheFilterStubsSucceedAndLeaveTheirOutValues) {

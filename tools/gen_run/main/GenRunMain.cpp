@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "GenKnobs.h"
 #include "GenRun.h"
 #include "GenTokenFile.h"
 #include "SysUtils.h"
@@ -13,10 +14,13 @@ void Usage() {
     std::puts(
         "usage: gen_run <run folder> [knob=value ...]\n"
         "       gen_run --tokens <file> <token count> [seed]\n"
-        "knobs: seed generation(6|7) groups vusers hosts start duration transactions iterations\n"
-        "       rendezvous monitors network timeouts wan(0|1) outputs(all or a comma list)\n"
-        "The manifest is written beside the run folder as <run folder>.manifest.ini.");
-    std::fputs("output kinds:", stdout);
+        "Writes a load-test run into the folder and its manifest beside it as\n"
+        "<run folder>.manifest.ini; the same knobs give the same bytes.\n"
+        "\n"
+        "knobs (numbers are whole; a knob \"from the seed\" takes a value drawn from the seed\n"
+        "unless given):");
+    std::fputs(sba::gen::KnobHelpText().c_str(), stdout);
+    std::fputs("\noutput kinds:", stdout);
     for (const auto& o : sba::gen::GenOutputs()) std::printf(" %s", o.name);
     std::puts("");
 }

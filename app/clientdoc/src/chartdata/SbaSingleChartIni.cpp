@@ -145,8 +145,15 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
         SetAbsoluteTime(ini.ReadBool(GD, "AbsoluteTime", false));
         if (ChartGroup.empty()) throw EIniDataMissingException("ChartGroup");
 
-        if (const TSba_GlobalMetaDataInfo* global = Result->GetGlobalMetaDataInfo())
+        if (const TSba_GlobalMetaDataInfo* global = Result->GetGlobalMetaDataInfo()) {
+            if (global->GroupNames.IndexOf(ChartGroup) < 0) {
+                std::string known;
+                for (int i = 0; i < global->GroupNames.Count(); ++i) known += (i ? ", " : "") + global->GroupNames[i];
+                throw EIniFileException("Unknown ChartGroup " + ChartGroup + " in " + defFile + "; the groups are " +
+                                        (known.empty() ? "none" : known));
+            }
             data.NamesMap.Assign(*global->GetNamesMap(ChartGroup));
+        }
 
         const std::string displayType = UpperCase(ini.ReadString(GD, "DefaultDisplayType", "Line"));
         if (displayType.empty()) throw EIniDataMissingException("DefaultDisplayType");

@@ -576,6 +576,8 @@ void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
         info.Layout = kCategoryLayout;
     } else {
         // The cross table: the first group-by gives the categories, the others the series.
+        // A single value needs a granularity or a group-by to spread it over points.
+        if (b == 0) throw EIniDataMissingException("Granularity or group-by");
         info.PointDimensions.Clear();
         info.SeriesDimensions.Clear();
         if (b > 0) info.PointDimensions.Add((*groupBy)[0]);

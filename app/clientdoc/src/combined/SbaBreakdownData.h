@@ -48,7 +48,7 @@ public:
     void BuildOverlay(const TDisplayOptions& options, TSba_SeriesInfoArray& infos) override;
 
     // View state 0, and the path dimension of the tree's kind leaves the current filter.
-    void ResetBreakdownFilter();
+    void ResetBreakdownFilter() override;
     // The nodes captioned like the measurement (its part before the last ":") that have a
     // breakdown; with CollectAll false the first one ends the search.
     bool FindActiveComponents(const std::string& measurementName, std::vector<TBreakdownComponent*>& nodes,
@@ -56,7 +56,7 @@ public:
     bool IsComponentActive(const std::string& measurementName);
     // Every component graph takes base graph 0's filter and additional group-by (without the
     // component path) after the filter window changed base graph 0.
-    void ApplyGroupByDialog();
+    void ApplyGroupByDialog() override;
 
     bool CanStandardize() override { return false; }
     bool CanFindCorrelation() override { return false; }

@@ -19,7 +19,7 @@ TOverlayDlg::TOverlayDlg(TComponent* owner) : TForm(owner) {
     HelpContext = kMergeHelpContext;
     BorderStyle = TFormBorderStyle::bsDialog;
     Position = TPosition::poScreenCenter;
-    const auto place = [this](auto* made, const char* name, TWinControl* parent) {
+    const auto place = [](auto* made, const char* name, TWinControl* parent) {
         made->Name = name;
         made->HelpContext = kMergeHelpContext;
         made->SetParent(parent);
