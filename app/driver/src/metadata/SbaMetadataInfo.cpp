@@ -1,17 +1,19 @@
 #include "SbaMetadataInfo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "SbaConstants.h"
 #include "SbaContinuousDimension.h"
 #include "SbaDiscreteDimension.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaRCDimensionData.h"
+#include "RegularFile.h"
+#include "SettingsLog.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
@@ -31,13 +33,20 @@ int32_t TruncTime(double value) {
     return static_cast<int32_t>(t);
 }
 
-// A cache is read only from a regular file that can be opened (a FIFO or a device would block or
-// give no ini text).
-bool ReadableCacheFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream probe(path, std::ios::binary);
-    return static_cast<bool>(probe);
+// The text of the cache file; false with Why set when there is none to read: empty Why for a
+// missing file, else what is wrong with what stands there (a link, a FIFO, a folder, binary bytes).
+bool ReadCacheText(const std::string& path, std::string& text, std::string& why) {
+    why.clear();
+    if (!ReadRegularFile(path, text, MaxSideFileBytes, false)) {
+        if (errno != ENOENT && errno != ENOTDIR) why = "it " + RegularFileRefusal(errno);
+        return false;
+    }
+    // Another encoding (UTF-16) or binary bytes are no cache of ours.
+    if (text.find('\0') != std::string::npos) {
+        why = "it is not a text file";
+        return false;
+    }
+    return true;
 }
 
 // The items of a "*DimName=" entry: separated by ";" or blanks, a double-quoted item may hold blanks.
@@ -104,34 +113,44 @@ std::string TSba_MetadataInfo::MetadataCacheName(const std::string& databasePath
 std::unique_ptr<TSba_MetadataInfo> TSba_MetadataInfo::CreateFromCache(const std::string& databasePath,
                                                                       TSba_DatabaseDataModule* database) {
     const std::string cacheName = MetadataCacheName(databasePath);
-    if (!ReadableCacheFile(cacheName)) return std::make_unique<TSba_MetadataInfo>(database);
-    std::unique_ptr<TSba_MetadataInfo> info(new TSba_MetadataInfo(TFromCache{}, database));
-    TMemIniFile ini(cacheName);
-    bool tableBegun = false;
-    if (info->ReadCache(ini, tableBegun)) {
-        info->fromCache_ = true;
-        info->ValuesFromRows = ini.ReadBool("General", "ValuesFromRows", false);
-    } else {
-        info->BuildFromDatabase(database);
+    std::string text, why;
+    if (ReadCacheText(cacheName, text, why)) {
+        std::unique_ptr<TSba_MetadataInfo> info(new TSba_MetadataInfo(TFromCache{}, database));
+        TMemIniFile ini;
+        ini.SetText(text);
+        if (info->ReadCache(ini, why)) {
+            info->fromCache_ = true;
+            info->ValuesFromRows = ini.ReadBool("General", "ValuesFromRows", false);
+            info->CacheOutOfDate = false;
+            return info;
+        }
     }
-    // A cache that held tables is not rewritten because it could not be read.
-    info->CacheOutOfDate = !tableBegun;
+    if (!why.empty())
+        WriteLogLine("The metadata cache " + cacheName + " cannot be read (" + why + "): it is rebuilt from the database",
+                     llWarning);
+    // A cache is made again from the database, and the next save writes it anew (what the damaged
+    // file held is not kept).
+    auto info = std::make_unique<TSba_MetadataInfo>(database);
+    info->rebuilt_ = !why.empty();
     return info;
 }
 
-bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, bool& tableBegun) {
-    tableBegun = false;
+bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, std::string& why) {
     try {
         metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
         metadataModule_->SetDatabase(database_);
-        const int32_t count = std::min(ini.ReadInteger("General", "TableCount", 2), MaxFactTables);
+        const int32_t listed = ini.ReadInteger("General", "TableCount", 2);
+        if (listed < 1) throw EIniFileException("[General] TableCount=" + IntToStr(listed) + " lists no table");
+        const int32_t count = std::min(listed, MaxFactTables);
         for (int32_t i = 0; i < count; ++i) {
-            tableBegun = true;
-            factTables_.push_back(
-                TSba_MainFactTableInfo::CreateFromIni(ini, TableSection(i), metadataModule_.get()));
+            const std::string section = TableSection(i);
+            if (ini.ReadString(section, "FactTableName", "").empty())
+                throw EIniFileException("[" + section + "] names no fact table");
+            factTables_.push_back(TSba_MainFactTableInfo::CreateFromIni(ini, section, metadataModule_.get()));
         }
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        why = e.what();
         factTables_.clear();
         metadataModule_.reset();
         return false;
@@ -140,11 +159,13 @@ bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, bool& tableBegun) {
 
 void TSba_MetadataInfo::SaveMetadataCache(const std::string& databasePath) {
     TMemIniFile ini(MetadataCacheName(databasePath));
+    if (rebuilt_) ini.Clear();
     ini.WriteInteger("General", "TableCount", Count());
     ini.WriteBool("General", "ValuesFromRows", ValuesFromRows);
     for (int32_t i = 0; i < Count(); ++i) factTables_[static_cast<size_t>(i)]->SaveToIni(ini, TableSection(i));
     ini.UpdateFile();
     CacheOutOfDate = false;
+    rebuilt_ = false;
 }
 
 // ---- Tables

@@ -142,7 +142,8 @@ TEST_F(MetadataCache, ReadsTablesAndDimensionKindsWithTheirDefaults) {
     EXPECT_EQ(info->GetFactTable(2), nullptr);
 }
 
-TEST_F(MetadataCache, NoTableLeavesTheCacheOutOfDate) {
+TEST_F(MetadataCache, NoTableIsNoCache) {
+    // Built from the database instead (here none: no table).
     for (const char* text : {"[General]\nTableCount=0\n", "[General]\nTableCount=-3\n[Table_0]\nFactTableName=X\n"}) {
         auto info = Read(text);
         EXPECT_EQ(info->Count(), 0) << text;
@@ -471,8 +472,8 @@ TEST_P(MetadataInfoDb, CacheRoundTripGivesTheSameContent) {
     EXPECT_FALSE(TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get())->ValuesFromRows);
 }
 
-TEST_P(MetadataInfoDb, UnreadableCacheFallsBackToTheDatabase) {
-    const char* const cases[] = {
+TEST_P(MetadataInfoDb, UnreadableCacheIsRebuiltFromTheDatabase) {
+    const std::string cases[] = {
         // Unknown kind.
         "[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
         "[Event_meter_Dim0]\nDimension=X\nDimensionTableName=Event_meter\nDimensionType=Fancy\n",
@@ -483,16 +484,42 @@ TEST_P(MetadataInfoDb, UnreadableCacheFallsBackToTheDatabase) {
         "[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
         "[Event_meter_Dim0]\nDimension=End Time\nDimensionTableName=Event_meter\nDimensionType=Continuous\n"
         "NumValues=1\nValues=1,2,3\n",
+        // Emptied, garbage, another encoding, no table, a listed table without its section.
+        "",
+        std::string("\x8f\x01\0[Table_0]\xff", 11),
+        std::string("\xff\xfe[\0G\0e\0n\0]\0", 12),
+        "[General]\nTableCount=-1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n",
+        "[General]\nTableCount=0\n",
+        "[General]\nTableCount=2\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n",
     };
-    for (const char* text : cases) {
+    for (const std::string& text : cases) {
         dir_.write("run.mtd", text);
         auto info = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
         ASSERT_EQ(info->Count(), 13) << text;
         EXPECT_FALSE(info->GetFactTable(0)->FromCache());
         EXPECT_NE(info->FindFactTable("Event_meter")->FindDimension("Event Name"), nullptr);
-        // The file is not rewritten on that account.
-        EXPECT_FALSE(info->CacheOutOfDate);
+        // The next save writes the cache anew, without what the damaged file held.
+        EXPECT_TRUE(info->CacheOutOfDate) << text;
+        info->SaveMetadataCache(DbPath());
+        const TMemIniFile written(dir_.file("run.mtd"));
+        EXPECT_EQ(written.ReadInteger("General", "TableCount", 0), 13) << text;
+        EXPECT_FALSE(written.SectionExists("Host_meter_Dim0")) << text;
+        auto again = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
+        EXPECT_TRUE(again->GetFactTable(0)->FromCache()) << text;
+        EXPECT_FALSE(again->CacheOutOfDate);
     }
+    if (GetParam().Server) return;
+    // A link in the cache's place is not read through, and the rebuilt cache replaces the link.
+    auto built = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
+    dir_.write("elsewhere.mtd", "[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n");
+    std::filesystem::remove(dir_.file("run.mtd"));
+    std::filesystem::create_symlink(dir_.file("elsewhere.mtd"), dir_.file("run.mtd"));
+    auto linked = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
+    EXPECT_EQ(linked->Count(), 13);
+    EXPECT_TRUE(linked->CacheOutOfDate);
+    linked->SaveMetadataCache(DbPath());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("run.mtd")));
+    EXPECT_EQ(TMemIniFile(dir_.file("elsewhere.mtd")).ReadInteger("General", "TableCount", 0), 1);
 }
 
 TEST_P(MetadataInfoDb, MissingOrSpecialCacheFilesBuildFromTheDatabase) {
