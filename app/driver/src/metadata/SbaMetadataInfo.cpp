@@ -35,10 +35,14 @@ int32_t TruncTime(double value) {
 
 // The text of the cache file; false with Why set when there is none to read: empty Why for a
 // missing file, else what is wrong with what stands there (a link, a FIFO, a folder, binary bytes).
-bool ReadCacheText(const std::string& path, std::string& text, std::string& why) {
+// Regular is false when what stands there is no regular file of its own.
+bool ReadCacheText(const std::string& path, std::string& text, std::string& why, bool& regular) {
     why.clear();
+    regular = true;
     if (!ReadRegularFile(path, text, MaxSideFileBytes, false)) {
-        if (errno != ENOENT && errno != ENOTDIR) why = "it " + RegularFileRefusal(errno);
+        const int error = errno;
+        regular = error != ELOOP && error != EISDIR && error != ENODEV;
+        if (error != ENOENT && error != ENOTDIR) why = "it " + RegularFileRefusal(error);
         return false;
     }
     // Another encoding (UTF-16) or binary bytes are no cache of ours.
@@ -114,11 +118,12 @@ std::unique_ptr<TSba_MetadataInfo> TSba_MetadataInfo::CreateFromCache(const std:
                                                                       TSba_DatabaseDataModule* database) {
     const std::string cacheName = MetadataCacheName(databasePath);
     std::string text, why;
-    if (ReadCacheText(cacheName, text, why)) {
+    bool regular = true, listsTables = true;
+    if (ReadCacheText(cacheName, text, why, regular)) {
         std::unique_ptr<TSba_MetadataInfo> info(new TSba_MetadataInfo(TFromCache{}, database));
         TMemIniFile ini;
         ini.SetText(text);
-        if (info->ReadCache(ini, why)) {
+        if (info->ReadCache(ini, why, listsTables)) {
             info->fromCache_ = true;
             info->ValuesFromRows = ini.ReadBool("General", "ValuesFromRows", false);
             info->CacheOutOfDate = false;
@@ -128,19 +133,24 @@ std::unique_ptr<TSba_MetadataInfo> TSba_MetadataInfo::CreateFromCache(const std:
     if (!why.empty())
         WriteLogLine("The metadata cache " + cacheName + " cannot be read (" + why + "): it is rebuilt from the database",
                      llWarning);
-    // A cache is made again from the database, and the next save writes it anew (what the damaged
-    // file held is not kept).
+    // A cache is made again from the database. A file of the cache's own that held tables is not
+    // rewritten on that account when the session closes (an older session's cache waits for its
+    // upgrade, which removes it); one that lists none, and what stands in the place of a file (a
+    // link, a FIFO), are written over as a missing cache is. A save of the session writes the cache
+    // anew, without what the damaged file held.
     auto info = std::make_unique<TSba_MetadataInfo>(database);
     info->rebuilt_ = !why.empty();
+    if (!why.empty() && regular && listsTables) info->CacheOutOfDate = false;
     return info;
 }
 
-bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, std::string& why) {
+bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, std::string& why, bool& listsTables) {
     try {
         metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
         metadataModule_->SetDatabase(database_);
         const int32_t listed = ini.ReadInteger("General", "TableCount", 2);
-        if (listed < 1) throw EIniFileException("[General] TableCount=" + IntToStr(listed) + " lists no table");
+        listsTables = listed >= 1;
+        if (!listsTables) throw EIniFileException("[General] TableCount=" + IntToStr(listed) + " lists no table");
         const int32_t count = std::min(listed, MaxFactTables);
         for (int32_t i = 0; i < count; ++i) {
             const std::string section = TableSection(i);

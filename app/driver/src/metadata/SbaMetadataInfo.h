@@ -25,8 +25,10 @@ public:
     // From the metadata cache file of DatabasePath when it is a plain text file that reads as a cache
     // (every table it lists named, its dimensions of known kinds); otherwise from the database. A
     // file that stands there but cannot be read (empty, binary, a link, a FIFO, no table) is named
-    // in the settings log and rebuilt: CacheOutOfDate is set, and the next save writes the cache
-    // anew. Never raises for the file's content.
+    // in the settings log and rebuilt. CacheOutOfDate is set for a missing cache, for one that lists
+    // no table and for what is no regular file (a link, a FIFO), not for a file that held tables;
+    // whichever save comes next writes the cache anew, without what stood there. Never raises for
+    // the content.
     static std::unique_ptr<TSba_MetadataInfo> CreateFromCache(const std::string& databasePath,
                                                               TSba_DatabaseDataModule* database);
     ~TSba_MetadataInfo();
@@ -101,8 +103,9 @@ private:
         int32_t ResultId;
     };
     void BuildFromDatabase(TSba_DatabaseDataModule* database, const TMerge* merge = nullptr);
-    // False with Why set when the cache cannot be read (the tables read so far are freed).
-    bool ReadCache(TCustomIniFile& ini, std::string& why);
+    // False with Why set when the cache cannot be read (the tables read so far are freed);
+    // ListsTables tells whether its count lists any.
+    bool ReadCache(TCustomIniFile& ini, std::string& why, bool& listsTables);
     // Event_meter's "Father ID" from the holder's used indexes or, without one, from the database.
     void LoadFatherIds(const TSba_RCDimensionData* holder);
     bool fromCache_ = false;  // the tables were read from the cache file

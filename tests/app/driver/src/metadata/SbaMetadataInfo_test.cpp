@@ -473,33 +473,40 @@ TEST_P(MetadataInfoDb, CacheRoundTripGivesTheSameContent) {
 }
 
 TEST_P(MetadataInfoDb, UnreadableCacheIsRebuiltFromTheDatabase) {
-    const std::string cases[] = {
+    const struct {
+        std::string text;
+        bool listsTables;
+    } cases[] = {
         // Unknown kind.
-        "[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
-        "[Event_meter_Dim0]\nDimension=X\nDimensionTableName=Event_meter\nDimensionType=Fancy\n",
+        {"[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
+         "[Event_meter_Dim0]\nDimension=X\nDimensionTableName=Event_meter\nDimensionType=Fancy\n",
+         true},
         // A damaged section: no table name.
-        "[General]\nTableCount=2\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n"
-        "[Table_1]\nFactTableName=Host_meter\nDimensionCount=1\n[Host_meter_Dim0]\nDimension=Host Name\n",
+        {"[General]\nTableCount=2\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n"
+         "[Table_1]\nFactTableName=Host_meter\nDimensionCount=1\n[Host_meter_Dim0]\nDimension=Host Name\n",
+         true},
         // Ranges that are no pairs.
-        "[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
-        "[Event_meter_Dim0]\nDimension=End Time\nDimensionTableName=Event_meter\nDimensionType=Continuous\n"
-        "NumValues=1\nValues=1,2,3\n",
+        {"[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
+         "[Event_meter_Dim0]\nDimension=End Time\nDimensionTableName=Event_meter\nDimensionType=Continuous\n"
+         "NumValues=1\nValues=1,2,3\n",
+         true},
         // Emptied, garbage, another encoding, no table, a listed table without its section.
-        "",
-        std::string("\x8f\x01\0[Table_0]\xff", 11),
-        std::string("\xff\xfe[\0G\0e\0n\0]\0", 12),
-        "[General]\nTableCount=-1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n",
-        "[General]\nTableCount=0\n",
-        "[General]\nTableCount=2\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n",
+        {"", true},
+        {std::string("\x8f\x01\0[Table_0]\xff", 11), true},
+        {std::string("\xff\xfe[\0G\0e\0n\0]\0", 12), true},
+        {"[General]\nTableCount=-1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n", false},
+        {"[General]\nTableCount=0\n", false},
+        {"[General]\nTableCount=2\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n", true},
     };
-    for (const std::string& text : cases) {
+    for (const auto& [text, listsTables] : cases) {
         dir_.write("run.mtd", text);
         auto info = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
         ASSERT_EQ(info->Count(), 13) << text;
         EXPECT_FALSE(info->GetFactTable(0)->FromCache());
         EXPECT_NE(info->FindFactTable("Event_meter")->FindDimension("Event Name"), nullptr);
-        // The next save writes the cache anew, without what the damaged file held.
-        EXPECT_TRUE(info->CacheOutOfDate) << text;
+        // A file that held tables is not rewritten on that account; a save writes the cache anew,
+        // without what the damaged file held.
+        EXPECT_EQ(info->CacheOutOfDate, !listsTables) << text;
         info->SaveMetadataCache(DbPath());
         const TMemIniFile written(dir_.file("run.mtd"));
         EXPECT_EQ(written.ReadInteger("General", "TableCount", 0), 13) << text;
