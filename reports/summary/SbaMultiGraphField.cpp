@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "AdoDataSet.h"
+#include "ChartTextCap.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "PathNames.h"
@@ -167,6 +168,14 @@ void TSba_MultiGraphField::LoadFromIni(const TCustomIniFile& ini, const std::str
     for (int32_t r = 0; r < rowCount; ++r)
         Rows.push_back(SplitSummaryRowText(ini.ReadString(s, "RowNo" + std::to_string(r), ""), ColumnHeaders.size(),
                                            delimiter));
+}
+
+void TSba_MultiGraphField::CapCellTexts(TChartTextCap& cap) {
+    for (std::string& header : ColumnHeaders) header = cap(std::move(header));
+    for (auto& row : Rows)
+        for (std::string& cell : row) cell = cap(std::move(cell));
+    for (std::string* text : {&HeadrColor, &EvenColor, &UnEvenColor, &LinkStringHead, &LinkStringTail, &TEndingline})
+        *text = cap(std::move(*text));
 }
 
 void TSba_MultiGraphField::SaveToIni(TCustomIniFile& ini, const std::string& s) {

@@ -402,6 +402,29 @@ TEST_F(SummaryDataTest, CountsBeyondTheFileAndSizesBeyondAPageAreRefusedNamingTh
     EXPECT_EQ(doc->Notes()->Count(), 1);
 }
 
+// Texts of a definition are cut to what a chart text may hold (never inside a UTF-8 sequence),
+// so that a huge caption makes no huge page.
+TEST_F(SummaryDataTest, TextsOfTheDefinitionAreCutToTheChartTextCap) {
+    const std::string huge(1 << 20, 'C');
+    const std::string accented = std::string(4095, 'n') + "\xc3\xa9\xc3\xa9";
+    const auto doc = Load("[SummaryData]\nNumberOfLine=2\nNotes=1\n[Notes]\nNotes0=" + huge + "\n" +
+                          "[Line0]\nFieldCount=1\nbgcolor=" + huge + "\n" + Header("Line0_Field0", huge, "alt=" + huge + "\n") +
+                          "[Line1]\nFieldCount=1\n[Line1_Field0]\nFieldType=6\nFieldName=" + accented +
+                          "\nRowCount=1\nColCount=2\nRowNo0=" + huge + ",b\n");
+    ASSERT_EQ(doc->LineCount(), 2);
+    TSba_SummaryField* caption = doc->GetLine(0)->GetField(0);
+    EXPECT_EQ(caption->FieldName, std::string(4096, 'C'));
+    EXPECT_EQ(caption->alt.size(), 4096u);
+    EXPECT_EQ(doc->GetLine(0)->bgcolor.size(), 4096u);
+    EXPECT_EQ(doc->Notes()->Strings(0).size(), 4096u);
+    auto* grid = dynamic_cast<TSba_GridField*>(doc->GetLine(1)->GetField(0));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->FieldName, std::string(4095, 'n') + "\xc3\xa9");
+    EXPECT_EQ(grid->Cell(0, 0).size(), 4096u);
+    EXPECT_EQ(grid->Cell(1, 0), "b");
+    EXPECT_LT(doc->GetPageHTML(nullptr, dir.str() + "/", "IE").size(), 100000u);
+}
+
 // ---- The filtered duration
 
 TEST_F(SummaryDataTest, TheFilteredDuration) {
