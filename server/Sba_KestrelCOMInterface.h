@@ -36,7 +36,8 @@ public:
     // The windows of the reports of Result (of every report with All) and the cached template
     // graphs go: the result, or the whole database with All, is about to go.
     void ReleaseGraphsOf(const TSba_Result* result, bool all);
-    // Keeps Summary (owned; nil: none) and publishes it to the report processors.
+    // Keeps Summary (owned; nil: none) and publishes it to the report processors; a summary that
+    // could not be read is forgotten.
     void SetSummaryData(std::unique_ptr<TSba_SummaryData> summary);
     void FreeSummaryData();
     TSba_SummaryData* SummaryData() const { return summary_.get(); }
@@ -107,6 +108,8 @@ private:
     std::vector<std::string> openFailures_;
     std::set<int32_t> keptGraphs_;
     std::unique_ptr<TSba_SummaryData> summary_;
+    // Why the opening found no summary it could read (the file and the reason); empty otherwise.
+    std::string summaryFailure_;
     bool summaryOutdated_ = false;
     bool initialized_ = false;
     // What Initialize published, so that teardown clears only what is still its own.

@@ -181,7 +181,10 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
         frames.SaveToFile(fileName);
 
         const std::string source = GetHtmlPath();
-        if (!SummaryData) WriteWelcomePage(folder + "/summary.html");
+        if (!SummaryData) {
+            if (SummaryFailure.empty()) WriteWelcomePage(folder + "/summary.html");
+            else WriteSummaryFailurePage(folder + "/summary.html");
+        }
         for (const char* support : kHtmlReportSupportFiles)
             if (FileExists(source + support) && !CopyFileClearAttr(source + support, folder + "/" + support, false))
                 throw EOutputError(folder + "/" + support, std::strerror(errno));
@@ -220,7 +223,8 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
             contents.Add(4, "</td>");
             contents.Add(4, "<td>");
             contents.Add(3, "<p><a class=\"treelink\" href=\"summary.html\" target=\"Main_Frame\"><span class=\"text_em\">" +
-                                LoadSbaText(SummaryData ? kSummaryText : kWelcomeText) + "</span></a></p>");
+                                LoadSbaText(SummaryData || !SummaryFailure.empty() ? kSummaryText : kWelcomeText) +
+                                "</span></a></p>");
             contents.Add(0, "</td>");
             contents.Add(3, "</tr>");
             AddSpacerRow(contents, "sp_10px_row");
@@ -293,6 +297,24 @@ void TSba_ReportGen::WriteWelcomePage(const std::string& fileName) {
                     Format("%0:s%1:s%2:s%3:s", {LoadSbaText(kClickOnReportsText), LoadSbaText(kHtmlVersionText),
                                                 HtmlEscape(title), LoadSbaText(kReportsText)}) +
                     "</p>");
+    page.Add(0, "</body>");
+    page.Add(0, "</html>");
+    page.SaveToFile(fileName);
+}
+
+void TSba_ReportGen::WriteSummaryFailurePage(const std::string& fileName) {
+    const std::string title = LoadSbaText(kAnalysisSummaryReportText);
+    THtmlReportLines page;
+    page.Add(0, "<html>");
+    page.Add(0, "<head>");
+    page.Add(0, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
+    page.Add(0, "<title>" + HtmlEscape(title) + "</title>");
+    AddMetaLines(page);
+    page.Add(0, "<link href=\"Properties.css\" rel=\"stylesheet\" type=\"text/css\" media=\"all\">");
+    page.Add(0, "</head>");
+    page.Add(0, "<body bgcolor=\"#FFFFFF\">");
+    page.Add(0, "<h1>" + HtmlEscape(title) + "</h1>");
+    page.Add(0, "<p>The summary could not be read: " + HtmlEscape(SummaryFailure) + "</p>");
     page.Add(0, "</body>");
     page.Add(0, "</html>");
     page.SaveToFile(fileName);

@@ -53,7 +53,11 @@ public:
     bool WriteHtmlReport(const std::string& fileName, bool showProgress, const std::string& browserKind);
     // Why the last WriteHtmlReport answered false (the file and the reason).
     std::string ErrorText;
+    // Without SummaryData: why the session's summary could not be read (the file and the reason);
+    // the summary page then says so instead of welcoming.
+    std::string SummaryFailure;
     void WriteWelcomePage(const std::string& fileName);
+    void WriteSummaryFailurePage(const std::string& fileName);
 };
 
 // The report folder of a frameset page: its folder (up to the last "\" or "/") + its name without
