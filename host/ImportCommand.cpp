@@ -21,6 +21,7 @@
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "FoundationInit.h"
+#include "ImportOutcome.h"
 #include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
@@ -28,6 +29,7 @@
 #include "SbaImportSummary.h"
 #include "SbaNewSessionConfig.h"
 #include "SbaResultMgr.h"
+#include "SbaServerDatabase.h"
 #include "SbaSessionLock.h"
 #include "SessionClient.h"
 #include "SessionRowCounts.h"
@@ -101,6 +103,9 @@ std::string NewImportErrorLog(const std::vector<std::string>& before, const std:
     return found.empty() ? std::string() : found.back();
 }
 
+// The first line of a text: the reason a server gives may run on with details and hints.
+std::string FirstLineOf(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
 // The lines of an import error log after its header line.
 std::vector<std::string> ErrorLogLines(const std::string& log) {
     std::vector<std::string> lines;
@@ -118,8 +123,18 @@ std::vector<std::string> ErrorLogLines(const std::string& log) {
 void PrintFileProblems(const std::string& errorLog) {
     if (errorLog.empty()) return;
     std::vector<std::string> problems;
-    for (const std::string& line : ErrorLogLines(errorLog))
+    std::vector<std::string> refused;  // statements the database refused: their rows are missing
+    for (const std::string& line : ErrorLogLines(errorLog)) {
         if (line.compare(0, 7, "File :<") == 0) problems.push_back(line);
+        if (line.compare(0, 6, "75018 ") == 0) refused.push_back(line);
+    }
+    if (!refused.empty()) {
+        for (const std::string& line : refused) std::fprintf(stderr, "sba import: %s\n", line.c_str());
+        if (problems.empty()) {
+            std::fprintf(stderr, "sba import: import error log %s\nsba import: the result is incomplete\n", errorLog.c_str());
+            return;
+        }
+    }
     if (problems.empty()) {
         std::fprintf(stderr, "sba import: import error log %s\n", errorLog.c_str());
         return;
@@ -185,7 +200,9 @@ std::vector<std::string> SessionCompanions(const std::string& sessionFile) {
 }
 
 // Removes what a killed first import left of a new session: its database (a file or a server
-// database), the companions and the marker. EInOutError when a file stays.
+// database), its session file, the companions and the marker. EInOutError when a file stays;
+// Exception, with nothing removed, when the server database the marker names is not the one that
+// import made.
 void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_ImportMarker& marker,
                                   const DBConfigRec& sessionConfig) {
     DBConfigRec config = sessionConfig;
@@ -196,8 +213,15 @@ void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_Imp
     if (config.DBType == 2 && !config.DataBaseName.empty()) {
         TSba_DatabaseDataModule db(config);
         db.SetHideSqlErrors(true);
+        const std::string refusal = RefusedFirstImportDrop(db, config.DataBaseName, marker.DataBaseId,
+                                                           fs::absolute(sessionFile).lexically_normal().string());
+        if (!refusal.empty())
+            throw Exception("the database the import marker " + TSba_ImportMarker::FileName(sessionFile) +
+                            " names was not dropped: " + refusal + "; nothing was removed");
         db.DropDatabase("");
     }
+    std::error_code noFile;
+    if (fs::exists(sessionFile, noFile) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
     for (const std::string& path : SessionCompanions(sessionFile)) {
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !DeleteTree(path))
@@ -376,8 +400,34 @@ struct TImportPaths {
     std::string Database;  // of the file kinds
 };
 
-// The paths of the request, or why there are none ("" when all is well).
+// Text for a message: control characters as "\x" + two hex digits.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7f) {
+            out += c;
+            continue;
+        }
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", u);
+        out += code;
+    }
+    return out;
+}
+
+bool HoldsControlCharacter(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+// The paths of the request, or why there are none ("" when all is well). The session file keeps
+// the server's name and the paths one line each: none of them may hold a line end.
 std::string ResolveImportPaths(const TImportRequest& request, TImportPaths& paths) {
+    if (HoldsControlCharacter(request.Server))
+        return "the server name \"" + Printable(request.Server) + "\" holds a control character";
+    for (const std::string* path : {&request.Folder, &request.Session})
+        if (path->find_first_of("\r\n") != std::string::npos)
+            return "the path \"" + Printable(*path) + "\" holds a line end, which a session file cannot keep";
     std::error_code ec;
     if (!fs::is_directory(request.Folder, ec)) return "no result folder " + request.Folder;
     std::vector<fs::path> results;
@@ -393,6 +443,9 @@ std::string ResolveImportPaths(const TImportRequest& request, TImportPaths& path
     if (IsWithin(paths.SessionFolder, paths.ResultFolder))
         return "the session folder " + paths.SessionFolder.string() + " is the result folder " +
                paths.ResultFolder.string() + " or lies inside it";
+    // The result file's folder, as the session file lists it.
+    if (paths.ResultFile.find_first_of("\r\n") != std::string::npos)
+        return "the path \"" + Printable(paths.ResultFile) + "\" holds a line end, which a session file cannot keep";
     paths.Name = paths.SessionFolder.filename().string();
     paths.SessionFile = (paths.SessionFolder / (paths.Name + ".sba")).string();
     paths.Database = (paths.SessionFolder / (paths.Name + ".mdb")).string();
@@ -527,8 +580,6 @@ private:
     bool RemoveKilledFirstImport() {
         const std::string& sessionFile = paths_.SessionFile;
         try {
-            std::error_code ec;
-            if (fs::exists(sessionFile, ec) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
             RemoveInterruptedFirstImport(sessionFile, firstMarker_, mgr_->DBConfig);
             std::fprintf(stderr, "sba import: the leftovers of an interrupted first import of %s were removed\n",
                          sessionFile.c_str());
@@ -552,7 +603,9 @@ private:
 
     bool OpenSession() {
         std::string answer;
-        if (client_.OpenSession(paths_.SessionFolder.string(), answer) && answer.empty()) {
+        const bool called = client_.OpenSession(paths_.SessionFolder.string(), answer);
+        if (called) client_.PrintOpenNotices("import");
+        if (called && answer.empty()) {
             // What an existing session could not re-create is named; its files stay as they are.
             if (!client_.ReadOpenFailures()) return Stop(ExitFailed, client_.Error + DiscardNewSession());
             client_.PrintOpenFailures("import");
@@ -576,11 +629,21 @@ private:
             const TProgressWatcher watcher(*client_.Results, progress_, TWatchedCall::Import);
             hr = client_.Results->AddSba_Result(WideString(paths_.ResultFile).Get(), imported.PutOut());
         }
-        errorLog_ = NewImportErrorLog(logsBefore, paths_.ResultFolder.string() + "/");
+        // The result manager names the log of this import; imports in other processes write theirs
+        // into the same folder meanwhile.
+        std::string failure;
+        if (const TComPtr<ISba_ImportOutcome> outcome = client_.Results.As<ISba_ImportOutcome>()) {
+            WideString log, why;
+            if (SUCCEEDED(outcome->GetLastImportErrorLog(log.PutOut()))) errorLog_ = log.ToUtf8();
+            if (SUCCEEDED(outcome->GetLastImportFailure(why.PutOut()))) failure = FirstLineOf(why.ToUtf8());
+        } else {
+            errorLog_ = NewImportErrorLog(logsBefore, paths_.ResultFolder.string() + "/");
+        }
         if (imported) return true;
         const bool cancelled = interrupted;
         std::string text = "the result " + paths_.ResultFile + " was not imported";
         if (cancelled) text += ": Analysis of result directory " + paths_.ResultFile + " aborted by user";
+        else if (!failure.empty()) text += ": " + failure;
         if (FAILED(hr)) text += ": " + CallFailure("AddSba_Result", hr);
         // The result manager keeps a first import's marker once a connection to the server logged in.
         if (!existing_ && config_.DBType == 2 && !TSba_ImportMarker::Exists(paths_.SessionFile))
@@ -631,19 +694,39 @@ private:
 
     // The rows per table, read from the saved database.
     bool PrintRows() {
+        const TMemIniFile saved(paths_.SessionFile);
+        config_.DataBaseName = saved.ReadString(Workspace, "DataBaseName", config_.DataBaseName);
         try {
-            config_.DataBaseName = TMemIniFile(paths_.SessionFile).ReadString(Workspace, "DataBaseName", config_.DataBaseName);
+            TSba_DatabaseDataModule db(config_);
+            if (!db.Connect(false)) throw Exception(db.LastError());
             std::printf("Imported %s into %s (session %s)\n", paths_.ResultFile.c_str(),
                         config_.DBType == 2 ? config_.DataBaseName.c_str() : paths_.Database.c_str(),
                         paths_.SessionFile.c_str());
-            TSba_DatabaseDataModule db(config_);
-            if (!db.Connect(false)) throw Exception(db.LastError());
             PrintRowsPerTable(db, heldRows_ ? &*heldRows_ : nullptr);
             std::fflush(stdout);
             PrintFileProblems(errorLog_);
         } catch (const std::exception& e) {
             std::fflush(stdout);
-            return Stop(ExitFailed, "the result was imported, but its rows cannot be counted: " + std::string(e.what()));
+            if (existing_)
+                return Stop(ExitFailed, "the result was imported, but its rows cannot be counted: " + std::string(e.what()));
+            // A first import whose database cannot be read now (its server went away meanwhile) is
+            // no session: it goes as a failed one does, its database marked for the next import.
+            TSba_ImportMarker marker;
+            marker.ResultID = 0;
+            marker.NewSession = true;
+            marker.DBType = config_.DBType;
+            marker.CurrServer = config_.CurrServer;
+            marker.DataBaseName = config_.DataBaseName;
+            marker.DataBaseId = saved.ReadString(Workspace, "DataBaseId", "");
+            std::string text = "the first import of " + paths_.ResultFile + " is taken back: its database cannot be read: " +
+                               e.what();
+            try {
+                if (config_.DBType == 2) marker.Write(paths_.SessionFile);
+            } catch (const std::exception& m) {
+                text += std::string("; the import marker was not written: ") + m.what();
+            }
+            madeFolder_.Keep = false;
+            return Stop(ExitFailed, text + DiscardNewSession());
         }
         return true;
     }

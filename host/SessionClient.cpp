@@ -109,6 +109,15 @@ bool TSessionClient::ReadOpenFailures() {
     return true;
 }
 
+void TSessionClient::PrintOpenNotices(const char* command) {
+    TComPtr<ISba_SessionOpenFailures> failures = Session ? Session.As<ISba_SessionOpenFailures>() : nullptr;
+    WideString text;
+    if (!failures || FAILED(failures->GetOpenNotices(text.PutOut()))) return;
+    std::istringstream lines(text.ToUtf8());
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) std::fprintf(stderr, "sba %s: %s\n", command, line.c_str());
+}
+
 void TSessionClient::PrintOpenFailures(const char* command) const {
     for (const std::string& line : OpenFailures) std::fprintf(stderr, "sba %s: %s\n", command, line.c_str());
 }
@@ -123,6 +132,7 @@ int TSessionClient::CreateAndOpen(const std::string& folder, const char* command
     if (!Create()) return 3;
     std::string answer;
     if (!OpenSession(folder, answer)) return 3;
+    PrintOpenNotices(command);
     if (answer == "No sba file") {
         Error = answer + " in " + folder;
         return 2;

@@ -44,6 +44,10 @@ public:
     std::vector<std::string> OpenFailures;
     // Each open failure on stderr as "sba <command>: <line>".
     void PrintOpenFailures(const char* command) const;
+    // After an opening, whether it succeeded or not: what it did or left alone beside the session
+    // (an interrupted upgrade, a staging folder that is no copy of ours), each on stderr as
+    // "sba <command>: <line>". They fail nothing; a call that fails prints nothing.
+    void PrintOpenNotices(const char* command);
     // "graph <id>: <title> (<n> measurements)"; false with Error set when a call fails.
     bool DescribeReport(ISba_Report& report, std::string& line);
     // The report with that ID, nil when none (Error set when a call fails).

@@ -76,6 +76,7 @@ int SessionCommand(const std::vector<std::string>& args) {
     std::printf("version: %s\n", version == 0 ? "current" : version == -1 ? "older" : "none");
     std::string answer;
     if (!client.OpenSession(folder, answer)) return Fail(ExitFailed, client.Error);
+    client.PrintOpenNotices("session");
     if (answer == "No sba file") return Fail(ExitBadInput, answer + " in " + folder);
     if (!answer.empty()) return Fail(ExitFailed, answer + ": " + folder);
     if (!client.ReadOpenFailures()) return Fail(ExitFailed, client.Error);

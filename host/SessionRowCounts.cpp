@@ -7,9 +7,12 @@
 #include "AdoDataSet.h"
 #include "ConnectionString.h"
 #include "DbTypes.h"
+#include "RegularFile.h"
 #include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaKeptParts.h"
+#include "SbaLoaderDataHandler.h"
+#include "SbaSettings.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -81,11 +84,33 @@ void TRowsHeldBefore::Count() {
     }
 }
 
+namespace {
+
+// The spellings of the tables the template schema makes and of the table the import adds, by their
+// lower case: a server lists every name in lower case, the file kind as the schema spells it.
+void AddSchemaSpellings(std::map<std::string, std::string>& names) {
+    std::string schema;
+    if (!ReadRegularFile(GetDataPath() + "loader.sql", schema)) schema.clear();
+    const std::string create = "CREATE TABLE [";
+    for (size_t at = schema.find(create); at != std::string::npos; at = schema.find(create, at)) {
+        at += create.size();
+        const size_t end = schema.find(']', at);
+        if (end == std::string::npos) break;
+        const std::string name = schema.substr(at, end - at);
+        names.emplace(LowerCase(name), name);
+    }
+    names.emplace(LowerCase(PercentileTableName), PercentileTableName);
+}
+
+}  // namespace
+
 void PrintRowsPerTable(TSba_DatabaseDataModule& db, TRowsHeldBefore* held) {
     TAdoConnection& connection = db.Connection();
     std::map<std::string, std::string> catalogued;
     for (auto names = connection.ExecuteQuery("SELECT DISTINCT [Table Name] FROM [MetaData]"); !names->Eof(); names->Next())
         catalogued.emplace(LowerCase(names->Fields(0).AsString()), names->Fields(0).AsString());
+    // The catalogue's spelling first, as the file kind prints it.
+    if (db.DBType() == 2) AddSchemaSpellings(catalogued);
     const std::map<std::string, THeldRows> none;
     const std::map<std::string, THeldRows>& before = held ? held->Tables() : none;
     for (const std::string& table : connection.GetTableNames()) {

@@ -35,6 +35,9 @@ public:
     TSba_ChartViewFactory& ViewFactory() { return *factory_; }
     // The ID of the next report.
     int32_t NextReportID() { return ++lastId_; }
+    // The last ID given, and the count set back to it after an opening that is taken back.
+    int32_t LastReportID() const { return lastId_; }
+    void SetLastReportID(int32_t id) { lastId_ = id; }
     int32_t ReportCount() const { return static_cast<int32_t>(reports_.size()); }
     // EListError outside the list.
     TSbaCOM_Report& Report(int32_t index) const;

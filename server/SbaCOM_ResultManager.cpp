@@ -91,6 +91,8 @@ HRESULT TSbaCOM_ResultManager::AddSba_Result(BSTR ResultPath, IDispatch** Value)
         const std::string path = BstrToUtf8(ResultPath);
         WriteLogLine("TSbaCOM_ResultManager.AddSba_Result - begin", 3);
         WriteLogLine("Path: " + path, 4);
+        lastImportFailure_.clear();
+        lastImportErrorLog_.clear();
         try {
             TComPtr<TSbaCOM_Result> object = NewComObject<TSbaCOM_Result>();
             TSba_Result* result = nullptr;
@@ -104,9 +106,11 @@ HRESULT TSbaCOM_ResultManager::AddSba_Result(BSTR ResultPath, IDispatch** Value)
                 try {
                     result = resultMgr_->AddResult(path);
                 } catch (...) {
+                    lastImportErrorLog_ = resultMgr_->LastImportError;
                     CloseProgress();
                     throw;
                 }
+                lastImportErrorLog_ = resultMgr_->LastImportError;
                 CloseProgress();
             }
             // No database to import into is a failed import as well.
@@ -122,9 +126,22 @@ HRESULT TSbaCOM_ResultManager::AddSba_Result(BSTR ResultPath, IDispatch** Value)
                 *Value = dispatch;
             }
         } catch (const std::exception& e) {
+            lastImportFailure_ = e.what();
             WriteLogLine(std::string("AddSba_Result ") + e.what(), 3);
         }
         WriteLogLine("TSbaCOM_ResultManager.AddSba_Result - end", 3);
+    }, Value);
+}
+
+HRESULT TSbaCOM_ResultManager::GetLastImportFailure(BSTR* Value) {
+    return Guard(ISba_ImportOutcome::InterfaceID, [&] {
+        if (Value) *Value = BstrFromUtf8(lastImportFailure_);
+    }, Value);
+}
+
+HRESULT TSbaCOM_ResultManager::GetLastImportErrorLog(BSTR* Value) {
+    return Guard(ISba_ImportOutcome::InterfaceID, [&] {
+        if (Value) *Value = BstrFromUtf8(lastImportErrorLog_);
     }, Value);
 }
 

@@ -4,9 +4,11 @@
 // is served inside the import's wait loop, so it may poll the progress and cancel meanwhile) and
 // deletes them. Each result reaches the client as a TSbaCOM_Result.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AutoObject.h"
+#include "ImportOutcome.h"
 #include "ImportProgress.h"
 #include "KestrelCOM_TLB.h"
 #include "SbaCOM_Result.h"
@@ -17,7 +19,8 @@ class TSba_KestrelCOMInterface;
 class TSba_Result;
 class TSba_ResultMgr;
 
-class TSbaCOM_ResultManager : public TAutoImplements<ISba_ResultManager> {
+class TSbaCOM_ResultManager
+    : public TAutoImplements<ISba_ResultManager, TComImplements<TAutoObject, ISba_ImportOutcome>> {
 public:
     TSbaCOM_ResultManager();
     ~TSbaCOM_ResultManager() override;
@@ -39,6 +42,8 @@ public:
     HRESULT DeleteSba_Result(int32_t index) override;
     HRESULT GetAnalysisProgress(int32_t* iProgress) override;
     HRESULT CancelDataImport() override;
+    HRESULT GetLastImportFailure(BSTR* Value) override;
+    HRESULT GetLastImportErrorLog(BSTR* Value) override;
 
 private:
     TSbaCOM_Result& ResultAt(int32_t index) const;
@@ -47,6 +52,8 @@ private:
     std::unique_ptr<TSba_ResultMgr> resultMgr_;
     // What GetAnalysisProgress answers: one import's progress never goes back.
     TImportProgress importProgress_;
+    std::string lastImportFailure_;
+    std::string lastImportErrorLog_;
     bool initialized_ = false;
 };
 

@@ -23,6 +23,7 @@ class TSba_ChartViewFactory;
 class TSba_Result;
 class TSba_ResultMgr;
 class TSba_SummaryData;
+class TSba_UpgradeCopy;
 
 class TSba_KestrelCOMInterface
     : public TAutoImplements<ISba_KestrelCOMInterface, TComImplements<TAutoObject, ISba_SessionOpenFailures>> {
@@ -71,9 +72,12 @@ public:
     HRESULT Set_ReportGenerator(IRG_Facade* Value) override;
     HRESULT RegisterInstProcessors(IRG_Facade* ReportGenerator) override;
     HRESULT GetOpenFailures(BSTR* Value) override;
+    HRESULT GetOpenNotices(BSTR* Value) override;
 
     // What the last opening could not re-create, one line each (file and reason).
     const std::vector<std::string>& OpenFailures() const { return openFailures_; }
+    // What the last opening did or left alone beside the session, one line each.
+    const std::vector<std::string>& OpenNotices() const { return openNotices_; }
     // The numbers of the saved graphs ("Result0_Graph<n>") that the last opening could not
     // re-create: a save keeps their files and numbers no graph over them.
     const std::set<int32_t>& KeptGraphs() const { return keptGraphs_; }
@@ -82,6 +86,8 @@ private:
     // Re-creates the saved graph Def of Result as a new report; false with Why set when it gives
     // no window.
     bool OpenGraph(const std::string& def, TSba_Result* result, std::string& why);
+    // Loads the results that the session file lists and re-creates their graphs.
+    void OpenResults(TCustomIniFile& ini, const std::string& fileName);
     // Re-creates the graphs that Section of the session file lists; those that cannot be are
     // logged and noted as open failures (and, of the first result, kept).
     void OpenGraphs(const TCustomIniFile& ini, const std::string& dir, const std::string& section, TSba_Result* result);
@@ -90,8 +96,12 @@ private:
     // when another process holds the session (its upgrade may be running).
     bool RecoverInterruptedUpgrade(const std::string& sessionFile);
     // Upgrades an older session on a copy and swaps it in: false when it did not reach the
-    // current version (the session's files as they were).
+    // current version (the session's files as they were), with the reason in upgradeFailure_.
     bool UpgradeSession(const std::string& fileName);
+    // Opens the upgraded copy as the next opening will: true when it opens but for saved graphs
+    // that cannot be re-created, whose files then go in as the originals' bytes; else false with
+    // the failures in Reason.
+    bool CheckUpgradedCopy(TSba_UpgradeCopy& copy, const std::string& password, std::string& reason);
     // Undoes what Initialize set up (also after a failure half way).
     void TearDown();
     std::string DoSaveSession(const std::string& path);
@@ -106,7 +116,12 @@ private:
     std::string workingDatabasePath_;
     bool newSession_ = false;
     std::vector<std::string> openFailures_;
+    std::vector<std::string> openNotices_;
+    // The saved graph files that the opening could not re-create (each also an open failure).
+    std::vector<std::string> unopenedGraphFiles_;
     std::set<int32_t> keptGraphs_;
+    std::string upgradeFailure_;
+    bool checkingUpgrade_ = false;  // the opening is of an upgraded copy: its files stay as they are
     std::unique_ptr<TSba_SummaryData> summary_;
     // Why the opening found no summary it could read (the file and the reason); empty otherwise.
     std::string summaryFailure_;

@@ -25,6 +25,7 @@
 #include "SbaUpdateVer.h"
 #include "SessionMgr.h"
 #include "SettingsLog.h"
+#include "StringList.h"
 #include "SysUtils.h"
 #include "UIProgress.h"
 #include "WideString.h"
@@ -84,28 +85,28 @@ std::set<int32_t> GraphFileNumbers(const std::string& dir, const std::string& se
     return numbers;
 }
 
-// A fresh opening of the upgraded copy: its session file sound and at the current version, and
-// every result it lists loaded from its database.
-bool UpgradedCopyOpens(const std::string& sessionFile) {
-    if (const std::string damage = SessionFileDamage(sessionFile); !damage.empty()) {
-        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgraded copy: " + damage, llError);
-        return false;
+// The number N of a section "Result<N>" or "Result<N>_...", -1 for any other.
+int32_t ResultNumberOf(const std::string& section) {
+    const std::string prefix = "Result";
+    if (section.size() <= prefix.size() || !SameText(section.substr(0, prefix.size()), prefix)) return -1;
+    const size_t end = section.find('_', prefix.size());
+    const std::string digits = section.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size());
+    int32_t n = -1;
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos ||
+        !TryStrToInt(digits, n))
+        return -1;
+    return n;
+}
+
+// Lines joined for one message, the copy's folder named as the session folder it stands for.
+std::string FailuresOfCopy(const std::vector<std::string>& lines, const std::string& copyFolder,
+                           const std::string& folder) {
+    std::string text;
+    for (std::string line : lines) {
+        for (size_t p; (p = line.find(copyFolder)) != std::string::npos;) line.replace(p, copyFolder.size(), folder);
+        text += (text.empty() ? "" : "; ") + line;
     }
-    TMemIniFile ini(sessionFile);
-    TSba_ResultMgr check(true);
-    check.SessionFile = sessionFile;
-    check.LoadFromIni(ini);
-    if (check.VerNo != CurrentVersion) return false;
-    const int32_t count = ReadSessionCount(ini, Workspace, "NumResults", 0, NumberedSections(ini, "Result"));
-    try {
-        for (int32_t i = 0; i < count; ++i)
-            if (!check.LoadResult(ini, "Result" + IntToStr(i))) return false;
-    } catch (const std::exception& e) {
-        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgraded copy does not open: " + std::string(e.what()),
-                     llError);
-        return false;
-    }
-    return true;
+    return text;
 }
 
 }  // namespace
@@ -154,6 +155,7 @@ std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
     if (path.empty()) return "Session path is null";
     const std::string folder = SessionFolderOf(path);
     const std::string sessionFile = folder + "/" + SessionNameOf(folder) + ".sba";
+    openNotices_.clear();
     if (!RecoverInterruptedUpgrade(sessionFile)) return "The session " + sessionFile + " is in use by another command";
     if (!FileExists(sessionFile)) return "No sba file";
     // A damaged file is never taken for an older session: nothing is read further or changed.
@@ -170,7 +172,8 @@ std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
     }
     sessionFolder_ = folder;
     SessionData()->SessionFile = sessionFile;
-    if (OpenWorkspace(sessionFile) == -1) return "Failed to convert session";
+    if (OpenWorkspace(sessionFile) == -1)
+        return "Failed to convert session" + (upgradeFailure_.empty() ? std::string() : ": " + upgradeFailure_);
     newSession_ = false;
     WriteLogLine("TSba_KestrelCOMInterface.OpenSession - end", 3);
     return "";
@@ -181,50 +184,119 @@ bool TSba_KestrelCOMInterface::RecoverInterruptedUpgrade(const std::string& sess
     // The copy may be the work of an upgrade that runs now in another process.
     TSba_SessionLock lock;
     if (!lock.TryLock(sessionFile)) return false;
-    TSba_UpgradeCopy::RecoverInterrupted(sessionFile);
+    for (const std::string& line : TSba_UpgradeCopy::RecoverInterrupted(sessionFile)) openNotices_.push_back(line);
     return true;
 }
 
 bool TSba_KestrelCOMInterface::UpgradeSession(const std::string& fileName) {
     TSba_ResultMgr& data = *SessionData();
+    upgradeFailure_.clear();
     TSba_SessionLock lock;  // nested when the client holds it
     if (!lock.TryLock(fileName)) {
+        upgradeFailure_ = "the session " + fileName + " is in use by another command";
         WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + fileName + " is in use: it is not upgraded", llError);
         return false;
     }
     TSba_UpgradeCopy copy(fileName);
     if (!copy.Begin(data.DBConfig)) {
+        upgradeFailure_ = copy.Error;
         WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + copy.Error, llError);
         return false;
     }
     data.SessionFile = copy.SessionFile();
     data.DBConfig = copy.DBConfig();
+    if (data.DBConfig.DBType == 2) data.DataBaseId = copy.DataBaseId();
     bool upgraded = false;
+    std::string reason;
     try {
         TSba_ConvertVersion converter(&data);
         converter.ChartFactory = &reportManager_->ViewFactory().ChartFactory();
         upgraded = converter.IsCurrentVersion() || converter.Run();
+        if (!upgraded) reason = converter.Failure();
     } catch (const std::exception& e) {
-        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgrade failed: " + std::string(e.what()), llError);
+        reason = e.what();
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - the upgrade failed: " + reason, llError);
     }
     // Everything the upgrade opened on the copy is let go before its files move.
     CloseAll();
     data.CloseDatabase();
-    upgraded = upgraded && data.VerNo == CurrentVersion && UpgradedCopyOpens(copy.SessionFile());
+    // The upgraded copy's file holds no password: the older file's, which the upgrade logged in with,
+    // serves the check and this opening (no later command has it).
+    const std::string password = data.DBConfig.CurrPswd;
+    upgraded = upgraded && data.VerNo == CurrentVersion && CheckUpgradedCopy(copy, password, reason);
     data.SessionFile = fileName;
     if (upgraded && !copy.Commit()) {
+        reason = copy.Error;
         WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + copy.Error, llError);
         upgraded = false;
     }
+    openNotices_.insert(openNotices_.end(), copy.Notices.begin(), copy.Notices.end());
+    if (!upgraded) upgradeFailure_ = reason;
     // The session data as the session file says now: the original one, or the upgraded one.
     TMemIniFile ini(fileName);
     data.LoadFromIni(ini);
+    if (data.DBConfig.CurrPswd.empty()) data.DBConfig.CurrPswd = password;
     return upgraded;
+}
+
+bool TSba_KestrelCOMInterface::CheckUpgradedCopy(TSba_UpgradeCopy& copy, const std::string& password,
+                                                  std::string& reason) {
+    const std::string file = copy.SessionFile();
+    if (const std::string damage = SessionFileDamage(file); !damage.empty()) {
+        reason = "the upgraded copy: " + damage;
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + reason, llError);
+        return false;
+    }
+    TSba_ResultMgr& data = *SessionData();
+    TMemIniFile ini(file);
+    data.SessionFile = file;
+    data.LoadFromIni(ini);
+    if (data.DBConfig.CurrPswd.empty()) data.DBConfig.CurrPswd = password;
+    if (data.VerNo != CurrentVersion) {
+        reason = "the upgraded copy " + file + " says version " + IntToStr(data.VerNo);
+        return false;
+    }
+    // The failures of the opening itself stay apart.
+    std::vector<std::string> failures = std::move(openFailures_);
+    std::set<int32_t> kept = std::move(keptGraphs_);
+    openFailures_.clear();
+    keptGraphs_.clear();
+    unopenedGraphFiles_.clear();
+    const int32_t lastReportID = reportManager_->LastReportID();
+    checkingUpgrade_ = true;
+    bool opened = true;
+    try {
+        OpenResults(ini, file);
+    } catch (const std::exception& e) {
+        openFailures_.push_back(e.what());
+        opened = false;
+    }
+    checkingUpgrade_ = false;
+    CloseAll();
+    data.CloseDatabase();
+    reportManager_->SetLastReportID(lastReportID);
+    std::swap(failures, openFailures_);
+    keptGraphs_ = std::move(kept);
+    const std::string copyFolder = ExtractFilePath(file);
+    // A graph file the copy cannot re-create goes in as the original's bytes, with its settings; any
+    // other failure keeps the original session.
+    if (!opened || failures.size() > unopenedGraphFiles_.size()) {
+        reason = "the upgraded copy does not open: " +
+                 FailuresOfCopy(failures, copyFolder, ExtractFilePath(ExcludeTrailingPathDelimiter(copyFolder)));
+        WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - " + reason, llError);
+        return false;
+    }
+    for (const std::string& name : unopenedGraphFiles_)
+        for (const std::string& each : {name, ChangeFileExt(name, ".cfg")})
+            if (!copy.KeepOriginal(each)) {
+                reason = copy.Error;
+                return false;
+            }
+    return true;
 }
 
 int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
     WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - begin", 3);
-    const std::string dir = ExtractFilePath(fileName);
     TSba_ResultMgr& data = *SessionData();
     TMemIniFile ini(fileName);
     {
@@ -235,21 +307,7 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
             ini.Rename(fileName, true);
         }
     }
-    const int32_t sections = NumberedSections(ini, "Result");
-    bool damaged = false;
-    const int32_t count = ReadSessionCount(ini, Workspace, "NumResults", 0, sections, &damaged);
-    if (damaged)
-        NoteOpenFailure(fileName + ": [Workspace] NumResults=" + ini.ReadString(Workspace, "NumResults", "") +
-                        " does not match the " + IntToStr(sections) + " result sections it holds");
-    const int32_t loaded = data.GetCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const std::string section = "Result" + IntToStr(i);
-        const TSessionUpdate update(SessionMgr());
-        TSba_Result* result = i < loaded ? data.GetResult(i) : data.LoadResult(ini, section);
-        if (!result) throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
-        resultManager_->AppendResult(result);
-        OpenGraphs(ini, dir, section, result);
-    }
+    OpenResults(ini, fileName);
     // A session without results has no first result to make a summary of. A saved summary that
     // cannot be read is named and left as it is: the session opens without it.
     if (data.GetCount() > 0) {
@@ -263,6 +321,26 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
     MarkChartsSaved();
     WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - end", 3);
     return 0;
+}
+
+void TSba_KestrelCOMInterface::OpenResults(TCustomIniFile& ini, const std::string& fileName) {
+    TSba_ResultMgr& data = *SessionData();
+    const std::string dir = ExtractFilePath(fileName);
+    const int32_t sections = NumberedSections(ini, "Result");
+    bool damaged = false;
+    const int32_t count = ReadResultCount(ini, &damaged);
+    if (damaged)
+        NoteOpenFailure(fileName + ": [Workspace] NumResults=" + ini.ReadString(Workspace, "NumResults", "") +
+                        " does not match the " + IntToStr(sections) + " result sections it holds");
+    const int32_t loaded = data.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string section = "Result" + IntToStr(i);
+        const TSessionUpdate update(SessionMgr());
+        TSba_Result* result = i < loaded ? data.GetResult(i) : data.LoadResult(ini, section);
+        if (!result) throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
+        resultManager_->AppendResult(result);
+        OpenGraphs(ini, dir, section, result);
+    }
 }
 
 void TSba_KestrelCOMInterface::OpenGraphs(const TCustomIniFile& ini, const std::string& dir, const std::string& section,
@@ -290,6 +368,7 @@ void TSba_KestrelCOMInterface::OpenGraphs(const TCustomIniFile& ini, const std::
         std::string why = "the file is missing";
         if (files.count(j) && OpenGraph(def, result, why)) continue;
         NoteOpenFailure(def + ": the graph cannot be re-created: " + why);
+        if (files.count(j)) unopenedGraphFiles_.push_back(ExtractFileName(def));
         if (files.count(j) && section == FirstResult) keptGraphs_.insert(j);
     }
 }
@@ -304,9 +383,9 @@ bool TSba_KestrelCOMInterface::OpenGraph(const std::string& def, TSba_Result* re
     TComponentPtr<TSba_ChartView> window = reportManager_->ViewFactory().CreateViewFromFile(def, {result}, &why);
     if (!window) return false;
     // The graph opened: its definition names the settings beside it (a file it cannot open stays
-    // as it was).
+    // as it was; an upgraded copy's files stay as the upgrade left them).
     TMemIniFile ini(def);
-    if (ini.ReadString("Graph Definitions", "ChartFile", "") != cfg) {
+    if (!checkingUpgrade_ && ini.ReadString("Graph Definitions", "ChartFile", "") != cfg) {
         ini.WriteString("Graph Definitions", "ChartFile", cfg);
         ini.UpdateFile();
     }
@@ -404,8 +483,14 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
         data.GetResult(i)->SaveToIni(ini, section);
         ini.WriteInteger(section, "NumGraphs", i == 0 ? graphs : 0);
     }
+    // The sections of results the session no longer holds go: the file lists what it holds.
+    TStringList sections;
+    ini.ReadSections(sections);
+    for (int32_t k = 0; k < sections.Count(); ++k)
+        if (ResultNumberOf(sections[k]) >= data.GetCount()) ini.EraseSection(sections[k]);
     ini.WriteInteger(Workspace, "NumResults", data.GetCount());
     ini.UpdateFile();
+    data.RecordSave();
     // The file lists every result now: the last import's marker and lock go.
     data.ImportSaved();
     if (summary_) {
@@ -451,6 +536,14 @@ HRESULT TSba_KestrelCOMInterface::GetOpenFailures(BSTR* Value) {
     return Guard(ISba_SessionOpenFailures::InterfaceID, [&] {
         std::string text;
         for (const std::string& line : openFailures_) text += (text.empty() ? "" : "\n") + line;
+        if (Value) *Value = BstrFromUtf8(text);
+    }, Value);
+}
+
+HRESULT TSba_KestrelCOMInterface::GetOpenNotices(BSTR* Value) {
+    return Guard(ISba_SessionOpenFailures::InterfaceID, [&] {
+        std::string text;
+        for (const std::string& line : openNotices_) text += (text.empty() ? "" : "\n") + line;
         if (Value) *Value = BstrFromUtf8(text);
     }, Value);
 }

@@ -24,6 +24,7 @@ bool TSba_ImportMarker::Read(const std::string& sessionFile, TSba_ImportMarker& 
     marker.DBType = ini.ReadInteger(Section, "DBType", 1);
     marker.CurrServer = ini.ReadString(Section, "CurrServer", "");
     marker.DataBaseName = ini.ReadString(Section, "DataBaseName", "");
+    marker.DataBaseId = ini.ReadString(Section, "DataBaseId", "");
     return marker.ResultID >= 0;
 }
 
@@ -35,6 +36,7 @@ void TSba_ImportMarker::Write(const std::string& sessionFile) const {
     ini.WriteInteger(Section, "DBType", DBType);
     ini.WriteString(Section, "CurrServer", CurrServer);
     ini.WriteString(Section, "DataBaseName", DataBaseName);
+    if (!DataBaseId.empty()) ini.WriteString(Section, "DataBaseId", DataBaseId);
     ini.UpdateFile();  // a temporary file renamed over the name: never half written
 }
 

@@ -15,6 +15,9 @@ struct TSba_ImportMarker {
     int32_t DBType = 1;
     std::string CurrServer;
     std::string DataBaseName;
+    // The identity a first import gives its new server database, recorded before the database is
+    // made: the clean-up of an interrupted first import drops no database that holds another.
+    std::string DataBaseId;
 
     static std::string FileName(const std::string& sessionFile);
     // False when the session has no marker (or an unreadable one: no id in it).

@@ -1,7 +1,9 @@
 #include "SbaResultMgr.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 #include "AdoConnection.h"
@@ -123,6 +125,9 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     marker.DBType = DBConfig.DBType;
     marker.CurrServer = DBConfig.CurrServer;
     marker.DataBaseName = DBConfig.DataBaseName;
+    // A new server database's identity is chosen before the marker names the database.
+    if (first && DBConfig.DBType == 2) DataBaseId = NewServerDatabaseId();
+    marker.DataBaseId = first && DBConfig.DBType == 2 ? DataBaseId : std::string();
     const std::string abortedText = "Analysis of result directory " + resultPath + " aborted by user";
     // One import at a time into a saved session; an import that does not end with a result lets go.
     class TLockUntilImported {
@@ -191,8 +196,9 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
             }
             // A new server database carries the session's identity from the start.
             if (first && DBConfig.DBType == 2) {
-                DataBaseId = NewServerDatabaseId();
-                SetServerDatabaseId(database_->Connection(), DBConfig.DataBaseName, DataBaseId);
+                DataBaseSaves = 0;
+                SetServerDatabaseOwner(database_->Connection(), DBConfig.DataBaseName,
+                                       {DataBaseId, DataBaseSaves, AbsoluteSessionFile()});
             }
             // The rows of an import killed before its session file was saved go before they can be doubled.
             if (!first) {
@@ -250,12 +256,12 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
 
     if (result->ImportStatus != 0) {
         std::string message;
+        // The import error log it wrote, also of a cancelled import.
+        LastImportError = result->ImportErrorText;
         if (result->ImportStatus == 1) message = abortedText;
-        if (result->ImportStatus == 2) {
+        if (result->ImportStatus == 2)
             message = "Analysis failed to analyze result directory " + resultPath +
                       (result->ImportFailureReason.empty() ? "" : ": " + result->ImportFailureReason);
-            LastImportError = result->ImportErrorText;
-        }
         // Removal by the id of the run's own Result row touches no other result's rows.
         DiscardImport(index);
         if (marked && !first) TSba_ImportMarker::Remove(SessionFile);
@@ -421,8 +427,10 @@ TSba_Result* TSba_ResultMgr::LoadResult(TCustomIniFile& ini, const std::string& 
         database_ = std::make_unique<TSba_DatabaseDataModule>(DBConfig);
         database_->SetKeepDatabase(true);
         if (!database_->Connect(false)) {
+            // The database's reason follows (it names the database and the server, never a password).
+            const std::string why = database_->LastError();
             database_.reset();
-            throw Exception("File is read only");
+            throw Exception("File is read only" + (why.empty() ? std::string() : ": " + why));
         }
         if (DBConfig.DBType == 2) {
             try {
@@ -488,6 +496,7 @@ void TSba_ResultMgr::LoadFromIni(TCustomIniFile& ini) {
     d.PhStorageLoc = ini.ReadString(Workspace, "PhStorageLoc", GetTempDir());
     d.WinIntSec = ini.ReadBool(Workspace, "WinIntSec", true);
     DataBaseId = d.DBType == 2 ? ini.ReadString(Workspace, "DataBaseId", "") : "";
+    DataBaseSaves = DataBaseId.empty() ? 0 : std::max<int64_t>(0, ini.ReadInt64(Workspace, "DataBaseSaves", 0));
     LastImportError.clear();
 }
 
@@ -507,7 +516,11 @@ void TSba_ResultMgr::SaveToIni(TCustomIniFile& ini) {
     ini.WriteString(Workspace, "StorageLoc", DBConfig.StorageLoc);
     ini.WriteString(Workspace, "PhStorageLoc", DBConfig.PhStorageLoc);
     ini.WriteBool(Workspace, "WinIntSec", DBConfig.WinIntSec);
-    if (DBConfig.DBType == 2 && !DataBaseId.empty()) ini.WriteString(Workspace, "DataBaseId", DataBaseId);
+    if (DBConfig.DBType == 2 && !DataBaseId.empty()) {
+        ini.WriteString(Workspace, "DataBaseId", DataBaseId);
+        // One more save than the database recorded: RecordSave tells it once the file is written.
+        ini.WriteInteger(Workspace, "DataBaseSaves", DataBaseSaves + 1);
+    }
     const DataCollectionCfgRec& c = DataConfig;
     ini.WriteInteger(DataConfigSection, "CollectionMode", c.CollectionMode);
     ini.WriteString(DataConfigSection, "IngnoreFlds", c.IngnoreFlds);
@@ -525,11 +538,53 @@ void TSba_ResultMgr::SaveToIni(TCustomIniFile& ini) {
 }
 
 void TSba_ResultMgr::CheckDatabaseIdentity() {
-    const std::string held = ServerDatabaseId(database_->Connection(), DBConfig.DataBaseName);
-    if (!held.empty() && held != DataBaseId)
-        throw Exception("The database " + DBConfig.DataBaseName + " on server " + DBConfig.CurrServer +
-                        " belongs to another session: the session file " + SessionFile +
-                        " does not name its own database; nothing of that database was changed");
+    const TServerDatabaseOwner held = ServerDatabaseOwner(database_->Connection(), DBConfig.DataBaseName);
+    const std::string refused = "The database " + DBConfig.DataBaseName + " on server " + DBConfig.CurrServer +
+                                " belongs to another session: ";
+    const std::string unchanged = "; nothing of that database was changed";
+    if (held.Id.empty()) return;
+    if (held.Id != DataBaseId)
+        throw Exception(refused + "the session file " + SessionFile + " does not name its own database" + unchanged);
+    // The session file its last save recorded still names the database: this folder is a copy.
+    if (!held.SessionFile.empty() && !SameSessionFile(held.SessionFile, SessionFile) &&
+        NamesServerDatabase(held.SessionFile, held.Id))
+        throw Exception(refused + held.SessionFile + " (the session file " + SessionFile +
+                        " is a copy of it; import the result into a new session for a session of its own)" + unchanged);
+    if (held.Saves > DataBaseSaves)
+        throw Exception(refused + "the session file " + SessionFile + " was saved " + std::to_string(DataBaseSaves) +
+                        " times, its database " + std::to_string(held.Saves) +
+                        " times (the file is an older copy)" + unchanged);
+}
+
+bool TSba_ResultMgr::NamesServerDatabase(const std::string& sessionFile, const std::string& id) const {
+    // Only a plain file is read: a FIFO or a device in its place names nothing.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(sessionFile, ec)) return false;
+    TMemIniFile ini(sessionFile);
+    return ini.ReadInteger(Workspace, "DBType", 1) == 2 &&
+           SameText(ini.ReadString(Workspace, "DataBaseName", ""), DBConfig.DataBaseName) &&
+           ini.ReadString(Workspace, "DataBaseId", "") == id;
+}
+
+std::string TSba_ResultMgr::AbsoluteSessionFile() const {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(SessionFile, ec);
+    return ec ? SessionFile : path.lexically_normal().string();
+}
+
+void TSba_ResultMgr::RecordSave() {
+    if (DBConfig.DBType != 2 || DataBaseId.empty() || !database_) return;
+    ++DataBaseSaves;
+    try {
+        if (!database_->Connect(false)) throw Exception(database_->LastError());
+        SetServerDatabaseOwner(database_->Connection(), DBConfig.DataBaseName,
+                               {DataBaseId, DataBaseSaves, AbsoluteSessionFile()});
+    } catch (const std::exception& e) {
+        // The file is ahead of its database: it still opens, and its next save records it.
+        WriteLogLine("The database " + DBConfig.DataBaseName + " did not record the save of " + SessionFile + ": " +
+                         e.what(),
+                     llWarning);
+    }
 }
 
 void TSba_ResultMgr::OpenDatabase() {

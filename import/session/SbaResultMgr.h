@@ -128,6 +128,13 @@ public:
     DBConfigRec DBConfig;
     // The identity of the session's server database as the session file records it ("" for none yet).
     std::string DataBaseId;
+    // How often the session file was saved with that identity, as the file records it; the
+    // database records the same count and the file's path at each save (RecordSave).
+    int64_t DataBaseSaves = 0;
+    // The session file was saved (SaveToIni wrote one more save than recorded): a server database
+    // with an identity records the count and the file's path; a failure is logged (the file is then
+    // ahead of its database, which still opens).
+    void RecordSave();
     DataCollectionCfgRec DataConfig;
 
 private:
@@ -135,6 +142,9 @@ private:
     // file does not record: the database belongs to another session). A database made before
     // identities holds none and is taken as it is, and is never written to for it.
     void CheckDatabaseIdentity();
+    // Whether the session file (a plain file) names this session's database with that identity.
+    bool NamesServerDatabase(const std::string& sessionFile, const std::string& id) const;
+    std::string AbsoluteSessionFile() const;
     void RemoveResult(int32_t index, bool removeRows);
     std::string DatabaseFile() const { return SessionStem(SessionFile) + "mdb"; }
     // The catalogue objects over the database (fresh from the database, or from the cache file).

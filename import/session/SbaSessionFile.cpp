@@ -73,4 +73,18 @@ int32_t ReadSessionCount(const TCustomIniFile& ini, const std::string& section, 
     return bounded;
 }
 
+int32_t ReadResultCount(const TCustomIniFile& ini, bool* damaged) {
+    const int32_t sections = NumberedSections(ini, "Result");
+    const int32_t count = ReadSessionCount(ini, Workspace, "NumResults", 0, sections, damaged);
+    if (count >= sections) return count;
+    // Fewer results than sections: the file was not written so (a save lists every result it holds
+    // and no other), and each section is tried.
+    WriteLogLine(ini.FileName() + ": [Workspace] NumResults=" + ini.ReadString(Workspace, "NumResults", "") +
+                     " is less than the " + IntToStr(sections) + " result sections the file holds; " +
+                     IntToStr(sections) + " read",
+                 llWarning);
+    if (damaged) *damaged = true;
+    return sections;
+}
+
 }  // namespace sba

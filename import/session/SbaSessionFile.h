@@ -25,4 +25,8 @@ int32_t NumberedSections(const TCustomIniFile& ini, const std::string& prefix);
 int32_t ReadSessionCount(const TCustomIniFile& ini, const std::string& section, const std::string& key, int32_t def,
                          int32_t bound, bool* damaged = nullptr);
 
+// [Workspace] NumResults as a count of the "Result<i>" sections the file holds: a count above them
+// is bounded to them, and one below them (missing, 0) gives them all; Damaged is set for either.
+int32_t ReadResultCount(const TCustomIniFile& ini, bool* damaged);
+
 }  // namespace sba

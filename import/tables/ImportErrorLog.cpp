@@ -94,6 +94,10 @@ void TSba_ImportErrorLog::CloseErrorLog(std::string& fileName, const TSba_Loader
             if (errors.Count() > 0) {
                 FErrorCount += errors.Count();
                 FLogHasContent = true;
+                // Statements that failed lost what they wrote: the host says the result is incomplete.
+                WriteLine("75018 Database : " + IntToStr(errors.Count()) +
+                          (errors.Count() == 1 ? " statement" : " statements") +
+                          " of the import failed in the database (below): their rows are missing");
                 for (int i = 0; i < errors.Count(); ++i) WriteLine(errors[i]);
             }
             for (const std::string& line : loaderMetadata->CutTextWarnings()) {

@@ -18,6 +18,7 @@
 #include <set>
 #include <thread>
 
+#include "DbText.h"
 #include "FileSystem.h"
 #include "RegularFile.h"
 #include "SysUtils.h"
@@ -56,6 +57,12 @@ bool RecentlyUnanswered(const std::string& source) {
     const auto it = UnansweredServers().find(source);
     return it != UnansweredServers().end() &&
            std::chrono::steady_clock::now() - it->second < std::chrono::seconds(UnansweredHoldSec);
+}
+// Whether a connection gave the server up after Since.
+bool UnansweredAfter(const std::string& source, std::chrono::steady_clock::time_point since) {
+    std::lock_guard lock(UnansweredMutex());
+    const auto it = UnansweredServers().find(source);
+    return it != UnansweredServers().end() && it->second > since;
 }
 
 [[noreturn]] void Raise(uint32_t number, const std::string& message, const std::string& sqlState = "",
@@ -104,7 +111,7 @@ std::vector<std::pair<bool, std::string>> ParamTexts(const std::vector<Variant>&
         case VarType::Int64: out.emplace_back(true, std::to_string(v.AsInt64())); break;
         case VarType::Double:
         case VarType::Date: out.emplace_back(true, DoubleText(v.AsDouble())); break;
-        default: out.emplace_back(true, v.AsString()); break;
+        default: out.emplace_back(true, DbText(v.AsString())); break;
         }
     }
     return out;
@@ -199,6 +206,12 @@ void AppendCopyValue(std::string& out, std::string_view v) {
         from = i + 1;
     }
     out.append(v.data() + from, v.size() - from);
+}
+
+// A value for COPY's text format, its bytes outside UTF-8 taken as the file database takes them.
+void AppendCopyText(std::string& out, std::string_view v) {
+    if (IsDbText(v)) return AppendCopyValue(out, v);
+    AppendCopyValue(out, DbText(v));
 }
 
 }  // namespace
@@ -499,6 +512,15 @@ void TPgSession::WaitSocket(TWait& w, bool forWrite) {
         w.CancelAt = now;
         SendCancel();
     }
+    // Another connection gave the server up since it last answered this one: no statement of the
+    // process waits for it any longer (each would wait its own grace, one after the other).
+    if (UnansweredAfter(source_, w.LastByte)) {
+        GiveUp();
+        Raise(cancel ? DB_E_CANCELED : E_FAIL_DB,
+              std::string(cancel ? "Operation cancelled" : "The connection was lost") + ": " + NoAnswerText() +
+                  "; the connection is closed",
+              "08006");
+    }
     if (w.CancelSent && now - w.CancelAt >= std::chrono::seconds(CancelGraceSec)) {
         // The server answers neither the statement nor the cancel: the connection is given up.
         GiveUp();
@@ -556,15 +578,18 @@ void TPgSession::Flush(TWait& w) {
 }
 
 TPgSession::TResult TPgSession::Run(const std::string& sql, const std::vector<Variant>& params) {
-    SettleCancel();
-    // Another connection gave the server up a moment ago: this one does not wait for it either.
+    // Another connection gave the server up a moment ago: this one does not wait for it either (nor
+    // for its own cancel to settle).
     if (!broken_ && RecentlyUnanswered(source_)) GiveUp();
+    SettleCancel();
     if (broken_) Raise(E_FAIL_DB, "The connection to the server was given up: " + NoAnswerText(), "08006");
     auto texts = ParamTexts(params);
     std::vector<const char*> values;
     for (const auto& [set, text] : texts) values.push_back(set ? text.c_str() : nullptr);
     silenceSec_ = 0;
-    if (!PQsendQueryParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+    // Its literals are stored as the parameters' texts are.
+    const std::string converted = IsDbText(sql) ? std::string() : DbText(sql);
+    if (!PQsendQueryParams(conn_, converted.empty() ? sql.c_str() : converted.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                            nullptr, 0))
         Lost();
     const bool limited = timeoutSec_ > 0;
@@ -824,7 +849,7 @@ int64_t TPgSession::BulkCopy(const std::string& table, const std::string& path, 
             size_t f = 0;
             for (;;) {
                 size_t cut = row.find(fieldTerminator, f);
-                AppendCopyValue(buffer, row.substr(f, cut == std::string_view::npos ? std::string_view::npos : cut - f));
+                AppendCopyText(buffer, row.substr(f, cut == std::string_view::npos ? std::string_view::npos : cut - f));
                 if (cut == std::string_view::npos) break;
                 buffer += '\t';
                 f = cut + fieldTerminator.size();

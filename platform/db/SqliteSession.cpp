@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "DbText.h"
 #include "JetText.h"
 #include "SqliteGroupedScan.h"
 #include "SqliteQuoting.h"
@@ -27,7 +28,10 @@ constexpr int BusyTimeoutMs = 60000;
 // A prepared statement that finalizes itself.
 class TStmt {
 public:
-    TStmt(sqlite3* db, const std::string& sql) : db_(db) {
+    TStmt(sqlite3* db, const std::string& statement) : db_(db) {
+        // Its literals are stored as the bound texts are.
+        const std::string converted = IsDbText(statement) ? std::string() : DbText(statement);
+        const std::string& sql = converted.empty() ? statement : converted;
         const char* tail = nullptr;
         int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, &tail);
         if (rc != SQLITE_OK) RaiseSqliteError(db, rc);
@@ -92,7 +96,7 @@ void BindValue(sqlite3* db, sqlite3_stmt* stmt, int index, const Variant& v) {
     case VarType::Double:
     case VarType::Date: rc = sqlite3_bind_double(stmt, index, v.AsDouble()); break;
     default: {
-        std::string s = v.AsString();
+        const std::string s = DbText(v.AsString());
         rc = sqlite3_bind_text(stmt, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     }
@@ -220,6 +224,10 @@ int64_t SteadyNowNs() {
     TDbError e;
     e.NativeError = db ? sqlite3_extended_errcode(db) : rc;
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    // A file the system refused (a full disk, a failing device) says the system's reason too.
+    const int basic = rc & 0xff;
+    if (db && (basic == SQLITE_FULL || basic == SQLITE_IOERR || basic == SQLITE_CANTOPEN) && sqlite3_system_errno(db) != 0)
+        text += " (" + std::string(std::strerror(sqlite3_system_errno(db))) + ")";
     if ((rc & 0xff) == SQLITE_INTERRUPT && statementTimedOut) {
         statementTimedOut = false;
         e.Number = E_FAIL_DB;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "DbText.h"
 #include "FloatText.h"
 #include "RegularFile.h"
 #include "SqliteQuoting.h"
@@ -129,8 +130,8 @@ public:
         TCell& c = Cell(idx);
         c.kind = TKind::Text;
         c.off = arena_.size();
-        c.len = static_cast<size_t>(e - b);
-        arena_.append(b, e);
+        AppendDbText(arena_, std::string_view(b, static_cast<size_t>(e - b)));
+        c.len = arena_.size() - c.off;
     }
 
     // Binds row r to the statement's parameters from first on; its texts stay valid until the batch

@@ -278,6 +278,9 @@ void TCustomIniFile::WriteString(const std::string& section, const std::string& 
     if (!s) s = &data_.AddSection(section);
     IniData::Entry* e = IniData::FindKey(*s, key, KeysWithCase());
     std::string v = TrimWrittenValues ? Trim(value) : value;
+    // A line end would start a line of its own in the file (a key of the value's choosing): it is
+    // written as a blank.
+    std::replace_if(v.begin(), v.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (e) e->value = v;
     else s->entries.push_back(IniData::Entry{key, v, false});
     Changed();

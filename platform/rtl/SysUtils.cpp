@@ -360,7 +360,12 @@ std::string ReplacePlaceholders(const std::string& text,
 // ---- Paths
 
 namespace {
-size_t LastDelimiter(const std::string& path) { return path.find_last_of("/\\"); }
+// A path that holds a "/" is one of this system's: a backslash in it is part of a name. Without one
+// it may be a stored path of the other system, whose separator the backslash is.
+size_t LastDelimiter(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash != std::string::npos ? slash : path.rfind('\\');
+}
 }  // namespace
 
 std::string ExtractFilePath(const std::string& path) {

@@ -327,6 +327,7 @@ TEST(SessionSafety, CountsAreBoundedByWhatTheSessionFileHolds) {
         const char* text;  // on stderr
     } const cases[] = {
         {"results", "NumResults=1", "NumResults=1000000000", 3, "NumResults=1000000000 does not match the 1 result sections"},
+        {"noresults", "NumResults=1", "NumResults=0", 3, "NumResults=0 does not match the 1 result sections"},
         {"graphs", "NumGraphs=1", "NumGraphs=1000000000", 3, "Result0_Graph1.def: the graph cannot be re-created: the file is missing"},
         {"negative", "NumGraphs=1", "NumGraphs=-1", 3, "NumGraphs=-1 does not match the 1 graph files"},
         {"workfiles", "NumWorkFiles=", "NumWorkFiles=1000000000\nX=", 0, ""},

@@ -94,6 +94,14 @@ public:
     // The data source of the server kind ("127.0.0.1:<port>").
     std::string Source() const { return "127.0.0.1:" + std::to_string(port_); }
 
+    // Shuts the server down as an administrator's fast shutdown does (its connections are ended).
+    void StopFast() {
+        if (!started_) return;
+        Thaw();
+        [[maybe_unused]] const int stopped = std::system((pgCtl_ + " -m fast stop >/dev/null 2>&1").c_str());
+        started_ = false;
+    }
+
     // Stops the server's processes (the postmaster first, so that it starts no new one).
     void Freeze() {
         const pid_t main = Postmaster();

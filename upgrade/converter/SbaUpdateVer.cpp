@@ -51,7 +51,7 @@ TSba_ConvertVersion::TSba_ConvertVersion(TSba_ResultMgr* resultMgr) : resultMgr_
     sessionDatabase_ = std::make_unique<TSba_DatabaseDataModule>(resultMgr_->DBConfig);
     sessionDatabase_->SetAttached(true);
     sessionDatabase_->SetKeepDatabase(true);
-    sessionDatabase_->Connect(false);
+    if (!sessionDatabase_->Connect(false)) NoteFailure(sessionDatabase_->LastError());
 
     isSummaryData_ = resultMgr_->IsSummaryData;
     metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
@@ -101,6 +101,21 @@ std::string TSba_ConvertVersion::SessionFolder() const {
 }
 
 bool TSba_ConvertVersion::FileKind() const { return sessionDatabase_->DBType() != 2; }
+
+std::string TSba_ConvertVersion::DatabaseOfSession() const {
+    return FileKind() ? resultMgr_->DBConfig.DBPath
+                      : "the server database " + resultMgr_->DBConfig.DataBaseName + " on " + resultMgr_->DBConfig.CurrServer;
+}
+
+void TSba_ConvertVersion::NoteFailure(const std::string& text) {
+    const std::lock_guard<std::mutex> lock(trailMutex_);
+    if (failure_.empty()) failure_ = text;
+}
+
+std::string TSba_ConvertVersion::Failure() const {
+    const std::lock_guard<std::mutex> lock(trailMutex_);
+    return failure_;
+}
 
 bool TSba_ConvertVersion::Run() {
     succeeded_ = true;
@@ -164,6 +179,7 @@ void TSba_ConvertVersion::Execute() {
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.Execute - the conversion failed at version " +
                          IntToStr(currentVersion_) + ": " + e.what(), 1);
+        NoteFailure(e.what());
         succeeded_ = false;
     } catch (...) {
         succeeded_ = false;
@@ -235,6 +251,7 @@ bool TSba_ConvertVersion::ReloadResults() {
             made = resultMgr_->LoadResult(ini, "Result" + IntToStr(i)) != nullptr;
         } catch (const std::exception& e) {
             WriteLogLine("TSba_ConvertVersion.ReloadResults - Result" + IntToStr(i) + ": " + e.what(), 1);
+            NoteFailure(SessionFile() + ": [Result" + IntToStr(i) + "]: " + e.what());
         }
         if (!made) {
             SilentShowMessage("Failed to open session");
@@ -249,12 +266,13 @@ void TSba_ConvertVersion::Exec(const std::string& sql) {
     sessionDatabase_->Connection().Execute(sql, affected);
 }
 
-bool TSba_ConvertVersion::ExecSet(const std::vector<std::string>& statements, const char* what) {
+bool TSba_ConvertVersion::ExecSet(const std::vector<std::string>& statements, const char* what, bool mayFail) {
     for (const std::string& sql : statements) {
         try {
             Exec(sql);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("TSba_ConvertVersion.") + what + " - " + sql + ": " + e.what(), 1);
+            if (!mayFail) NoteFailure(DatabaseOfSession() + ": " + e.what() + " (" + sql + ")");
             return false;
         }
     }

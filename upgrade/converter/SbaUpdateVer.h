@@ -124,6 +124,9 @@ public:
     std::vector<int32_t> VersionTrail() const;
     // How often the progress window was shown or updated (synchronised calls that reached it).
     int ProgressFormCalls() const { return progressFormCalls_.load(); }
+    // Why the conversion failed, as its first failure said (the file or statement and the reason);
+    // "" when it did not fail or said nothing.
+    std::string Failure() const;
 
 protected:
     void Execute() override;
@@ -134,9 +137,14 @@ private:
     void ConvertTerminated();
     // Runs one statement on the session database's connection; raises on failure.
     void Exec(const std::string& sql);
-    // Runs the statements in order; the first failure is logged and ends the set with false.
-    bool ExecSet(const std::vector<std::string>& statements, const char* what);
+    // Runs the statements in order; the first failure is logged and ends the set with false (and
+    // is the conversion's failure unless the set MayFail).
+    bool ExecSet(const std::vector<std::string>& statements, const char* what, bool mayFail = false);
     bool FileKind() const;
+    // Keeps the first failure's text for Failure.
+    void NoteFailure(const std::string& text);
+    // The session database for a message: its file, or the server database.
+    std::string DatabaseOfSession() const;
     std::string SessionFile() const;
     std::string SessionFolder() const;
 
@@ -160,6 +168,7 @@ private:
     mutable std::mutex trailMutex_;
     std::vector<int> progressTrail_;
     std::vector<int32_t> versionTrail_;
+    std::string failure_;
 };
 
 }  // namespace sba

@@ -1,4 +1,5 @@
 // The coded steps 0 to 1, 1 to 2, 2 to 3 and 3 to 4 and the actions they share.
+#include <cerrno>
 #include <fstream>
 
 #include "FileSystem.h"
@@ -155,6 +156,7 @@ bool TSba_ConvertVersion::ImportMetaDataRows() {
         ok = true;
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.ImportMetaDataRows - " + std::string(e.what()), 1);
+        NoteFailure(DatabaseOfSession() + ": " + e.what());
     }
     if (FileExists(path)) DeleteFile(path);
     return ok;
@@ -178,6 +180,7 @@ bool TSba_ConvertVersion::SplitWebEvents() {
         return true;
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.SplitWebEvents - " + std::string(e.what()), 1);
+        NoteFailure(DatabaseOfSession() + ": " + e.what());
         return false;
     }
 }
@@ -212,6 +215,7 @@ bool TSba_ConvertVersion::RefreshMetaDataTable() {
         return true;
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.RefreshMetaDataTable - " + std::string(e.what()), 1);
+        NoteFailure(DatabaseOfSession() + ": " + e.what());
         return false;
     }
 }
@@ -219,15 +223,17 @@ bool TSba_ConvertVersion::RefreshMetaDataTable() {
 bool TSba_ConvertVersion::DeleteMtdFile() {
     const std::string cache = TSba_ResultMgr::SessionStem(SessionFile()) + "mtd";
     try {
-        if (FileExists(cache)) DeleteFile(cache);
+        const int error = FileExists(cache) && !DeleteFile(cache) ? errno : DirectoryExists(cache) ? EISDIR : 0;
         if (FileExists(cache) || DirectoryExists(cache)) {
             // A cache that stays would be read at the next opening.
             WriteLogLine("TSba_ConvertVersion.DeleteMtdFile - " + cache + " cannot be removed", 1);
+            NoteFailure("Cannot remove " + cache + (error ? ": " + SysErrorMessage(error) : std::string()));
             return false;
         }
         return true;
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.DeleteMtdFile - " + std::string(e.what()), 1);
+        NoteFailure(e.what());
         return false;
     }
 }

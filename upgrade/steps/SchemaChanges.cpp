@@ -90,6 +90,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
             AppendPair(sessionDatabase_->Connection(), "TransactionEndStatus", 2, "Abort");
         } catch (const std::exception& e) {
             WriteLogLine("TSba_ConvertVersion.AlterTables - " + std::string(e.what()), 1);
+            NoteFailure(DatabaseOfSession() + ": " + e.what());
             return false;
         }
         return ExecSet({"ALTER TABLE Event_meter ADD COLUMN [Uniq Handle] double;",
@@ -154,7 +155,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
                  "AlterTables"))
         return false;
     // A session that has the row already keeps it.
-    ExecSet({"INSERT INTO [Event_path] VALUES(-1,'Unknown');"}, "AlterTables");
+    ExecSet({"INSERT INTO [Event_path] VALUES(-1,'Unknown');"}, "AlterTables", true);
     if (summary &&
         !ExecSet({"UPDATE [Event_meter] SET [Group ID] = -1,[Vuser ID] = -1,[Script ID] = -1;",
                   "UPDATE [WebEvent_meter] SET [Group ID] = -1,[Vuser ID] = -1,[Script ID] = -1;",
@@ -171,6 +172,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
         metadataModule_->DropTable("AllIds");
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.AlterTables - AllIds: " + std::string(e.what()), 1);
+        NoteFailure(DatabaseOfSession() + ": " + e.what());
         return false;
     }
     const std::string joinCondition =
@@ -186,6 +188,7 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
         metadataModule_->DropTable("AllIds");
     } catch (const std::exception& e) {
         WriteLogLine("TSba_ConvertVersion.AlterTables - AllIds: " + std::string(e.what()), 1);
+        NoteFailure(DatabaseOfSession() + ": " + e.what());
         return false;
     }
     progressAt(0.7);
@@ -220,12 +223,13 @@ bool TSba_ConvertVersion::AlterTables(int step, int progressFrom, int progressTo
     move.push_back(std::string(ErrorMeter) + " DROP COLUMN [" + "Error Number" + "];");
     if (!ExecSet(move, "AlterTables")) return false;
     // A session that reached version 2 in this conversion has no such index.
-    if (file && startVersion_ == 2) ExecSet({"DROP INDEX [File ID] on [Error_meter];"}, "AlterTables");
+    if (file && startVersion_ == 2) ExecSet({"DROP INDEX [File ID] on [Error_meter];"}, "AlterTables", true);
     if (summary) {
         try {
             FoldTpsEvents();
         } catch (const std::exception& e) {
             WriteLogLine("TSba_ConvertVersion.FoldTpsEvents - " + std::string(e.what()), 1);
+            NoteFailure(DatabaseOfSession() + ": " + e.what());
             return false;
         }
     }

@@ -95,6 +95,7 @@ bool TSba_ConvertVersion::RunTemplateEntries(const TStringList& entries, int pro
         } catch (const std::exception& e) {
             WriteLogLine("TSba_ConvertVersion.RunTemplateEntries - entry " + IntToStr(i) + " (" +
                              (sql.empty() ? call : sql) + "): " + e.what(), 1);
+            NoteFailure(DatabaseOfSession() + ": " + e.what() + " (" + (sql.empty() ? call : sql) + ")");
             return false;
         }
     }

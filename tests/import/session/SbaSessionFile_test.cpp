@@ -331,7 +331,7 @@ TEST(SessionFile, AggregatedGroupsFollowTheCollectionMode) {
     GetChartGroupsIni(true);
 }
 
-// A saved session whose database cannot be opened: "File is read only", nothing loaded.
+// A saved session whose database cannot be opened: "File is read only" with the reason, nothing loaded.
 TEST(SessionFile, LoadingFromADatabaseThatCannotBeOpenedRaisesFileIsReadOnly) {
     test::TempDir dir;
     test::ScopedEnv registry("SBA_REGISTRY_FILE", dir.file("registry.ini"));
@@ -354,7 +354,9 @@ TEST(SessionFile, LoadingFromADatabaseThatCannotBeOpenedRaisesFileIsReadOnly) {
         } catch (const Exception& e) {
             message = e.Message();
         }
-        EXPECT_EQ(message, "File is read only") << c.kind;
+        // The database's reason follows, naming the database.
+        EXPECT_EQ(message.rfind("File is read only: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.kind == 2 ? "bad-name;--" : "s.mdb"), std::string::npos) << message;
         EXPECT_EQ(mgr.GetCount(), 0);
         EXPECT_EQ(mgr.ResultPaths.Count(), 0);
         EXPECT_EQ(mgr.GetDatabase(), nullptr);

@@ -103,12 +103,14 @@ TEST_F(ErrorLogTest, ListsAndDatabaseErrorsPassTheLimit) {
     log.CloseErrorLog(name, &md_);
     EXPECT_EQ(log.FErrorCount, 15);
     const std::vector<std::string> lines = LogLines(name);
-    ASSERT_EQ(lines.size(), 1u + 3 + 10 + 2 + 1);
+    ASSERT_EQ(lines.size(), 1u + 3 + 10 + 1 + 2 + 1);
     EXPECT_EQ(lines[4], missing[0]);
     EXPECT_EQ(lines[13], missing[9]);
-    EXPECT_EQ(lines[14], "SQL Error: DELETE FROM x;");
-    EXPECT_EQ(lines[15], "The key : \"k\" already exists in table Host");
-    EXPECT_EQ(lines[16], "Max error number reached: <3>");
+    // The database errors follow their count, which says the result is incomplete.
+    EXPECT_EQ(lines[14], "75018 Database : 2 statements of the import failed in the database (below): their rows are missing");
+    EXPECT_EQ(lines[15], "SQL Error: DELETE FROM x;");
+    EXPECT_EQ(lines[16], "The key : \"k\" already exists in table Host");
+    EXPECT_EQ(lines[17], "Max error number reached: <3>");
 }
 
 TEST_F(ErrorLogTest, ALogWithoutCountedLinesIsDeleted) {
@@ -131,7 +133,7 @@ TEST_F(ErrorLogTest, ALogWithoutCountedLinesIsDeleted) {
         md_.AddSqlError("SQL Error: x", nullptr);
         std::string name;
         log.CloseErrorLog(name, &md_);
-        EXPECT_EQ(LogLines(name).size(), 2u);
+        EXPECT_EQ(LogLines(name).size(), 3u);
     }
     {
         // A log nobody closes (a successful import) is deleted with its loader when it holds nothing.

@@ -146,6 +146,9 @@ TEST(Paths, BothSeparators) {
     EXPECT_EQ(ExtractFilePath("/a/b/c.ini"), "/a/b/");
     EXPECT_EQ(ExtractFilePath("plain"), "");
     EXPECT_EQ(ExtractFileName("a\\b/c.lrr"), "c.lrr");
+    // A path of this system keeps the backslashes of its names.
+    EXPECT_EQ(ExtractFilePath("/x/a\\b\\c/a\\b\\c.sbr"), "/x/a\\b\\c/");
+    EXPECT_EQ(ExtractFileName("/x/a\\b\\c/a\\b\\c.sbr"), "a\\b\\c.sbr");
     EXPECT_EQ(ExtractFileExt("/x.y/file"), "");
     EXPECT_EQ(ExtractFileExt("/x/file.tar.gz"), ".gz");
     EXPECT_EQ(ChangeFileExt("/x/a.lra", ".mdb"), "/x/a.mdb");

@@ -193,7 +193,7 @@ TEST(Sessions, ASessionWithoutResultsOpensEmptyAndAnOlderOneThatCannotBeConverte
     TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
     ASSERT_EQ(OpenSession(*s, empty), "");
     EXPECT_EQ(s->SummaryData(), nullptr);
-    EXPECT_EQ(OpenSession(*s, old), "Failed to convert session");
+    EXPECT_EQ(OpenSession(*s, old), "Failed to convert session: The session's database " + old + "/old.mdb is missing");
     EXPECT_EQ(TMemIniFile(old + "/old.sba").ReadInteger("Workspace", "VerNo", -1), 0);
 }
 

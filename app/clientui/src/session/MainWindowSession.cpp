@@ -166,6 +166,7 @@ void SaveWorkspace(TMainWindowParts* mainForm) {
     }
     ini.WriteInteger(Workspace, "NumResults", data.GetCount());
     ini.UpdateFile();
+    data.RecordSave();
     if (parts.ChartViewFactory) parts.ChartViewFactory->ChartFactory().SaveCacheIndexTo(sessionFile);
 
     if (TSbSummaryForm* summary = parts.SummaryViewer) {

@@ -1,11 +1,13 @@
 #include "SbaLoaderMetadataDataModule.h"
 
 #include <algorithm>
+#include <map>
 
 #include "Apartment.h"
 #include "Clock.h"
 #include "DbTypes.h"
 #include "JetText.h"
+#include "RegularFile.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaSettings.h"
@@ -416,12 +418,47 @@ void TSba_LoaderMetadataDataModule::InsertCleanedRecord(TAdoDataSet& table, std:
     InsertCells(table, cells);
 }
 
+namespace {
+
+// The schema's spelling of a column by "<table>.<column>" in lower case: a server names its columns in
+// lower case, and the warnings name them as the file kind does.
+std::string SchemaColumnSpelling(const std::string& table, const std::string& column) {
+    static const std::map<std::string, std::string> spellings = [] {
+        std::map<std::string, std::string> names;
+        std::string schema;
+        if (!ReadRegularFile(GetDataPath() + "loader.sql", schema)) return names;
+        const std::string create = "CREATE TABLE [";
+        for (size_t at = schema.find(create); at != std::string::npos; at = schema.find(create, at)) {
+            at += create.size();
+            const size_t nameEnd = schema.find(']', at), end = schema.find(");", at);
+            if (nameEnd == std::string::npos || end == std::string::npos) break;
+            const std::string tableName = LowerCase(schema.substr(at, nameEnd - at));
+            for (size_t open = schema.find('[', nameEnd); open != std::string::npos && open < end;
+                 open = schema.find('[', open + 1)) {
+                const size_t close = schema.find(']', open);
+                if (close == std::string::npos || close > end) break;
+                const std::string name = schema.substr(open + 1, close - open - 1);
+                names.emplace(tableName + "." + LowerCase(name), name);
+                open = close;
+            }
+        }
+        return names;
+    }();
+    const auto it = spellings.find(LowerCase(table) + "." + LowerCase(column));
+    return it == spellings.end() ? column : it->second;
+}
+
+}  // namespace
+
 std::string TSba_LoaderMetadataDataModule::CutToColumn(TAdoDataSet& table, int column, const std::string& text,
                                                        int32_t size, int32_t id) {
     if (size <= 0 || text.size() <= static_cast<size_t>(size)) return text;
     const auto* named = dynamic_cast<const TAdoTable*>(&table);
-    const std::string key = "<" + (named ? named->TableName() : std::string()) + "> column <" +
-                            (column < table.FieldCount() ? table.Fields(column).FieldName() : std::string()) + ">";
+    const std::string tableName = named ? named->TableName() : std::string();
+    const std::string key =
+        "<" + tableName + "> column <" +
+        (column < table.FieldCount() ? SchemaColumnSpelling(tableName, table.Fields(column).FieldName()) : std::string()) +
+        ">";
     {
         std::lock_guard lock(sqlErrorsMutex_);
         TCutColumn& cut = cutTexts_[key];

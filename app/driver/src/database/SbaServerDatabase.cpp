@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -189,17 +191,150 @@ std::string NewServerDatabaseId() {
     return id;
 }
 
-std::string ServerDatabaseId(TAdoConnection& server, const std::string& database) {
+namespace {
+
+// The comment's path: bytes outside printable ASCII, blanks and "%" as "%XX", so that the fields
+// stay split by blanks and any path is valid text on the server.
+std::string EncodedPath(const std::string& path) {
+    static const char* const Hex = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : path) {
+        if (c > 0x20 && c < 0x7f && c != '%') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        }
+    }
+    return out;
+}
+
+int PathHexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// "" for a text that is no encoded path.
+std::string DecodedPath(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        const int high = i + 2 < text.size() ? PathHexDigit(text[i + 1]) : -1, low = high >= 0 ? PathHexDigit(text[i + 2]) : -1;
+        if (low < 0) return "";
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+std::string DatabaseComment(TAdoConnection& server, const std::string& database) {
     auto rows = server.ExecuteQuery("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = " +
                                     QuoteSqlString(LowerCase(database)));
-    if (rows->Eof() || rows->Fields(0).IsNull()) return "";
-    const std::string comment = rows->Fields(0).AsString();
+    return rows->Eof() || rows->Fields(0).IsNull() ? std::string() : rows->Fields(0).AsString();
+}
+
+}  // namespace
+
+TServerDatabaseOwner ServerDatabaseOwner(TAdoConnection& server, const std::string& database) {
+    TServerDatabaseOwner owner;
+    const std::string comment = DatabaseComment(server, database);
     const std::string mark = IdMark;
-    return comment.compare(0, mark.size(), mark) == 0 ? comment.substr(mark.size()) : "";
+    if (comment.compare(0, mark.size(), mark) != 0) return owner;
+    // "<id>", or "<id> <saves> <path>".
+    const std::string rest = comment.substr(mark.size());
+    const size_t blank = rest.find(' ');
+    owner.Id = rest.substr(0, blank);
+    if (blank == std::string::npos) return owner;
+    const size_t second = rest.find(' ', blank + 1);
+    const std::string saves = rest.substr(blank + 1, second == std::string::npos ? std::string::npos : second - blank - 1);
+    int64_t n = -1;
+    if (!saves.empty() && saves.size() < 19 && saves.find_first_not_of("0123456789") == std::string::npos)
+        n = std::stoll(saves);
+    owner.Saves = n;
+    if (second != std::string::npos) owner.SessionFile = DecodedPath(rest.substr(second + 1));
+    return owner;
+}
+
+std::string ServerDatabaseId(TAdoConnection& server, const std::string& database) {
+    return ServerDatabaseOwner(server, database).Id;
 }
 
 void SetServerDatabaseId(TAdoConnection& server, const std::string& database, const std::string& id) {
     server.Execute("COMMENT ON DATABASE " + QuoteName(database) + " IS " + QuoteSqlString(IdMark + id));
+}
+
+void SetServerDatabaseOwner(TAdoConnection& server, const std::string& database, const TServerDatabaseOwner& owner) {
+    server.Execute("COMMENT ON DATABASE " + QuoteName(database) + " IS " +
+                   QuoteSqlString(IdMark + owner.Id + " " + std::to_string(std::max<int64_t>(owner.Saves, 0)) + " " +
+                                  EncodedPath(owner.SessionFile)));
+}
+
+bool SameSessionFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec)) return true;
+    const auto resolved = [](const std::string& path) {
+        std::error_code e;
+        const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, e), e);
+        return e ? std::filesystem::absolute(path).lexically_normal() : p;
+    };
+    return resolved(a) == resolved(b);
+}
+
+std::string RefusedFirstImportDrop(TSba_DatabaseDataModule& module, const std::string& database, const std::string& id,
+                                   const std::string& sessionFile) {
+    const std::string named = "the database " + database + " on server " + module.CurrServer();
+    if (!IsPlainDbName(database)) return named + " is no name a session's database has";
+    if (!module.OpenServerConnection(false)) return ServerUnreached(module);
+    TAdoConnection& server = module.Connection();
+    std::string refusal;
+    try {
+        auto rows = server.ExecuteQuery("SELECT datistemplate FROM pg_database WHERE datname = " +
+                                        QuoteSqlString(LowerCase(database)));
+        if (rows->Eof()) {
+            server.Close();
+            return "";
+        }
+        const bool isTemplate = rows->Fields(0).AsBoolean();
+        const TServerDatabaseOwner owner = ServerDatabaseOwner(server, database);
+        if (!owner.Id.empty()) {
+            if (id.empty() || owner.Id != id || (!owner.SessionFile.empty() && !SameSessionFile(owner.SessionFile, sessionFile)))
+                refusal = named + " belongs to another session" +
+                          (owner.SessionFile.empty() ? std::string() : " (" + owner.SessionFile + ")");
+        } else if (isTemplate || LowerCase(database).rfind("sba_template_", 0) == 0 || SameText(database, "postgres")) {
+            refusal = named + " is a template or the server's own database";
+        } else {
+            // Made from the template and cut off before its identity was written: no result in it yet.
+            TAdoConnection own;
+            own.ConnectionTimeout = module.ServerConnectionTimeout();
+            const TEnlistedConnection enlisted(own);
+            own.SetConnectionString(WithConnectionValue(module.GetServerConnectionString(), "Initial Catalog", database));
+            own.Open();
+            bool empty = false;
+            try {
+                empty = own.ExecuteQuery("SELECT Count(*) FROM [Result]")->Fields(0).AsLargeInt() == 0;
+            } catch (const EDatabaseError&) {
+            }
+            own.Close();
+            if (!empty) refusal = named + " holds no identity of this session and holds results (or no analysis tables)";
+        }
+    } catch (const EDatabaseError& e) {
+        refusal = named + " cannot be checked: " + Describe(e);
+    }
+    server.Close();
+    return refusal;
+}
+
+std::string ServerDatabaseOid(TAdoConnection& server, const std::string& database) {
+    auto rows = server.ExecuteQuery("SELECT CAST(oid AS bigint) FROM pg_database WHERE datname = " +
+                                    QuoteSqlString(LowerCase(database)));
+    return rows->Eof() || rows->Fields(0).IsNull() ? "" : rows->Fields(0).AsString();
 }
 
 }  // namespace sba

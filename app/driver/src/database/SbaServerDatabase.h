@@ -2,6 +2,7 @@
 // The server kind of the analysis database (kind 2) where it differs from copying files: the
 // template database on the server, copies through the server, the errors an attach may meet and
 // which server names stand for this computer. The database module calls these for kind 2.
+#include <cstdint>
 #include <string>
 
 #include "DbTypes.h"
@@ -36,7 +37,31 @@ bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sour
 std::string NewServerDatabaseId();
 // The id the named database holds ("" for none), asked through a connection to its server.
 std::string ServerDatabaseId(TAdoConnection& server, const std::string& database);
-// Records the id in the named database. Raises EDatabaseError.
+// Records the id in the named database (no save count, no session file). Raises EDatabaseError.
 void SetServerDatabaseId(TAdoConnection& server, const std::string& database, const std::string& id);
+// The server's own number of the named database ("" when there is none of that name): a database
+// made anew under the same name has another.
+std::string ServerDatabaseOid(TAdoConnection& server, const std::string& database);
+
+// The owner a session's server database records beside its id: how often the session file was
+// saved (-1: not recorded) and that file's absolute path ("": not recorded), so that a copy of
+// the session's folder or an older copy of its file is told from the session itself.
+struct TServerDatabaseOwner {
+    std::string Id;
+    int64_t Saves = -1;
+    std::string SessionFile;
+};
+TServerDatabaseOwner ServerDatabaseOwner(TAdoConnection& server, const std::string& database);
+// Records the owner in the named database. Raises EDatabaseError.
+void SetServerDatabaseOwner(TAdoConnection& server, const std::string& database, const TServerDatabaseOwner& owner);
+// Whether two paths name one session file (the same file, or the same path once resolved).
+bool SameSessionFile(const std::string& a, const std::string& b);
+
+// Why the clean-up of an interrupted first import of SessionFile may not drop the named database
+// ("" when it may, also when no database of that name is there): only a database that holds the
+// identity the import recorded (Id) for this session file, or one that holds none, is no template
+// and holds no result yet (made and cut off before its identity was written), is its own.
+std::string RefusedFirstImportDrop(TSba_DatabaseDataModule& module, const std::string& database, const std::string& id,
+                                   const std::string& sessionFile);
 
 }  // namespace sba

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "AdoConnection.h"
 #include "DbTypes.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaMetadataDataModule.h"
@@ -60,7 +61,12 @@ const std::string& TSba_DriverDataModule::BuildSql(TBuildSqlFlags flags, const s
     TAdoDataSet& query = metadata_->MetaDataQuery();
     if (!query.Active()) {
         // The catalogue has reported the failure; the statement cannot be built without its joins.
-        throw EDatabaseError("The joined tables of " + MainFactTable + " could not be read");
+        // With the database's reason (a server that went away names itself).
+        std::string why;
+        if (TAdoConnection* connection = GetConnection(); connection && !connection->Errors().empty())
+            why = connection->Errors().back().Description;
+        why = why.substr(0, why.find_first_of("\r\n"));
+        throw EDatabaseError("The joined tables of " + MainFactTable + " could not be read" + (why.empty() ? "" : ": " + why));
     }
     std::vector<TSba_JoinTable> joins;
     for (query.First(); !query.Eof(); query.Next())

@@ -290,7 +290,9 @@ const std::string& TSba_GraphStatement::AssembleSql(TBuildSqlFlags flags, const 
 }
 
 std::string TSba_GraphStatement::BuildCreateTable() const {
-    const char* textType = dialect_ == TSba_SqlDialect::SqlServer ? " nvarchar(180)" : " Text (180)";
+    // As wide as the widest name column the loaders fill (255 bytes, longer names are cut to it):
+    // every name a graph groups by fits on both kinds.
+    const char* textType = dialect_ == TSba_SqlDialect::SqlServer ? " nvarchar(255)" : " Text (255)";
     std::string columns;
     auto add = [&](const std::string& column) {
         if (!columns.empty()) columns += ",";

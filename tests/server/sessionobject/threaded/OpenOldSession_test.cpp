@@ -42,7 +42,7 @@ TEST(OpenOldSession, AVersionZeroSessionIsConvertedWhenItIsOpened) {
         spec.kind = kind;
         const oldsession::TOldSessionManifest manifest = oldsession::WriteOldSession(spec);
         TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
-        EXPECT_NE(OpenSession(*s, spec.folder), "Failed to convert session");
+        EXPECT_NE(OpenSession(*s, spec.folder).rfind("Failed to convert session", 0), 0u);
         EXPECT_EQ(VerNo(spec.folder), 7);
         TAdoConnection c;
         c.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" +
@@ -104,12 +104,12 @@ TEST(OpenOldSession, AFailedConversionIsReportedAndTheNextOpeningResumes) {
     std::filesystem::create_directories(cache + "/inside");
     {
         TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
-        EXPECT_EQ(OpenSession(*s, spec.folder), "Failed to convert session");
+        EXPECT_EQ(OpenSession(*s, spec.folder), "Failed to convert session: The session's file " + cache + " is not a plain file");
         EXPECT_EQ(VerNo(spec.folder), 1);
     }
     std::filesystem::remove_all(cache);
     TComPtr<TSba_KestrelCOMInterface> s = NewSessionObject();
-    EXPECT_NE(OpenSession(*s, spec.folder), "Failed to convert session");
+    EXPECT_NE(OpenSession(*s, spec.folder).rfind("Failed to convert session", 0), 0u);
     EXPECT_EQ(VerNo(spec.folder), 7);
 }
 

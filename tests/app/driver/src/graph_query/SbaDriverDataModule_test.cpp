@@ -155,7 +155,7 @@ TEST_P(DriverTest, CreateTableAndFailures) {
     driver_.AddGroupBy("[Host Name]", "[Host Name]", "");
     std::string sql;
     driver_.BuildCreateTable(sql);
-    EXPECT_EQ(sql, "Create Table [G] (  [SumAll] Float, [Granu] Float, [Host Name] Text (180))");
+    EXPECT_EQ(sql, "Create Table [G] (  [SumAll] Float, [Granu] Float, [Host Name] Text (255))");
     Exec(sql);
     EXPECT_TRUE(driver_.Metadata().TableExists("G"));
     // An empty graph table and a missing one both give 0.

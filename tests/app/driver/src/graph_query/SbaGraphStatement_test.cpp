@@ -268,11 +268,11 @@ TEST(GraphStatement, CreateTableBothDialects) {
     Statement jet(TSba_SqlDialect::Jet, "Graph 1");
     fill(jet);
     EXPECT_EQ(jet.BuildCreateTable(), "Create Table [Graph 1] (  [SumAll] Float, [Name] Text (50), [Granu] Float,"
-                                      " [Host Name] Text (180), [Host Alias] Text (180))");
+                                      " [Host Name] Text (255), [Host Alias] Text (255))");
     Statement server(TSba_SqlDialect::SqlServer, "G]2");
     fill(server);
     EXPECT_EQ(server.BuildCreateTable(), "Create Table [G]]2] (  [SumAll] Float, [Name] Text (50), [Granu] Float,"
-                                         " [Host Name] nvarchar(180), [Host Alias] nvarchar(180))");
+                                         " [Host Name] nvarchar(255), [Host Alias] nvarchar(255))");
 }
 
 TEST(GraphStatement, CapacitiesAreLimits) {
