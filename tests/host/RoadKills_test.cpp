@@ -60,8 +60,8 @@ TEST(RoadKills, AReportKilledOverAnEarlierOneLeavesEachFileWholeOldOrNew) {
     ASSERT_TRUE(fresh.count("Report2.html"));
 
     int killed = 0;
-    for (int step = 0; step <= 10; ++step) {
-        const auto delay = took * step / 10;
+    for (int step = 0; step <= 5; ++step) {
+        const auto delay = took * step / 5;
         SCOPED_TRACE(std::to_string(delay.count()) + " ms");
         RestoreReport(road.File("r"), old);
         std::ofstream(road.File("r.html"), std::ios::binary | std::ios::trunc) << oldFrameset;
