@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -148,11 +149,15 @@ bool TSba_ChartData::LoadCorrelationMatrix(const std::string& fileName, int64_t 
     int32_t rows = 0, cols = 0;
     TFd fd(OpenMatrixFile(fileName, rows, cols));
     if (fd.get() < 0) return false;
-    // A sparse file holds any count of cells in no space: the graph bounds what is read.
+    // A sparse file holds any count of cells in no space: the graph bounds what is read, else a side
+    // file's size.
     if (maxSide >= 0 && (rows > maxSide || cols > maxSide))
         RaiseFileError(fileName, std::to_string(rows) + " x " + std::to_string(cols) +
                                      " cells are more than the graph's " + std::to_string(maxSide) +
                                      " measurements relate");
+    if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) > static_cast<uint64_t>(MaxSideFileBytes) / CellBytes)
+        RaiseFileError(fileName, std::to_string(rows) + " x " + std::to_string(cols) + " cells are more than a side file of " +
+                                     std::to_string(MaxSideFileBytes >> 20) + " MB holds");
     TSba_CorrMat matrix(static_cast<size_t>(rows));
     std::vector<unsigned char> bytes(static_cast<size_t>(cols) * CellBytes);
     for (TSba_CorrVec& row : matrix) {
@@ -176,7 +181,8 @@ void TSba_ChartData::LoadPendingCorrelationMatrix() {
     int64_t series = 0;
     for (const TSba_SeriesInfo* info : GetSeriesInfos())
         if (info) series += info->SeriesCount();
-    if (!LoadCorrelationMatrix(file, series)) SetSmartCorrelation(false);
+    // A graph whose series are made when it is drawn has none yet: the file's own cap holds then.
+    if (!LoadCorrelationMatrix(file, series > 0 ? series : -1)) SetSmartCorrelation(false);
 }
 
 void TSba_ChartData::SetCorrelationValues(const TSba_CorrMat& values, int32_t index) {

@@ -241,6 +241,10 @@ TEST_F(ChartIni, SmartCorrelationSavedWithItsSideFileAndReadBack) {
     back->Build();
     EXPECT_TRUE(SameMatrix(read.CorrelationMatrix, data.CorrelationMatrix));
     EXPECT_TRUE(read.IsSmartCorrelation());
+    // A graph whose series are made when it is drawn has none when it is built: the file is read.
+    auto bare = Load();
+    bare->Build();
+    EXPECT_TRUE(SameMatrix(bare->GetChartData()->CorrelationMatrix, data.CorrelationMatrix));
 }
 
 // A side file of more rows or columns than the graph has series is refused, naming the file,
@@ -263,6 +267,17 @@ TEST_F(ChartIni, ASideFileLargerThanTheGraphsSeriesIsRefusedWhenBuilt) {
             << e.what();
     }
     EXPECT_TRUE(doc.CorrelationMatrix.empty());
+    // Without series yet, the cells are held to a side file's size.
+    auto bare = Load();
+    try {
+        bare->Build();
+        FAIL() << "the side file was read";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find(sideFile + ": 65535 x 1024 cells are more than a side file of 64 MB holds"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(bare->GetChartData()->CorrelationMatrix.empty());
 }
 
 TEST_F(ChartIni, SmartCorrelationWithoutTableOrSideFileIsSwitchedOff) {
