@@ -544,8 +544,11 @@ private:
             if (!lock_.TryLock(paths_.SessionFile))
                 return Stop(ExitBadInput, "the session " + paths_.SessionFile + " is in use by another command");
         } catch (const std::exception& e) {
-            return Stop(ExitBadInput, "the session " + paths_.SessionFile + " cannot be locked: " + e.what());
+            // Such as a full file system: the import failed, the command line was right.
+            return Stop(ExitFailed, "the session " + paths_.SessionFile + " cannot be locked: " + e.what());
         }
+        if (lock_.ReadOnly())
+            return Stop(ExitFailed, "the session " + paths_.SessionFile + " is on a read-only file system: sba import saves into it");
         return true;
     }
 

@@ -72,16 +72,26 @@ bool TSessionClient::CheckVersion(const std::string& sessionPath, int32_t& answe
     return SUCCEEDED(hr);
 }
 
+namespace {
+
+// "<folder>/<folder's name>.sba".
+std::string SessionFileIn(const std::string& folder) {
+    const std::filesystem::path path(folder);
+    return (path / (path.filename().string() + ".sba")).string();
+}
+
+}  // namespace
+
 int TSessionClient::LockSession(const std::string& folder) {
     std::error_code ec;
-    const std::filesystem::path path(folder);
-    if (!std::filesystem::is_directory(path, ec)) return 0;  // no session: the opening says so
-    const std::string sessionFile = (path / (path.filename().string() + ".sba")).string();
+    if (!std::filesystem::is_directory(folder, ec)) return 0;  // no session: the opening says so
+    const std::string sessionFile = SessionFileIn(folder);
     try {
         if (Lock.TryLock(sessionFile)) return 0;
     } catch (const std::exception& e) {
+        // Such as a full file system: the command failed, the command line was right.
         Error = "the session " + sessionFile + " cannot be locked: " + e.what();
-        return 2;
+        return 3;
     }
     Error = "the session " + sessionFile + " is in use by another command";
     return 2;
@@ -112,8 +122,13 @@ void TSessionClient::PrintOpenFailures(const char* command) const {
     for (const std::string& line : OpenFailures) std::fprintf(stderr, "sba %s: %s\n", command, line.c_str());
 }
 
-int TSessionClient::CreateAndOpen(const std::string& folder, const char* command) {
+int TSessionClient::CreateAndOpen(const std::string& folder, const char* command, bool saves) {
     if (const int code = LockSession(folder); code != 0) return code;
+    if (saves && Lock.ReadOnly()) {
+        Error = "the session " + SessionFileIn(folder) + " is on a read-only file system: sba " + command +
+                " saves into it";
+        return 3;
+    }
     if (!Create()) return 3;
     std::string answer;
     if (!OpenSession(folder, answer)) return 3;

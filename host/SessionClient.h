@@ -29,13 +29,16 @@ public:
     bool CheckVersion(const std::string& sessionPath, int32_t& answer);
 
     // Takes the lock of the session in Folder for the rest of the command: every command that
-    // opens a session may write to it (its graphs, its metadata cache, an upgrade). 0 taken (or
-    // no session to lock), 2 with Error naming the session when another command holds it.
+    // opens a session may write to it (its graphs, its metadata cache, an upgrade); on a read-only
+    // file system the session is held for reading (Lock.ReadOnly). 0 taken (or no session to lock),
+    // 2 with Error naming the session when another command holds it, 3 when the lock cannot be
+    // taken (a full file system).
     int LockSession(const std::string& folder);
     // Creates the session object and opens the session in Folder (locked first): 0 opened, 2 no
-    // session file or the session in use, 3 failed; Error set otherwise. What the opening could
-    // not re-create goes to stderr as "sba <command>: <line>".
-    int CreateAndOpen(const std::string& folder, const char* command);
+    // session file or the session in use, 3 failed (also a command that Saves on a read-only
+    // file system); Error set otherwise. What the opening could not re-create goes to stderr as
+    // "sba <command>: <line>".
+    int CreateAndOpen(const std::string& folder, const char* command, bool saves = false);
     // After an opening: what it could not re-create (results, graphs), one line each.
     bool ReadOpenFailures();
     std::vector<std::string> OpenFailures;

@@ -6,6 +6,7 @@
 #include "Collections.h"
 #include "FileSystem.h"
 #include "HandleRegistry.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "SbaCOM_Statistics.h"
 #include "SbaChart.h"
@@ -250,6 +251,8 @@ HRESULT TSbaCOM_ReportManager::CreateOneExcel(BSTR DirectoryPath, BSTR FileName,
                 return;
             }
             MakeFolder(folder);
+            // What a killed run writing this file left goes.
+            RemoveOutputLeftovers(folder, [&name](const std::string& target) { return target == name + ".xls"; });
             const int32_t index = IndexOfReport(ReportObject);
             if (index < 0) {
                 *Result = BstrFromUtf8(kReportNotFound);
@@ -274,6 +277,13 @@ HRESULT TSbaCOM_ReportManager::CreateAllExcels(BSTR DirectoryPath, BSTR* Result)
                 return;
             }
             MakeFolder(folder);
+            // What killed runs writing the numbered files left goes.
+            RemoveOutputLeftovers(folder, [](const std::string& target) {
+                constexpr size_t kStem = sizeof("Report") - 1, kExt = sizeof(".xls") - 1;
+                return target.size() > kStem + kExt && target.compare(0, kStem, "Report") == 0 &&
+                       target.compare(target.size() - kExt, kExt, ".xls") == 0 &&
+                       target.find_first_not_of("0123456789", kStem) == target.size() - kExt;
+            });
             int n = 1;
             for (const TComPtr<TSbaCOM_Report>& report : reports_) {
                 TSba_ChartView* window = report->GetView();

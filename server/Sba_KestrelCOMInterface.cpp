@@ -191,6 +191,7 @@ void TSba_KestrelCOMInterface::RebuildGraphs() {
 void TSba_KestrelCOMInterface::SetSummaryData(std::unique_ptr<TSba_SummaryData> summary) {
     if (SummaryDataRef == summary_.get()) SummaryDataRef = nullptr;
     summary_ = std::move(summary);
+    summaryFailure_.clear();
     summaryOutdated_ = false;
     SummaryDataRef = summary_.get();
 }
@@ -235,8 +236,12 @@ HRESULT TSba_KestrelCOMInterface::CreateHtmlReport(BSTR ReportPath, int32_t Brow
                 report.AddGraph(std::make_unique<TSba_ReportGenObj>(window));
             }
             report.SetSummaryData(summary_.get());
-            // A report cut short is a failure of the call, with the file and the reason.
+            report.SummaryFailure = summary_ ? std::string() : summaryFailure_;
+            // A report cut short is a failure of the call, with the file and the reason; so is a
+            // report whose summary page can only say that the summary could not be read.
             if (!report.WriteHtmlReport(path, false, BrowserType == 1 ? "NC" : "IE")) throw Exception(report.ErrorText);
+            if (!report.SummaryFailure.empty())
+                throw Exception("The report " + path + " has no summary: " + report.SummaryFailure);
             WriteLogLine("TSba_KestrelCOMInterface.CreateHtmlReport - end", 3);
         } catch (const std::exception& e) {
             WriteLogLine(std::string("CreateHtmlReport ") + e.what(), 3);

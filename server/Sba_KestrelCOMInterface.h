@@ -39,7 +39,8 @@ public:
     void ReleaseGraphsOf(const TSba_Result* result, bool all);
     // Every graph built anew from the rows the session holds now (a result and its rows left).
     void RebuildGraphs();
-    // Keeps Summary (owned; nil: none) and publishes it to the report processors.
+    // Keeps Summary (owned; nil: none) and publishes it to the report processors; a summary that
+    // could not be read is forgotten.
     void SetSummaryData(std::unique_ptr<TSba_SummaryData> summary);
     void FreeSummaryData();
     TSba_SummaryData* SummaryData() const { return summary_.get(); }
@@ -127,6 +128,8 @@ private:
     std::string upgradeFailure_;
     bool checkingUpgrade_ = false;  // the opening is of an upgraded copy: its files stay as they are
     std::unique_ptr<TSba_SummaryData> summary_;
+    // Why the opening found no summary it could read (the file and the reason); empty otherwise.
+    std::string summaryFailure_;
     bool summaryOutdated_ = false;
     bool initialized_ = false;
     // What Initialize published, so that teardown clears only what is still its own.

@@ -19,6 +19,7 @@
 #include "SbaMetadataInfo.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
+#include "SbaSavedSummary.h"
 #include "SbaSessionFile.h"
 #include "SbaSessionLock.h"
 #include "SbaUpgradeCopy.h"
@@ -167,6 +168,7 @@ std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
     }
     openFailures_.clear();
     keptGraphs_.clear();
+    summaryFailure_.clear();
     {
         const TSessionUpdate update(SessionMgr());
         if (SessionData()->GetCount() > 0) CloseAll();
@@ -313,11 +315,15 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
         }
     }
     OpenResults(ini, fileName);
-    // A session without results has no first result to make a summary of.
+    // A session without results has no first result to make a summary of. A saved summary that
+    // cannot be read is named and left as it is: the session opens without it.
     if (data.GetCount() > 0) {
-        SetSummaryData(std::make_unique<TSba_SummaryData>(data.GetFirstResult(), fileName));
-        summary_->ChartFactory = &reportManager_->ViewFactory().ChartFactory();
-        summary_->BuildData();
+        std::string why;
+        SetSummaryData(OpenSavedSummary(data.GetFirstResult(), fileName, &reportManager_->ViewFactory().ChartFactory(), why));
+        if (!summary_) {
+            summaryFailure_ = TSba_SummaryData::DefinitionFileName(fileName) + ": the summary cannot be read: " + why;
+            NoteOpenFailure(summaryFailure_);
+        }
     }
     MarkChartsSaved();
     WriteLogLine("TSba_KestrelCOMInterface.OpenWorkspace - end", 3);

@@ -147,6 +147,8 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     if (lockHere && !importLock_.TryLock(SessionFile))
         throw ESba_ResultError("The session " + SessionFile + " is in use by another import");
     TLockUntilImported lockScope(importLock_, lockHere);
+    if (importLock_.ReadOnly())
+        throw ESba_ResultError("The session " + SessionFile + " is on a read-only file system: nothing can be imported into it");
     // The database work before the loader runs is on this thread: a cancel of the import ends the
     // statement or connect it waits for (a server that answers nothing holds it no longer).
     const auto cancelled = [] {

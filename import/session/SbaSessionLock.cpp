@@ -36,6 +36,12 @@ bool TSba_SessionLock::TryLock(const std::string& sessionFile) {
     const std::string path = FileName(sessionFile);
     for (;;) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (fd < 0 && errno == EROFS) {
+            // Nobody can write the folder, and no lock file can stand there.
+            readOnly_ = true;
+            path_ = path;
+            return true;
+        }
         if (fd < 0) throw EInOutError("Cannot open the lock file " + path + ": " + SysErrorMessage(errno));
         struct stat own {};
         if (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode)) {
@@ -77,6 +83,11 @@ bool TSba_SessionLock::TryLock(const std::string& sessionFile) {
 }
 
 void TSba_SessionLock::Unlock() {
+    if (readOnly_) {
+        readOnly_ = false;
+        path_.clear();
+        return;
+    }
     if (nested_) {
         nested_ = false;
         path_.clear();

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -272,11 +274,38 @@ void CheckDatabaseFile(const std::string& path) {
         RaiseCannotOpen(path, "file is not a database");
 }
 
+// Whether the file lies on a file system mounted read-only.
+bool OnReadOnlyFileSystem(const std::string& path) {
+    struct statvfs fs {};
+    return ::statvfs(path.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+}
+
+// The URI that opens Path as a file nobody changes (no lock, no write-ahead files beside it).
+std::string ImmutableUri(const std::string& path) {
+    std::string uri = "file:";
+    for (const unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+            uri += static_cast<char>(c);
+        } else {
+            static const char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 TSqliteSession::TSqliteSession(const std::string& path) {
     CheckDatabaseFile(path);
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // A database on read-only media is read as it stands: nothing can write it, and the write-ahead
+    // files its mode asks for cannot be made beside it.
+    const bool readOnlyMedia = OnReadOnlyFileSystem(path);
+    int rc = readOnlyMedia ? sqlite3_open_v2(ImmutableUri(path).c_str(), &db_,
+                                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+                           : sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3* db = db_;
         db_ = nullptr;
@@ -288,7 +317,7 @@ TSqliteSession::TSqliteSession(const std::string& path) {
         }
     }
     try {
-        if (sqlite3_db_readonly(db_, "main") == 1) {
+        if (!readOnlyMedia && sqlite3_db_readonly(db_, "main") == 1) {
             TDbError e;
             e.Description = "The database '" + path + "' is read only";
             throw EDatabaseError(e.Description, {e});
@@ -297,8 +326,10 @@ TSqliteSession::TSqliteSession(const std::string& path) {
         // A misspelled quoted column must fail, not turn into a text literal.
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
+        if (!readOnlyMedia) {
+            Exec("PRAGMA journal_mode=WAL");
+            Exec("PRAGMA synchronous=NORMAL");
+        }
         // The first read of the schema: a damaged file fails here, with the file named.
         Exec("SELECT count(*) FROM sqlite_schema");
         RegisterJetFunctions(db_);

@@ -1,12 +1,16 @@
 #include "OutputFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace sba {
 
@@ -27,6 +31,16 @@ std::string TempPattern(const std::string& fileName) {
     return folder + "." + name + ".XXXXXX";
 }
 
+constexpr size_t kTempSuffix = 7;  // "." and the six characters of mkostemp
+
+// The target of a new file's name ("." + target + "." + six characters); empty for another name.
+std::string TempTarget(const std::string& name) {
+    if (name.size() < 2 + kTempSuffix || name[0] != '.' || name[name.size() - kTempSuffix] != '.') return "";
+    for (size_t i = name.size() - kTempSuffix + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return "";
+    return name.substr(1, name.size() - 1 - kTempSuffix);
+}
+
 }  // namespace
 
 EOutputError::EOutputError(const std::string& fileName, const std::string& reason)
@@ -45,19 +59,33 @@ void CheckOutputTarget(const std::string& fileName) {
 
 TOutputFile::TOutputFile(std::string fileName) : fileName_(std::move(fileName)) {
     CheckOutputTarget(fileName_);
-    temp_ = TempPattern(fileName_);
-    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        temp_.clear();
-        throw EOutputError(fileName_, SystemReason(error));
+    for (;;) {
+        temp_ = TempPattern(fileName_);
+        fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+        if (fd_ < 0) {
+            const int error = errno;
+            temp_.clear();
+            throw EOutputError(fileName_, SystemReason(error));
+        }
+        // Locked before anything is written; a cleaner that took the file away in the moment
+        // between makes a new one be taken.
+        struct stat own {}, named {};
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd_, &own) == 0 && ::lstat(temp_.c_str(), &named) == 0 &&
+            own.st_ino == named.st_ino && own.st_dev == named.st_dev)
+            break;
+        ::close(fd_);
+        fd_ = -1;
     }
+    // The lock lasts while either descriptor is open: the file is closed before its rename.
+    lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lockFd_ < 0) Fail(SystemReason(errno));
     if (::fchmod(fd_, kOutputMode) != 0) Fail(SystemReason(errno));
 }
 
 TOutputFile::~TOutputFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+    if (lockFd_ >= 0) ::close(lockFd_);
 }
 
 void TOutputFile::Write(const void* data, size_t size) {
@@ -84,6 +112,8 @@ void TOutputFile::Commit() {
     // The target may have become a folder meanwhile: rename then fails and says so.
     if (::rename(temp_.c_str(), fileName_.c_str()) != 0) Fail(SystemReason(errno));
     committed_ = true;
+    ::close(lockFd_);
+    lockFd_ = -1;
 }
 
 void TOutputFile::Fail(const std::string& reason) {
@@ -93,6 +123,10 @@ void TOutputFile::Fail(const std::string& reason) {
     }
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
     throw EOutputError(fileName_, reason);
 }
 
@@ -100,6 +134,24 @@ void WriteOutputFile(const std::string& fileName, const void* data, size_t size)
     TOutputFile out(fileName);
     out.Write(data, size);
     out.Commit();
+}
+
+void RemoveOutputLeftovers(const std::string& folder, const std::function<bool(const std::string& target)>& ours) {
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    const std::unique_ptr<DIR, int (*)(DIR*)> entries(::opendir(dir.c_str()), ::closedir);
+    if (!entries) return;
+    while (const dirent* entry = ::readdir(entries.get())) {
+        const std::string name = entry->d_name;
+        const std::string target = TempTarget(name);
+        if (target.empty() || !ours(target)) continue;
+        const std::string path = dir + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // A writer at work holds its file's lock; a killed one holds none.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 }  // namespace sba

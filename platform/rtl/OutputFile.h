@@ -3,8 +3,11 @@
 // target, which replaces the target only when every write and the close succeeded. So a full disk
 // or a failing write leaves the old file or none, never one cut short. A link in place of the target
 // is replaced by the file, never written through; a folder, a FIFO, a device or a socket in its place
-// is refused. Every failure raises EOutputError "Cannot write file "<target>": <reason>".
+// is refused. Every failure raises EOutputError "Cannot write file "<target>": <reason>". The new
+// file ("." + the target's name + "." + six characters) is locked while it is written, so that a
+// later run can tell the leftovers of a killed writer from the file of one at work.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -53,8 +56,14 @@ private:
     std::string fileName_;
     std::string temp_;
     int fd_ = -1;
+    int lockFd_ = -1;  // holds the new file's lock until it is renamed or removed
     bool committed_ = false;
 };
+
+// Removes from Folder the new files that writers killed before their commit left there, for the
+// targets (file names in Folder) that Ours accepts; a new file whose writer is still at work is left
+// alone. Failures are passed over: a leftover only takes room.
+void RemoveOutputLeftovers(const std::string& folder, const std::function<bool(const std::string& target)>& ours);
 
 // Writes the bytes whole into FileName.
 void WriteOutputFile(const std::string& fileName, const void* data, size_t size);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "FileSystem.h"
 #include "FileUtils.h"
@@ -79,18 +80,33 @@ std::string CannotCreateFolder(const std::string& folder, int error) {
     return std::string(kCannotCreateFolder) + " " + folder + ": " + std::strerror(error);
 }
 
-// The report folder made ready: an existing folder loses the report's files; a link in its place
-// is removed and the folder made anew.
+// The report folder made ready: an existing folder keeps the earlier report's files, which the
+// new ones replace one by one, and loses what killed writers left; a link in its place is removed
+// and the folder made anew.
 void PrepareReportFolder(const std::string& folder, const std::string& name) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(folder.c_str()) != 0)
         throw Exception(CannotCreateFolder(folder, errno));
     if (DirectoryExists(folder)) {
-        DeleteHtmlReportFiles(folder);
+        RemoveOutputLeftovers(folder, IsReportFile);
         return;
     }
     if (name.empty()) throw Exception(kCannotCreateFolder);
     if (!CreateDirPath(folder)) throw Exception(CannotCreateFolder(folder, errno));
+}
+
+// The earlier report's files that the new one did not write again (its pages past the new count,
+// images or spreadsheets no longer made).
+void DeleteEarlierReportFiles(const std::string& folder, const std::set<std::string>& written) {
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (!IsReportFile(name) || written.count(name) || (it->is_directory(typeError) && !it->is_symlink(typeError)))
+            continue;
+        std::error_code removeError;
+        std::filesystem::remove(it->path(), removeError);
+    }
 }
 
 }  // namespace
@@ -102,18 +118,6 @@ std::string HtmlReportFolder(const std::string& fileName) {
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos) name.resize(dot);
     return folder + name;
-}
-
-void DeleteHtmlReportFiles(const std::string& folder) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code typeError;
-        if (it->is_directory(typeError) && !it->is_symlink(typeError)) continue;
-        const std::string name = it->path().filename().string();
-        if (!IsReportFile(name)) continue;
-        std::error_code removeError;
-        std::filesystem::remove(it->path(), removeError);
-    }
 }
 
 TSba_ReportGen::TSba_ReportGen() { LoadGraphPrefix(); }
@@ -155,6 +159,14 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
     const size_t slash = folder.find_last_of("\\/");
     const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
     PrepareReportFolder(folder, name);
+    {
+        const size_t cut = fileName.find_last_of("\\/");
+        const std::string frameset = cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+        RemoveOutputLeftovers(cut == std::string::npos ? std::string() : fileName.substr(0, cut),
+                              [&frameset](const std::string& target) { return target == frameset; });
+    }
+    // The names of the files this report writes into its folder.
+    std::set<std::string> written = {"summary.html", "contents.html"};
     if (SummaryData) {
         const TStringList noGraphs;
         SummaryData->WriteHTML(folder + "/summary.html", SummaryLinks ? &GraphNames : &noGraphs, browserKind);
@@ -181,10 +193,16 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
         frames.SaveToFile(fileName);
 
         const std::string source = GetHtmlPath();
-        if (!SummaryData) WriteWelcomePage(folder + "/summary.html");
+        if (!SummaryData) {
+            if (SummaryFailure.empty()) WriteWelcomePage(folder + "/summary.html");
+            else WriteSummaryFailurePage(folder + "/summary.html");
+        }
         for (const char* support : kHtmlReportSupportFiles)
-            if (FileExists(source + support) && !CopyFileClearAttr(source + support, folder + "/" + support, false))
-                throw EOutputError(folder + "/" + support, std::strerror(errno));
+            if (FileExists(source + support)) {
+                if (!CopyFileClearAttr(source + support, folder + "/" + support, false))
+                    throw EOutputError(folder + "/" + support, std::strerror(errno));
+                written.insert(support);
+            }
 
         THtmlReportLines contents;
         try {
@@ -220,7 +238,8 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
             contents.Add(4, "</td>");
             contents.Add(4, "<td>");
             contents.Add(3, "<p><a class=\"treelink\" href=\"summary.html\" target=\"Main_Frame\"><span class=\"text_em\">" +
-                                LoadSbaText(SummaryData ? kSummaryText : kWelcomeText) + "</span></a></p>");
+                                LoadSbaText(SummaryData || !SummaryFailure.empty() ? kSummaryText : kWelcomeText) +
+                                "</span></a></p>");
             contents.Add(0, "</td>");
             contents.Add(3, "</tr>");
             AddSpacerRow(contents, "sp_10px_row");
@@ -236,6 +255,7 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
                 if (!item.View || !item.View->IsChartReady()) continue;
                 const std::string page = "Report" + std::to_string(n) + ".html";
                 item.WriteGraph(folder + "/" + page, browserKind);
+                written.insert(item.WrittenFiles.begin(), item.WrittenFiles.end());
                 std::string title;
                 item.View->GetTitle(title);
                 contents.Add(3, "<tr>");
@@ -256,6 +276,7 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
             throw;
         }
         contents.SaveToFile(folder + "/contents.html");
+        DeleteEarlierReportFiles(folder, written);
     } catch (const std::exception& e) {
         ok = false;
         ErrorText = e.what();
@@ -293,6 +314,24 @@ void TSba_ReportGen::WriteWelcomePage(const std::string& fileName) {
                     Format("%0:s%1:s%2:s%3:s", {LoadSbaText(kClickOnReportsText), LoadSbaText(kHtmlVersionText),
                                                 HtmlEscape(title), LoadSbaText(kReportsText)}) +
                     "</p>");
+    page.Add(0, "</body>");
+    page.Add(0, "</html>");
+    page.SaveToFile(fileName);
+}
+
+void TSba_ReportGen::WriteSummaryFailurePage(const std::string& fileName) {
+    const std::string title = LoadSbaText(kAnalysisSummaryReportText);
+    THtmlReportLines page;
+    page.Add(0, "<html>");
+    page.Add(0, "<head>");
+    page.Add(0, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
+    page.Add(0, "<title>" + HtmlEscape(title) + "</title>");
+    AddMetaLines(page);
+    page.Add(0, "<link href=\"Properties.css\" rel=\"stylesheet\" type=\"text/css\" media=\"all\">");
+    page.Add(0, "</head>");
+    page.Add(0, "<body bgcolor=\"#FFFFFF\">");
+    page.Add(0, "<h1>" + HtmlEscape(title) + "</h1>");
+    page.Add(0, "<p>The summary could not be read: " + HtmlEscape(SummaryFailure) + "</p>");
     page.Add(0, "</body>");
     page.Add(0, "</html>");
     page.SaveToFile(fileName);

@@ -4,7 +4,9 @@
 // holds "summary.html" (the summary document's page, or a welcome page), "contents.html", one
 // page per ready graph ("Report" + its position + ".html", with its images and spreadsheet) and
 // the support files copied from the host's "html/" folder. Every file is written whole; a link in
-// place of one is replaced, and a link in place of R is replaced by a new folder.
+// place of one is replaced, and a link in place of R is replaced by a new folder. An earlier report
+// in R is replaced file by file, its files that the new one does not write removed at the end, so
+// that a report cut short leaves each file of the old report or of the new one.
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,14 +55,15 @@ public:
     bool WriteHtmlReport(const std::string& fileName, bool showProgress, const std::string& browserKind);
     // Why the last WriteHtmlReport answered false (the file and the reason).
     std::string ErrorText;
+    // Without SummaryData: why the session's summary could not be read (the file and the reason);
+    // the summary page then says so instead of welcoming.
+    std::string SummaryFailure;
     void WriteWelcomePage(const std::string& fileName);
+    void WriteSummaryFailurePage(const std::string& fileName);
 };
 
 // The report folder of a frameset page: its folder (up to the last "\" or "/") + its name without
 // the extension.
 std::string HtmlReportFolder(const std::string& fileName);
-// Removes from Folder the files a report writes there (its pages, their images and spreadsheets,
-// the support files), leaving every other file and every subfolder.
-void DeleteHtmlReportFiles(const std::string& folder);
 
 }  // namespace sba

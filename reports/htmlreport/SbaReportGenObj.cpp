@@ -132,11 +132,13 @@ void AddTextBlockEnd(THtmlReportLines& page) {
     page.Add(3, "</tr>");
 }
 
-// The failure's closing log line; the page written so far stays when it can be written.
-void LogAndKeepPartialPage(const THtmlReportLines& page, const std::string& fileName) {
+// The failure's closing log line; the page as far as it came is written when it can be.
+void LogAndKeepPartialPage(const THtmlReportLines& page, const std::string& fileName,
+                           std::vector<std::string>& written) {
     WriteLogLine("CreateReportFormatPng [350] ", 3);
     try {
         page.SaveToFile(fileName);
+        written.push_back(FileNamePart(fileName));
     } catch (...) {
     }
 }
@@ -166,8 +168,8 @@ bool TSba_ReportGenObj::WriteGraphPage(const std::string& fileName) {
     }
 
     THtmlReportLines page;
+    WrittenFiles.clear();
     try {
-        page.SaveToFile(fileName);  // created or emptied
         const size_t dot = fileName.rfind('.');
         const std::string base = dot == std::string::npos ? fileName + "." : fileName.substr(0, dot + 1);
         std::string excelName;
@@ -175,6 +177,7 @@ bool TSba_ReportGenObj::WriteGraphPage(const std::string& fileName) {
             const std::string excel = base + "xls";
             ExportGraphToExcel(excel);
             excelName = FileNamePart(excel);
+            WrittenFiles.push_back(excelName);
         }
         if (GraphPrefix)
             for (int i = 0; i < GraphPrefix->Count(); ++i) {
@@ -218,6 +221,7 @@ bool TSba_ReportGenObj::WriteGraphPage(const std::string& fileName) {
         if (std::unique_ptr<TGraphic> image = View->GetGraphPng(width, height)) {
             image->SaveToFile(png);
             image.reset();
+            WrittenFiles.push_back(FileNamePart(png));
             page.AddIndented(14, 6, "<img" + HtmlAttribute("src", FileNamePart(png)) +
                                         HtmlAttribute("alt", title + LoadSbaText(kGraphText)) +
                                         HtmlAttribute("class", "general") + "></div>");
@@ -230,6 +234,7 @@ bool TSba_ReportGenObj::WriteGraphPage(const std::string& fileName) {
             const std::string legendFile = base.substr(0, base.size() - 1) + "lgn.png";
             legendImage->SaveToFile(legendFile);
             legendImage.reset();
+            WrittenFiles.push_back(FileNamePart(legendFile));
             page.Add(3, "<tr>");
             page.Add(4, "<td>");
             page.Add(5, "<div class=\"pane_full\">");
@@ -270,18 +275,19 @@ bool TSba_ReportGenObj::WriteGraphPage(const std::string& fileName) {
         page.Add(1, "</body>");
         page.Add(0, "</html>");
         page.SaveToFile(fileName);
+        WrittenFiles.push_back(FileNamePart(fileName));
         return true;
     } catch (const EInOutError& e) {
         // A file that cannot be written ends the report.
         WriteLogLine(std::string("CreateReportFormatPng ") + e.what(), 3);
-        LogAndKeepPartialPage(page, fileName);
+        LogAndKeepPartialPage(page, fileName, WrittenFiles);
         throw;
     } catch (const std::exception& e) {
         WriteLogLine(std::string("CreateReportFormatPng ") + e.what(), 3);
     } catch (...) {
         WriteLogLine("CreateReportFormatPng ", 3);
     }
-    LogAndKeepPartialPage(page, fileName);
+    LogAndKeepPartialPage(page, fileName, WrittenFiles);
     return false;
 }
 

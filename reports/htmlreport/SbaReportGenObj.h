@@ -5,6 +5,7 @@
 // (".xls"). The page opens with the lines of "GraphPrefix.txt"; texts from the data (titles, the
 // data text, the description and the notes) are escaped.
 #include <string>
+#include <vector>
 
 #include "StringList.h"
 
@@ -21,9 +22,12 @@ public:
     const TStringList* GraphPrefix = nullptr;  // the writer's prefix lines, shared
 
     bool WriteGraph(const std::string& fileName, const std::string& browserKind);
-    // Writes the page and its companions; false (logged) when anything failed: the partial page
-    // stays. A file that cannot be written (EInOutError) is logged and passes on.
+    // Writes the page's companions, then the page once, whole; false (logged) when anything failed:
+    // the page as far as it came stays. A file that cannot be written (EInOutError) is logged and
+    // passes on.
     bool WriteGraphPage(const std::string& fileName);
+    // The names of the files the last WriteGraphPage wrote (the page and its companions).
+    std::vector<std::string> WrittenFiles;
     // The graph's data through its grid view into FileName (the first column included, the file
     // not opened); nothing without a chart.
     void ExportGraphToExcel(const std::string& fileName);

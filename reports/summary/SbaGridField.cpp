@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ChartTextCap.h"
 #include "IniFiles.h"
 #include "SbaChartData.h"
 #include "SbaSettings.h"
@@ -39,6 +40,11 @@ void TSba_GridField::LoadFromIni(const TCustomIniFile& ini, const std::string& s
         SplitDataDelimList(ini.ReadString(s, "RowNo" + std::to_string(r), ""), pieces, false);
         for (int32_t c = 0; c < ColCount() && c < pieces.Count(); ++c) Cell(c, r) = pieces[c];
     }
+}
+
+void TSba_GridField::CapCellTexts(TChartTextCap& cap) {
+    for (auto& row : Cells)
+        for (std::string& cell : row) cell = cap(std::move(cell));
 }
 
 void TSba_GridField::SaveToIni(TCustomIniFile& ini, const std::string& s) {

@@ -17,6 +17,7 @@ public:
 
     // RowCount 0 keeps the table's size; the row texts are split at the data delimiter.
     void LoadFromIni(const TCustomIniFile& ini, const std::string& section) override;
+    void CapCellTexts(TChartTextCap& cap) override;
     // The size always; the rows unless DefinitionOnly, joined by the data delimiter.
     void SaveToIni(TCustomIniFile& ini, const std::string& section) override;
     bool Calculate() override { return false; }

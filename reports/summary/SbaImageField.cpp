@@ -1,5 +1,6 @@
 #include "SbaImageField.h"
 
+#include "ChartTextCap.h"
 #include "IniFiles.h"
 
 namespace sba {
@@ -8,9 +9,10 @@ TSba_ImageField::TSba_ImageField(TSba_SummaryLine* owner) : TSba_SummaryField(ow
 
 void TSba_ImageField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     TSba_SummaryField::LoadFromIni(ini, s);
-    ImageLocation = ini.ReadString(s, "ImageLocation", "");
-    ImageHight = ini.ReadString(s, "ImageHight", "");
-    ImageWidth = ini.ReadString(s, "ImageWidth", "");
+    TChartTextCap text(ini.FileName());
+    ImageLocation = text.Read(ini, s, "ImageLocation", "");
+    ImageHight = text.Read(ini, s, "ImageHight", "");
+    ImageWidth = text.Read(ini, s, "ImageWidth", "");
 }
 
 void TSba_ImageField::SaveToIni(TCustomIniFile& ini, const std::string& s) {

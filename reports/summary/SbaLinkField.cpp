@@ -1,5 +1,6 @@
 #include "SbaLinkField.h"
 
+#include "ChartTextCap.h"
 #include "IniFiles.h"
 
 namespace sba {
@@ -8,8 +9,9 @@ TSba_LinkField::TSba_LinkField(TSba_SummaryLine* owner) : TSba_SummaryField(owne
 
 void TSba_LinkField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     TSba_SummaryField::LoadFromIni(ini, s);
-    Url = ini.ReadString(s, "Url", "");
-    DefFontClass = ini.ReadString(s, "DefFontClass", "Verbl8");
+    TChartTextCap text(ini.FileName());
+    Url = text.Read(ini, s, "Url", "");
+    DefFontClass = text.Read(ini, s, "DefFontClass", "Verbl8");
     DepOnGraphExist = ini.ReadBool(s, "DepOnGraphExist", false);
 }
 

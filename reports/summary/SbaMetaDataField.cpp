@@ -1,5 +1,6 @@
 #include "SbaMetaDataField.h"
 
+#include "ChartTextCap.h"
 #include "DateTime.h"
 #include "HtmlText.h"
 #include "IniFiles.h"
@@ -36,7 +37,7 @@ void TSba_MetaDataField::LoadFromIni(const TCustomIniFile& ini, const std::strin
     TableName = ini.ReadString(s, "TableName", "");
     TimeBased = ini.ReadBool(s, "TimeBased", false);
     RequestId = ini.ReadInteger(s, "RequestId", -1);
-    FValue = ini.ReadString(s, "FValue", "");
+    FValue = TChartTextCap(ini.FileName()).Read(ini, s, "FValue", "");
 }
 
 void TSba_MetaDataField::SaveToIni(TCustomIniFile& ini, const std::string& s) {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "AdoDataSet.h"
+#include "ChartTextCap.h"
 #include "DbTypes.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
@@ -275,6 +276,14 @@ void TSba_MultiGraphField::LoadFromIni(const TCustomIniFile& ini, const std::str
     const int32_t rowCount = ReadEntryCount(ini, s, "RowCount", 0);
     CheckSummaryCells(ini, s, rowCount, static_cast<int64_t>(ColumnHeaders.size()));
     Rows = LoadSummaryRows(ini, s, rowCount, ColumnHeaders.size(), delimiter);
+}
+
+void TSba_MultiGraphField::CapCellTexts(TChartTextCap& cap) {
+    for (std::string& header : ColumnHeaders) header = cap(std::move(header));
+    for (auto& row : Rows)
+        for (std::string& cell : row) cell = cap(std::move(cell));
+    for (std::string* text : {&HeadrColor, &EvenColor, &UnEvenColor, &LinkStringHead, &LinkStringTail, &TEndingline})
+        *text = cap(std::move(*text));
 }
 
 void TSba_MultiGraphField::SaveToIni(TCustomIniFile& ini, const std::string& s) {

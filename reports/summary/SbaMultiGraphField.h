@@ -53,6 +53,8 @@ public:
     ~TSba_MultiGraphField() override;
 
     void LoadFromIni(const TCustomIniFile& ini, const std::string& section) override;
+    // The column headers, the cells of Rows and the link and colour texts.
+    void CapCellTexts(TChartTextCap& cap) override;
     void SaveToIni(TCustomIniFile& ini, const std::string& section) override;
     // Builds or restores one graph per template (nil ChartFactory keeps the one set before) and
     // binds the metadata module to the session's database. Errors of the graph definitions pass on.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AdoDataSet.h"
+#include "ChartTextCap.h"
 #include "FloatText.h"
 #include "IniFiles.h"
 #include "RegionalSettings.h"
@@ -26,6 +27,13 @@ TSba_MultiGraphSpanField::TSba_MultiGraphSpanField(TSba_SummaryLine* owner) : TS
 }
 
 TSba_MultiGraphSpanField::~TSba_MultiGraphSpanField() = default;
+
+void TSba_MultiGraphSpanField::CapCellTexts(TChartTextCap& cap) {
+    TSba_MultiGraphField::CapCellTexts(cap);
+    const std::vector<std::string> titles(SpanTitles.begin(), SpanTitles.end());
+    SpanTitles.Clear();
+    for (const std::string& title : titles) SpanTitles.Add(cap(title));
+}
 
 void TSba_MultiGraphSpanField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     LoadDefinition(ini, s);

@@ -14,6 +14,8 @@ public:
     explicit TSba_MultiGraphSpanField(TSba_SummaryLine* owner);
     ~TSba_MultiGraphSpanField() override;
     void LoadFromIni(const TCustomIniFile& ini, const std::string& section) override;
+    // The table's texts and the span titles.
+    void CapCellTexts(TChartTextCap& cap) override;
     void SaveToIni(TCustomIniFile& ini, const std::string& section) override;
     // The source rows (the joined select, else the whole table of graph 0) pivoted; the caption
     // row alone, with no span values, on any failure. False.

@@ -58,7 +58,7 @@ void TSba_SQLField::LoadFromIni(const TCustomIniFile& ini, const std::string& s)
     if (ValueIsNumber)
         NumberValue = ini.ReadFloat(s, "FValue", 0);
     else
-        TextValue = ini.ReadString(s, "FValue", "");
+        TextValue = TChartTextCap(ini.FileName()).Read(ini, s, "FValue", "");
 
     const std::string d = Definitions(s);
     const std::string mainFact = ini.ReadString(d, "MainFactTableName", "");

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Apartment.h"
+#include "ChartTextCap.h"
 #include "FileUtils.h"
 #include "IniFiles.h"
 #include "PathNames.h"
@@ -80,8 +81,9 @@ void TSba_SummaryData::DropOwnCacheTables() {
 void TSba_SummaryData::Load(const std::string& fileName) {
     TMemIniFile ini(DefinitionFileName(fileName));
     LoadFilter(ini);
-    TableLeft = ini.ReadString(kSummarySection, "TableLeft", "17");
-    height = ini.ReadString(kSummarySection, "height", "20");
+    TChartTextCap text(ini.FileName());
+    TableLeft = text.Read(ini, kSummarySection, "TableLeft", "17");
+    height = text.Read(ini, kSummarySection, "height", "20");
     VerNo = ini.ReadInteger(kSummarySection, "VerNo", 0);
     LoadLines(ini, fileName);
     LoadNotes(ini);
@@ -163,7 +165,8 @@ void TSba_SummaryData::LoadLines(const TCustomIniFile& ini, const std::string& f
 void TSba_SummaryData::LoadNotes(const TCustomIniFile& ini) {
     const int32_t count = ReadEntryCount(ini, kSummarySection, "Notes", 0);
     TStringList notes;
-    for (int32_t n = 0; n < count; ++n) notes.Add(ini.ReadString(kNotesSection, "Notes" + std::to_string(n), ""));
+    TChartTextCap text(ini.FileName());
+    for (int32_t n = 0; n < count; ++n) notes.Add(text.Read(ini, kNotesSection, "Notes" + std::to_string(n), ""));
     SetNotes(notes);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ChartTextCap.h"
 #include "FloatText.h"
 #include "IniFiles.h"
 #include "RegionalSettings.h"
@@ -23,26 +24,29 @@ void TSba_SummaryField::InitNamed(const std::string& name) {
 }
 
 void TSba_SummaryField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
-    FieldName = ini.ReadString(s, "FieldName", "");
+    TChartTextCap text(ini.FileName());
+    FieldName = text.Read(ini, s, "FieldName", "");
     BoldenName = ini.ReadBool(s, "BoldenName", false);
     SpacesCount = ReadPageCount(ini, s, "SpacesCount", 2, kMaxSummaryBlanks);
     FieldType = ini.ReadInteger(s, "FieldType", -1);
     SeeFraction = ini.ReadBool(s, "SeeFraction", true);
-    fwidth = ini.ReadString(s, "fwidth", "");
-    FontClass = ini.ReadString(s, "FontClass", "");
-    borderColor = ini.ReadString(s, "borderColor", "");
-    align = ini.ReadString(s, "align", "");
-    Headers = ini.ReadString(s, "Headers", "");
-    Id = ini.ReadString(s, "Id", "");
+    fwidth = text.Read(ini, s, "fwidth", "");
+    FontClass = text.Read(ini, s, "FontClass", "");
+    borderColor = text.Read(ini, s, "borderColor", "");
+    align = text.Read(ini, s, "align", "");
+    Headers = text.Read(ini, s, "Headers", "");
+    Id = text.Read(ini, s, "Id", "");
     IsTableHeader = ini.ReadBool(s, "IsTableHeader", false);
-    alt = ini.ReadString(s, "alt", "");
-    TdClass = ini.ReadString(s, "TdClass", "");
-    ImgClass = ini.ReadString(s, "ImgClass", "");
-    LinkClass = ini.ReadString(s, "LinkClass", "");
-    HeaderRowClass = ini.ReadString(s, "HeaderRowClass", "");
-    EvenRowClass = ini.ReadString(s, "EvenRowClass", "");
-    UnEvenRowClass = ini.ReadString(s, "UnEvenRowClass", "");
+    alt = text.Read(ini, s, "alt", "");
+    TdClass = text.Read(ini, s, "TdClass", "");
+    ImgClass = text.Read(ini, s, "ImgClass", "");
+    LinkClass = text.Read(ini, s, "LinkClass", "");
+    HeaderRowClass = text.Read(ini, s, "HeaderRowClass", "");
+    EvenRowClass = text.Read(ini, s, "EvenRowClass", "");
+    UnEvenRowClass = text.Read(ini, s, "UnEvenRowClass", "");
 }
+
+void TSba_SummaryField::CapCellTexts(TChartTextCap&) {}
 
 void TSba_SummaryField::SaveToIni(TCustomIniFile& ini, const std::string& s) {
     ini.WriteString(s, "FieldName", FieldName);

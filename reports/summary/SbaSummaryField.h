@@ -16,6 +16,7 @@ namespace sba {
 // Line end of the summary's HTML and text.
 inline constexpr char kCrLf[] = "\r\n";
 
+class TChartTextCap;
 class TCustomIniFile;
 class TSba_ChartData;
 class TSba_ChartFactory;
@@ -52,8 +53,11 @@ public:
     void InitNamed(const std::string& name);
 
     // ---- The kinds' operations, in the order of the class.
-    // The base keys, then the kind's keys.
+    // The base keys, then the kind's keys; their texts cut to the cap of chart texts.
     virtual void LoadFromIni(const TCustomIniFile& ini, const std::string& section);
+    // After LoadFromIni: the texts the kind took apart from its values (cells, column headers) cut
+    // to Cap.
+    virtual void CapCellTexts(TChartTextCap& cap);
     // The field's value from the prepared data; the answer is a status nobody reads.
     virtual bool Calculate() = 0;
     // InReport: the field is written into an HTML report's summary page; Dir: the page's folder.

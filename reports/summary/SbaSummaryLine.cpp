@@ -1,6 +1,7 @@
 #include "SbaSummaryLine.h"
 
 #include "Apartment.h"
+#include "ChartTextCap.h"
 #include "IniFiles.h"
 #include "PathNames.h"
 #include "SbaChartData.h"
@@ -103,17 +104,19 @@ std::unique_ptr<TSba_SummaryLine> TSba_SummaryLine::CreateFromIni(TSba_SummaryDa
     line->FirstLine = ini.ReadBool(s, "FirstLine", false);
     line->LastLine = ini.ReadBool(s, "LastLine", false);
     line->CloseHTMLTable = ini.ReadBool(s, "CloseHTMLTable", line->LastLine);
-    for (const TTextKey& k : kTextKeys) line.get()->*k.Field = ini.ReadString(s, k.Key, "");
+    TChartTextCap text(ini.FileName());
+    for (const TTextKey& k : kTextKeys) line.get()->*k.Field = text.Read(ini, s, k.Key, "");
     line->NoHTML = ini.ReadBool(s, "NoHTML", false);
     for (int32_t j = 0; j < count; ++j) {
         const std::string fs = FieldSection(s, j);
         const std::string eventName = ini.ReadString(fs, "EventName", "");
         if (!eventName.empty() && !(resultMgr && resultMgr->HasTemplateData("", eventName))) continue;
-        if (!line->AddField(ini.ReadString(fs, "FieldName", ""), ini.ReadInteger(fs, "FieldType", -1))) {
+        if (!line->AddField(text.Read(ini, fs, "FieldName", ""), ini.ReadInteger(fs, "FieldType", -1))) {
             line->LoadError = true;
             break;
         }
         line->Fields.back()->LoadFromIni(ini, fs);
+        line->Fields.back()->CapCellTexts(text);
     }
     return line;
 }

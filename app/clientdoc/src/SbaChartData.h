@@ -229,10 +229,19 @@ public:
     // The correlation-matrix side file: little-endian row and column counts (32-bit signed), then
     // every row's 32-byte cells (R, Count, 4 reserved bytes written as zeros, Z, P). Save writes
     // only while smart correlation is on and the matrix is not empty. Load answers false for a
-    // missing file; counts that are negative or need more cells than the file holds, and every
-    // other read or write error, raise EInOutError.
+    // missing file; counts that are negative or need more cells than the file holds, rows or
+    // columns past MaxSide (when not negative), cells past a side file's size cap and every other
+    // read or write error raise EInOutError naming the file.
     void SaveCorrelationMatrix(const std::string& fileName) const;
-    bool LoadCorrelationMatrix(const std::string& fileName);
+    bool LoadCorrelationMatrix(const std::string& fileName, int64_t maxSide = -1);
+    // The side file's counts checked as Load checks them, without reading its cells: false for a
+    // missing file.
+    static bool CorrelationMatrixFileExists(const std::string& fileName);
+    // The side file of a saved graph, read once the graph is built: the matrix relates its series,
+    // so its rows and columns are bounded by their count (the size cap alone while the graph has
+    // none yet) before anything is allocated. Smart
+    // correlation goes off when the file went meanwhile; EInOutError as Load.
+    void LoadPendingCorrelationMatrix();
     // Drops "<graph table>_corr" from the analysis database.
     void DropCorrelationTable();
     // Smart correlation on with Values, the query cache off; SmartCorrBaseTitle := the name of the
@@ -283,6 +292,8 @@ public:
     bool Standardized = false;
     bool SmartCorrelation = false;
     TSba_CorrMat CorrelationMatrix;
+    // The side file LoadPendingCorrelationMatrix reads; empty when none waits.
+    std::string PendingCorrelationFile;
     int32_t SmartCorrBase = -1;
     std::string SmartCorrBaseTitle;
     double SmartCorrGoodValue = 0.5;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -109,6 +110,37 @@ TEST(OutputFileTest, FailuresNameTheTargetAndLeaveTheOldFileWithoutTraces) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(test::ReadWholeFile(target), "old");
     EXPECT_EQ(Names(dir), std::vector<std::string>{"page.html"});
+}
+
+// A killed writer's new file is removed by a later run for the targets it writes; the new file of a
+// writer at work (here in this process), files of other targets and files of other names stay.
+TEST(OutputFileTest, LeftoversOfKilledWritersGoAndTheFileOfAWriterAtWorkStays) {
+    test::TempDir dir;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TOutputFile out(dir.file("page.html"));
+        out.Write("cut short");
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> killed = Names(dir);
+    ASSERT_EQ(killed.size(), 1u);
+    ASSERT_EQ(killed[0].rfind(".page.html.", 0), 0u) << killed[0];
+    for (const char* other : {".page.html.bak", ".page.html.ab", ".other.html.Ab12Cd", "page.html.Ab12Cd", ".page.html.Ab-2Cd"})
+        dir.write(other, "kept");
+    TOutputFile atWork(dir.file("page.html"));
+    atWork.Write("new");
+    const auto pages = [](const std::string& target) { return target == "page.html"; };
+    RemoveOutputLeftovers(dir.str(), pages);
+    std::vector<std::string> left = Names(dir);
+    EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0);
+    EXPECT_EQ(left.size(), 6u);
+    atWork.Commit();
+    EXPECT_EQ(test::ReadWholeFile(dir.file("page.html")), "new");
+    RemoveOutputLeftovers(dir.str(), [](const std::string&) { return false; });
+    EXPECT_EQ(Names(dir).size(), 6u);
 }
 
 }  // namespace

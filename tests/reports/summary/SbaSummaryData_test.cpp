@@ -4,6 +4,9 @@
 // filtered duration.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,6 +21,7 @@
 #include "SbaHeaderField.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
+#include "SbaSavedSummary.h"
 #include "SbaSummaryData.h"
 #include "StringList.h"
 #include "SysUtils.h"
@@ -400,6 +404,74 @@ TEST_F(SummaryDataTest, CountsBeyondTheFileAndSizesBeyondAPageAreRefusedNamingTh
                           Header("Line0_Field0", "A"));
     EXPECT_EQ(doc->LineCount(), 1);
     EXPECT_EQ(doc->Notes()->Count(), 1);
+}
+
+// Texts of a definition are cut to what a chart text may hold (never inside a UTF-8 sequence),
+// so that a huge caption makes no huge page.
+TEST_F(SummaryDataTest, TextsOfTheDefinitionAreCutToTheChartTextCap) {
+    const std::string huge(1 << 20, 'C');
+    const std::string accented = std::string(4095, 'n') + "\xc3\xa9\xc3\xa9";
+    const auto doc = Load("[SummaryData]\nNumberOfLine=2\nNotes=1\n[Notes]\nNotes0=" + huge + "\n" +
+                          "[Line0]\nFieldCount=1\nbgcolor=" + huge + "\n" + Header("Line0_Field0", huge, "alt=" + huge + "\n") +
+                          "[Line1]\nFieldCount=1\n[Line1_Field0]\nFieldType=6\nFieldName=" + accented +
+                          "\nRowCount=1\nColCount=2\nRowNo0=" + huge + ",b\n");
+    ASSERT_EQ(doc->LineCount(), 2);
+    TSba_SummaryField* caption = doc->GetLine(0)->GetField(0);
+    EXPECT_EQ(caption->FieldName, std::string(4096, 'C'));
+    EXPECT_EQ(caption->alt.size(), 4096u);
+    EXPECT_EQ(doc->GetLine(0)->bgcolor.size(), 4096u);
+    EXPECT_EQ(doc->Notes()->Strings(0).size(), 4096u);
+    auto* grid = dynamic_cast<TSba_GridField*>(doc->GetLine(1)->GetField(0));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->FieldName, std::string(4095, 'n') + "\xc3\xa9");
+    EXPECT_EQ(grid->Cell(0, 0).size(), 4096u);
+    EXPECT_EQ(grid->Cell(1, 0), "b");
+    EXPECT_LT(doc->GetPageHTML(nullptr, dir.str() + "/", "IE").size(), 100000u);
+}
+
+// A saved summary that may come damaged with its folder: what is wrong with it, or nothing.
+TEST_F(SummaryDataTest, ADamagedSavedSummaryIsNamedWithWhatIsWrong) {
+    const std::string line = "[Line0]\nFieldCount=1\n";
+    const struct Case {
+        const char* what;
+        std::string text;
+        const char* reason;  // "" sound
+    } cases[] = {
+        {"sound", "[SummaryData]\nNumberOfLine=1\nNumFilters=0\nNotes=1\n" + line + Header("Line0_Field0", "A") +
+                      "[Notes]\nNotes0=x\n",
+         ""},
+        {"emptied", "", "it has no [SummaryData] section"},
+        {"binary", std::string("[SummaryData]\0\x01", 16), "it is not a text file"},
+        {"no line", "[SummaryData]\nNumberOfLine=2\n" + line + Header("Line0_Field0", "A") + "[Line2]\n", "[Line1] is missing"},
+        {"no field", "[SummaryData]\nNumberOfLine=1\n[Line0]\nFieldCount=2\n" + Header("Line0_Field0", "A") + "[Line0_Field2]\n",
+         "[Line0_Field1] is missing"},
+        {"field of no kind", "[SummaryData]\nNumberOfLine=1\n" + line + "[Line0_Field0]\nFieldType=99\n",
+         "[Line0_Field0] FieldType=99 is no field type"},
+        {"no SQL definitions", "[SummaryData]\nNumberOfLine=1\n" + line + "[Line0_Field0]\nFieldType=1\n",
+         "[Line0_Field0 SQL Definitions] is missing"},
+        {"no filter", "[SummaryData]\nNumFilters=1\n[Filler]\na=b\n", "[SDFilter0] is missing"},
+        {"no note", "[SummaryData]\nNotes=1\n[Notes]\nNote0=x\n", "[Notes] Notes0 is missing"},
+        {"count past the file", "[SummaryData]\nNumberOfLine=2000000000\n", "NumberOfLine=2000000000 is more than the"},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.write("saved.asc", c.text);
+        const std::string reason = SavedSummaryDamage(file);
+        if (*c.reason == '\0') {
+            EXPECT_EQ(reason, "") << c.what;
+        } else {
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+        }
+    }
+    EXPECT_EQ(SavedSummaryDamage(dir.file("missing.asc")), "");
+    std::filesystem::create_symlink(dir.file("saved.asc"), dir.file("link.asc"));
+    EXPECT_EQ(SavedSummaryDamage(dir.file("link.asc")), "it is a symbolic link");
+    ASSERT_EQ(::mkfifo(dir.file("fifo.asc").c_str(), 0600), 0);
+    EXPECT_EQ(SavedSummaryDamage(dir.file("fifo.asc")), "it is not a regular file");
+    // The opening names what its reading or evaluating raised, and gives no summary.
+    dir.write("s.asc", "[SummaryData]\nNumberOfLine=1\n" + line + "[Line0_Field0]\nFieldType=0\nTemplateName=Nope\n");
+    std::string why;
+    EXPECT_EQ(OpenSavedSummary(result.get(), dir.file("s.sba"), nullptr, why), nullptr);
+    EXPECT_NE(why.find("Nope"), std::string::npos) << why;
 }
 
 // ---- The filtered duration

@@ -6,6 +6,7 @@
 #include "ConvertsionTemplate.h"
 #include "FileSystem.h"
 #include "OutputCheck.h"
+#include "SbaChartDataInit.h"
 #include "TestSupport.h"
 #include "UpgradeFixture.h"
 
@@ -16,6 +17,8 @@ class ShippedTemplatesTest : public UpgradeTest {
 protected:
     void SetUp() override {
         UpgradeTest::SetUp();
+        // The rebuilt summary's graph fields make their graphs as the program does.
+        ChartDataInitialize();
         // The whole data directory: the rebuilt summary reads the name maps and graph templates.
         for (const auto& e : std::filesystem::directory_iterator(BinaryDir() + "/data"))
             if (const std::string n = e.path().filename().string();
@@ -29,6 +32,7 @@ protected:
     void TearDown() override {
         std::filesystem::remove_all(install_.DataDir());
         LoadSesVersionInfo();
+        ChartDataFinalize();
         UpgradeTest::TearDown();
     }
     // "table.column" of every column, in lower case, of the database File.

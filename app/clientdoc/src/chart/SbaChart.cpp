@@ -118,7 +118,9 @@ void TSba_Chart::LoadNotesFromVuserStateFile() {
 int32_t TSba_Chart::Build() {
     if (!chartData_) return 2;
     if (!chartData_->KeptResultTable.empty()) SetSaved(false);
-    return chartData_->Build();
+    const int32_t built = chartData_->Build();
+    chartData_->LoadPendingCorrelationMatrix();
+    return built;
 }
 
 void TSba_Chart::CommitChartData() {

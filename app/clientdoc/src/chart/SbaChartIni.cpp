@@ -197,8 +197,10 @@ void ReadSmartCorrelation(const TCustomIniFile& ini, TSba_ChartData& data) {
         data.DropCorrelationTable();
         data.SaveCorrelationMatrix(sideFile);
         loaded = true;
-    } else {
-        loaded = data.LoadCorrelationMatrix(sideFile);
+    } else if (TSba_ChartData::CorrelationMatrixFileExists(sideFile)) {
+        // Its cells wait for the graph's series, which bound them.
+        data.PendingCorrelationFile = sideFile;
+        loaded = true;
     }
     if (loaded)
         data.SmartCorrReady = false;

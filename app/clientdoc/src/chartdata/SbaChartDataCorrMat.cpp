@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -111,17 +112,20 @@ void TSba_ChartData::SaveCorrelationMatrix(const std::string& fileName) const {
     if (::close(fd.release()) != 0) RaiseFileError(fileName, std::strerror(errno));
 }
 
-bool TSba_ChartData::LoadCorrelationMatrix(const std::string& fileName) {
+namespace {
+
+// The side file opened with its counts checked against what the file holds; -1 for a missing file.
+int OpenMatrixFile(const std::string& fileName, int32_t& rows, int32_t& cols) {
     struct stat st {};
     TFd fd(OpenRegularFile(fileName, true, &st));
     if (fd.get() < 0) {
-        if (errno == ENOENT) return false;
+        if (errno == ENOENT) return -1;
         RaiseFileError(fileName, RegularFileRefusal(errno));
     }
     unsigned char header[HeaderBytes];
     ReadAll(fd.get(), header, sizeof header, fileName);
-    const int32_t rows = GetInt32(header);
-    const int32_t cols = GetInt32(header + 4);
+    rows = GetInt32(header);
+    cols = GetInt32(header + 4);
     // The counts are checked against the file before anything is made of them.
     if (rows < 0 || cols < 0) RaiseFileError(fileName, "negative row or column count");
     if (rows > 0 && cols == 0) RaiseFileError(fileName, "rows without cells");
@@ -130,6 +134,30 @@ bool TSba_ChartData::LoadCorrelationMatrix(const std::string& fileName) {
     const uint64_t available = static_cast<uint64_t>(st.st_size) - HeaderBytes;
     if (static_cast<uint64_t>(st.st_size) < HeaderBytes || cells > available / CellBytes)
         RaiseFileError(fileName, "more cells than the file holds");
+    return fd.release();
+}
+
+}  // namespace
+
+bool TSba_ChartData::CorrelationMatrixFileExists(const std::string& fileName) {
+    int32_t rows = 0, cols = 0;
+    const TFd fd(OpenMatrixFile(fileName, rows, cols));
+    return fd.get() >= 0;
+}
+
+bool TSba_ChartData::LoadCorrelationMatrix(const std::string& fileName, int64_t maxSide) {
+    int32_t rows = 0, cols = 0;
+    TFd fd(OpenMatrixFile(fileName, rows, cols));
+    if (fd.get() < 0) return false;
+    // A sparse file holds any count of cells in no space: the graph bounds what is read, else a side
+    // file's size.
+    if (maxSide >= 0 && (rows > maxSide || cols > maxSide))
+        RaiseFileError(fileName, std::to_string(rows) + " x " + std::to_string(cols) +
+                                     " cells are more than the graph's " + std::to_string(maxSide) +
+                                     " measurements relate");
+    if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) > static_cast<uint64_t>(MaxSideFileBytes) / CellBytes)
+        RaiseFileError(fileName, std::to_string(rows) + " x " + std::to_string(cols) + " cells are more than a side file of " +
+                                     std::to_string(MaxSideFileBytes >> 20) + " MB holds");
     TSba_CorrMat matrix(static_cast<size_t>(rows));
     std::vector<unsigned char> bytes(static_cast<size_t>(cols) * CellBytes);
     for (TSba_CorrVec& row : matrix) {
@@ -145,6 +173,16 @@ bool TSba_ChartData::LoadCorrelationMatrix(const std::string& fileName) {
     }
     CorrelationMatrix = std::move(matrix);
     return true;
+}
+
+void TSba_ChartData::LoadPendingCorrelationMatrix() {
+    if (PendingCorrelationFile.empty()) return;
+    const std::string file = std::exchange(PendingCorrelationFile, std::string());
+    int64_t series = 0;
+    for (const TSba_SeriesInfo* info : GetSeriesInfos())
+        if (info) series += info->SeriesCount();
+    // A graph whose series are made when it is drawn has none yet: the file's own cap holds then.
+    if (!LoadCorrelationMatrix(file, series > 0 ? series : -1)) SetSmartCorrelation(false);
 }
 
 void TSba_ChartData::SetCorrelationValues(const TSba_CorrMat& values, int32_t index) {

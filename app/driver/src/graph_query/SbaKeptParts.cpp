@@ -93,6 +93,17 @@ public:
             connection_.Execute("DELETE FROM " + catalogue + " WHERE [Part ID] = " + IntToStr(part.Id));
             part = TPart();
         }
+        if (part.Id >= 0) {
+            const std::string unusable = Unusable(part);
+            if (!unusable.empty()) {
+                WriteLogLine("The summary's kept part " + PartTableName(part.Id) + " cannot be used (" + unusable +
+                                 "): it is dropped and its statement evaluated in full",
+                             llWarning);
+                connection_.Execute("DELETE FROM " + catalogue + " WHERE [Part ID] = " + IntToStr(part.Id));
+                connection_.Execute("DROP TABLE " + QuoteName(PartTableName(part.Id)));
+                part = TPart();
+            }
+        }
         const TIds results = SessionResults(connection_);
         if (results.empty()) {
             why = "the session has no result";
@@ -154,6 +165,47 @@ private:
         }
         if (!marked) part.RowMark = -1;
         return part;
+    }
+    // Why the part cannot stand for the results the catalogue lists it with; "" when it can. The
+    // fact rows of the results follow one another (an import appends its result's rows), so the
+    // row at the mark belongs to a listed result and the first row above it to none.
+    std::string Unusable(const TPart& part) {
+        TIds held;
+        {
+            auto rows = connection_.ExecuteQuery("SELECT DISTINCT [Result ID] FROM " + QuoteName(PartTableName(part.Id)));
+            for (; !rows->Eof(); rows->Next())
+                if (!rows->Fields(0).IsNull()) held.insert(rows->Fields(0).AsInteger());
+        }
+        for (int32_t id : held)
+            if (!part.Results.count(id)) return "it holds rows of result " + IntToStr(id) + ", which it does not list";
+        if (part.RowMark < 0) return "";
+        const std::string fact = TableRef(plan_.FactTable);
+        const std::string mark = IntToStr(part.RowMark);
+        const int64_t highest = HighestRowId(fact);
+        if (part.RowMark > highest)
+            return "its row mark " + mark + " lies above the highest row " + IntToStr(highest) + " of " + plan_.FactTable;
+        // The result of the last row at or below the mark, and of the first row above it.
+        const auto resultOfRow = [&](const char* edge, const char* side) -> int64_t {
+            auto rows = connection_.ExecuteQuery("SELECT " + fact + ".[Result ID] FROM " + fact + " WHERE " + fact +
+                                                 ".rowid = (SELECT " + edge + "(" + fact + ".rowid) FROM " + fact +
+                                                 " WHERE " + fact + ".rowid " + side + " " + mark + ")");
+            return rows->Eof() || rows->Fields(0).IsNull() ? -1 : rows->Fields(0).AsInteger();
+        };
+        const int64_t atMark = resultOfRow("Max", "<=");
+        if (atMark >= 0 && !part.Results.count(static_cast<int32_t>(atMark)))
+            return "the row at its mark " + mark + " belongs to result " + IntToStr(atMark) + ", which it does not list";
+        const int64_t aboveMark = resultOfRow("Min", ">");
+        if (aboveMark >= 0 && part.Results.count(static_cast<int32_t>(aboveMark)))
+            return "rows of result " + IntToStr(aboveMark) + ", which it lists, lie above its mark " + mark;
+        // A result without inner rows is listed with none; its fact rows all lie at or below the mark.
+        for (int32_t id : part.Results) {
+            if (held.count(id)) continue;
+            auto rows = connection_.ExecuteQuery("SELECT Count(*) FROM " + fact + " WHERE " + fact + ".rowid > " + mark +
+                                                 " AND " + fact + ".[Result ID] = " + IntToStr(id));
+            if (!rows->Eof() && rows->Fields(0).AsLargeInt() > 0)
+                return "it lists result " + IntToStr(id) + " but holds none of its rows, which lie above its mark " + mark;
+        }
+        return "";
     }
     bool HasRowMark() {
         auto shape = connection_.ExecuteQuery("SELECT * FROM " + QuoteName(kKeptPartsCatalogue) + " WHERE 0 = 1");

@@ -1,20 +1,22 @@
 #include "SbaMetadataInfo.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
 #include "DbBackend.h"
+#include "SbaConstants.h"
 #include "SbaContinuousDimension.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDiscreteDimension.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaRCDimensionData.h"
+#include "RegularFile.h"
+#include "SettingsLog.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
@@ -34,13 +36,24 @@ int32_t TruncTime(double value) {
     return static_cast<int32_t>(t);
 }
 
-// A cache is read only from a regular file that can be opened (a FIFO or a device would block or
-// give no ini text).
-bool ReadableCacheFile(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
-    std::ifstream probe(path, std::ios::binary);
-    return static_cast<bool>(probe);
+// The text of the cache file; false with Why set when there is none to read: empty Why for a
+// missing file, else what is wrong with what stands there (a link, a FIFO, a folder, binary bytes).
+// Regular is false when what stands there is no regular file of its own.
+bool ReadCacheText(const std::string& path, std::string& text, std::string& why, bool& regular) {
+    why.clear();
+    regular = true;
+    if (!ReadRegularFile(path, text, MaxSideFileBytes, false)) {
+        const int error = errno;
+        regular = error != ELOOP && error != EISDIR && error != ENODEV;
+        if (error != ENOENT && error != ENOTDIR) why = "it " + RegularFileRefusal(error);
+        return false;
+    }
+    // Another encoding (UTF-16) or binary bytes are no cache of ours.
+    if (text.find('\0') != std::string::npos) {
+        why = "it is not a text file";
+        return false;
+    }
+    return true;
 }
 
 // The items of a "*DimName=" entry: separated by ";" or blanks, a double-quoted item may hold blanks.
@@ -107,35 +120,51 @@ std::string TSba_MetadataInfo::MetadataCacheName(const std::string& databasePath
 std::unique_ptr<TSba_MetadataInfo> TSba_MetadataInfo::CreateFromCache(const std::string& databasePath,
                                                                       TSba_DatabaseDataModule* database) {
     const std::string cacheName = MetadataCacheName(databasePath);
-    if (!ReadableCacheFile(cacheName)) return std::make_unique<TSba_MetadataInfo>(database);
-    std::unique_ptr<TSba_MetadataInfo> info(new TSba_MetadataInfo(TFromCache{}, database));
-    TMemIniFile ini(cacheName);
-    bool tableBegun = false;
-    if (info->ReadCache(ini, tableBegun)) {
-        info->fromCache_ = true;
-        info->ValuesFromRows = ini.ReadBool("General", "ValuesFromRows", false);
-        info->RowValuesKept = ini.ReadBool("General", "RowValuesKept", false);
-    } else {
-        info->BuildFromDatabase(database);
+    std::string text, why;
+    bool regular = true, listsTables = true;
+    if (ReadCacheText(cacheName, text, why, regular)) {
+        std::unique_ptr<TSba_MetadataInfo> info(new TSba_MetadataInfo(TFromCache{}, database));
+        TMemIniFile ini;
+        ini.SetText(text);
+        if (info->ReadCache(ini, why, listsTables)) {
+            info->fromCache_ = true;
+            info->ValuesFromRows = ini.ReadBool("General", "ValuesFromRows", false);
+            info->RowValuesKept = ini.ReadBool("General", "RowValuesKept", false);
+            info->CacheOutOfDate = false;
+            return info;
+        }
     }
-    // A cache that held tables is not rewritten because it could not be read.
-    info->CacheOutOfDate = !tableBegun;
+    if (!why.empty())
+        WriteLogLine("The metadata cache " + cacheName + " cannot be read (" + why + "): it is rebuilt from the database",
+                     llWarning);
+    // A cache is made again from the database. A file of the cache's own that held tables is not
+    // rewritten on that account when the session closes (an older session's cache waits for its
+    // upgrade, which removes it); one that lists none, and what stands in the place of a file (a
+    // link, a FIFO), are written over as a missing cache is. A save of the session writes the cache
+    // anew, without what the damaged file held.
+    auto info = std::make_unique<TSba_MetadataInfo>(database);
+    info->rebuilt_ = !why.empty();
+    if (!why.empty() && regular && listsTables) info->CacheOutOfDate = false;
     return info;
 }
 
-bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, bool& tableBegun) {
-    tableBegun = false;
+bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, std::string& why, bool& listsTables) {
     try {
         metadataModule_ = std::make_unique<TSba_MetadataDataModule>();
         metadataModule_->SetDatabase(database_);
-        const int32_t count = std::min(ini.ReadInteger("General", "TableCount", 2), MaxFactTables);
+        const int32_t listed = ini.ReadInteger("General", "TableCount", 2);
+        listsTables = listed >= 1;
+        if (!listsTables) throw EIniFileException("[General] TableCount=" + IntToStr(listed) + " lists no table");
+        const int32_t count = std::min(listed, MaxFactTables);
         for (int32_t i = 0; i < count; ++i) {
-            tableBegun = true;
-            factTables_.push_back(
-                TSba_MainFactTableInfo::CreateFromIni(ini, TableSection(i), metadataModule_.get()));
+            const std::string section = TableSection(i);
+            if (ini.ReadString(section, "FactTableName", "").empty())
+                throw EIniFileException("[" + section + "] names no fact table");
+            factTables_.push_back(TSba_MainFactTableInfo::CreateFromIni(ini, section, metadataModule_.get()));
         }
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        why = e.what();
         factTables_.clear();
         metadataModule_.reset();
         return false;
@@ -144,12 +173,14 @@ bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, bool& tableBegun) {
 
 void TSba_MetadataInfo::SaveMetadataCache(const std::string& databasePath) {
     TMemIniFile ini(MetadataCacheName(databasePath));
+    if (rebuilt_) ini.Clear();
     ini.WriteInteger("General", "TableCount", Count());
     ini.WriteBool("General", "ValuesFromRows", ValuesFromRows);
     ini.WriteBool("General", "RowValuesKept", RowValuesKept);
     for (int32_t i = 0; i < Count(); ++i) factTables_[static_cast<size_t>(i)]->SaveToIni(ini, TableSection(i));
     ini.UpdateFile();
     CacheOutOfDate = false;
+    rebuilt_ = false;
 }
 
 // ---- Tables

@@ -22,8 +22,13 @@ public:
 
     // Every main fact table of the catalogue, with its values; CacheOutOfDate is set.
     explicit TSba_MetadataInfo(TSba_DatabaseDataModule* database);
-    // From the metadata cache file of DatabasePath when it is a readable file; otherwise, and when
-    // the file cannot be read as a cache, from the database. Never raises for the file's content.
+    // From the metadata cache file of DatabasePath when it is a plain text file that reads as a cache
+    // (every table it lists named, its dimensions of known kinds); otherwise from the database. A
+    // file that stands there but cannot be read (empty, binary, a link, a FIFO, no table) is named
+    // in the settings log and rebuilt. CacheOutOfDate is set for a missing cache, for one that lists
+    // no table and for what is no regular file (a link, a FIFO), not for a file that held tables;
+    // whichever save comes next writes the cache anew, without what stood there. Never raises for
+    // the content.
     static std::unique_ptr<TSba_MetadataInfo> CreateFromCache(const std::string& databasePath,
                                                               TSba_DatabaseDataModule* database);
     ~TSba_MetadataInfo();
@@ -106,11 +111,13 @@ private:
         int32_t ResultId;
     };
     void BuildFromDatabase(TSba_DatabaseDataModule* database, const TMerge* merge = nullptr);
-    // False when the cache cannot be read (the tables read so far are freed).
-    bool ReadCache(TCustomIniFile& ini, bool& tableBegun);
+    // False with Why set when the cache cannot be read (the tables read so far are freed);
+    // ListsTables tells whether its count lists any.
+    bool ReadCache(TCustomIniFile& ini, std::string& why, bool& listsTables);
     // Event_meter's "Father ID" from the holder's used indexes or, without one, from the database.
     void LoadFatherIds(const TSba_RCDimensionData* holder);
     bool fromCache_ = false;  // the tables were read from the cache file
+    bool rebuilt_ = false;    // the cache file could not be read: it is written without its content
 
     TSba_DatabaseDataModule* database_ = nullptr;
     // Declared before the tables: their dimensions borrow it until they are freed.

@@ -13,6 +13,7 @@
 #include "SbaConstants.h"
 #include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
+#include "SbaSeries.h"
 #include "TestSupport.h"
 
 namespace sba {
@@ -230,9 +231,53 @@ TEST_F(ChartIni, SmartCorrelationSavedWithItsSideFileAndReadBack) {
     EXPECT_EQ(read.SmartCorrGoodValue, 0.625);
     EXPECT_EQ(read.NumOfSeriesInfosInSmartCorrBaseGraph, 3);
     EXPECT_EQ(read.SmartCorrSelectedGranularity, 15);
-    EXPECT_TRUE(SameMatrix(read.CorrelationMatrix, data.CorrelationMatrix));
     EXPECT_FALSE(read.SmartCorrReady);
     EXPECT_FALSE(read.UseQueryCache);
+    // The cells are read once the graph is built, bounded by its series.
+    EXPECT_TRUE(read.CorrelationMatrix.empty());
+    auto& doc = static_cast<TDocChartData&>(read);
+    doc.AddSeriesInfos(1);
+    for (int i = 0; i < 3; ++i) doc.GetSeriesInfo(0)->AddSeries(new TSba_Series);
+    back->Build();
+    EXPECT_TRUE(SameMatrix(read.CorrelationMatrix, data.CorrelationMatrix));
+    EXPECT_TRUE(read.IsSmartCorrelation());
+    // A graph whose series are made when it is drawn has none when it is built: the file is read.
+    auto bare = Load();
+    bare->Build();
+    EXPECT_TRUE(SameMatrix(bare->GetChartData()->CorrelationMatrix, data.CorrelationMatrix));
+}
+
+// A side file of more rows or columns than the graph has series is refused, naming the file,
+// before its cells take any memory (here a sparse file of two gigabytes that takes none on disk).
+TEST_F(ChartIni, ASideFileLargerThanTheGraphsSeriesIsRefusedWhenBuilt) {
+    Write("[BasicInfo]\nTitle=T\n[SmartCorrData]\nSmartCorrBool=1\n");
+    const int32_t counts[2] = {65535, 1024};
+    dir.write("Result1_Graph1_CorrMat.bin", std::string(reinterpret_cast<const char*>(counts), 8));
+    fs::resize_file(sideFile, 8 + uint64_t{65535} * 1024 * 32);
+    auto chart = Load();
+    auto& doc = static_cast<TDocChartData&>(*chart->GetChartData());
+    doc.AddSeriesInfos(2);
+    for (int i = 0; i < 3; ++i) doc.GetSeriesInfo(i % 2)->AddSeries(new TSba_Series);
+    try {
+        chart->Build();
+        FAIL() << "the side file was read";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find(sideFile + ": 65535 x 1024 cells are more than the graph's 3 measurements"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(doc.CorrelationMatrix.empty());
+    // Without series yet, the cells are held to a side file's size.
+    auto bare = Load();
+    try {
+        bare->Build();
+        FAIL() << "the side file was read";
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string(e.what()).find(sideFile + ": 65535 x 1024 cells are more than a side file of 64 MB holds"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_TRUE(bare->GetChartData()->CorrelationMatrix.empty());
 }
 
 TEST_F(ChartIni, SmartCorrelationWithoutTableOrSideFileIsSwitchedOff) {

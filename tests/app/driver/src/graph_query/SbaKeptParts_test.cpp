@@ -3,6 +3,7 @@
 // storage types, values, order) while the earlier results' part rows stay as they were; a result
 // gone from the session loses its part rows, a part table gone is made anew, and dropping the kept
 // parts leaves none.
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,6 +223,42 @@ TEST_F(KeptPartsRuns, AResultGoneLosesItsRowsAndAPartTableGoneIsMadeAnew) {
     EXPECT_FALSE(RunWithKeptParts(connection_, {st.Form("K4"), "Event_meter", 4}));
     connection_.RollbackTrans();
     EXPECT_FALSE(HasTable("K4"));
+}
+
+// A part whose catalogue rows do not fit the fact rows (a mark too high, a result it lists but lacks
+// the rows of, rows of a result it does not list) cannot stand for its results: it is dropped and
+// the statement evaluated in full, so that the results added since are counted.
+TEST_F(KeptPartsRuns, APartThatDoesNotFitTheFactRowsIsDroppedAndTheStatementEvaluatedInFull) {
+    struct Case {
+        const char* name;
+        const char* damage;
+        bool dropped;
+    } const cases[] = {
+        {"mark far above the rows", "UPDATE [SummaryParts] SET [Row Mark] = [Row Mark] + 1000000", true},
+        {"mark into the next result's rows", "UPDATE [SummaryParts] SET [Row Mark] = [Row Mark] + 2", true},
+        {"listing the next result instead", "UPDATE [SummaryParts] SET [Result ID] = 1", true},
+        {"listing the next result too",
+         "INSERT INTO [SummaryParts] SELECT [Part ID], 1, [Last Use], [Statement], [Row Mark] FROM [SummaryParts]", true},
+        {"listing a later result too",
+         "INSERT INTO [SummaryParts] SELECT [Part ID], 2, [Last Use], [Statement], [Row Mark] FROM [SummaryParts]", true},
+        {"mark below the rows read", "UPDATE [SummaryParts] SET [Row Mark] = [Row Mark] - 1", true},
+        {"as it was kept", "UPDATE [SummaryParts] SET [Last Use] = [Last Use]", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        connection_.Close();
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(dir_.file(std::string("kept.mdb") + suffix));
+        SetUp();
+        AddResult(0);
+        ASSERT_NO_FATAL_FAILURE(ExpectKeptAsWritten(1));
+        connection_.Execute(c.damage);
+        AddResult(1);
+        AddResult(2);
+        ASSERT_NO_FATAL_FAILURE(ExpectKeptAsWritten(2));
+        EXPECT_EQ(CatalogueRows(), c.dropped ? (std::vector<std::string>{"2:0", "2:1", "2:2"})
+                                             : (std::vector<std::string>{"1:0", "1:1", "1:2"}));
+        EXPECT_EQ(HasTable("SummaryPart1"), !c.dropped);
+    }
 }
 
 TEST_F(KeptPartsRuns, DroppingTheKeptPartsLeavesNone) {

@@ -142,7 +142,8 @@ TEST_F(MetadataCache, ReadsTablesAndDimensionKindsWithTheirDefaults) {
     EXPECT_EQ(info->GetFactTable(2), nullptr);
 }
 
-TEST_F(MetadataCache, NoTableLeavesTheCacheOutOfDate) {
+TEST_F(MetadataCache, NoTableIsNoCache) {
+    // Built from the database instead (here none: no table).
     for (const char* text : {"[General]\nTableCount=0\n", "[General]\nTableCount=-3\n[Table_0]\nFactTableName=X\n"}) {
         auto info = Read(text);
         EXPECT_EQ(info->Count(), 0) << text;
@@ -496,28 +497,61 @@ TEST_P(MetadataInfoDb, CacheRoundTripGivesTheSameContent) {
     EXPECT_FALSE(cached->RowValuesKnown());
 }
 
-TEST_P(MetadataInfoDb, UnreadableCacheFallsBackToTheDatabase) {
-    const char* const cases[] = {
+TEST_P(MetadataInfoDb, UnreadableCacheIsRebuiltFromTheDatabase) {
+    const struct {
+        std::string text;
+        bool listsTables;
+    } cases[] = {
         // Unknown kind.
-        "[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
-        "[Event_meter_Dim0]\nDimension=X\nDimensionTableName=Event_meter\nDimensionType=Fancy\n",
+        {"[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
+         "[Event_meter_Dim0]\nDimension=X\nDimensionTableName=Event_meter\nDimensionType=Fancy\n",
+         true},
         // A damaged section: no table name.
-        "[General]\nTableCount=2\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n"
-        "[Table_1]\nFactTableName=Host_meter\nDimensionCount=1\n[Host_meter_Dim0]\nDimension=Host Name\n",
+        {"[General]\nTableCount=2\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n"
+         "[Table_1]\nFactTableName=Host_meter\nDimensionCount=1\n[Host_meter_Dim0]\nDimension=Host Name\n",
+         true},
         // Ranges that are no pairs.
-        "[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
-        "[Event_meter_Dim0]\nDimension=End Time\nDimensionTableName=Event_meter\nDimensionType=Continuous\n"
-        "NumValues=1\nValues=1,2,3\n",
+        {"[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=1\n"
+         "[Event_meter_Dim0]\nDimension=End Time\nDimensionTableName=Event_meter\nDimensionType=Continuous\n"
+         "NumValues=1\nValues=1,2,3\n",
+         true},
+        // Emptied, garbage, another encoding, no table, a listed table without its section.
+        {"", true},
+        {std::string("\x8f\x01\0[Table_0]\xff", 11), true},
+        {std::string("\xff\xfe[\0G\0e\0n\0]\0", 12), true},
+        {"[General]\nTableCount=-1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n", false},
+        {"[General]\nTableCount=0\n", false},
+        {"[General]\nTableCount=2\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n", true},
     };
-    for (const char* text : cases) {
+    for (const auto& [text, listsTables] : cases) {
         dir_.write("run.mtd", text);
         auto info = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
         ASSERT_EQ(info->Count(), 13) << text;
         EXPECT_FALSE(info->GetFactTable(0)->FromCache());
         EXPECT_NE(info->FindFactTable("Event_meter")->FindDimension("Event Name"), nullptr);
-        // The file is not rewritten on that account.
-        EXPECT_FALSE(info->CacheOutOfDate);
+        // A file that held tables is not rewritten on that account; a save writes the cache anew,
+        // without what the damaged file held.
+        EXPECT_EQ(info->CacheOutOfDate, !listsTables) << text;
+        info->SaveMetadataCache(DbPath());
+        const TMemIniFile written(dir_.file("run.mtd"));
+        EXPECT_EQ(written.ReadInteger("General", "TableCount", 0), 13) << text;
+        EXPECT_FALSE(written.SectionExists("Host_meter_Dim0")) << text;
+        auto again = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
+        EXPECT_TRUE(again->GetFactTable(0)->FromCache()) << text;
+        EXPECT_FALSE(again->CacheOutOfDate);
     }
+    if (GetParam().Server) return;
+    // A link in the cache's place is not read through, and the rebuilt cache replaces the link.
+    auto built = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
+    dir_.write("elsewhere.mtd", "[General]\nTableCount=1\n[Table_0]\nFactTableName=Event_meter\nDimensionCount=0\n");
+    std::filesystem::remove(dir_.file("run.mtd"));
+    std::filesystem::create_symlink(dir_.file("elsewhere.mtd"), dir_.file("run.mtd"));
+    auto linked = TSba_MetadataInfo::CreateFromCache(DbPath(), db_.get());
+    EXPECT_EQ(linked->Count(), 13);
+    EXPECT_TRUE(linked->CacheOutOfDate);
+    linked->SaveMetadataCache(DbPath());
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.file("run.mtd")));
+    EXPECT_EQ(TMemIniFile(dir_.file("elsewhere.mtd")).ReadInteger("General", "TableCount", 0), 1);
 }
 
 TEST_P(MetadataInfoDb, MissingOrSpecialCacheFilesBuildFromTheDatabase) {
