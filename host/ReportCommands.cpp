@@ -3,6 +3,7 @@
 
 #include "CommandArgs.h"
 #include "CommandUsage.h"
+#include "OutputFile.h"
 #include "PathNames.h"
 #include "RoadCommands.h"
 #include "SessionClient.h"
@@ -95,6 +96,9 @@ int ExcelCommand(const std::vector<std::string>& args) {
     HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
     if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("GetSba_ReportCount", hr));
     if (graphs == 0) return Fail("excel", ExitFailed, "Report list is empty");
+    // A run of every graph also takes away what killed runs left of numbered files no graph writes now.
+    if (!a.Has("graph"))
+        RemoveOutputLeftovers(target, [](const std::string& file) { return IsNumberedFileName(file, "Report", ".xls"); });
     bool found = false;
     for (int32_t n = 0; n < graphs; ++n) {
         TComPtr<IDispatch> item;

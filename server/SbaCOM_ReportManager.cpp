@@ -278,12 +278,8 @@ HRESULT TSbaCOM_ReportManager::CreateAllExcels(BSTR DirectoryPath, BSTR* Result)
             }
             MakeFolder(folder);
             // What killed runs writing the numbered files left goes.
-            RemoveOutputLeftovers(folder, [](const std::string& target) {
-                constexpr size_t kStem = sizeof("Report") - 1, kExt = sizeof(".xls") - 1;
-                return target.size() > kStem + kExt && target.compare(0, kStem, "Report") == 0 &&
-                       target.compare(target.size() - kExt, kExt, ".xls") == 0 &&
-                       target.find_first_not_of("0123456789", kStem) == target.size() - kExt;
-            });
+            RemoveOutputLeftovers(folder,
+                                  [](const std::string& target) { return IsNumberedFileName(target, "Report", ".xls"); });
             int n = 1;
             for (const TComPtr<TSbaCOM_Report>& report : reports_) {
                 TSba_ChartView* window = report->GetView();

@@ -154,4 +154,10 @@ void RemoveOutputLeftovers(const std::string& folder, const std::function<bool(c
     }
 }
 
+bool IsNumberedFileName(const std::string& name, std::string_view stem, std::string_view ext) {
+    return name.size() > stem.size() + ext.size() && name.compare(0, stem.size(), stem) == 0 &&
+           name.compare(name.size() - ext.size(), ext.size(), ext) == 0 &&
+           name.find_first_not_of("0123456789", stem.size()) == name.size() - ext.size();
+}
+
 }  // namespace sba

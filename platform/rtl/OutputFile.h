@@ -65,6 +65,9 @@ private:
 // alone. Failures are passed over: a leftover only takes room.
 void RemoveOutputLeftovers(const std::string& folder, const std::function<bool(const std::string& target)>& ours);
 
+// True for Stem, one or more digits and Ext ("Report12.xls"): the names of numbered output files.
+bool IsNumberedFileName(const std::string& name, std::string_view stem, std::string_view ext);
+
 // Writes the bytes whole into FileName.
 void WriteOutputFile(const std::string& fileName, const void* data, size_t size);
 inline void WriteOutputFile(const std::string& fileName, std::string_view bytes) {

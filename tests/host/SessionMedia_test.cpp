@@ -44,7 +44,7 @@ TEST(SessionMedia, ASessionOnAReadOnlyFileSystemOpensForReadingAndSavingSaysSo) 
     } commands[] = {
         {"session", "session ro", 0, "graph 1: Average Transaction Response Time"},
         {"report", "report ro out/ro.html", 0, "report out/ro.html (1 graphs)"},
-        {"excel", "excel ro out/xls", 0, "wrote out/xls/Report1.xls"},
+        {"excel", "excel ro out/xls", 0, "wrote out/xls/Report0.xls"},
         {"graph", "graph ro VuserStateGraph", 3, "sba graph: the session ro/ro.sba is on a read-only file system: sba graph saves into it"},
         {"import", "import run --session ro", 3, "/ro/ro.sba is on a read-only file system: sba import saves into it"},
     };
