@@ -323,6 +323,13 @@ int32_t TSba_KestrelCOMInterface::OpenWorkspace(const std::string& fileName) {
         if (!summary_) {
             summaryFailure_ = TSba_SummaryData::DefinitionFileName(fileName) + ": the summary cannot be read: " + why;
             NoteOpenFailure(summaryFailure_);
+        } else if (summary_->BuiltUnsavedTables()) {
+            // As a graph does: the summary names the tables this opening built, so the next one reuses them.
+            try {
+                summary_->SaveToFile(fileName, true);
+            } catch (const std::exception& e) {
+                WriteLogLine(std::string("The summary's new tables were not named in its file: ") + e.what(), llWarning);
+            }
         }
     }
     MarkChartsSaved();
@@ -533,8 +540,9 @@ void TSba_KestrelCOMInterface::SaveWorkspace() {
     // The file lists every result now: the last import's marker and lock go.
     data.ImportSaved();
     // A result left since the summary was saved (the document went with it): the saved summary
-    // would still show it, so the session's results are summed up anew.
-    if (!summary_ && FileExists(TSba_SummaryData::DefinitionFileName(sessionFile))) {
+    // would still show it, so the session's results are summed up anew. A saved summary that could
+    // not be read is left as it is.
+    if (!summary_ && summaryFailure_.empty() && FileExists(TSba_SummaryData::DefinitionFileName(sessionFile))) {
         try {
             EvaluateSummary();
         } catch (const std::exception& e) {

@@ -42,6 +42,10 @@ TSba_GraphSQLField::~TSba_GraphSQLField() {
     ChartData.reset();
 }
 
+bool TSba_GraphSQLField::BuiltUnsavedTable() const {
+    return keptTable_.empty() && ChartData && !ChartData->NotReady && !ChartResultTable().empty();
+}
+
 void TSba_GraphSQLField::LoadFromIni(const TCustomIniFile& ini, const std::string& s) {
     TSba_SummaryField::LoadFromIni(ini, s);
     TemplateName = ini.ReadString(s, "TemplateName", "");

@@ -47,6 +47,8 @@ public:
     static double GranularityFactor(int32_t timeScaleType, const std::string& granularity);
     // The name of the chart data's result table; empty without chart data.
     std::string ChartResultTable() const;
+    // True when the field's graph built a table that the saved summary does not name.
+    bool BuiltUnsavedTable() const;
 
     double FValue = -1;
     std::string TemplateName;

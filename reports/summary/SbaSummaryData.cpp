@@ -194,6 +194,14 @@ void TSba_SummaryData::BuildData() {
     }
 }
 
+bool TSba_SummaryData::BuiltUnsavedTables() const {
+    for (const auto& line : Lines)
+        for (const auto& field : line->Fields)
+            if (const auto* graph = dynamic_cast<const TSba_GraphSQLField*>(field.get()); graph && graph->BuiltUnsavedTable())
+                return true;
+    return false;
+}
+
 int32_t TSba_SummaryData::Calculate() {
     for (auto& line : Lines) line->Calculate();
     return 0;

@@ -44,6 +44,9 @@ public:
     // ErrorCode 1. Without a ChartFactory the document makes its own, whose cached graphs' tables go
     // with the document unless a field keeps them.
     void BuildData();
+    // True when a graph field built a table the saved file does not name (a summary whose tables
+    // were cleared, as an upgrade does): saving the file keeps those tables for the next opening.
+    bool BuiltUnsavedTables() const;
     // Every line's Calculate; 0.
     int32_t Build() override { return Calculate(); }
     int32_t Calculate();
