@@ -19,9 +19,9 @@ size_t LineCount(const std::string& path) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
-// A remote server: files of 70000 rows are handed over and queued, one bulk import at a time, and
-// every row arrives.
-TEST(PendingInserts, RemoteFilesOf70000RowsAreQueuedAndImported) {
+// A remote server: files of RemoteFileRows rows are handed over and queued, one bulk import at a
+// time, and every row arrives.
+TEST(PendingInserts, RemoteFilesOfFullSizeAreQueuedAndImported) {
     SBA_REQUIRE_PG_SERVER();
     test::ImportSession session;
     ASSERT_TRUE(session.Open(2));
@@ -49,14 +49,15 @@ TEST(PendingInserts, RemoteFilesOf70000RowsAreQueuedAndImported) {
         pending.AddTable(*table);
         table->ResetTextFile();
     };
-    for (int64_t row = 0; row < 150000; ++row, ++written) {
+    constexpr int64_t Rows = 2 * int64_t{RemoteFileRows} + 10000;
+    for (int64_t row = 0; row < Rows; ++row, ++written) {
         fact.SetInt(0, static_cast<int32_t>(row));
         fact.SetFloat(2, static_cast<double>(row) / 10.0);
         fact.WriteRow(true);
     }
     ASSERT_EQ(pending.Count(), 2);
-    EXPECT_EQ(fileRows, (std::vector<size_t>{70000, 70000}));
-    ASSERT_EQ(nilAt.size(), 28u);
+    EXPECT_EQ(fileRows, (std::vector<size_t>{RemoteFileRows, RemoteFileRows}));
+    ASSERT_EQ(nilAt.size(), static_cast<size_t>(Rows / FileFullCheckRows - 2));
     for (size_t i = 0; i < nilAt.size(); ++i) EXPECT_EQ(nilAt[i] % FileFullCheckRows, 0) << i;
     EXPECT_EQ(nilAt.front(), 5000);
     EXPECT_EQ(fact.RowCount, 10000);
@@ -76,7 +77,7 @@ TEST(PendingInserts, RemoteFilesOf70000RowsAreQueuedAndImported) {
     EXPECT_EQ(pending.Started, 3);
     EXPECT_EQ(md.GetSqlErrors().Count(), 0) << md.GetSqlErrors().Text();
     EXPECT_EQ(session.Count("SELECT Count(*) FROM [Event_meter]"), written);
-    EXPECT_EQ(session.Count("SELECT Max([Event Instance ID]) FROM [Event_meter]"), 149999);
+    EXPECT_EQ(session.Count("SELECT Max([Event Instance ID]) FROM [Event_meter]"), Rows - 1);
     // The imports deleted the local files and their server copies.
     for (const auto& entry : pending.Entries) {
         EXPECT_FALSE(fs::exists(entry.Src)) << entry.Src;
