@@ -150,6 +150,18 @@ public:
     std::string Sba(const std::string& args) const { return test::BinaryDir() + "/bin/sba " + args; }
     RunResult Run(const std::string& args) const { return Shell(Sba(args), dir.str()); }
     std::string File(const std::string& name) const { return dir.file(name); }
+    // A copy of the session folder From named Name, its files renamed after it; gives its path.
+    std::string CopySession(const std::string& from, const std::string& name) const {
+        const std::string to = File(name);
+        std::filesystem::remove_all(to);
+        std::filesystem::create_directories(to);
+        for (const auto& e : std::filesystem::directory_iterator(File(from))) {
+            std::string file = e.path().filename().string();
+            if (file.rfind(from + ".", 0) == 0) file = name + file.substr(from.size());
+            std::filesystem::copy(e.path(), to + "/" + file, std::filesystem::copy_options::recursive);
+        }
+        return to;
+    }
 
     test::TempDir dir;
 

@@ -55,15 +55,7 @@ public:
     }
     // A copy of the one-graph session named Name (its files renamed after it).
     std::string CopyBase(const std::string& name) const {
-        const std::string to = File(name);
-        fs::remove_all(to);
-        fs::create_directories(to);
-        for (const auto& e : fs::directory_iterator(File("base"))) {
-            std::string file = e.path().filename().string();
-            if (file.rfind("base.", 0) == 0) file = name + file.substr(4);
-            fs::copy(e.path(), to + "/" + file, fs::copy_options::recursive);
-        }
-        return to;
+        return CopySession("base", name);
     }
     // An older session of Version written by the fixture writer.
     std::string WriteOld(const std::string& name, int version) const {
