@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -145,6 +146,17 @@ private:
 
 // A folder of its own with a private registry, Windows folder and temporary folder, for runs of
 // the build's sba in it.
+// Size bytes of fixed noise (a xorshift sequence): the same damage at every run.
+inline std::string NoiseBytes(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t x = 88172645u;
+    for (char& c : bytes) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        c = static_cast<char>(x);
+    }
+    return bytes;
+}
+
 class TSbaFolder {
 public:
     std::string Sba(const std::string& args) const { return test::BinaryDir() + "/bin/sba " + args; }

@@ -71,16 +71,6 @@ void EditFile(const std::string& file, const std::string& pattern, const std::st
     PutBytes(file, text.substr(0, static_cast<size_t>(m.position(0))) + to + text.substr(static_cast<size_t>(m.position(0) + m.length(0))));
 }
 
-std::string Noise(size_t size) {
-    std::string bytes(size, '\0');
-    uint32_t x = 88172645u;
-    for (char& c : bytes) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    return bytes;
-}
-
 std::string AsUtf16(const std::string& text) {
     std::string bytes = "\xff\xfe";
     for (char c : text) bytes += std::string{c, '\0'};
@@ -116,7 +106,7 @@ TEST(SessionDamage, ACacheThatCannotBeReadIsRebuiltAndGivesTheUndamagedGraphs) {
         bool keptByReading;  // a file that held tables
     } cases[] = {
         {"empty", [](const std::string& f) { PutBytes(f, ""); }, true},
-        {"garbage", [](const std::string& f) { PutBytes(f, Noise(4096)); }, true},
+        {"garbage", [](const std::string& f) { PutBytes(f, NoiseBytes(4096)); }, true},
         {"utf16", [](const std::string& f) { PutBytes(f, AsUtf16(ReadFile(f))); }, true},
         {"link", [&](const std::string& f) { fs::remove(f); fs::create_symlink(elsewhere, f); }, false},
         {"notable", [](const std::string& f) { EditFile(f, "TableCount=[0-9]+", "TableCount=-1"); }, false},
@@ -150,7 +140,7 @@ TEST(SessionDamage, ASummaryThatCannotBeReadIsNamedByEveryCommandAndLeftAsItWas)
     DamageSetting& s = Damaged();
     const TFileDamage cases[] = {
         {"emptied", [](const std::string& f) { PutBytes(f, ""); }},
-        {"garbage", [](const std::string& f) { PutBytes(f, Noise(4096)); }},
+        {"garbage", [](const std::string& f) { PutBytes(f, NoiseBytes(4096)); }},
         {"utf16", [](const std::string& f) { PutBytes(f, AsUtf16(ReadFile(f))); }},
         {"fifo", [](const std::string& f) { fs::remove(f); ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
         {"link", [](const std::string& f) { fs::rename(f, f + ".real"); fs::create_symlink(f + ".real", f); }},

@@ -44,16 +44,6 @@ void PutFile(const std::string& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string NoiseBytes(size_t size) {
-    std::string bytes(size, '\0');
-    uint32_t x = 88172645u;
-    for (char& c : bytes) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        c = static_cast<char>(x);
-    }
-    return bytes;
-}
-
 // The entries that differ between two states, one per line; the lock of the commands is none.
 std::string Differing(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
     std::string names;
