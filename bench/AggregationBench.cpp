@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "PairedRounds.h"
 #include "FoundationInit.h"
 #include "GenRun.h"
@@ -101,6 +102,7 @@ Outcome InChild(const fs::path& dir, const std::string& run, bool aggregate) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     int rc = 0;
     if (sba::bench::ServeSpawnRequest(argc, argv, rc)) return rc;
     if (sba::bench::ServeChildRequest<Outcome>(

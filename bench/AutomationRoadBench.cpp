@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "AutomationBenchSession.h"
+#include "BenchHelp.h"
 #include "ImageEncoding.h"
 #include "OleVariant.h"
 #include "SbaCOM_Statistics.h"
@@ -93,6 +94,7 @@ void PrintComparison(const char* what, const TComparison& cpu, const TComparison
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
         std::fputs(Usage, stderr);
         return 2;

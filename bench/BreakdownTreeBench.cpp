@@ -14,6 +14,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "BreakdownMgr.h"
 #include "PairedRounds.h"
 #include "SbaDatabaseDataModule.h"
@@ -130,6 +131,7 @@ int CountItems(const sba::TMsrsTree& tree) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
         std::fputs(Usage, stderr);
         return 2;

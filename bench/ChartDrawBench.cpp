@@ -4,6 +4,7 @@
 //   sba_bench_chart_draw [rounds] [draws per round]
 #include <cstdio>
 
+#include "BenchHelp.h"
 #include "ChartBenchData.h"
 #include "PairedRounds.h"
 
@@ -12,6 +13,7 @@ using namespace sba::bench;
 
 int main(int argc, char** argv) {
     const char* usage = "usage: sba_bench_chart_draw [rounds] [draws per round]\n";
+    if (sba::bench::AnswersHelp(argc, argv, usage)) return 0;
     const long long rounds = CountArgument(argc, argv, 1, 7, usage);
     const long long draws = CountArgument(argc, argv, 2, 20, usage);
     TChart chart;

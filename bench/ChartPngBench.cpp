@@ -9,6 +9,7 @@
 #include <memory>
 #include <utility>
 
+#include "BenchHelp.h"
 #include "ChartBenchData.h"
 #include "ImageEncoding.h"
 #include "PairedRounds.h"
@@ -44,6 +45,7 @@ size_t BarePng(TBitmap& bitmap, const TPolylines& lines) {
 
 int main(int argc, char** argv) {
     const char* usage = "usage: sba_bench_chart_png [rounds] [images per round]\n";
+    if (sba::bench::AnswersHelp(argc, argv, usage)) return 0;
     const long long rounds = CountArgument(argc, argv, 1, 7, usage);
     const long long images = CountArgument(argc, argv, 2, 10, usage);
     try {

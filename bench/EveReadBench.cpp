@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "DynLib.h"
 #include "EveReaderAbi.h"
 #include "EveWriter.h"
@@ -42,9 +43,12 @@ double Seconds(const std::chrono::steady_clock::time_point& start) {
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_eve_read <work folder> [records]\n";
+
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <work folder> [records]\n", argv[0]);
+        std::fputs(Usage, stderr);
         return 2;
     }
     const std::string work = argv[1];

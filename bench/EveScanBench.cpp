@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "GenTokenFile.h"
 #include "SbaLogFile.h"
 
@@ -76,9 +77,12 @@ double Best(int repeats, F run, uint64_t& result) {
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_evescan <work folder> [tokens] [repeats]\n";
+
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <work folder> [tokens] [repeats]\n", argv[0]);
+        std::fputs(Usage, stderr);
         return 2;
     }
     const std::filesystem::path dir = argv[1];

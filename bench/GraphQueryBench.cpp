@@ -21,6 +21,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "GraphBenchData.h"
 #include "PairedRounds.h"
 #include "SbaDatabaseDataModule.h"
@@ -175,9 +176,12 @@ bool PgRoad(const fs::path& dir, const std::string& dataDir, int64_t rows, const
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_graph_query <work folder> <data folder> [rows] [sqlite3] [psql]\n";
+
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
-        std::cerr << "usage: sba_bench_graph_query <work folder> <data folder> [rows] [sqlite3] [psql]\n";
+        std::cerr << Usage;
         return 2;
     }
     const fs::path dir = argv[1];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "GridViewFrm.h"
 #include "PairedRounds.h"
 #include "SbaChart.h"
@@ -62,6 +63,7 @@ size_t FormatPlainly(std::vector<std::string>& cells) {
 
 int main(int argc, char** argv) {
     const char* usage = "usage: sba_bench_grid_view [rounds]\n";
+    if (sba::bench::AnswersHelp(argc, argv, usage)) return 0;
     const long long rounds = CountArgument(argc, argv, 1, 5, usage);
     std::unique_ptr<TSba_Chart> chart = TSba_Chart::CreateWithData(std::make_unique<TBuiltGraph>(), 0);
     TComponentPtr<TGridViewForm> view = MakeComponent<TGridViewForm>(nullptr);

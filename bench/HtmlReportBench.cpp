@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "AutomationBenchSession.h"
+#include "BenchHelp.h"
 #include "ImageEncoding.h"
 #include "SbaChart.h"
 #include "SbaChartData.h"
@@ -58,6 +59,7 @@ void PrepareLegend(TSba_ChartView& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
         std::fputs(Usage, stderr);
         return 2;

@@ -17,6 +17,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "ChildProcess.h"
 #include "DbTypes.h"
 #include "FileUtils.h"
@@ -151,6 +152,7 @@ TSide InProcess(const fs::path& dir, const fs::path& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (int rc = 0; ServeSpawnRequest(argc, argv, rc)) return rc;
     if (argc == 4 && std::string(argv[1]) == InProcessFlag) {
         try {

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "IniFiles.h"
 #include "StringList.h"
 #include "ChildProcess.h"
@@ -526,6 +527,7 @@ std::pair<TComparison, TComparison> TenImports(const fs::path& dir, const fs::pa
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (int rc = 0; ServeSpawnRequest(argc, argv, rc)) return rc;
     if (argc < 3 || argc > 8) {
         std::cerr << Usage;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "ChildProcess.h"
 #include "OlderRunBench.h"
 #include "PairedRounds.h"
@@ -59,6 +60,7 @@ TRound Round(const fs::path& dir, const fs::path& bin, const fs::path& run, bool
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (int rc = 0; ServeSpawnRequest(argc, argv, rc)) return rc;
     if (argc < 2) {
         std::cerr << Usage;

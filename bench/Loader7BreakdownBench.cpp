@@ -17,6 +17,7 @@
 
 #include "AdoConnection.h"
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "DbBackend.h"
 #include "EveWriter.h"
 #include "FileUtils.h"
@@ -98,9 +99,12 @@ double InsertLoop(const fs::path& work, int64_t breakdownRows, int64_t eventRows
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_loader7_breakdown <work folder> [resource downloads]\n";
+
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 2) {
-        std::cerr << "usage: sba_bench_loader7_breakdown <work folder> [resource downloads]\n";
+        std::cerr << Usage;
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);

@@ -17,6 +17,7 @@
 
 #include "AdoConnection.h"
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "DbBackend.h"
 #include "DynLib.h"
 #include "EveReaderAbi.h"
@@ -146,9 +147,12 @@ double InsertLoop(const fs::path& work, int64_t rows) {
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_loader7_import <work folder> [samples]\n";
+
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 2) {
-        std::cerr << "usage: sba_bench_loader7_import <work folder> [samples]\n";
+        std::cerr << Usage;
         return 2;
     }
     const fs::path work = fs::absolute(argv[1]);

@@ -28,6 +28,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "ChildProcess.h"
 #include "DbBackend.h"
 #include "JetText.h"
@@ -443,6 +444,7 @@ double ClientCopyLoop(const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (int rc = 0; ServeSpawnRequest(argc, argv, rc)) return rc;
     const auto prepare = [](const fs::path& work) {
         setenv("TMPDIR", work.c_str(), 1);  // the loader tables write their files into the work folder

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "ChartText.h"
 #include "ImageEncoding.h"
 #include "PairedRounds.h"
@@ -125,6 +126,7 @@ std::vector<TCell> ImageCells(TSba_MultiDispForm& form, int nameWidth) {
 
 int main(int argc, char** argv) {
     const char* usage = "usage: sba_bench_multidisp_png [rounds] [images per round]\n";
+    if (sba::bench::AnswersHelp(argc, argv, usage)) return 0;
     const long long rounds = CountArgument(argc, argv, 1, 7, usage);
     const long long images = CountArgument(argc, argv, 2, 3, usage);
     try {

@@ -16,6 +16,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "GraphBenchData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDriverDataModule.h"
@@ -140,9 +141,12 @@ double CountGroups(const TGroups& groups, std::vector<std::vector<double>>& perc
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_percentiles <work folder> <data folder> [rows]\n";
+
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
-        std::cerr << "usage: sba_bench_percentiles <work folder> <data folder> [rows]\n";
+        std::cerr << Usage;
         return 2;
     }
     if (std::string(argv[1]) == "--road") {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "GraphBenchData.h"
 #include "PairedRounds.h"
 #include "SbaContinuousDimension.h"
@@ -48,6 +49,7 @@ size_t ReadReference(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
         std::fputs(Usage, stderr);
         return 2;

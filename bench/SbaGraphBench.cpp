@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "ChildProcess.h"
 #include "IniFiles.h"
 #include "OlderRunBench.h"
@@ -219,6 +220,7 @@ bool Graph(const fs::path& bin, const fs::path& dir, const fs::path& session, co
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (int rc = 0; ServeSpawnRequest(argc, argv, rc)) return rc;
     if (argc < 2) {
         std::cerr << Usage;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "GraphBenchData.h"
 #include "PairedRounds.h"
 #include "SbaData.h"
@@ -303,6 +304,7 @@ bool ServerRoad(const std::string& data, long long rows, long long rounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
         std::fputs(Usage, stderr);
         return 2;

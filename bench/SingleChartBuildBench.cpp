@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "GraphBenchData.h"
 #include "IniFiles.h"
 #include "PairedRounds.h"
@@ -60,6 +61,7 @@ int64_t Rows(sba::TSba_DatabaseDataModule& database, const std::string& table) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
         std::fputs(Usage, stderr);
         return 2;

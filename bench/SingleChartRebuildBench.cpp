@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchHelp.h"
 #include "PairedRounds.h"
 #include "SbaChart.h"
 #include "SbaGranularity.h"
@@ -70,6 +71,7 @@ void FillDirectly(TChart& chart) {
 
 int main(int argc, char** argv) {
     const char* usage = "usage: sba_bench_single_chart_rebuild [rounds] [rebuilds per round]\n";
+    if (sba::bench::AnswersHelp(argc, argv, usage)) return 0;
     const long long rounds = CountArgument(argc, argv, 1, 7, usage);
     const long long rebuilds = CountArgument(argc, argv, 2, 5, usage);
     std::unique_ptr<TSba_Chart> chart = TSba_Chart::CreateWithData(std::make_unique<TBuiltGraph>(), 0);

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "PairedRounds.h"
 #include "SbaStatEngine.h"
 
@@ -81,8 +82,11 @@ double PlainPearson(const std::vector<std::unique_ptr<TSba_ValuesData>>& series)
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_stat_engine [rounds]\n";
+
 int main(int argc, char** argv) {
-    const long long rounds = CountArgument(argc, argv, 1, 5, "usage: sba_bench_stat_engine [rounds]\n");
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
+    const long long rounds = CountArgument(argc, argv, 1, 5, Usage);
     std::mt19937 gen(20261216);
 
     auto series = Series(kSegPoints, [](int i, int n) { return Shape(static_cast<double>(i) / n); }, gen, 5);

@@ -17,6 +17,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "Clock.h"
 #include "DbBackend.h"
 #include "GenRun.h"
@@ -146,9 +147,12 @@ sba::bench::TImportTime SummaryImport(const fs::path& dir, const std::string& sb
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_summary_import <work folder> <data folder> [summary records]\n";
+
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
-        std::cerr << "usage: sba_bench_summary_import <work folder> <data folder> [summary records]\n";
+        std::cerr << Usage;
         return 2;
     }
     const fs::path dir = fs::absolute(argv[1]);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Apartment.h"
+#include "BenchHelp.h"
 #include "ChildProcess.h"
 #include "IniFiles.h"
 #include "OlderRunBench.h"
@@ -167,6 +168,7 @@ bool RunStatements(const fs::path& dataDir, const TImport& imported, int rounds)
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (int rc = 0; ServeSpawnRequest(argc, argv, rc)) return rc;
     if (argc < 2) {
         std::cerr << Usage;

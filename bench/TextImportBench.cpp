@@ -16,6 +16,7 @@
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
+#include "BenchHelp.h"
 #include "PairedRounds.h"
 #include "SqliteInsert.h"
 #include "SysUtils.h"
@@ -177,6 +178,7 @@ double InsertLimit(const fs::path& dir, const std::vector<TRowValues>& values, s
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 2 || argc > 5) {
         std::cerr << Usage;
         return 2;

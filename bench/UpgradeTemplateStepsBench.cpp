@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AdoConnection.h"
+#include "BenchHelp.h"
 #include "ConnectionString.h"
 #include "DbBackend.h"
 #include "IniFiles.h"
@@ -140,16 +141,18 @@ double Copy(const std::string& sessionFile, const std::string& table) {
 
 }  // namespace
 
+constexpr const char* Usage = "usage: sba_bench_upgrade_template_steps <work folder> <data folder> [rows] [rounds]\n";
+
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
-        std::cerr << "usage: sba_bench_upgrade_template_steps <work folder> <data folder> [rows] [rounds]\n";
+        std::cerr << Usage;
         return 2;
     }
     const fs::path dir = fs::absolute(argv[1]);
     const std::string data = fs::absolute(argv[2]).string() + "/";
-    const char* usage = "usage: sba_bench_upgrade_template_steps <work folder> <data folder> [rows] [rounds]\n";
-    const long long rows = bench::CountArgument(argc, argv, 3, 1000000, usage);
-    const long long rounds = bench::CountArgument(argc, argv, 4, 3, usage);
+    const long long rows = bench::CountArgument(argc, argv, 3, 1000000, Usage);
+    const long long rounds = bench::CountArgument(argc, argv, 4, 3, Usage);
     try {
         bench::EnterUpgradeInstallation(dir, dir, data);
         const std::string seed = (dir / "seed.mdb").string();

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchHelp.h"
 #include "ConvertsionTemplate.h"
 #include "IniFiles.h"
 #include "OldSession.h"
@@ -176,6 +177,7 @@ TTimes Replay(const std::string& database, const std::vector<std::string>& state
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (sba::bench::AnswersHelp(argc, argv, Usage)) return 0;
     if (argc < 3) {
         std::cerr << Usage;
         return 2;

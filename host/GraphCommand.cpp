@@ -2,8 +2,11 @@
 
 #include "CommandArgs.h"
 #include "CommandUsage.h"
+#include "IniFiles.h"
+#include "OutputFolder.h"
 #include "RoadCommands.h"
 #include "SessionClient.h"
+#include "SbaSettings.h"
 #include "SysUtils.h"
 #include "WideString.h"
 
@@ -30,6 +33,15 @@ std::string WrittenName(const std::string& name, const std::string& extension) {
     return name.find(extension) != std::string::npos ? name : name + extension;
 }
 
+// Why the template gave no graph: its definition names no data at all, or the session has none of
+// the data it names.
+std::string NoDataText(const std::string& templateName) {
+    const std::string file = GetDataPath() + templateName + ".def";
+    if (TMemIniFile(file).ReadString("BasicInfo", "EventName", "").empty())
+        return "EventName not defined in " + file + ": the definition names no data";
+    return "no data for " + templateName;
+}
+
 }  // namespace
 
 int GraphCommand(const std::vector<std::string>& args) {
@@ -43,8 +55,12 @@ int GraphCommand(const std::vector<std::string>& args) {
     const std::string legendText = a.Get("legend", "1");
     if (legendText != "0" && legendText != "1") return Fail(ExitBadInput, "--legend takes 0 or 1");
     legend = legendText == "1" ? 1 : 0;
-    for (const char* option : {"png", "jpeg"})
-        if (a.Has(option) && a.Get(option).empty()) return Fail(ExitBadInput, std::string("--") + option + " needs a file");
+    for (const char* option : {"png", "jpeg"}) {
+        if (!a.Has(option)) continue;
+        if (a.Get(option).empty()) return Fail(ExitBadInput, std::string("--") + option + " needs a file");
+        if (const TOutputFolderFault fault = OutputFolderFault(a.Get(option)); fault.Code != 0)
+            return Fail(fault.Code, "the image " + a.Get(option) + " cannot be written: " + fault.Text);
+    }
     const std::string folder = SessionFolderArg(a.Positional[0]);
     const std::string templateName = a.Positional[1];
 
@@ -63,7 +79,7 @@ int GraphCommand(const std::vector<std::string>& args) {
     hr = client.Reports->CreateSba_Report(result.Get(), WideString(templateName).Get(), item.PutOut());
     if (FAILED(hr)) return Fail(ExitFailed, CallFailure("CreateSba_Report", hr));
     TComPtr<ISba_Report> report = item.As<ISba_Report>();
-    if (!report) return Fail(ExitFailed, "no data for " + templateName);
+    if (!report) return Fail(ExitFailed, NoDataText(templateName));
     std::string line;
     if (!client.DescribeReport(*report, line)) return Fail(ExitFailed, client.Error);
     std::printf("%s\n", line.c_str());

@@ -474,12 +474,30 @@ std::string ResolveImportPaths(const TImportRequest& request, TImportPaths& path
     return "";
 }
 
-// Whether two result file paths name one file (however their paths are spelled).
+// Whether two plain files hold the same bytes; false when either cannot be read whole.
+bool SameBytes(const std::string& one, const std::string& other) {
+    std::error_code ec;
+    if (!fs::is_regular_file(one, ec) || !fs::is_regular_file(other, ec)) return false;
+    const uintmax_t size = fs::file_size(one, ec);
+    if (ec || fs::file_size(other, ec) != size || ec) return false;
+    std::ifstream a(one, std::ios::binary), b(other, std::ios::binary);
+    char x[8192], y[sizeof x];
+    for (uintmax_t left = size; left > 0;) {
+        const std::streamsize n = static_cast<std::streamsize>(std::min<uintmax_t>(left, sizeof x));
+        if (!a.read(x, n) || !b.read(y, n) || !std::equal(x, x + n, y)) return false;
+        left -= static_cast<uintmax_t>(n);
+    }
+    return true;
+}
+
+// Whether two result file paths name one run: one file however its path is spelled, or a copy of
+// it (a result file holds its scenario's start, so the same bytes are the same run).
 bool SameResultFile(const std::string& listed, const std::string& resultFile) {
     if (listed.empty()) return false;
     std::error_code ec;
     if (fs::equivalent(listed, resultFile, ec)) return true;
-    return fs::absolute(listed, ec).lexically_normal() == fs::path(resultFile).lexically_normal();
+    if (fs::absolute(listed, ec).lexically_normal() == fs::path(resultFile).lexically_normal()) return true;
+    return SameBytes(listed, resultFile);
 }
 
 // The number of the result of the session file whose result file is ResultFile; -1 for none.

@@ -4,6 +4,7 @@
 #include "CommandArgs.h"
 #include "CommandUsage.h"
 #include "OutputFile.h"
+#include "OutputFolder.h"
 #include "PathNames.h"
 #include "RoadCommands.h"
 #include "SessionClient.h"
@@ -27,21 +28,12 @@ bool IsPlainFile(const std::string& file) {
 }
 
 // Why a report cannot be written at File as given ("" when it can be tried): the frameset page
-// needs a name with an extension (its folder of pages is named after the name without it), and
-// the folders above it must be folders or not there yet.
-std::string ReportTargetFault(const std::string& file) {
-    namespace fs = std::filesystem;
-    const fs::path path(file);
+// needs a name with an extension (its folder of pages is named after the name without it).
+std::string ReportNameFault(const std::string& file) {
+    const std::filesystem::path path(file);
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..") return "it names no file";
     if (path.extension().empty()) return "its name needs an extension (such as " + name + ".html)";
-    std::error_code ec;
-    for (fs::path folder = fs::absolute(path, ec).parent_path(); !folder.empty(); folder = folder.parent_path()) {
-        const fs::file_status status = fs::status(folder, ec);
-        if (status.type() != fs::file_type::not_found && status.type() != fs::file_type::directory)
-            return folder.string() + " is no folder";
-        if (folder == folder.root_path()) break;
-    }
     return "";
 }
 
@@ -55,8 +47,10 @@ int ReportCommand(const std::vector<std::string>& args) {
     if (browser != "ie" && browser != "nc") return Fail("report", ExitBadInput, "--browser takes ie or nc");
     const std::string folder = SessionFolderArg(a.Positional[0]);
     const std::string file = a.Positional[1];
-    if (const std::string fault = ReportTargetFault(file); !fault.empty())
+    if (const std::string fault = ReportNameFault(file); !fault.empty())
         return Fail("report", ExitBadInput, "the report " + file + " cannot be written: " + fault);
+    if (const TOutputFolderFault fault = OutputFolderFault(file); fault.Code != 0)
+        return Fail("report", fault.Code, "the report " + file + " cannot be written: " + fault.Text);
 
     TSessionClient client;
     if (const int code = client.CreateAndOpen(folder, "report"); code != ExitDone) return Fail("report", code, client.Error);
@@ -89,13 +83,15 @@ int ExcelCommand(const std::vector<std::string>& args) {
         return Fail("excel", ExitBadInput, "--name takes a plain file name, without folders");
     const std::string folder = SessionFolderArg(a.Positional[0]);
     const std::string target = a.Positional[1];
+    if (const TOutputFolderFault fault = OutputFolderFault(target); fault.Code != 0)
+        return Fail("excel", fault.Code, "the folder " + target + " cannot be made: " + fault.Text);
 
     TSessionClient client;
     if (const int code = client.CreateAndOpen(folder, "excel"); code != ExitDone) return Fail("excel", code, client.Error);
     int32_t graphs = 0;
     HRESULT hr = client.Reports->GetSba_ReportCount(&graphs);
     if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("GetSba_ReportCount", hr));
-    if (graphs == 0) return Fail("excel", ExitFailed, "Report list is empty");
+    if (graphs == 0) return Fail("excel", ExitBadInput, "the session has no graphs (make one with sba graph)");
     // A run of every graph also takes away what killed runs left of numbered files no graph writes now.
     if (!a.Has("graph"))
         RemoveOutputLeftovers(target, [](const std::string& file) { return IsNumberedFileName(file, "Report", ".xls"); });

@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sba: %s\n", e.what());
         return 1;
     }
+    if (!command.empty() && sba::CommandUsage(command).empty())
+        std::fprintf(stderr, "sba: unknown command \"%s\"\n", command.c_str());
     std::fputs(sba::ProgramHelp().c_str(), stderr);
     return 2;
 }

@@ -153,6 +153,8 @@ case "$action" in
     road() { (cd "$demo_dir" && "$build_dir/bin/sba" "$@") || { echo "sba $1 failed"; road_ok=0; }; }
     road graph demo "$graph1" --png g1.png --jpeg g1.jpeg --size 780x480
     road graph demo "$graph2" --png g2.png --size 640x400 --legend 0
+    # The commands make no folder above what they write: the reports' folders first.
+    mkdir -p "$demo_dir/report" "$demo_dir/report-nc"
     road report demo report/demo.html
     road report demo report-nc/demo.html --browser nc
     road excel demo xls

@@ -485,11 +485,12 @@ TEST_F(ImportCommandTest, ATemporaryFolderThatCannotTakeTheErrorLogIsNamedWithTh
 }
 
 // A result the session already lists would count its run twice: a further import of it, however
-// its folder is named, is refused before anything of the session is written.
+// its folder is named or copied, is refused before anything of the session is written.
 TEST_F(ImportCommandTest, AResultTheSessionAlreadyHoldsIsRefusedWithTheSessionUnchanged) {
     ASSERT_EQ(Shell(Bin("gen_run") + " run seed=7 groups=1 vusers=2 hosts=1 duration=120", dir.str()).status, 0);
     ASSERT_EQ(Shell(Bin("sba") + " import run --session s", dir.str()).status, 0);
     std::filesystem::create_symlink(dir.file("run"), dir.file("alias"));
+    std::filesystem::copy(dir.file("run"), dir.file("copy"), std::filesystem::copy_options::recursive);
     const auto files = [&] {
         std::map<std::string, std::string> bytes;
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir.file("s")))
@@ -497,7 +498,7 @@ TEST_F(ImportCommandTest, AResultTheSessionAlreadyHoldsIsRefusedWithTheSessionUn
         return bytes;
     };
     const auto before = files();
-    for (const char* spelled : {"run", "./run/", "alias"}) {
+    for (const char* spelled : {"run", "./run/", "alias", "copy"}) {
         const RunResult r = Shell(Bin("sba") + " import " + spelled + " --session s", dir.str());
         EXPECT_EQ(r.status, 2) << spelled << "\n" << r.out;
         EXPECT_NE(r.out.find("the session " + dir.file("s/s.sba") + " already holds the result "), std::string::npos)

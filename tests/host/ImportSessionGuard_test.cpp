@@ -180,6 +180,7 @@ TEST_F(ImportSessionGuardTest, AGraphOrAReportAfterAKilledFurtherImportReadsNone
         for (const std::string& s : {session, before + "/s"}) {
             const RunResult graph = Shell(Bin("sba") + " graph " + s + " VuserStateGraph --png " + s + ".png", dir.str());
             ASSERT_EQ(graph.status, 0) << graph.out;
+            std::filesystem::create_directories(dir.file(s + "-report"));
             const RunResult report = Shell(Bin("sba") + " report " + s + " " + s + "-report/r.html", dir.str());
             ASSERT_EQ(report.status, 0) << report.out;
         }

@@ -118,6 +118,7 @@ TEST_F(SessionSummaryTest, TheSessionPageAndTheReportShowTheRunAsItsManifestKnow
     EXPECT_EQ(Text("s/s.html"), page);
 
     // The report opens on the summary page: the same lines, with the summary's filter below them.
+    std::filesystem::create_directories(dir.file("out"));
     ASSERT_EQ((r = Run("report s out/s.html")).status, 0) << r.out;
     ExpectChecked("out/s.html");
     const std::vector<std::string> frames = PageAttributeValues(dir.file("out/s.html"), "src");

@@ -8,7 +8,9 @@
 
 #include "ImageDecoding.h"
 #include "OutputCheck.h"
+#include "Registry.h"
 #include "RoadSetting.h"
+#include "SbaSettings.h"
 
 namespace sba {
 namespace {
@@ -56,6 +58,7 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
         << r.out;
 
     // The report in both browser flavours: every link resolves, and the pages are the same.
+    for (const char* folder : {"out", "nc"}) fs::create_directories(road.File(folder));
     ASSERT_EQ((r = road.Run("report s out/s.html")).status, 0) << r.out;
     ASSERT_EQ((r = road.Run("report s nc/s.html --browser nc")).status, 0) << r.out;
     const TOutputCheck check = CheckOutputs(road.File("out/s.html"));
@@ -107,9 +110,10 @@ TEST(RoadCommands, GraphsImagesReportSpreadsheetsAndStatisticsOfOneSession) {
     EXPECT_FALSE(Says(r.out, "Running Vusers\t")) << r.out;
 }
 
-// A session without graphs reports its summary alone, also into folders that are not there yet.
+// A session without graphs reports its summary alone.
 TEST(RoadCommands, ASessionWithoutGraphsReportsItsSummaryAlone) {
     RoadSetting& road = Road();
+    fs::create_directories(road.File("new/deep"));
     const RunResult r = road.Run("report bare new/deep/bare.html");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "report new/deep/bare.html (0 graphs)\n");
@@ -119,6 +123,35 @@ TEST(RoadCommands, ASessionWithoutGraphsReportsItsSummaryAlone) {
     EXPECT_TRUE(Says(contents, ">Summary</span>")) << contents;
     EXPECT_FALSE(Says(contents, "Report0.html")) << contents;
     EXPECT_TRUE(Says(ReadFile(road.File("new/deep/bare/summary.html")), "Period: "));
+}
+
+// Each command makes what it is told to write (an image, a report's page with the folder of its
+// pages, sba excel's folder) but no folder above it: a missing one fails the command and something
+// that is no folder on the way is bad input, both before the session is opened, nothing made.
+TEST(RoadCommands, NoCommandMakesAFolderAboveItsOutput) {
+    RoadSetting& road = Road();
+    const struct {
+        const char* args;
+        int status;
+        const char* text;
+    } cases[] = {
+        {"graph s VuserStateGraph --png no1/such/g.png", 3, "the image no1/such/g.png cannot be written: the folder no1/such is not there"},
+        {"graph s VuserStateGraph --jpeg no1/g", 3, "the image no1/g cannot be written: the folder no1 is not there"},
+        {"report s no2/such/r.html", 3, "the report no2/such/r.html cannot be written: the folder no2/such is not there"},
+        {"excel s no3/such", 3, "the folder no3/such cannot be made: the folder no3 is not there"},
+        {"excel s no3/such/", 3, "the folder no3/such/ cannot be made: the folder no3 is not there"},
+        {"graph s VuserStateGraph --png s/s.sba/g.png", 2, "s/s.sba is no folder"},
+        {"report s s/s.sba/deeper/r.html", 2, "s/s.sba is no folder"},
+        {"excel s s/s.sba/xls", 2, "s/s.sba is no folder"},
+    };
+    const std::string graphs = road.Run("session s").out;
+    for (const auto& c : cases) {
+        const RunResult r = road.Run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+        EXPECT_TRUE(Says(r.out, c.text)) << c.args << "\n" << r.out;
+    }
+    for (const char* folder : {"no1", "no2", "no3"}) EXPECT_FALSE(fs::exists(road.File(folder))) << folder;
+    EXPECT_EQ(road.Run("session s").out, graphs) << "no graph was made";
 }
 
 TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
@@ -146,7 +179,7 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
         {"excel s xls --graph 1 --name sub/inner", 2, "--name takes a plain file name"},
         {"excel s xls --graph 1 --name /tmp/absolute", 2, "--name takes a plain file name"},
         {"excel s xls --graph 1 --name ..", 2, "--name takes a plain file name"},
-        {"excel bare xls", 3, "Report list is empty"},
+        {"excel bare xls", 2, "the session has no graphs (make one with sba graph)"},
         {"stats s VuserStateGraph ResponseTime --names a", 2, "--names and --values"},
         {"stats s VuserStateGraph ResponseTime --names a --values 1,ten", 2, "\"ten\", which is no number"},
         {"stats s VuserStateGraph ResponseTime --names a,,b --values 1", 2, "empty name"},
@@ -161,6 +194,49 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
     EXPECT_FALSE(fs::exists(road.File("out/noext")));
     EXPECT_FALSE(fs::exists(road.File("../escape_xls.xls")));
     EXPECT_TRUE(Says(road.Run("--help").out, "stats <session> <base template> <to template>"));
+}
+
+// A graph definition that lacks what its graph needs is refused naming what it lacks and the file;
+// one whose data the session does not have makes no graph.
+TEST(RoadCommands, DefinitionsThatLackWhatTheirGraphNeedsAreNamedWithTheirFile) {
+    RoadSetting road({"d"});
+    const std::string data = road.File("data") + "/";
+    test::CopyDataFolder(data);
+    {
+        TRegistry reg(HKEY_LOCAL_MACHINE);
+        ASSERT_TRUE(reg.OpenKey(SbaRegKey, true));
+        reg.WriteString("DataPath", data);
+    }
+    const std::string shipped = ReadFile(data + "VuserStateGraph.def");
+    // The shipped definition under another name, with a part of it replaced.
+    const auto changed = [&](const std::string& name, const std::string& part, const std::string& by) {
+        std::string text = shipped;
+        const size_t at = text.find(part);
+        EXPECT_NE(at, std::string::npos) << part;
+        if (at != std::string::npos) text.replace(at, part.size(), by);
+        text.replace(text.find("TemplateName=VuserStateGraph"), 28, "TemplateName=" + name);
+        road.dir.write("data/" + name + ".def", text);
+    };
+    changed("NoSelectSection", "[SelectString0]\n", "[Other]\n");
+    changed("NoEvent", "EventName=", "Event=");
+    changed("UnknownGroup", "ChartGroup=Vusers", "ChartGroup=Nosuch");
+    road.dir.write("data/Bare.def", "[BasicInfo]\nTitle=Bare\nChartGroup=Nosuch\n");
+    const struct {
+        const char* name;
+        std::string says;
+    } cases[] = {
+        {"NoSelectSection", "SelectString0 not defined in " + data + "NoSelectSection.def"},
+        {"NoEvent", "EventName not defined in " + data + "NoEvent.def"},
+        {"Bare", "EventName not defined in " + data + "Bare.def"},
+        {"UnknownGroup", "Unknown ChartGroup Nosuch in " + data + "UnknownGroup.def"},
+        {"HostsInWAN", "no data for HostsInWAN"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = road.Run(std::string("graph d ") + c.name);
+        EXPECT_EQ(r.status, 3) << c.name << "\n" << r.out;
+        EXPECT_TRUE(Says(r.out, c.says)) << c.name << "\n" << r.out;
+    }
+    EXPECT_FALSE(Says(road.Run("session d").out, "graph ")) << "no graph was made";
 }
 
 }  // namespace

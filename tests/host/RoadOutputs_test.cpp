@@ -162,7 +162,7 @@ TEST(RoadOutputs, ImagesThatCannotBeWrittenOrDrawnSayWhy) {
         {"--jpeg images/fifo.jpeg", 3, "GetGraphAsJPEG of images/fifo.jpeg: 0x80004005 Cannot write file "
                                        "\"images/fifo.jpeg\": It is no plain file"},
         {"--png images/fifo.png", 3, "images/fifo.png! It is no plain file"},
-        {"--png nowhere/g.png", 3, "nowhere/g.png! No such file or directory"},
+        {"--png nowhere/g.png", 3, "the image nowhere/g.png cannot be written: the folder nowhere is not there"},
         {"--png images/big --size 10000x10000", 3, "An image of 10000 x 10000 " + larger},
         {"--jpeg images/big --size 16384x16384", 3, "An image of 16384 x 16384 " + larger},
         {"--png images/big --size 65536x1", 3, "An image of 65536 x 1 " + larger},

@@ -27,9 +27,27 @@ TEST(SbaHost, HelpAndUnknownCommands) {
     RunResult help = RunSba("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: sba"), std::string::npos);
-    RunResult bad = RunSba("frobnicate");
-    EXPECT_EQ(bad.status, 2);
-    EXPECT_NE(bad.out.find("usage: sba"), std::string::npos);
+    // An unknown command is named first, then the usage.
+    for (const char* command : {"frobnicate", "--nosuch", "Graph"}) {
+        RunResult bad = RunSba(command);
+        EXPECT_EQ(bad.status, 2) << command;
+        EXPECT_EQ(bad.out.rfind("sba: unknown command \"" + std::string(command) + "\"\nusage: sba", 0), 0u) << bad.out;
+    }
+    // A known command with arguments it does not take gets the usage alone.
+    EXPECT_EQ(RunSba("demo extra").out.rfind("usage: sba", 0), 0u);
+}
+
+// Each program of the build a user may run answers --help with its usage on stdout, and makes nothing.
+TEST(SbaHost, EveryProgramAnswersHelpWithItsUsage) {
+    test::TempDir dir;
+    for (const char* program : {"sba", "gen_run", "old_session", "check_outputs", "sba_make_templates"}) {
+        for (const char* flag : {"--help", "-h"}) {
+            const RunResult r = Shell(test::BinaryDir() + "/bin/" + program + " " + flag, dir.str(), dir.file("err"));
+            EXPECT_EQ(r.status, 0) << program << " " << flag << "\n" << r.out;
+            EXPECT_EQ(r.out.rfind("usage: " + std::string(program) + " ", 0), 0u) << program << " " << flag << "\n" << r.out;
+            EXPECT_EQ(Entries(dir.str()), "err\n") << program << " " << flag;
+        }
+    }
 }
 
 TEST(SbaHost, HelpAfterACommandPrintsItsUsageOnStdout) {

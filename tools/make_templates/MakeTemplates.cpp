@@ -5,14 +5,20 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 #include "AdoConnection.h"
 #include "ConnectionString.h"
 #include "SchemaScript.h"
 
 int main(int argc, char** argv) {
+    constexpr char kUsage[] = "usage: sba_make_templates <schema source> <output folder> [<database file name>]\n";
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (argc != 3 && argc != 4) {
-        std::cerr << "usage: make_templates <schema source> <output folder> [<database file name>]\n";
+        std::cerr << kUsage;
         return 2;
     }
     namespace fs = std::filesystem;

@@ -39,6 +39,15 @@ public:
     std::unique_ptr<TSba_Chart> Chart;
 };
 
+// A definition's missing (EIniDataMissingException) or bad (EBadIniData) key, named with its file.
+std::string MissingFromDefinition(std::string what, const std::string& file) {
+    if (!what.empty() && what.back() == '!') what.pop_back();
+    const std::string said = " not defined";
+    const bool saysIt = what.size() >= said.size() && what.compare(what.size() - said.size(), said.size(), said) == 0;
+    return what + (saysIt ? "" : said) + " in " + file;
+}
+std::string BadInDefinition(const std::string& what, const std::string& file) { return what + " not valid in " + file; }
+
 }  // namespace
 
 TChartWindowCreator RegisterChartWindowCreator(TChartWindowKind kind, TChartWindowCreator creator) {
@@ -78,6 +87,10 @@ TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewFromFile(const st
         TComponentPtr<TSba_ChartView> view = CreateViewForChart(chartFactory_->CreateChartFromFile(defFile, results));
         if (!view && error) *error = "it gives no graph";
         return view;
+    } catch (const EIniDataMissingException& e) {
+        if (error) *error = MissingFromDefinition(e.what(), defFile);
+    } catch (const EBadIniData& e) {
+        if (error) *error = BadInDefinition(e.what(), defFile);
     } catch (const std::exception& e) {
         if (error) *error = e.what();
     } catch (...) {
@@ -102,17 +115,12 @@ TComponentPtr<TSba_ChartView> TSba_ChartViewFactory::CreateViewFromTemplateName(
     if (!results.empty() && results[0])
         if (const TSba_MetadataInfo* info = results[0]->GetMetadataInfo())
             if (!info->HasTemplateData(tmpl->EventType, tmpl->EventName)) return nullptr;
-    // A definition's missing or bad key is named with the file it is missing from.
     try {
         return CreateViewForChart(chartFactory_->CreateChartFromTemplate(*tmpl, results));
     } catch (const EIniDataMissingException& e) {
-        std::string what = e.what();
-        if (!what.empty() && what.back() == '!') what.pop_back();
-        const std::string said = " not defined";
-        const bool saysIt = what.size() >= said.size() && what.compare(what.size() - said.size(), said.size(), said) == 0;
-        throw EIniFileException(what + (saysIt ? "" : said) + " in " + fileName);
+        throw EIniFileException(MissingFromDefinition(e.what(), fileName));
     } catch (const EBadIniData& e) {
-        throw EIniFileException(std::string(e.what()) + " not valid in " + fileName);
+        throw EIniFileException(BadInDefinition(e.what(), fileName));
     }
 }
 

@@ -32,6 +32,11 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr char kUsage[] = "usage: check_outputs [--root FOLDER] [--size WxH|Wx*] FILE...\n";
+    if (argc >= 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     std::vector<TFileToCheck> files;
     std::string root;
     int width = -1, height = -1;
@@ -50,7 +55,7 @@ int main(int argc, char** argv) {
         }
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: check_outputs [--root FOLDER] [--size WxH|Wx*] FILE...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     bool faults = false;

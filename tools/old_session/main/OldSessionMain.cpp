@@ -1,11 +1,22 @@
 // old_session <folder> version=<0..6> kind=<0|1|2> [server=<host>] [summary=1] [seed=<n>]
 #include <iostream>
+#include <string_view>
 
 #include "OldSession.h"
 
+namespace {
+
+constexpr char kUsage[] = "usage: old_session <folder> version=<0..6> kind=<0|1|2> [server=<host>] [summary=1] [seed=<n>]\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (argc < 2) {
-        std::cerr << "usage: old_session <folder> version=<0..6> kind=<0|1|2> [server=<host>] [summary=1] [seed=<n>]\n";
+        std::cerr << kUsage;
         return 2;
     }
     sba::oldsession::TOldSessionSpec spec;

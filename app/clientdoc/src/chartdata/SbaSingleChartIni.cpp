@@ -179,6 +179,7 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
         }
         for (int32_t i = 0; i < n; ++i) {
             const std::string section = "SelectString" + IntToStr(i);
+            if (!ini.SectionExists(section)) throw EIniDataMissingException(section);
             uint8_t role = ResultSetAggregateFunctionFromName(ini.ReadString(section, "ResultSetAggregateFunction", "Y Value"));
             if (role == rsNone) role = rsYValue;
             data.SelectString.Data.AddSelect(ini.ReadString(section, "Dimension", ""),

@@ -131,6 +131,9 @@ TEST_F(ChartDefinition, LoadingErrors) {
         {"[BasicInfo]\nChartGroup=Transactions\n[Graph Definitions]\nMainFactTableName=Event_meter\n"
          "NumSelectStrings=102\n",
          "bad: NumSelectStrings"},
+        {"[BasicInfo]\nChartGroup=Transactions\n[Graph Definitions]\nMainFactTableName=Event_meter\n"
+         "NumSelectStrings=2\n" + select,
+         "missing: SelectString1"},
         {Definition("HasGranularity=1\n"), "ini: Granularity not defined in " + dir_.file("graphs/Mine.def")},
         {Definition("ProduceRealStatis=1\n") + "", "none"},
     };

@@ -167,6 +167,35 @@ TEST_P(ChartViewFactoryQueries, TemplateNamesWithoutDataInTheSessionGiveNil) {
     }
 }
 
+// A definition file that lacks a part its graph needs, or holds a bad one, opens no window: the
+// reason names the part and the file.
+TEST_P(ChartViewFactoryQueries, DefinitionFilesThatLackAPartNameItWithTheFile) {
+    const std::string whole = Definition("Bad");
+    const auto changed = [&](const std::string& part, const std::string& by) {
+        std::string text = whole;
+        text.replace(text.find(part), part.size(), by);
+        return text;
+    };
+    const struct {
+        std::string text, says;
+    } cases[] = {
+        {changed("NumSelectStrings=1\n", ""), "NumSelectStrings not defined in "},
+        {changed("[SelectString0]\n", "[Other]\n"), "SelectString0 not defined in "},
+        {changed("DefaultDisplayType=Line\n", "DefaultDisplayType=Curve\n"), "DefaultDisplayType not valid in "},
+        {changed("BasicGroupBy=Transaction Name\nHasGranularity=1\nTimeBasedXAxis=1\n", "DefaultDisplayType=Bar\n"),
+         "Granularity or group-by not defined in "},
+    };
+    const std::string file = dir_.file("data/Bad.def");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.says);
+        dir_.write("data/Bad.def", c.text);
+        std::string why;
+        EXPECT_EQ(factory_.CreateViewFromFile(file, {result_}, &why), nullptr);
+        EXPECT_EQ(why, c.says + file);
+        factory_.ClearCache();
+    }
+}
+
 // A single window whose first menu request (while the main window shows it) raises E.
 template <class E>
 class TRaisingSingleForm : public TSba_SingleChartForm {
