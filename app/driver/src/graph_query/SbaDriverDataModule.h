@@ -10,6 +10,7 @@
 
 #include "AdoDataSet.h"
 #include "DataSource.h"
+#include "GraphTableName.h"
 #include "SbaDimensionRanges.h"
 #include "SbaDriverTypes.h"
 #include "SbaExecuteQueryThread.h"
@@ -23,10 +24,6 @@ class TSba_GroupsCount;
 class TSba_MetadataDataModule;
 class TSba_TextFileTable;
 class TSba_DriverDataModule;
-
-// The names the engine gives the tables it makes for a graph ("T" + a unique number + "T", or "R"
-// for raw data): only a table of such a name is dropped as a graph's, never one of the database's own.
-bool IsGraphTableName(const std::string& name);
 
 // The query thread's view of a driver: the driver's PercentileMode field behind the job's interface.
 class TSba_DriverQueryJob : public TSba_QueryThreadDriver {

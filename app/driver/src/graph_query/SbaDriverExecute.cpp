@@ -118,13 +118,6 @@ void TSba_DriverDataModule::SetColumnIndexes() {
 
 // ---- Small table operations
 
-bool IsGraphTableName(const std::string& name) {
-    // "T" + a unique number of at most 20 digits + "T", or "R" for raw data.
-    if (name.size() < 3 || name.size() > 22 || name.front() != 'T' || (name.back() != 'T' && name.back() != 'R'))
-        return false;
-    return std::all_of(name.begin() + 1, name.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
-}
-
 void TSba_DriverDataModule::DropGraphTable() {
     if (!IsGraphTableName(GraphTableName()) || !metadata_->TableExists(GraphTableName())) return;
     GraphTable.Close();
