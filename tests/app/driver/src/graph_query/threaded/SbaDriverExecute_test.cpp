@@ -185,8 +185,9 @@ TEST_P(DriverExecute, KeptTableIsOpenedAndFailuresLeaveItClosed) {
         driver_->DropCorrelationTable();
     }
     std::set<std::string> left;
-    for (const auto& t : database_->Connection().GetTableNames()) left.insert(t);
-    for (const char* name : {"Event_meter", "Event_meter_corr", "T12", "T1x2T"}) EXPECT_TRUE(left.count(name)) << name;
+    for (const auto& t : database_->Connection().GetTableNames()) left.insert(UpperCase(t));
+    for (const char* name : {"Event_meter", "Event_meter_corr", "T12", "T1x2T"})
+        EXPECT_TRUE(left.count(UpperCase(name))) << name;
 }
 
 TEST_P(DriverExecute, QueuedWorkRunsWhileTheStatementRuns) {
