@@ -111,7 +111,7 @@ std::string FileProof(const std::string& path) {
 std::string TempPattern(const std::string& fileName) {
     const std::string folder = FolderOf(fileName);
     const std::string name = fileName.substr(folder.size());
-    const TOutputRecord record = name == OutputRecordName ? TOutputRecord() : ReadRecord(folder);
+    const TOutputRecord record = ReadRecord(folder);
     return folder + "." + name + "." + (record.Identity.empty() ? "" : record.Identity + ".") + "XXXXXX";
 }
 
@@ -243,7 +243,7 @@ void RemoveOutputLeftovers(const std::string& folder, const std::function<bool(c
     while (const dirent* entry = ::readdir(entries.get())) {
         const std::string name = entry->d_name;
         const std::string target = TempTarget(name, record.Identity);
-        if (target.empty() || !ours(target)) continue;
+        if (target.empty() || (target != OutputRecordName && !ours(target))) continue;
         const std::string path = dir + "/" + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;

@@ -68,11 +68,11 @@ private:
 extern const char* const OutputRecordName;
 
 // Removes from Folder the new files that writers killed before their commit left there, for the
-// targets (file names in Folder) that Ours accepts, when their names carry the identity of the
-// folder's output record; a new file whose writer is still at work, and every file whose name does
-// not carry the identity (a user's ".<name>.abc123"), is left alone. Then makes sure the folder keeps
-// a record, so that what writers leave there from now on is proven. Failures are passed over: a
-// leftover only takes room, and without a record nothing is removed.
+// targets (file names in Folder) that Ours accepts and for the record itself, when their names carry
+// the identity of the folder's output record; a new file whose writer is still at work, and every
+// file whose name does not carry the identity (a user's ".<name>.abc123"), is left alone. Then makes
+// sure the folder keeps a record, so that what writers leave there from now on is proven. Failures
+// are passed over: a leftover only takes room, and without a record nothing is removed.
 void RemoveOutputLeftovers(const std::string& folder, const std::function<bool(const std::string& target)>& ours);
 
 // Replaces the list of files in Folder's output record by Written (file names in Folder, which this

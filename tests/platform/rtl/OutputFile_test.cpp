@@ -147,11 +147,15 @@ TEST(OutputFileTest, LeftoversOfKilledWritersGoAndTheFileOfAWriterAtWorkStays) {
                                              ".other.html." + identity + ".Ab12Cd",
                                              "page.html." + identity + ".Ab12Cd"};
     for (const std::string& other : others) dir.write(other, "kept");
+    // What a writer of the record itself killed before its commit left.
+    const std::string recordLeft = "." + std::string(OutputRecordName) + "." + identity + ".Zz12Yy";
+    dir.write(recordLeft, "[Output]");
     TOutputFile atWork(dir.file("page.html"));
     atWork.Write("new");
     RemoveOutputLeftovers(dir.str(), pages);
     std::vector<std::string> left = Names(dir);
     EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), recordLeft), 0);
     EXPECT_EQ(std::count(left.begin(), left.end(), fs::path(atWork.TempName()).filename().string()), 1);
     atWork.Commit();
     EXPECT_EQ(test::ReadWholeFile(dir.file("page.html")), "new");
