@@ -44,11 +44,11 @@ std::string RecordPath(const std::string& folder) {
 // A file name of the folder itself: no folders in it, not the record.
 bool IsPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos && name != OutputRecordName;
+           name != OutputRecordName;
 }
 
-// The folder's output record: False when there is none (Exists false) or what stands there is no
-// record of ours (Exists true): a link, no regular file, or text without an identity.
+// A folder's output record. Exists without an Identity: what stands in its place is no record of ours
+// (a link, no regular file, text without an identity).
 struct TOutputRecord {
     bool Exists = false;
     std::string Identity;
