@@ -11,6 +11,7 @@
 #include "Collections.h"
 #include "ImageEncoding.h"
 #include "OleVariant.h"
+#include "OutputFile.h"
 #include "Rounding.h"
 #include "SafeCall.h"
 #include "SbaCOM_ReportManager.h"
@@ -44,8 +45,14 @@ void CheckIndex(int32_t index, size_t count) {
 }
 
 // Name when it holds Extension anywhere (case-sensitive), else Name + Extension.
+// The image's file name; what killed runs writing it left goes first.
 std::string ImageFileName(const std::string& name, const std::string& extension) {
-    return name.find(extension) != std::string::npos ? name : name + extension;
+    std::string file = name.find(extension) != std::string::npos ? name : name + extension;
+    const size_t slash = file.rfind('/');
+    const std::string target = slash == std::string::npos ? file : file.substr(slash + 1);
+    RemoveOutputLeftovers(slash == std::string::npos ? std::string() : file.substr(0, slash ? slash : 1),
+                          [&target](const std::string& t) { return t == target; });
+    return file;
 }
 
 void NeedOut(const void* out) {

@@ -96,14 +96,13 @@ void TSba_PercentFromLoader::WritePercentileTable(const std::string& tableName) 
     driver_.Reset();
     driver_.AddGroupBy("[Event Name]", "[Event Name]", "");
     driver_.SetPercentileMode("[Demi]", "[Demi]", "[Demi]", "[Demi]");
+    DropPercentileTable(tableName);
     driver_.SetGraphTableName(tableName);
     driver_.WriteDistribution(groups_);
 }
 
-void TSba_PercentFromLoader::DropPercentileTable(const std::string& tableName) {
-    driver_.SetGraphTableName(tableName);
-    driver_.DropGraphTable();
-}
+// The first import's own table, which it writes anew (no graph's table: the driver drops only those).
+void TSba_PercentFromLoader::DropPercentileTable(const std::string& tableName) { driver_.Metadata().DropTable(tableName); }
 
 TSba_LoaderDataHandler::TSba_LoaderDataHandler() : percentFromLoader_(std::make_unique<TSba_PercentFromLoader>()) {}
 

@@ -4,7 +4,10 @@
 
 #include "FileSystem.h"
 #include "FileUtils.h"
+#include "Identity.h"
 #include "IniFiles.h"
+#include "OutputFile.h"
+#include "RegularFile.h"
 #include "PathNames.h"
 #include "SettingsLog.h"
 #include "StringList.h"
@@ -15,6 +18,24 @@ namespace {
 
 constexpr const char* FailedToCreate = "Failed to create directory ";
 constexpr const char* CopyName = "NotUsed";
+constexpr const char* IdentitiesSection = "Identities";
+// The record a work folder the engine made holds: the identity the definition file keeps for it.
+constexpr const char* WorkRecordName = ".sbawork";
+
+// The identity in the record of the folder at Path; empty without one (a link is none).
+std::string WorkRecordIdentity(const std::string& path) {
+    std::string text;
+    if (!ReadRegularFile(path + "/" + WorkRecordName, text, 1024, false)) return "";
+    IniData ini;
+    ini.Parse(text);
+    const IniData::Section* section = ini.FindSection("Work", true);
+    const IniData::Entry* id = section ? IniData::FindKey(*section, "Identity", true) : nullptr;
+    return id && IsIdentity(id->value) ? id->value : "";
+}
+
+void WriteWorkRecord(const std::string& path, const std::string& identity) {
+    WriteOutputFile(path + "/" + WorkRecordName, "[Work]\nIdentity=" + identity + "\n");
+}
 
 bool PlainOrLogged(const std::string& key, const std::string& name, const std::string& defPath) {
     if (name.empty() || IsPlainFileName(name)) return true;
@@ -69,6 +90,15 @@ std::string TSba_DirsCollection::FolderName(const std::string& key) {
     return PlainOrLogged(key, name, defPath_) ? name : std::string();
 }
 
+bool TSba_DirsCollection::IsOwnFolder(const std::string& key, const std::string& path) {
+    if (SameIdentity(WorkRecordIdentity(path), Ini().ReadString(IdentitiesSection, key, ""))) return true;
+    if (DirectoryExists(path))
+        WriteLogLine("The work folder " + path + " holds no record that the engine made it for " + defPath_ +
+                         ": left alone",
+                     llWarning);
+    return false;
+}
+
 std::string TSba_DirsCollection::AddDirectory(const std::string& key, const std::string& defaultName) {
     std::string name = FolderName(key);
     if (name.empty()) {
@@ -82,7 +112,19 @@ std::string TSba_DirsCollection::AddDirectory(const std::string& key, const std:
         int err = ENOENT;
         if (FileGetAttr(path) < 0) {
             const bool parent = baseDir_.empty() || IsRealFolder(baseDir_) || ForceDirectories(baseDir_);
-            if (!parent || !CreateDir(path)) err = errno;
+            if (!parent || !CreateDir(path)) {
+                err = errno;
+            } else {
+                // The folder this process made keeps the proof that a later removal may take it.
+                try {
+                    const std::string identity = NewIdentity();
+                    WriteWorkRecord(path, identity);
+                    Ini().WriteString(IdentitiesSection, key, identity);
+                } catch (const std::exception& e) {
+                    WriteLogLine("The work folder " + path + " keeps no record, and no removal takes it: " + e.what(),
+                                 llWarning);
+                }
+            }
         }
         if (!IsRealFolder(path)) {
             const int32_t attr = FileGetAttr(path);
@@ -102,18 +144,23 @@ std::string TSba_DirsCollection::GetDirectory(const std::string& key) { return b
 
 void TSba_DirsCollection::DeleteDirectory(const std::string& key) {
     const std::string name = FolderName(key);
-    if (!name.empty() && !IsLinkLogged(baseDir_ + name)) DeleteDirContents(baseDir_ + name, true);
+    if (!name.empty() && !IsLinkLogged(baseDir_ + name) && IsOwnFolder(key, baseDir_ + name))
+        DeleteDirContents(baseDir_ + name, true);
     ForgetDirectory(key);
 }
 
-void TSba_DirsCollection::ForgetDirectory(const std::string& key) { Ini().DeleteKey(Section, key); }
+void TSba_DirsCollection::ForgetDirectory(const std::string& key) {
+    Ini().DeleteKey(Section, key);
+    Ini().DeleteKey(IdentitiesSection, key);
+}
 
 void TSba_DirsCollection::DeleteAll() {
     TStringList keys;
     if (FileExists(defPath_)) Ini().ReadSection(Section, keys);
     for (int32_t i = 0; i < keys.Count(); ++i) {
         const std::string name = FolderName(keys[i]);
-        if (!name.empty()) DeleteTree(baseDir_ + name);  // a link is removed itself, never followed
+        if (!name.empty() && !IsLinkLogged(baseDir_ + name) && IsOwnFolder(keys[i], baseDir_ + name))
+            DeleteTree(baseDir_ + name);
     }
     ini_.reset();
     DeleteFile(defPath_);
@@ -135,6 +182,10 @@ void TSba_DirsCollection::SaveToFile(const std::string& newDefPath) {
         if (!CopyDirRenamingDB(baseDir_ + name, to, CopyName, false))
             WriteLogLine("The work folder " + baseDir_ + name + " was not copied completely to " + to, llWarning);
         target.WriteString(Section, keys[i], name);
+        // The copy carries the record of a folder the engine made, and only that.
+        const std::string identity = Ini().ReadString(IdentitiesSection, keys[i], "");
+        if (SameIdentity(WorkRecordIdentity(baseDir_ + name), identity) && SameIdentity(WorkRecordIdentity(to), identity))
+            target.WriteString(IdentitiesSection, keys[i], identity);
     }
 }
 

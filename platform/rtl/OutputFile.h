@@ -5,9 +5,13 @@
 // is replaced by the file, never written through; a folder, a FIFO, a device or a socket in its place
 // is refused. Every failure raises EOutputError "Cannot write file "<target>": <reason>". The new
 // file ("." + the target's name + "." + six characters) is locked while it is written, so that a
-// later run can tell the leftovers of a killed writer from the file of one at work.
+// later run can tell the leftovers of a killed writer from the file of one at work. In a folder that
+// keeps an output record (".sbaoutput": a random identity, and the files a run wrote with their size
+// and a hash of their bytes) the new file's name carries the record's identity before the six
+// characters: that identity, compared whole, is the proof that a leftover is the engine's to remove.
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -60,10 +64,22 @@ private:
     bool committed_ = false;
 };
 
+// The name of the output record a folder keeps.
+extern const char* const OutputRecordName;
+
 // Removes from Folder the new files that writers killed before their commit left there, for the
-// targets (file names in Folder) that Ours accepts; a new file whose writer is still at work is left
-// alone. Failures are passed over: a leftover only takes room.
+// targets (file names in Folder) that Ours accepts and for the record itself, when their names carry
+// the identity of the folder's output record; a new file whose writer is still at work, and every
+// file whose name does not carry the identity (a user's ".<name>.abc123"), is left alone. Then makes
+// sure the folder keeps a record, so that what writers leave there from now on is proven. Failures
+// are passed over: a leftover only takes room, and without a record nothing is removed.
 void RemoveOutputLeftovers(const std::string& folder, const std::function<bool(const std::string& target)>& ours);
+
+// Replaces the list of files in Folder's output record by Written (file names in Folder, which this
+// run wrote). A file the earlier list named and Written does not is removed when it is still the
+// regular file of the size and bytes recorded; any other file (a user's file of the same name, a
+// link, one changed since) stays. EOutputError when the record cannot be written.
+void RemoveEarlierOutputs(const std::string& folder, const std::set<std::string>& written);
 
 // True for Stem, one or more digits and Ext ("Report12.xls"): the names of numbered output files.
 bool IsNumberedFileName(const std::string& name, std::string_view stem, std::string_view ext);

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <set>
 
 #include "FileSystem.h"
@@ -81,32 +80,17 @@ std::string CannotCreateFolder(const std::string& folder, int error) {
 }
 
 // The report folder made ready: an existing folder keeps the earlier report's files, which the
-// new ones replace one by one, and loses what killed writers left; a link in its place is removed
-// and the folder made anew.
+// new ones replace one by one, and loses what killed writers of ours left; a link in its place is
+// removed and the folder made anew.
 void PrepareReportFolder(const std::string& folder, const std::string& name) {
     struct stat st {};
     if (::lstat(folder.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(folder.c_str()) != 0)
         throw Exception(CannotCreateFolder(folder, errno));
-    if (DirectoryExists(folder)) {
-        RemoveOutputLeftovers(folder, IsReportFile);
-        return;
+    if (!DirectoryExists(folder)) {
+        if (name.empty()) throw Exception(kCannotCreateFolder);
+        if (!CreateDirPath(folder)) throw Exception(CannotCreateFolder(folder, errno));
     }
-    if (name.empty()) throw Exception(kCannotCreateFolder);
-    if (!CreateDirPath(folder)) throw Exception(CannotCreateFolder(folder, errno));
-}
-
-// The earlier report's files that the new one did not write again (its pages past the new count,
-// images or spreadsheets no longer made).
-void DeleteEarlierReportFiles(const std::string& folder, const std::set<std::string>& written) {
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code typeError;
-        if (!IsReportFile(name) || written.count(name) || (it->is_directory(typeError) && !it->is_symlink(typeError)))
-            continue;
-        std::error_code removeError;
-        std::filesystem::remove(it->path(), removeError);
-    }
+    RemoveOutputLeftovers(folder, IsReportFile);
 }
 
 }  // namespace
@@ -276,7 +260,9 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
             throw;
         }
         contents.SaveToFile(folder + "/contents.html");
-        DeleteEarlierReportFiles(folder, written);
+        // The earlier report's files that this one did not write again (its pages past the new
+        // count, images or spreadsheets no longer made) go, as far as the folder's record vouches for them.
+        RemoveEarlierOutputs(folder, written);
     } catch (const std::exception& e) {
         ok = false;
         ErrorText = e.what();

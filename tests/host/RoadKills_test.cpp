@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "IniFiles.h"
 #include "OutputCheck.h"
 #include "RoadSetting.h"
 
@@ -23,11 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 using TReportFiles = std::map<std::string, std::string>;
 
-// The files of a report folder with their bytes, the new files of writers (".<name>.XXXXXX") apart.
+// The files of a report folder with their bytes, the new files of writers (".<name>.XXXXXX") apart;
+// the folder's output record is neither.
 TReportFiles ReportFiles(const std::string& folder, std::vector<std::string>* leftovers = nullptr) {
     TReportFiles files;
     for (const auto& e : fs::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
+        if (name == ".sbaoutput") continue;
         if (name[0] == '.') {
             if (leftovers) leftovers->push_back(name);
         } else {
@@ -98,21 +101,32 @@ TEST(RoadKills, AReportKilledOverAnEarlierOneLeavesEachFileWholeOldOrNew) {
 }
 
 // Leftovers of killed spreadsheet writers in the folder a run writes: its own kind goes, a file
-// another writer is at work on stays, and every other file stays.
+// another writer is at work on stays, and every other file stays, also a user's file shaped like a
+// writer's new file that carries no identity of the folder's record.
 TEST(RoadKills, ASpreadsheetRunRemovesWhatKilledRunsOfItsKindLeft) {
     static RoadSetting road({"x"});
     ASSERT_EQ(road.Run("graph x ResponseTime").status, 0);
     fs::create_directories(road.File("out"));
-    const std::vector<std::string> own = {".Report1.xls.Ta8iLF", ".Report12.xls.ab12CD", ".mine.xls.Zz9900"};
-    const std::vector<std::string> others = {".Report1.xls.bak", ".letter.txt.Ta8iLF", "Report1.xls.Ta8iLF",
-                                             ".Report.xls.Ta8iLF", ".ReportX.xls.Ta8iLF", ".Report2.xls.Qw3rty"};
+    // The first run keeps the folder's record; a writer's new file carries its identity.
+    RunResult r = road.Run("excel x out");
+    ASSERT_EQ(r.status, 0) << r.out;
+    TMemIniFile record(road.File("out/.sbaoutput"));
+    const std::string id = record.ReadString("Output", "Identity", "");
+    ASSERT_EQ(id.size(), 32u);
+    const std::vector<std::string> own = {".Report1.xls." + id + ".Ta8iLF", ".Report12.xls." + id + ".ab12CD",
+                                          ".mine.xls." + id + ".Zz9900"};
+    const std::vector<std::string> others = {".Report1.xls.bak",       ".letter.txt." + id + ".Ta8iLF",
+                                             "Report1.xls." + id + ".Ta8iLF", ".Report.xls." + id + ".Ta8iLF",
+                                             ".ReportX.xls." + id + ".Ta8iLF", ".Report2.xls." + id + ".Qw3rty",
+                                             ".Report1.xls.Ta8iLF",    ".Report12.xls.ab12CD",
+                                             ".mine.xls.Zz9900"};
     for (const std::string& name : own) road.dir.write("out/" + name, "cut short");
     for (const std::string& name : others) road.dir.write("out/" + name, "kept");
     // A writer at work holds its new file's lock.
-    const int busy = ::open(road.File("out/.Report2.xls.Qw3rty").c_str(), O_RDONLY);
+    const int busy = ::open(road.File("out/" + others[5]).c_str(), O_RDONLY);
     ASSERT_GE(busy, 0);
     ASSERT_EQ(::flock(busy, LOCK_EX), 0);
-    RunResult r = road.Run("excel x out");
+    r = road.Run("excel x out");
     ASSERT_EQ(r.status, 0) << r.out;
     for (const std::string& name : {own[0], own[1]}) EXPECT_FALSE(fs::exists(road.File("out/" + name))) << name;
     EXPECT_TRUE(fs::exists(road.File("out/" + own[2])));  // another file's kind
@@ -131,7 +145,8 @@ TEST(RoadKills, ASpreadsheetRunRemovesWhatKilledRunsOfItsKindLeft) {
     ASSERT_EQ(road.Run("excel x out").status, 0);
     for (const auto& e : fs::directory_iterator(road.File("out"))) {
         const std::string name = e.path().filename().string();
-        EXPECT_TRUE(name[0] != '.' || std::find(others.begin(), others.end(), name) != others.end()) << name;
+        EXPECT_TRUE(name[0] != '.' || name == ".sbaoutput" || std::find(others.begin(), others.end(), name) != others.end())
+            << name;
     }
 }
 

@@ -117,9 +117,7 @@ void TSba_Data::SetResultTableName(const std::string& name, bool temporary, std:
 }
 
 bool TSba_Data::IsResultTableName(const std::string& name) {
-    // A unique number has at most 20 digits.
-    if (name.size() < 3 || name.size() > 22 || name.front() != 'T' || name.back() != 'T') return false;
-    return std::all_of(name.begin() + 1, name.end() - 1, [](char c) { return c >= '0' && c <= '9'; });
+    return !name.empty() && name.back() == 'T' && IsGraphTableName(name);
 }
 
 // ---- Query lists

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileSystem.h"
+#include "Identity.h"
 #include "IniFiles.h"
 #include "SbaDirsCollection.h"
 #include "SbaResult.h"
@@ -240,9 +241,13 @@ TEST(DirsCollection, KeysFoldersCopiesAndDeletes) {
     dir.write("outside/victim.txt", "V");
     dir.write("base/x/victim.txt", "V");
     fs::create_directory_symlink(dir.file("outside"), dir.file("base/link"));
+    const std::string kept = NewIdentity();
     dir.write("base/DirsDef.def", "[Directories]\na=..\nb=../outside\nc=" + dir.file("outside") +
-                                      "\nd=link\ne=mine\n");
+                                      "\nd=link\ne=mine\nf=forged\n[Identities]\nf=" + kept + "\n");
     dir.write("base/mine/f.txt", "F");
+    // A record of another identity, or one shaped like it, proves nothing.
+    dir.write("base/forged/.sbawork", "[Work]\nIdentity=" + NewIdentity() + "\n");
+    dir.write("base/forged/f.txt", "F");
     {
         TSba_DirsCollection c(dir.file("base/DirsDef.def"), true, true);
         c.DeleteDirectory("d");
@@ -264,7 +269,10 @@ TEST(DirsCollection, KeysFoldersCopiesAndDeletes) {
     }
     EXPECT_TRUE(FileExists(dir.file("outside/victim.txt")));
     EXPECT_TRUE(FileExists(dir.file("base/x/victim.txt")));
-    EXPECT_FALSE(fs::exists(dir.file("base/mine")));
+    // A folder the file names that the collection did not make stays; the one it made goes.
+    EXPECT_EQ(test::ReadWholeFile(dir.file("base/mine/f.txt")), "F");
+    EXPECT_EQ(test::ReadWholeFile(dir.file("base/forged/f.txt")), "F");
+    EXPECT_FALSE(fs::exists(dir.file("base/new")));
     EXPECT_FALSE(FileExists(dir.file("base/DirsDef.def")));
 
     EXPECT_THROW(TSba_DirsCollection(dir.file("outside/victim.txt/DirsDef.def"), false, false), Exception);

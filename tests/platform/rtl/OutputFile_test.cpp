@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
+#include "Identity.h"
 #include "OutputFile.h"
 #include "TestSupport.h"
 
@@ -19,6 +21,8 @@ namespace sba {
 namespace {
 
 namespace fs = std::filesystem;
+
+void Put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The names in the folder, sorted.
 std::vector<std::string> Names(const test::TempDir& dir) {
@@ -112,12 +116,15 @@ TEST(OutputFileTest, FailuresNameTheTargetAndLeaveTheOldFileWithoutTraces) {
     EXPECT_EQ(Names(dir), std::vector<std::string>{"page.html"});
 }
 
-// A killed writer's new file is removed by a later run for the targets it writes; the new file of a
-// writer at work (here in this process), files of other targets and files of other names stay.
+// A killed writer's new file is removed by a later run for the targets it writes, as its name carries
+// the identity of the folder's record; the new file of a writer at work (here in this process), files
+// of other targets and files of the same shape that carry no identity of the record stay.
 TEST(OutputFileTest, LeftoversOfKilledWritersGoAndTheFileOfAWriterAtWorkStays) {
     test::TempDir dir;
+    const auto pages = [](const std::string& target) { return target == "page.html"; };
     const pid_t child = ::fork();
     if (child == 0) {
+        RemoveOutputLeftovers(dir.str(), pages);
         TOutputFile out(dir.file("page.html"));
         out.Write("cut short");
         ::raise(SIGKILL);
@@ -126,21 +133,89 @@ TEST(OutputFileTest, LeftoversOfKilledWritersGoAndTheFileOfAWriterAtWorkStays) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     const std::vector<std::string> killed = Names(dir);
-    ASSERT_EQ(killed.size(), 1u);
+    ASSERT_EQ(killed.size(), 2u);
+    ASSERT_EQ(killed[1], OutputRecordName);
     ASSERT_EQ(killed[0].rfind(".page.html.", 0), 0u) << killed[0];
-    for (const char* other : {".page.html.bak", ".page.html.ab", ".other.html.Ab12Cd", "page.html.Ab12Cd", ".page.html.Ab-2Cd"})
-        dir.write(other, "kept");
+    const std::string identity = killed[0].substr(11, 32);
+    ASSERT_TRUE(IsIdentity(identity)) << killed[0];
+    const std::vector<std::string> others = {".page.html.bak",
+                                             ".page.html.ab",
+                                             ".page.html.Ab12Cd",
+                                             ".page.html.0123456789abcdef0123456789abcdef.Ab12Cd",
+                                             ".page.html." + identity + ".Ab-2Cd",
+                                             ".page.html." + identity.substr(1) + "0.Ab12Cd",
+                                             ".other.html." + identity + ".Ab12Cd",
+                                             "page.html." + identity + ".Ab12Cd"};
+    for (const std::string& other : others) dir.write(other, "kept");
+    // What a writer of the record itself killed before its commit left.
+    const std::string recordLeft = "." + std::string(OutputRecordName) + "." + identity + ".Zz12Yy";
+    dir.write(recordLeft, "[Output]");
     TOutputFile atWork(dir.file("page.html"));
     atWork.Write("new");
-    const auto pages = [](const std::string& target) { return target == "page.html"; };
     RemoveOutputLeftovers(dir.str(), pages);
     std::vector<std::string> left = Names(dir);
     EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0);
-    EXPECT_EQ(left.size(), 6u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), recordLeft), 0);
+    EXPECT_EQ(std::count(left.begin(), left.end(), fs::path(atWork.TempName()).filename().string()), 1);
     atWork.Commit();
     EXPECT_EQ(test::ReadWholeFile(dir.file("page.html")), "new");
-    RemoveOutputLeftovers(dir.str(), [](const std::string&) { return false; });
-    EXPECT_EQ(Names(dir).size(), 6u);
+    RemoveOutputLeftovers(dir.str(), pages);
+    for (const std::string& other : others) EXPECT_EQ(test::ReadWholeFile(dir.file(other)), "kept") << other;
+}
+
+// The files an earlier run recorded go when the next one does not write them again and they are
+// still as written; nothing else the folder holds goes, and a record that is not ours is left.
+TEST(OutputFileTest, EarlierOutputsGoOnlyAsTheRecordVouchesForThem) {
+    test::TempDir dir, outside;
+    for (const char* name : {"a.html", "b.png", "c.xls", "d.html", "e.html"}) WriteOutputFile(dir.file(name), name);
+    dir.write("mine.txt", "mine");
+    RemoveEarlierOutputs(dir.str(), {"a.html", "b.png", "c.xls", "d.html", "e.html", "gone.html"});
+    // The user changes one file, puts a link in place of another and a file of theirs in a third's.
+    dir.write("b.png", "the user's picture");
+    fs::remove(dir.file("c.xls"));
+    fs::create_symlink(outside.write("c.xls", "c.xls"), dir.file("c.xls"));
+    fs::remove(dir.file("e.html"));
+    dir.write("e.html", "e.html");  // the same bytes: the file the record names
+    RemoveEarlierOutputs(dir.str(), {"a.html"});
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{OutputRecordName, "a.html", "b.png", "c.xls", "mine.txt"}));
+    EXPECT_EQ(test::ReadWholeFile(dir.file("b.png")), "the user's picture");
+    EXPECT_EQ(test::ReadWholeFile(outside.file("c.xls")), "c.xls");
+
+    // A record naming files outside the folder, or one that is not ours, removes nothing and is left.
+    test::TempDir source;
+    WriteOutputFile(source.file("mine.txt"), "mine");
+    RemoveEarlierOutputs(source.str(), {"mine.txt"});
+    const std::string kept = test::ReadWholeFile(source.file(OutputRecordName));
+    const size_t at = kept.find("mine.txt=");
+    ASSERT_NE(at, std::string::npos) << kept;
+    const std::string proof = kept.substr(at + 9, kept.find('\n', at) - at - 9);
+    struct Case {
+        const char* what;
+        std::string record;  // empty: a link to the source's record
+        bool ours;
+    } const cases[] = {
+        {"names outside the folder", "[Output]\nIdentity=" + NewIdentity() + "\n[Files]\n../mine.txt=" + proof + "\n", true},
+        {"no identity", "[Output]\nIdentity=12345\n[Files]\nmine.txt=" + proof + "\n", false},
+        {"a link", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir parent;
+        parent.write("mine.txt", "mine");
+        fs::create_directories(parent.file("sub"));
+        const std::string folder = parent.file("sub");
+        const std::string record = folder + "/" + OutputRecordName;
+        Put(folder + "/mine.txt", "mine");
+        if (c.record.empty()) fs::create_symlink(source.file(OutputRecordName), record);
+        else Put(record, c.record);
+        RemoveEarlierOutputs(folder, {});
+        EXPECT_EQ(test::ReadWholeFile(folder + "/mine.txt"), "mine");
+        EXPECT_EQ(test::ReadWholeFile(parent.file("mine.txt")), "mine");
+        if (!c.ours && !c.record.empty()) {
+            EXPECT_EQ(test::ReadWholeFile(record), c.record);
+        }
+    }
+    EXPECT_EQ(test::ReadWholeFile(source.file(OutputRecordName)), kept);
 }
 
 }  // namespace

@@ -123,6 +123,9 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
         UserGranularity = ini.ReadBool(GD, "UserGranularity", true);
         DataColumnTitle = cap.Read(ini, GD, "GraphDataCol1", "");
         ResultTable = ini.ReadString(GD, "TableName", "");
+        // Only a table the engine names as a graph's is the graph's: another name (one of the
+        // database's own tables) is no kept result, and the graph is built anew.
+        if (!TSba_Data::IsResultTableName(ResultTable)) ResultTable.clear();
         DisableFilter = ini.ReadBool(GD, "DisableFilter", false);
 
         if (ResultTable.empty()) {

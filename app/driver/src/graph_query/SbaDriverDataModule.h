@@ -10,6 +10,7 @@
 
 #include "AdoDataSet.h"
 #include "DataSource.h"
+#include "GraphTableName.h"
 #include "SbaDimensionRanges.h"
 #include "SbaDriverTypes.h"
 #include "SbaExecuteQueryThread.h"

@@ -6,6 +6,8 @@
 #include "Apartment.h"
 #include "Clock.h"
 #include "DbTypes.h"
+#include "Identity.h"
+#include "MadeHere.h"
 #include "PollInterval.h"
 #include "Rounding.h"
 #include "SbaDatabaseDataModule.h"
@@ -21,6 +23,9 @@ namespace sba {
 namespace {
 
 const char* const kRunningSumTable = "TempAcumulateSum";
+
+// The key under which this process keeps a work table it made.
+std::string WorkTableKey(const std::string& name) { return "table:" + name; }
 
 bool IsRateCode(uint8_t code) { return code == agCountG || code == agSumG; }
 
@@ -114,14 +119,14 @@ void TSba_DriverDataModule::SetColumnIndexes() {
 // ---- Small table operations
 
 void TSba_DriverDataModule::DropGraphTable() {
-    if (!metadata_->TableExists(GraphTableName())) return;
+    if (!IsGraphTableName(GraphTableName()) || !metadata_->TableExists(GraphTableName())) return;
     GraphTable.Close();
     GetConnection()->Execute("DROP TABLE " + QuoteName(GraphTableName()) + ";");
 }
 
 void TSba_DriverDataModule::DropCorrelationTable() {
     const std::string name = GraphTableName() + "_corr";
-    if (!metadata_->TableExists(name)) return;
+    if (!IsGraphTableName(GraphTableName()) || !metadata_->TableExists(name)) return;
     GraphTable.Close();
     GetConnection()->Execute("DROP TABLE " + QuoteName(name) + ";");
 }
@@ -255,10 +260,24 @@ void TSba_DriverDataModule::RunningSum(int k) {
 
     GraphTable.Close();
     GraphTable.Open();
-    metadata_->DropTable(kRunningSumTable);
-    TSba_TextFileTable work(database_, kRunningSumTable);
+    // A name of its own for each run: a work table a killed run left never meets this one's, and
+    // only the table this process made is dropped.
+    const std::string workName = kRunningSumTable + NewIdentity();
+    struct TDropWork {
+        TSba_MetadataDataModule* metadata;
+        const std::string& name;
+        ~TDropWork() {
+            if (!MadeHere(WorkTableKey(name))) return;
+            try {
+                if (metadata->DropTable(name)) ForgetMade(WorkTableKey(name));
+            } catch (...) {
+            }
+        }
+    } dropWork{metadata_.get(), workName};
+    TSba_TextFileTable work(database_, workName);
     work.AddFieldsFromDataSet(GraphTable);
     work.CreateTable();
+    RememberMade(WorkTableKey(workName));
     TScopedDecimalPoint decimalPoint;
     GraphTable.Close();
 
@@ -352,8 +371,7 @@ void TSba_DriverDataModule::RunningSum(int k) {
     metadata_->DropTable(graph);
     work.Commit();
     decimalPoint.Restore();
-    CopyGraphTable(kRunningSumTable);
-    metadata_->DropTable(kRunningSumTable);
+    CopyGraphTable(workName);
 }
 
 // ---- Describe ids from the parent events

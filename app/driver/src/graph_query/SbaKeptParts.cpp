@@ -258,11 +258,21 @@ int64_t NextEvaluation(TAdoConnection& connection) {
     return rows->Eof() || rows->Fields(0).IsNull() ? 1 : rows->Fields(0).AsInteger() + 1;
 }
 
-// Drops the part tables whose numbers Kept does not hold; failures are logged.
-void DropPartTables(TAdoConnection& connection, const TIds& kept) {
+// The numbers of the parts the catalogue lists.
+TIds CataloguedParts(TAdoConnection& connection) {
+    TIds ids;
+    if (!HasTable(connection, kKeptPartsCatalogue)) return ids;
+    auto rows = connection.ExecuteQuery("SELECT DISTINCT [Part ID] FROM " + QuoteName(kKeptPartsCatalogue));
+    for (; !rows->Eof(); rows->Next()) ids.insert(rows->Fields(0).AsInteger());
+    return ids;
+}
+
+// Drops the part tables of the numbers Parts holds (parts the catalogue listed): a table of a part's
+// name that no catalogue row made a part is left. Failures are logged.
+void DropPartTables(TAdoConnection& connection, const TIds& parts) {
     for (const std::string& table : connection.GetTableNames()) {
         const int32_t part = PartNumber(table);
-        if (part < 0 || kept.count(part)) continue;
+        if (part < 0 || !parts.count(part)) continue;
         try {
             connection.Execute("DROP TABLE " + QuoteName(table));
         } catch (const std::exception& e) {
@@ -306,8 +316,9 @@ void TSba_KeptPartsScope::Finish() {
         for (; !rows->Eof(); rows->Next())
             (rows->Fields(1).AsInteger() < evaluation_ - 1 ? unused : kept).insert(rows->Fields(0).AsInteger());
         rows.reset();
+        for (int32_t id : kept) unused.erase(id);
         if (!unused.empty()) connection.Execute("DELETE FROM " + catalogue + " WHERE [Part ID] IN (" + IdList(unused) + ")");
-        DropPartTables(connection, kept);
+        DropPartTables(connection, unused);
     } catch (const std::exception& e) {
         WriteLogLine(std::string("The summary's unused parts stay: ") + e.what(), llWarning);
     }
@@ -345,8 +356,9 @@ bool RunWithKeptParts(TAdoConnection& connection, const TSba_KeptPartsPlan& plan
 }
 
 void DropKeptParts(TAdoConnection& connection) {
+    const TIds parts = CataloguedParts(connection);
     if (HasTable(connection, kKeptPartsCatalogue)) connection.Execute("DELETE FROM " + QuoteName(kKeptPartsCatalogue));
-    DropPartTables(connection, TIds());
+    DropPartTables(connection, parts);
 }
 
 bool IsKeptPartsTable(const std::string& name) { return SameText(name, kKeptPartsCatalogue) || PartNumber(name) >= 0; }

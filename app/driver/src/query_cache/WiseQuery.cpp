@@ -3,6 +3,7 @@
 #include "AdoDataSet.h"
 #include "DbTypes.h"
 #include "FileUtils.h"
+#include "GraphTableName.h"
 #include "SbaSettings.h"
 #include "SbaTextFileTable.h"
 #include "SysUtils.h"
@@ -112,8 +113,9 @@ void TWiseQuery::Execute(const std::string& sql, int32_t& recordsAffected) {
         recordsAffected = 0;
         throw Exception(kNoData);
     }
-    master.TableName = "T" + GetUniqueName() + "T";
-    if (TableExists(master.TableName)) RunSql("DROP TABLE " + QuoteName(master.TableName) + ";");
+    // A table that stands under the new name is none of this cache's: another name is taken.
+    do master.TableName = "T" + GetUniqueName() + "T";
+    while (TableExists(master.TableName));
     recordsAffected = RunSql("SELECT * INTO " + QuoteName(master.TableName) + " FROM " + TargetRef(target) + ";");
     InsertMaster(master, 0);
     for (int i = static_cast<int>(masters_.size()) - 1; i >= 0 && totalRecords_ > maxAll_; --i) DropMaster(i);
@@ -177,7 +179,8 @@ void TWiseQuery::DropAllMasters() {
 void TWiseQuery::DropMaster(int index) {
     if (index < 0 || static_cast<size_t>(index) >= masters_.size()) return;
     const std::string name = masters_[static_cast<size_t>(index)].TableName;
-    if (TableExists(name)) RunSql("DROP TABLE " + QuoteName(Unbracket(name)) + ";");
+    // The map names the tables: only one of the names the engine gives its tables is dropped.
+    if (IsGraphTableName(Unbracket(name)) && TableExists(name)) RunSql("DROP TABLE " + QuoteName(Unbracket(name)) + ";");
     RemoveMaster(index);
 }
 

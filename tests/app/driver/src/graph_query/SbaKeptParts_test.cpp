@@ -268,7 +268,8 @@ TEST_F(KeptPartsRuns, DroppingTheKeptPartsLeavesNone) {
     DropKeptParts(connection_);
     EXPECT_TRUE(CatalogueRows().empty());
     EXPECT_FALSE(HasTable("SummaryPart1"));
-    EXPECT_FALSE(HasTable("SummaryPart7"));
+    // A table of a part's name that the catalogue never listed is none of the kept parts.
+    EXPECT_TRUE(HasTable("SummaryPart7"));
     EXPECT_TRUE(HasTable("Event_meter"));
     struct TName {
         const char* Name;

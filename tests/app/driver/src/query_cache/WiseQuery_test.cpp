@@ -296,7 +296,8 @@ TEST_P(WiseQueryTest, NamesFromMastersMapAreQuoted) {
     EXPECT_EQ(Count("T1T"), 1);
     cache.DropAllMasters();
     EXPECT_TRUE(cache.Masters().empty());
-    EXPECT_FALSE(Exists("a]b"));
+    // The map names no table the cache may drop unless it is of the names the engine gives its tables.
+    EXPECT_TRUE(Exists("a]b"));
     EXPECT_TRUE(Exists("victim"));
 }
 

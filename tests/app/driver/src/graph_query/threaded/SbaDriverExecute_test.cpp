@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,11 +69,11 @@ protected:
         if (!pgName_.empty() && server_.Connected()) server_.Execute("DROP DATABASE IF EXISTS [" + pgName_ + "]");
     }
 
-    // A fresh driver on the graph table "G" of Event_meter.
+    // A fresh driver on the graph table "T1T" of Event_meter.
     void Reset() {
         driver_ = std::make_unique<TSba_DriverDataModule>();
         driver_->SetDatabase(database_.get());
-        driver_->SetGraphTableName("G");
+        driver_->SetGraphTableName("T1T");
         driver_->MainFactTable = "Event_meter";
     }
 
@@ -123,7 +124,7 @@ protected:
     }
     bool GraphTableExists() {
         for (const auto& t : database_->Connection().GetTableNames())
-            if (SameText(t, "G")) return true;
+            if (SameText(t, "T1T")) return true;
         return false;
     }
 
@@ -145,8 +146,8 @@ protected:
 
 TEST_P(DriverExecute, KeptTableIsOpenedAndFailuresLeaveItClosed) {
     // A kept graph table is opened as it is, whatever the lists say.
-    Exec("CREATE TABLE [G] ([x] Float);");
-    Exec("INSERT INTO [G] ([x]) VALUES (42);");
+    Exec("CREATE TABLE [T1T] ([x] Float);");
+    Exec("INSERT INTO [T1T] ([x]) VALUES (42);");
     driver_->AddSelect("[No Such Column]", "", "", agSum, rsYValue);
     ASSERT_TRUE(driver_->Execute());
     EXPECT_TRUE(driver_->GraphTable.Active());
@@ -165,14 +166,28 @@ TEST_P(DriverExecute, KeptTableIsOpenedAndFailuresLeaveItClosed) {
     // Copy, and the correlation table's drop.
     Exec("CREATE TABLE [Src] ([x] Float);");
     Exec("INSERT INTO [Src] ([x]) VALUES (1);");
-    Exec("CREATE TABLE [G_corr] ([x] Float);");
+    Exec("CREATE TABLE [T1T_corr] ([x] Float);");
     driver_->CopyGraphTable("Src");
-    EXPECT_EQ(Rows("SELECT * FROM [G];"), (TRows{{"1"}}));
+    EXPECT_EQ(Rows("SELECT * FROM [T1T];"), (TRows{{"1"}}));
     driver_->DropCorrelationTable();
-    EXPECT_EQ(Rows("SELECT Count(*) FROM [G];"), (TRows{{"1"}}));
-    for (const auto& t : database_->Connection().GetTableNames()) EXPECT_FALSE(SameText(t, "G_corr"));
+    EXPECT_EQ(Rows("SELECT Count(*) FROM [T1T];"), (TRows{{"1"}}));
+    for (const auto& t : database_->Connection().GetTableNames()) EXPECT_FALSE(SameText(t, "T1T_corr"));
     driver_->SetForwardOnly(false);
     EXPECT_EQ(driver_->GraphTable.CursorType, TCursorType::ctStatic);
+
+    // Only tables of the names the engine gives a graph's are dropped as a graph's.
+    Exec("CREATE TABLE [Event_meter_corr] ([x] Float);");
+    Exec("CREATE TABLE [T12] ([x] Float);");
+    Exec("CREATE TABLE [T1x2T] ([x] Float);");
+    for (const char* name : {"Event_meter", "T12", "T1x2T", "t1t"}) {
+        driver_->SetGraphTableName(name);
+        driver_->DropGraphTable();
+        driver_->DropCorrelationTable();
+    }
+    std::set<std::string> left;
+    for (const auto& t : database_->Connection().GetTableNames()) left.insert(UpperCase(t));
+    for (const char* name : {"Event_meter", "Event_meter_corr", "T12", "T1x2T"})
+        EXPECT_TRUE(left.count(UpperCase(name))) << name;
 }
 
 TEST_P(DriverExecute, QueuedWorkRunsWhileTheStatementRuns) {
@@ -216,7 +231,7 @@ TEST_P(DriverExecute, RatesAtTheEdgesOfTheRange) {
         driver_->AddGranularity("[End Time]", "5", "T", c.hasRange, 12.5, 100);
         ASSERT_TRUE(driver_->Execute()) << c.hasRange;
         EXPECT_EQ(driver_->RateUnit, 5);
-        EXPECT_EQ(Rows("SELECT * FROM [G] ORDER BY [T];"), c.expected) << c.hasRange;
+        EXPECT_EQ(Rows("SELECT * FROM [T1T] ORDER BY [T];"), c.expected) << c.hasRange;
         EXPECT_EQ(driver_->GraphTable.CursorType, TCursorType::ctOpenForwardOnly);
         EXPECT_EQ(driver_->GraphTable.LockType, TLockType::ltReadOnly);
     }
@@ -230,7 +245,7 @@ TEST_P(DriverExecute, RatesAtTheEdgesOfTheRange) {
     driver_->AddWhere("[End Time]", "[End Time] < 1");
     ASSERT_TRUE(driver_->Execute());
     EXPECT_EQ(driver_->RateUnit, 0.25);
-    EXPECT_EQ(Rows("SELECT * FROM [G] ORDER BY [T];"), (TRows{{"6.6667", "0.1"}, {"4", "0.25"}}));
+    EXPECT_EQ(Rows("SELECT * FROM [T1T] ORDER BY [T];"), (TRows{{"6.6667", "0.1"}, {"4", "0.25"}}));
 }
 
 TEST_P(DriverExecute, RunningSums) {
@@ -240,7 +255,7 @@ TEST_P(DriverExecute, RunningSums) {
         std::string table;
         TRows expected;
     } cases[] = {
-        {true, "G", {{"6", "10", "A"}, {"10", "20", "A"}, {"10", "30", "A"}, {"10", "10", "B"}, {"10", "30", "B"}}},
+        {true, "T1T", {{"6", "10", "A"}, {"10", "20", "A"}, {"10", "30", "A"}, {"10", "10", "B"}, {"10", "30", "B"}}},
         {false, "R]s; --'x", {{"16", "10"}, {"20", "20"}, {"20", "30"}}},
     };
     for (const Case& c : cases) {
@@ -301,7 +316,7 @@ TEST_P(DriverExecute, DescribeIdsFromTheParentEvent) {
         // Only the exact field text "[Father ID]" asks for the parents' describe ids.
         driver_->AddGroupBy(c.byFather ? "[Father ID]" : "[Father Id]", "[Father ID]", "");
         ASSERT_TRUE(driver_->Execute()) << c.alias;
-        EXPECT_EQ(Rows("SELECT * FROM [G] ORDER BY 2;"), c.expected) << c.alias << c.byFather;
+        EXPECT_EQ(Rows("SELECT * FROM [T1T] ORDER BY 2;"), c.expected) << c.alias << c.byFather;
     }
 }
 
@@ -324,7 +339,7 @@ TEST_P(DriverExecute, PercentilesOfOneGroup) {
         driver_->SetPercentileMode("[Value]", "[V]", c.options, "[]");
         driver_->AddGroupBy("[Event Name]", "[Event Name]", "");
         ASSERT_TRUE(driver_->Execute()) << c.options << (dialogs_.empty() ? "" : dialogs_.back());
-        const TRows rows = Rows("SELECT * FROM [G] ORDER BY [Percent];", 6);
+        const TRows rows = Rows("SELECT * FROM [T1T] ORDER BY [Percent];", 6);
         ASSERT_EQ(rows.size(), c.rows) << c.options;
         for (size_t i = 0; i < rows.size(); ++i) {
             EXPECT_NEAR(StrToFloat(rows[i][0]), c.expected, 1e-4) << c.options << " " << i;
@@ -341,7 +356,7 @@ TEST_P(DriverExecute, PercentilesOfOneGroup) {
         driver_->DropGraphTable();
         driver_->SetPercentileMode("[Value]", "[V]", options, "[Status1]");
         ASSERT_TRUE(driver_->Execute()) << options;
-        const TRows rows = Rows("SELECT [Value], [Percent] FROM [G] ORDER BY [Percent];", 2);
+        const TRows rows = Rows("SELECT [Value], [Percent] FROM [T1T] ORDER BY [Percent];", 2);
         ASSERT_EQ(rows.size(), options[0] ? 101u : 100u);
         for (const auto& row : rows) {
             const int p = StrToInt(row[1]);
@@ -352,7 +367,7 @@ TEST_P(DriverExecute, PercentilesOfOneGroup) {
         driver_->SetPercentileMode("[Value]", "[V]", options, "[]");
         driver_->AddWhere("[Value]", "[Value] > 1000");
         ASSERT_TRUE(driver_->Execute());
-        EXPECT_EQ(Rows("SELECT Count(*) FROM [G];"), (TRows{{"0"}})) << options;
+        EXPECT_EQ(Rows("SELECT Count(*) FROM [T1T];"), (TRows{{"0"}})) << options;
     }
 }
 
@@ -366,7 +381,7 @@ TEST_P(DriverExecute, GroupWithoutWeightGetsZeros) {
         driver_->AddGroupBy("[Event Name]", "[Event Name]", "");
         ASSERT_TRUE(driver_->Execute()) << options;
         const std::string perGroup = options[0] ? "101" : "100";
-        EXPECT_EQ(Rows("SELECT [Event Name], Count(*), Max([Value]), Min([Value]) FROM [G] GROUP BY [Event Name] "
+        EXPECT_EQ(Rows("SELECT [Event Name], Count(*), Max([Value]), Min([Value]) FROM [T1T] GROUP BY [Event Name] "
                        "ORDER BY 1;", 2),
                   (TRows{{"A", perGroup, "0", "0"}, {"B", perGroup, "4.99", "4.99"}}))
             << options;
@@ -400,9 +415,9 @@ TEST_P(DriverExecute, CountingManyGroupsInPasses) {
     driver_->AddGroupBy("[Event Name]", "[Event Name]", "");
     ASSERT_TRUE(driver_->Execute());
     EXPECT_GE(driver_->CountingPasses(), 2);
-    EXPECT_EQ(Rows("SELECT Count(*), Count(DISTINCT [Event Name]) FROM [G];"), (TRows{{"150000", "1500"}}));
-    EXPECT_EQ(Rows("SELECT Count(*) FROM [G] WHERE [Percent] <= 50 AND [Value] > 1.5;"), (TRows{{"0"}}));
-    EXPECT_EQ(Rows("SELECT Count(*) FROM [G] WHERE [Percent] > 50 AND [Value] < 999;"), (TRows{{"0"}}));
+    EXPECT_EQ(Rows("SELECT Count(*), Count(DISTINCT [Event Name]) FROM [T1T];"), (TRows{{"150000", "1500"}}));
+    EXPECT_EQ(Rows("SELECT Count(*) FROM [T1T] WHERE [Percent] <= 50 AND [Value] > 1.5;"), (TRows{{"0"}}));
+    EXPECT_EQ(Rows("SELECT Count(*) FROM [T1T] WHERE [Percent] > 50 AND [Value] < 999;"), (TRows{{"0"}}));
 }
 
 TEST_P(DriverExecute, DistributionFromFilledHistograms) {
@@ -415,8 +430,8 @@ TEST_P(DriverExecute, DistributionFromFilledHistograms) {
     groups.AddGroup("B" + DelStr + "h'2", &b, false);  // no values: 0 everywhere
     driver_->WriteDistribution(groups);
     EXPECT_TRUE(driver_->GraphTable.Active());
-    EXPECT_EQ(Rows("SELECT Count(*) FROM [G];"), (TRows{{"200"}}));
-    const TRows rows = Rows("SELECT [Value], [Event Name], [Host Name] FROM [G] WHERE [Percent] = 50 ORDER BY 2;", 2);
+    EXPECT_EQ(Rows("SELECT Count(*) FROM [T1T];"), (TRows{{"200"}}));
+    const TRows rows = Rows("SELECT [Value], [Event Name], [Host Name] FROM [T1T] WHERE [Percent] = 50 ORDER BY 2;", 2);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NEAR(StrToFloat(rows[0][0]), 50, 0.02);
     EXPECT_EQ(rows[0][1] + rows[0][2], "Ah1");
