@@ -6,6 +6,7 @@
 #include "Apartment.h"
 #include "Clock.h"
 #include "DbTypes.h"
+#include "MadeHere.h"
 #include "PollInterval.h"
 #include "Rounding.h"
 #include "SbaDatabaseDataModule.h"
@@ -79,6 +80,8 @@ bool TSba_DriverDataModule::Execute() {
         Sleep(5);
         succeeded = thread.Succeeded();
     }
+    // The table did not stand before the statement: this process made it.
+    if (metadata_->TableExists(GraphTableName())) RememberMade(MadeTableKey());
     if (DescFromFID) FillDescribeIds();
     return succeeded && OpenResult();
 }
@@ -117,6 +120,17 @@ void TSba_DriverDataModule::DropGraphTable() {
     if (!metadata_->TableExists(GraphTableName())) return;
     GraphTable.Close();
     GetConnection()->Execute("DROP TABLE " + QuoteName(GraphTableName()) + ";");
+}
+
+void TSba_DriverDataModule::DropGraphTableMadeHere() {
+    const std::string key = MadeTableKey();
+    if (!MadeHere(key)) return;
+    DropGraphTable();
+    ForgetMade(key);
+}
+
+std::string TSba_DriverDataModule::MadeTableKey() const {
+    return "table:" + database_->GetDatabaseLocation() + "/" + GraphTableName();
 }
 
 void TSba_DriverDataModule::DropCorrelationTable() {
