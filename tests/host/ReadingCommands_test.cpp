@@ -1,11 +1,13 @@
 // Commands that only read a session change nothing of it: sba stats leaves the database's tables
-// and rows as they were, a session opened by another path keeps every file, and on a read-only file
-// system a command either gives its answer or fails naming what it cannot do there.
+// and rows as they were, a session opened by another path keeps every file, on a read-only file
+// system a command either gives its answer or fails naming what it cannot do there, and a graph
+// without data is saved by no command.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
 #include <string>
 
 #include "AdoConnection.h"
@@ -161,6 +163,42 @@ TEST(ReadingCommands, ASessionOnAReadOnlyFileSystemIsReadOrNamesWhatCannotBeDone
     EXPECT_EQ(FileDigests(marked), beforeMarked);
     EXPECT_EQ(TableDigests(ro + "/s.mdb"), tablesRo);
     EXPECT_EQ(TableDigests(marked + "/s.mdb"), tablesMarked);
+}
+
+int Matches(const std::string& text, const std::string& pattern) {
+    const std::regex re(pattern);
+    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), re), std::sregex_iterator()));
+}
+
+// A graph without data is no graph of the session: sba graph says so and saves nothing, and what
+// sba excel and sba report print counts the files they wrote.
+TEST(ReadingCommands, AGraphWithoutDataIsNotSavedAndTheCountsPrintedAreTheFilesWritten) {
+    // A run without downloads: its hits per second have no point.
+    RoadSetting road({"n"}, "vuser_web=0");
+    for (const char* graph : {"VuserStateGraph", "ResponseTime", "VusersAndHits"})
+        ASSERT_EQ(road.Run(std::string("graph n ") + graph).status, 0);
+    const TSessionState before = StateOf(road.File("n"), "n");
+    const RunResult hits = road.Run("graph n \"Hits per Second\" --png hits.png");
+    EXPECT_EQ(hits.status, 3) << hits.out;
+    EXPECT_TRUE(Says(hits.out, "sba graph: no data for Hits per Second")) << hits.out;
+    EXPECT_FALSE(fs::exists(road.File("hits.png")));
+    EXPECT_EQ(StateOf(road.File("n"), "n"), before);
+
+    const RunResult excel = road.Run("excel n xls");
+    ASSERT_EQ(excel.status, 0) << excel.out;
+    EXPECT_EQ(Matches(excel.out, "wrote xls/Report[0-9]+\\.xls"), static_cast<int>(FileDigests(road.File("xls")).size()))
+        << excel.out;
+    const RunResult report = road.Run("report n rep/n.html");
+    ASSERT_EQ(report.status, 0) << report.out;
+    const auto pages = FileDigests(road.File("rep/n"));
+    int graphPages = 0;
+    for (const auto& [name, digest] : pages)
+        if (std::regex_match(name, std::regex("Report[0-9]+\\.html"))) {
+            ++graphPages;
+            EXPECT_TRUE(pages.count(name.substr(0, name.size() - 5) + ".xls")) << name;
+        }
+    EXPECT_TRUE(Says(report.out, "report rep/n.html (" + std::to_string(graphPages) + " graphs)")) << report.out;
+    EXPECT_EQ(graphPages, 3);
 }
 
 }  // namespace
