@@ -165,10 +165,7 @@ std::string TSba_SummaryData::GetPageHTML(const TStringList* graphNames, const s
     page.Add(2, "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">");
     page.AddRow("<td class=\"sp_10px_row\"></td>");
     page.Add(2, report ? "<table>" : "</table>");
-    // A definition without lines is a summary of its own, never a damaged one shown as empty.
-    const char* const noLines = "<p>The session's summary has no lines.</p>";
     if (!report) {
-        if (Lines.empty()) page.Add(0, noLines);
         for (auto& line : Lines) page.Add(0, line->GetHTML(dir));
         page.Add(0, "</body></html>");
         return page.Text();
@@ -178,7 +175,8 @@ std::string TSba_SummaryData::GetPageHTML(const TStringList* graphNames, const s
         for (auto& field : line->Fields) page.Add(0, ReportFieldHTML(*field, *graphNames, dir));
         page.Add(0, line->GetFooterHTML(browserKind));
     }
-    if (Lines.empty()) page.Add(0, std::string("</table>") + noLines + "<table>");
+    // A definition without lines is a summary of its own, never a damaged one shown as empty.
+    if (Lines.empty()) page.Add(0, "</table><p>The session's summary has no lines.</p><table>");
     std::string description;
     GetDescription(description);
     description = ReplaceAll(description, "Filters:\t\t", "");

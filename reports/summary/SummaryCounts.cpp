@@ -16,7 +16,6 @@ namespace {
 int32_t ReadEntryCount(const TCustomIniFile& ini, const std::string& section, const std::string& key, int32_t def) {
     const int32_t count = ini.ReadInteger(section, key, def);
     const size_t lines = ini.LineCount();
-    if (count < 0) Refuse(ini, "[" + section + "] " + key + "=" + std::to_string(count), "is negative");
     if (count > 0 && static_cast<size_t>(count) > lines)
         Refuse(ini, "[" + section + "] " + key + "=" + std::to_string(count),
                "is more than the " + std::to_string(lines) + " lines the file holds");

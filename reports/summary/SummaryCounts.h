@@ -2,8 +2,8 @@
 // The counts of a summary definition (an ".asc" file that may come with a session folder), bounded
 // before anything is looped over or made: a count of lines, fields, notes, filters, graphs or rows
 // by the lines the file holds, a size on the page (columns, cells, spaces, empty lines) by what a
-// page can show. A count past its bound, or an entry count below 0, is refused with EInOutError
-// naming the file, the key and the count.
+// page can show. A count past its bound is refused with EInOutError naming the file, the key and
+// the count. Negative counts are left to their readers (they make nothing).
 #include <cstdint>
 #include <string>
 

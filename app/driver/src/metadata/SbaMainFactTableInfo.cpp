@@ -171,9 +171,9 @@ std::unique_ptr<TSba_MainFactTableInfo> TSba_MainFactTableInfo::CreateFromIni(TC
 }
 
 std::string TSba_MainFactTableInfo::CacheMismatch() const {
-    if (!metadataModule_) return "";
+    // A catalogue that cannot be read makes no claim: the opening's own reads of it tell.
+    if (!metadataModule_ || !metadataModule_->OpenFactTableDimensions(tableName_, false)) return "";
     std::vector<TCatalogueRow> rows;
-    metadataModule_->OpenFactTableDimensions(tableName_);
     TAdoDataSet& query = metadataModule_->MetaDataQuery();
     for (; query.Active() && !query.Eof(); query.Next())
         rows.push_back({query.Fields(0).AsString(), query.Fields(1).AsString(), "", ""});
