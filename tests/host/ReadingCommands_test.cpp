@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -53,6 +54,12 @@ struct TSessionState {
     std::map<std::string, size_t> Files, Tables;
     bool operator==(const TSessionState&) const = default;
 };
+
+// The files and tables of a state, each with its digest, for the failure messages.
+void PrintTo(const TSessionState& state, std::ostream* out) {
+    for (const auto& [name, digest] : state.Files) *out << "\nfile " << name << " " << digest;
+    for (const auto& [name, digest] : state.Tables) *out << "\ntable " << name << " " << digest;
+}
 
 TSessionState StateOf(const std::string& folder, const std::string& name) {
     TSessionState state{FileDigests(folder), TableDigests(folder + "/" + name + ".mdb")};
