@@ -120,17 +120,15 @@ void TSba_DriverDataModule::DropGraphTable() {
     if (!metadata_->TableExists(GraphTableName())) return;
     GraphTable.Close();
     GetConnection()->Execute("DROP TABLE " + QuoteName(GraphTableName()) + ";");
+    ForgetMade(MadeTableKey());
 }
 
 void TSba_DriverDataModule::DropGraphTableMadeHere() {
-    const std::string key = MadeTableKey();
-    if (!MadeHere(key)) return;
-    DropGraphTable();
-    ForgetMade(key);
+    if (MadeHere(MadeTableKey())) DropGraphTable();
 }
 
 std::string TSba_DriverDataModule::MadeTableKey() const {
-    return "table:" + database_->GetDatabaseLocation() + "/" + GraphTableName();
+    return "table:" + (database_ ? database_->GetDatabaseLocation() : std::string()) + "/" + GraphTableName();
 }
 
 void TSba_DriverDataModule::DropCorrelationTable() {
