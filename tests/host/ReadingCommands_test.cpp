@@ -122,8 +122,9 @@ TEST(ReadingCommands, ASessionOpenedByAnotherPathChangesNoFile) {
         }
         const TSessionState before = StateOf(absolute, "s");
         for (const std::string& args :
-             std::initializer_list<std::string>{"session " + absolute, "session ../A/s", "excel " + absolute + " xls", "report " + absolute + " rep/s.html",
-              "stats " + absolute + " VuserStateGraph ResponseTime --names trans_1 --values 1"}) {
+             std::initializer_list<std::string>{"session " + absolute, "session ../A/s", "excel " + absolute + " xls",
+                                                "report " + absolute + " rep/s.html",
+                                                "stats " + absolute + " VuserStateGraph ResponseTime --names trans_1 --values 1"}) {
             const RunResult r = Shell(road.Sba(args), road.File("B"));
             EXPECT_EQ(r.status, 0) << args << "\n" << r.out;
             EXPECT_EQ(StateOf(absolute, "s"), before) << args;
