@@ -65,7 +65,8 @@ int GraphCommand(const std::vector<std::string>& args) {
     const std::string templateName = a.Positional[1];
 
     TSessionClient client;
-    if (const int code = client.CreateAndOpen(folder, "graph", true); code != ExitDone) return Fail(code, client.Error);
+    if (const int code = client.CreateAndOpen(folder, "graph", "saves into it"); code != ExitDone)
+        return Fail(code, client.Error);
     int32_t results = 0;
     HRESULT hr = client.Results->GetSba_ResultCount(&results);
     if (FAILED(hr)) return Fail(ExitFailed, CallFailure("GetSba_ResultCount", hr));

@@ -65,7 +65,13 @@ int ReportCommand(const std::vector<std::string>& args) {
     hr = client.Session->CreateHtmlReport(WideString(file).Get(), browser == "nc" ? 1 : 0);
     if (FAILED(hr)) return Fail("report", ExitFailed, CallFailure("CreateHtmlReport", hr));
     if (!IsPlainFile(file)) return Fail("report", ExitFailed, "no report was written to " + file);
-    std::printf("report %s (%d graphs)\n", file.c_str(), graphs);
+    // The graphs counted are the pages written (a graph without data has none); the report removed
+    // every earlier page it did not write again.
+    int32_t pages = 0;
+    const std::string pagesFolder = std::filesystem::path(file).replace_extension().string();
+    for (int32_t n = 0; n < graphs; ++n)
+        if (IsPlainFile(pagesFolder + "/Report" + std::to_string(n) + ".html")) ++pages;
+    std::printf("report %s (%d graphs)\n", file.c_str(), pages);
     return ExitDone;
 }
 
@@ -110,8 +116,13 @@ int ExcelCommand(const std::vector<std::string>& args) {
         hr = client.Reports->CreateOneExcel(WideString(target).Get(), WideString(name).Get(), report.Get(),
                                             answer.PutOut());
         if (FAILED(hr)) return Fail("excel", ExitFailed, CallFailure("CreateOneExcel", hr));
-        if (!answer.ToUtf8().empty()) return Fail("excel", ExitFailed, answer.ToUtf8());
         if (FAILED(hr = report->GetGraphTitle(title.PutOut()))) return Fail("excel", ExitFailed, CallFailure("GetGraphTitle", hr));
+        // A graph without data has no spreadsheet, as it has no page in the report.
+        if (answer.ToUtf8() == kGraphWithoutData) {
+            std::printf("no data for graph %d: %s: no spreadsheet\n", reportId, title.ToUtf8().c_str());
+            continue;
+        }
+        if (!answer.ToUtf8().empty()) return Fail("excel", ExitFailed, answer.ToUtf8());
         // A correlation graph writes nothing.
         const std::string file = target + "/" + name + ".xls";
         if (IsPlainFile(file))

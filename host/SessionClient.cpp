@@ -122,11 +122,11 @@ void TSessionClient::PrintOpenFailures(const char* command) const {
     for (const std::string& line : OpenFailures) std::fprintf(stderr, "sba %s: %s\n", command, line.c_str());
 }
 
-int TSessionClient::CreateAndOpen(const std::string& folder, const char* command, bool saves) {
+int TSessionClient::CreateAndOpen(const std::string& folder, const char* command, const char* writes) {
     if (const int code = LockSession(folder); code != 0) return code;
-    if (saves && Lock.ReadOnly()) {
-        Error = "the session " + SessionFileIn(folder) + " is on a read-only file system: sba " + command +
-                " saves into it";
+    if (writes && Lock.ReadOnly()) {
+        Error = "the session " + SessionFileIn(folder) + " is on a read-only file system: sba " + command + " " +
+                writes;
         return 3;
     }
     if (!Create()) return 3;

@@ -35,10 +35,10 @@ public:
     // taken (a full file system).
     int LockSession(const std::string& folder);
     // Creates the session object and opens the session in Folder (locked first): 0 opened, 2 no
-    // session file or the session in use, 3 failed (also a command that Saves on a read-only
-    // file system); Error set otherwise. What the opening could not re-create goes to stderr as
-    // "sba <command>: <line>".
-    int CreateAndOpen(const std::string& folder, const char* command, bool saves = false);
+    // session file or the session in use, 3 failed (also a command that Writes, what it writes
+    // into the session, on a read-only file system); Error set otherwise. What the opening could
+    // not re-create goes to stderr as "sba <command>: <line>".
+    int CreateAndOpen(const std::string& folder, const char* command, const char* writes = nullptr);
     // After an opening: what it could not re-create (results, graphs), one line each.
     bool ReadOpenFailures();
     std::vector<std::string> OpenFailures;

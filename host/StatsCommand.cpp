@@ -122,7 +122,9 @@ int StatsCommand(const std::vector<std::string>& args) {
     const std::string folder = SessionFolderArg(a.Positional[0]);
 
     TSessionClient client;
-    if (const int code = client.CreateAndOpen(folder, "stats"); code != ExitDone) return Fail(code, client.Error);
+    if (const int code = client.CreateAndOpen(folder, "stats", "makes its graphs' result tables in its database");
+        code != ExitDone)
+        return Fail(code, client.Error);
     TComPtr<IDispatch> item;
     HRESULT hr = client.Reports->CreateStatistics(item.PutOut());
     TComPtr<ISba_Statistics> statistics = SUCCEEDED(hr) ? item.As<ISba_Statistics>() : nullptr;

@@ -120,6 +120,9 @@ SBA_DISP_INTERFACE(ISba_ResultManager, "{FE57EE69-69A8-4D8E-BBD9-6B85BF0164B5}",
 SBA_DISP_INTERFACE(ISba_KestrelCOMInterface, "{EC81FB0B-46B0-4055-BF36-E57A950D9131}",
                    "Dispatch interface for Sba_KestrelCOMInterface Object", SBA_ISBA_KESTRELCOMINTERFACE_METHODS)
 
+// CreateOneExcel's answer for a graph without data: it has no spreadsheet, as it has no page.
+inline constexpr char kGraphWithoutData[] = "The graph has no data";
+
 constexpr GUID LIBID_KestrelCOM = MakeGUID("{914DBA96-F081-44D2-B0B2-44F986A55072}");
 constexpr CLSID CLASS_Sba_KestrelCOMInterface = MakeGUID("{496CA07E-4880-4A99-9F7D-25BF373AC411}");
 constexpr CLSID CLASS_SbaCOM_Result = MakeGUID("{70D805A0-DF7F-4EE8-AAF5-988BBF0B7455}");

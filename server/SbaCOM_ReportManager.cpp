@@ -10,6 +10,7 @@
 #include "PathNames.h"
 #include "SbaCOM_Statistics.h"
 #include "SbaChart.h"
+#include "SbaChartData.h"
 #include "SbaChartView.h"
 #include "SbaResult.h"
 #include "SafeCall.h"
@@ -177,6 +178,12 @@ HRESULT TSbaCOM_ReportManager::CreateSba_Report(ISba_Result* ResultObj, BSTR Def
                 TSba_Result* result = FindHandleAs<TSba_Result>(handle, THandleKind::Result);
                 if (!result) throw EOleSysError("The result object names no result of the session", E_INVALIDARG);
                 TComponentPtr<TSba_ChartView> window = factory_->CreateViewFromTemplateName(name, {result});
+                // A graph without data is no graph of the session: it goes with what it made.
+                if (window && !window->IsChartReady()) {
+                    if (window->HasChart())
+                        if (TSba_ChartData* data = window->GetChart()->GetChartData()) data->DropMadeResultTables();
+                    window.reset();
+                }
                 if (window) *Value = DispatchOf(AddReport(std::move(window)));
                 WriteLogLine("TSbaCOM_ReportManager.CreateSba_Report - end", 3);
             } catch (const std::exception& e) {
@@ -259,6 +266,10 @@ HRESULT TSbaCOM_ReportManager::CreateOneExcel(BSTR DirectoryPath, BSTR FileName,
                 return;
             }
             TSba_ChartView* window = reports_[static_cast<size_t>(index)]->GetView();
+            if (window && !window->IsChartReady()) {
+                *Result = BstrFromUtf8(kGraphWithoutData);
+                return;
+            }
             if (window && !IsCorrelationGraph(*window)) ExportToExcel(*window, folder + "/" + name + ".xls");
         },
         Result);
@@ -283,7 +294,7 @@ HRESULT TSbaCOM_ReportManager::CreateAllExcels(BSTR DirectoryPath, BSTR* Result)
             int n = 1;
             for (const TComPtr<TSbaCOM_Report>& report : reports_) {
                 TSba_ChartView* window = report->GetView();
-                if (!window || IsCorrelationGraph(*window)) continue;
+                if (!window || !window->IsChartReady() || IsCorrelationGraph(*window)) continue;
                 ExportToExcel(*window, folder + "/Report" + std::to_string(n) + ".xls");
                 ++n;
             }

@@ -80,8 +80,20 @@ OleVariant CellAt(const TSba_Series& series, double x, int32_t& k) {
     return OleVariant(ys[k - 1] + (ys[k] - ys[k - 1]) / dx * (x - xs[k - 1]));
 }
 
-// A chart that the call made, freed on every path.
-using TOwnedChart = std::unique_ptr<TSba_Chart>;
+// A chart that the call made, freed on every path with the result tables it made: the call
+// leaves the database as it found it.
+struct TChartDrop {
+    void operator()(TSba_Chart* chart) const {
+        if (!chart) return;
+        try {
+            if (TSba_ChartData* data = chart->GetChartData()) data->DropMadeResultTables();
+        } catch (const std::exception& e) {
+            WriteLogLine(std::string("TSba_Statistics: a result table of the call was not dropped: ") + e.what(), 2);
+        }
+        delete chart;
+    }
+};
+using TOwnedChart = std::unique_ptr<TSba_Chart, TChartDrop>;
 
 // The definition file of a template name; a name that is no plain path component is missing.
 std::string DefinitionFile(BSTR name) {
@@ -149,10 +161,10 @@ HRESULT TSba_Statistics::GetMsrsCorrelatedValues(BSTR DefFileNameBase, BSTR DefF
             const TSba_ResultArray first{results->GetResult(0)};
 
             TSba_ChartFactory& factory = reportManager_->ViewFactory().ChartFactory();
-            TOwnedChart a = factory.CreateChartFromFile(DefinitionFile(DefFileNameBase), first);
-            TOwnedChart b = factory.CreateChartFromFile(DefinitionFile(DefFileNameTo), first);
+            TOwnedChart a(factory.CreateChartFromFile(DefinitionFile(DefFileNameBase), first).release());
+            TOwnedChart b(factory.CreateChartFromFile(DefinitionFile(DefFileNameTo), first).release());
             RestrictToNames(*b, MsrNames);
-            TOwnedChart merged = factory.MergeCharts(kCorrelationMerge, a.get(), b.get(), "");
+            TOwnedChart merged(factory.MergeCharts(kCorrelationMerge, a.get(), b.get(), "").release());
             auto* cd = merged ? dynamic_cast<TSba_CorrelateData*>(merged->GetChartData()) : nullptr;
             if (!cd) throw Exception("The graphs cannot be merged into a correlation");
 

@@ -422,10 +422,13 @@ bool TSba_KestrelCOMInterface::OpenGraph(const std::string& def, TSba_Result* re
     if (!window) return false;
     // The graph opened: its definition names the settings beside it (a file it cannot open stays
     // as it was; an upgraded copy's settings are named once the copy is in place) and the result
-    // table this opening built for it, so that the next opening reuses that table.
+    // table this opening built for it, so that the next opening reuses that table. The settings
+    // file is looked up beside the definition by its name: a stored name that is the one beside
+    // it, however its folder is spelled, stays as it is.
     TMemIniFile ini(def);
     bool changed = false;
-    if (!checkingUpgrade_ && ini.ReadString("Graph Definitions", "ChartFile", "") != cfg) {
+    if (!checkingUpgrade_ &&
+        ExtractFileName(ini.ReadString("Graph Definitions", "ChartFile", "")) != ExtractFileName(cfg)) {
         ini.WriteString("Graph Definitions", "ChartFile", cfg);
         changed = true;
     }

@@ -341,29 +341,38 @@ int32_t TSba_ResultMgr::NextResultID() {
     return rows->Eof() || rows->Fields(0).IsNull() ? 0 : rows->Fields(0).AsInteger() + 1;
 }
 
-std::string TSba_ResultMgr::RecoverInterruptedImport() {
+std::string TSba_ResultMgr::RecoverInterruptedImport(bool readOnly) {
     TSba_ImportMarker marker;
     if (SessionFile.empty() || !TSba_ImportMarker::Exists(SessionFile)) return "";
+    const auto removeMarker = [&] {
+        if (!readOnly) TSba_ImportMarker::Remove(SessionFile);
+    };
     if (!TSba_ImportMarker::Read(SessionFile, marker)) {
-        TSba_ImportMarker::Remove(SessionFile);
-        return "The import marker " + TSba_ImportMarker::FileName(SessionFile) + " named no result; it was removed";
+        removeMarker();
+        return "The import marker " + TSba_ImportMarker::FileName(SessionFile) + " named no result; it was " +
+               (readOnly ? "left on the read-only file system" : "removed");
     }
     bool idsKnown = true;
     for (const auto& r : results_) {
         if (r->ResultID == marker.ResultID) {
-            TSba_ImportMarker::Remove(SessionFile);
+            removeMarker();
             return "";  // the session file lists the result: its import was saved
         }
         idsKnown = idsKnown && !r->RemoveByPath;
     }
     // A result stored without its id might be the marker's: nothing is removed on a guess.
     if (!idsKnown) {
-        TSba_ImportMarker::Remove(SessionFile);
+        removeMarker();
         return "The session lists results without their ids: the rows of an interrupted import of result " +
                IntToStr(marker.ResultID) + " were left in place";
     }
     TSba_DatabaseDataModule* db = database_.get();
     if (!db) return "";
+    if (readOnly)
+        throw ESba_ResultError("The import of result " + IntToStr(marker.ResultID) + " into the session " +
+                               SessionFile +
+                               " was interrupted before the session file listed it; its rows cannot be taken back "
+                               "on a read-only file system, and the session is not read with them");
     if (metadataInfo_) metadataInfo_->ForgetRowValues();
     if (!RemoveResultRows(*db, *GetDirsCollection(), "", marker.ResultID, true))
         throw ESba_ResultError("No row removal is available for the interrupted import of result " +
@@ -384,7 +393,7 @@ std::string TSba_ResultMgr::TakeBackInterruptedImport() {
     } catch (const std::exception& e) {
         return std::string("The interrupted import of the session was not taken back: ") + e.what();
     }
-    return RecoverInterruptedImport();
+    return RecoverInterruptedImport(lock.ReadOnly());
 }
 
 void TSba_ResultMgr::ImportSaved() {

@@ -56,8 +56,9 @@ public:
     // An import that ended without its session file saved (a killed process) leaves its marker
     // beside the session file: the rows of the marker's result id go unless a loaded result has that
     // id, and the marker goes. Answers what was done ("" when there was no marker). AddResult runs
-    // it first.
-    std::string RecoverInterruptedImport();
+    // it first. On a read-only file system (ReadOnly) nothing can go: a marker that names rows to
+    // take back is an ESba_ResultError naming the import, any other marker is left as it is.
+    std::string RecoverInterruptedImport(bool readOnly = false);
     // At the opening of a saved session, once its results are loaded and before anything reads its
     // database: RecoverInterruptedImport for the marker of a later import, unless another process
     // holds the session (the marker is then that import's own). A first import's marker is left to

@@ -133,6 +133,15 @@ TSba_ReportGenObj& TSba_ReportGen::GetItem(int index) const {
 
 bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgress, const std::string& browserKind) {
     ErrorText.clear();
+    // The pages need every support file of the installation: without one nothing is written.
+    const std::string source = GetHtmlPath();
+    for (const char* support : kHtmlReportSupportFiles)
+        if (!FileExists(source + support)) {
+            ErrorText = DirectoryExists(source) ? "The report's support file " + source + support + " is missing"
+                                                : "The report's support folder " + source + " is missing";
+            ErrorText += " (an installation holds it beside the program, in SBA_HOME)";
+            return false;
+        }
     std::unique_ptr<TPRogressForm> progress;
     if (showProgress) {
         progress = std::make_unique<TPRogressForm>();
@@ -176,17 +185,15 @@ bool TSba_ReportGen::WriteHtmlReport(const std::string& fileName, bool showProgr
         frames.Add(0, "</FRAMESET></html>");
         frames.SaveToFile(fileName);
 
-        const std::string source = GetHtmlPath();
         if (!SummaryData) {
             if (SummaryFailure.empty()) WriteWelcomePage(folder + "/summary.html");
             else WriteSummaryFailurePage(folder + "/summary.html");
         }
-        for (const char* support : kHtmlReportSupportFiles)
-            if (FileExists(source + support)) {
-                if (!CopyFileClearAttr(source + support, folder + "/" + support, false))
-                    throw EOutputError(folder + "/" + support, std::strerror(errno));
-                written.insert(support);
-            }
+        for (const char* support : kHtmlReportSupportFiles) {
+            if (!CopyFileClearAttr(source + support, folder + "/" + support, false))
+                throw EOutputError(folder + "/" + support, std::strerror(errno));
+            written.insert(support);
+        }
 
         THtmlReportLines contents;
         try {

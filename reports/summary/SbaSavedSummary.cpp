@@ -4,6 +4,7 @@
 
 #include "IniFiles.h"
 #include "RegularFile.h"
+#include "SbaConstants.h"
 #include "SbaSummaryData.h"
 #include "SbaSummaryField.h"
 #include "SummaryCounts.h"
@@ -15,14 +16,21 @@ namespace {
 
 constexpr char kDataSection[] = "SummaryData";
 
+// A count of a saved summary: one below 0 is damage, as one above what the file holds is.
+int32_t ReadSavedCount(const TCustomIniFile& ini, const std::string& section, const std::string& key) {
+    const int32_t count = ReadEntryCount(ini, section, key, 0);
+    if (count < 0) throw EIniFileException("[" + section + "] " + key + "=" + std::to_string(count) + " is negative");
+    return count;
+}
+
 // What the sections of a definition lack that its counts list; "" when nothing.
 std::string MissingSections(const TCustomIniFile& ini) {
     const auto missing = [](const std::string& section) { return "[" + section + "] is missing"; };
-    const int32_t lines = ReadEntryCount(ini, kDataSection, "NumberOfLine", 0);
+    const int32_t lines = ReadSavedCount(ini, kDataSection, "NumberOfLine");
     for (int32_t i = 0; i < lines; ++i) {
         const std::string line = "Line" + IntToStr(i);
         if (!ini.SectionExists(line)) return missing(line);
-        const int32_t fields = ReadEntryCount(ini, line, "FieldCount", 0);
+        const int32_t fields = ReadSavedCount(ini, line, "FieldCount");
         for (int32_t j = 0; j < fields; ++j) {
             const std::string field = line + "_Field" + IntToStr(j);
             if (!ini.SectionExists(field)) return missing(field);
@@ -33,10 +41,10 @@ std::string MissingSections(const TCustomIniFile& ini) {
                 return missing(field + " SQL Definitions");
         }
     }
-    const int32_t filters = ReadEntryCount(ini, kDataSection, "NumFilters", 0);
+    const int32_t filters = ReadSavedCount(ini, kDataSection, "NumFilters");
     for (int32_t k = 0; k < filters; ++k)
         if (!ini.SectionExists("SDFilter" + IntToStr(k))) return missing("SDFilter" + IntToStr(k));
-    const int32_t notes = ReadEntryCount(ini, kDataSection, "Notes", 0);
+    const int32_t notes = ReadSavedCount(ini, kDataSection, "Notes");
     for (int32_t n = 0; n < notes; ++n)
         if (!ini.ValueExists("Notes", "Notes" + IntToStr(n))) return "[Notes] Notes" + IntToStr(n) + " is missing";
     return "";

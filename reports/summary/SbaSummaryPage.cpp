@@ -175,6 +175,8 @@ std::string TSba_SummaryData::GetPageHTML(const TStringList* graphNames, const s
         for (auto& field : line->Fields) page.Add(0, ReportFieldHTML(*field, *graphNames, dir));
         page.Add(0, line->GetFooterHTML(browserKind));
     }
+    // A definition without lines is a summary of its own, never a damaged one shown as empty.
+    if (Lines.empty()) page.Add(0, "</table><p>The session's summary has no lines.</p><table>");
     std::string description;
     GetDescription(description);
     description = ReplaceAll(description, "Filters:\t\t", "");

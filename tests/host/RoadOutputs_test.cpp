@@ -244,5 +244,39 @@ TEST(RoadOutputs, ATemplateWithAHugeTitleMakesItsGraphWithTheTitleCut) {
     EXPECT_EQ(log.find(cut), log.rfind(cut)) << "logged once for the file";
 }
 
+// An installation without the report's support folder, or with a file of it missing, writes no
+// report: the command fails naming what is missing.
+TEST(RoadOutputs, AReportWithoutItsSupportFilesFailsNamingWhatIsMissing) {
+    RoadSetting& road = OutputsRoad();
+    const std::string bin = test::BinaryDir() + "/bin";
+    const struct Installation {
+        const char* name;
+        const char* missing;  // of html/, "" the whole folder
+        std::string says;
+    } installations[] = {
+        {"nohtml", "", "The report's support folder " + road.File("nohtml/bin") + "/html/ is missing"},
+        {"nocss", "Properties.css", "The report's support file " + road.File("nocss/bin") + "/html/Properties.css is missing"},
+    };
+    for (const Installation& i : installations) {
+        SCOPED_TRACE(i.name);
+        // The installation: the build's programs and data, its html/ folder as the case has it.
+        const std::string home = road.File(std::string(i.name) + "/bin");
+        fs::create_directories(home);
+        fs::create_directory_symlink(test::BinaryDir() + "/data", road.File(std::string(i.name) + "/data"));
+        for (const auto& e : fs::directory_iterator(bin))
+            if (e.path().filename() != "html") fs::create_symlink(e.path(), home + "/" + e.path().filename().string());
+        if (*i.missing) {
+            fs::create_directory(home + "/html");
+            for (const auto& e : fs::directory_iterator(bin + "/html"))
+                if (e.path().filename() != i.missing) fs::copy_file(e.path(), home + "/html/" + e.path().filename().string());
+        }
+        const std::string report = std::string(i.name) + "-r.html";
+        const RunResult r = Shell("SBA_HOME=" + home + " " + road.Sba("report o " + report), road.dir.str());
+        EXPECT_EQ(r.status, 3) << r.out;
+        EXPECT_TRUE(Says(r.out, i.says)) << r.out;
+        EXPECT_FALSE(fs::exists(road.File(report)));
+    }
+}
+
 }  // namespace
 }  // namespace sba

@@ -110,6 +110,10 @@ TEST(SessionDamage, ACacheThatCannotBeReadIsRebuiltAndGivesTheUndamagedGraphs) {
         {"utf16", [](const std::string& f) { PutBytes(f, AsUtf16(ReadFile(f))); }, true},
         {"link", [&](const std::string& f) { fs::remove(f); fs::create_symlink(elsewhere, f); }, false},
         {"notable", [](const std::string& f) { EditFile(f, "TableCount=[0-9]+", "TableCount=-1"); }, false},
+        {"nodimension", [](const std::string& f) {
+             EditFile(f, "\\[Event_meter_Dim0\\]\nInternalDimName=Event Type\nDimension=Event Type",
+                      "[Event_meter_Dim0]\nInternalDimName=Event Type\nDimension=No such dimension");
+         }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +151,8 @@ TEST(SessionDamage, ASummaryThatCannotBeReadIsNamedByEveryCommandAndLeftAsItWas)
         {"cut", [](const std::string& f) { PutBytes(f, ReadFile(f).substr(0, ReadFile(f).size() / 2)); }},
         {"fieldtype", [](const std::string& f) { EditFile(f, "FieldType=[0-9]+", "FieldType=99"); }},
         {"count", [](const std::string& f) { EditFile(f, "NumberOfLine=[0-9]+", "NumberOfLine=2000000000"); }},
+        {"negative", [](const std::string& f) { EditFile(f, "NumberOfLine=[0-9]+", "NumberOfLine=-1"); }},
+        {"fieldcount", [](const std::string& f) { EditFile(f, "FieldCount=[0-9]+", "FieldCount=-1"); }},
         {"nosql", [](const std::string& f) { EditFile(f, " SQL Definitions\\]", " SQL Definitionz]"); }},
     };
     for (const TFileDamage& c : cases) {
@@ -187,6 +193,22 @@ TEST(SessionDamage, ASummaryThatCannotBeReadIsNamedByEveryCommandAndLeftAsItWas)
                 EXPECT_EQ(after.at(file), before.at(file)) << file;
             }
     }
+}
+
+// A summary saved from a definition without lines is the session's summary, not a damaged one:
+// every command opens the session as it is, and the report's summary page says it has no lines.
+TEST(SessionDamage, ASummaryWithoutLinesIsNoDamageAndItsPageSaysSo) {
+    DamageSetting& s = Damaged();
+    const std::string folder = s.Copy("nolines");
+    ASSERT_EQ(s.Run("session nolines").status, 0);
+    PutBytes(folder + "/nolines.asc", "[SummaryData]\nNumberOfLine=0\n");
+    RunResult r = s.Run("session nolines");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_FALSE(Holds(r.out, "cannot be read")) << r.out;
+    r = s.Run("report nolines nolines-r.html");
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string page = ReadFile(s.File("nolines-r/summary.html"));
+    EXPECT_TRUE(Holds(page, "The session's summary has no lines.")) << page;
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ public:
     virtual void GetGranularity(double& value, int32_t& unit) = 0;
     virtual double GetGranularityValue() = 0;
     virtual void DropResultTable() = 0;
+    // Drops the result tables that this process made for the graph, and no other.
+    virtual void DropMadeResultTables() {}
     virtual void CommitResultTable() = 0;
     virtual void RebindDatabase() = 0;
     virtual void SetResultTable(const std::string& name, bool temporary) = 0;

@@ -62,6 +62,7 @@ public:
     std::string GetResultTableName() const { return driver_->GraphTableName(); }
     void CopyResultTable(const std::string& newName) { driver_->CopyGraphTable(newName); }
     void DropResultTable() { driver_->DropGraphTable(); }
+    void DropMadeResultTable() { driver_->DropGraphTableMadeHere(); }
 
     // Builds the lists (while NeedsLists), sets the percentile mode, drops the former result table
     // unless this is the first run or KeepTable, then runs the query. False when the query failed;

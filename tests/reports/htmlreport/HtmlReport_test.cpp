@@ -238,15 +238,17 @@ TEST_F(HtmlReportTest, RewritingRemovesOnlyTheReportsOwnFilesAndAFolderThatCanno
     EXPECT_EQ(ReadFile(folder + "letter.txt"), "mine");
     EXPECT_TRUE(fs::exists(folder + "Report12.xls.bak"));
 
-    {  // A support file missing from the host's folder is passed over.
+    {  // A support file missing from the host's folder is named, and nothing is written.
         install_.Dir.write("host/html/Properties.css", "body {}");
         test::ScopedEnv home("SBA_HOME", Out("host"));
         TSba_ReportGen report;
         Add(report, View("Graph"));
-        ASSERT_TRUE(report.WriteHtmlReport(Out("partial/Rep.html"), false, "IE"));
-        EXPECT_EQ(ReadFile(Out("partial/Rep/Properties.css")), "body {}");
-        EXPECT_FALSE(fs::exists(Out("partial/Rep/top.html")));
-        EXPECT_TRUE(fs::exists(Out("partial/Rep/contents.html")));
+        ASSERT_FALSE(report.WriteHtmlReport(Out("partial/Rep.html"), false, "IE"));
+        EXPECT_NE(report.ErrorText.find("The report's support file " + Out("host") + "/html/adv_properties.css is missing"),
+                  std::string::npos)
+            << report.ErrorText;
+        EXPECT_FALSE(fs::exists(Out("partial/Rep.html")));
+        EXPECT_FALSE(fs::exists(Out("partial/Rep")));
     }
 
     install_.Dir.write("blocked", "a file where the folder's parent should be");

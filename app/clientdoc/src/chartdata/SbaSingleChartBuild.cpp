@@ -117,6 +117,11 @@ void TSba_SingleChartData::DropResultTable() {
     if (DependentGraph) DependentGraph->DropResultTable();
 }
 
+void TSba_SingleChartData::DropMadeResultTables() {
+    if (Data) Data->DropMadeResultTable();
+    if (DependentGraph) DependentGraph->DropMadeResultTables();
+}
+
 void TSba_SingleChartData::CommitResultTable() {
     Committed = true;
     if (KeptResultTable.empty()) return;

@@ -62,6 +62,7 @@ public:
     int32_t Build() override;
     void DropData() override;
     void DropResultTable() override;
+    void DropMadeResultTables() override;
     void CommitResultTable() override;
     void DropKeptResultTable() override;
     void SetResultTable(const std::string& name, bool temporary) override;

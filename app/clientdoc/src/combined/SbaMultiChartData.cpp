@@ -187,6 +187,9 @@ void TSba_MultiChartData::SetGranularityScale(double seconds) {
 void TSba_MultiChartData::DropResultTable() {
     for (auto& g : BaseGraphs) g->DropResultTable();
 }
+void TSba_MultiChartData::DropMadeResultTables() {
+    for (auto& g : BaseGraphs) g->DropMadeResultTables();
+}
 void TSba_MultiChartData::CommitResultTable() {
     for (auto& g : BaseGraphs) g->CommitResultTable();
 }

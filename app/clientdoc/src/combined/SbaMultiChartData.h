@@ -65,6 +65,7 @@ public:
     void SetGranularityValue(const std::string& dimension, int32_t unit, double value) override;
     void SetGranularityScale(double seconds) override;
     void DropResultTable() override;
+    void DropMadeResultTables() override;
     void CommitResultTable() override;
     void DropKeptResultTable() override;
     void ApplyGlobalFilter() override;

@@ -88,6 +88,8 @@ public:
     // Running sums, rate correction, then the graph table opened and bound.
     bool OpenResult();
     void DropGraphTable();
+    // Drops the graph table only when this process made it (an Execute of its own created it).
+    void DropGraphTableMadeHere();
     void DropCorrelationTable();
     // Fills the graph table from source, when source exists.
     void CopyGraphTable(const std::string& source);
@@ -130,6 +132,8 @@ public:
     double RateUnit = 1;
 
 private:
+    // The key of the graph table in the table of what this process made.
+    std::string MadeTableKey() const;
     // The catalogue's columns of the main fact table and of the joined tables.
     std::vector<TSba_StarColumn> StarColumns(const std::vector<TSba_JoinTable>& joins);
     void OpenAndBind();

@@ -84,6 +84,8 @@ bool TSba_DriverDataModule::Execute() {
         Sleep(5);
         succeeded = thread.Succeeded();
     }
+    // The table did not stand before the statement: this process made it.
+    if (metadata_->TableExists(GraphTableName())) RememberMade(MadeTableKey());
     if (DescFromFID) FillDescribeIds();
     return succeeded && OpenResult();
 }
@@ -122,6 +124,15 @@ void TSba_DriverDataModule::DropGraphTable() {
     if (!IsGraphTableName(GraphTableName()) || !metadata_->TableExists(GraphTableName())) return;
     GraphTable.Close();
     GetConnection()->Execute("DROP TABLE " + QuoteName(GraphTableName()) + ";");
+    ForgetMade(MadeTableKey());
+}
+
+void TSba_DriverDataModule::DropGraphTableMadeHere() {
+    if (MadeHere(MadeTableKey())) DropGraphTable();
+}
+
+std::string TSba_DriverDataModule::MadeTableKey() const {
+    return "table:" + (database_ ? database_->GetDatabaseLocation() : std::string()) + "/" + GraphTableName();
 }
 
 void TSba_DriverDataModule::DropCorrelationTable() {

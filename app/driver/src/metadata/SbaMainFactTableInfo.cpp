@@ -170,6 +170,26 @@ std::unique_ptr<TSba_MainFactTableInfo> TSba_MainFactTableInfo::CreateFromIni(TC
     return t;
 }
 
+std::string TSba_MainFactTableInfo::CacheMismatch() const {
+    // A catalogue that cannot be read makes no claim: the opening's own reads of it tell.
+    if (!metadataModule_ || !metadataModule_->OpenFactTableDimensions(tableName_, false)) return "";
+    std::vector<TCatalogueRow> rows;
+    TAdoDataSet& query = metadataModule_->MetaDataQuery();
+    for (; query.Active() && !query.Eof(); query.Next())
+        rows.push_back({query.Fields(0).AsString(), query.Fields(1).AsString(), "", ""});
+    query.Close();
+    for (int32_t j = 0; j < Count(); ++j) {
+        const TSba_Dimension& d = *dims_[static_cast<size_t>(j)];
+        const bool listed = std::any_of(rows.begin(), rows.end(), [&d](const TCatalogueRow& row) {
+            return SameText(row.FieldName, d.Dimension) && SameText(row.TableName, d.DimensionTableName);
+        });
+        if (!listed)
+            return "[" + DimensionSection(tableName_, j) + "] Dimension=" + d.Dimension + " (table " +
+                   d.DimensionTableName + ") is no dimension of " + tableName_ + " in the database";
+    }
+    return "";
+}
+
 void TSba_MainFactTableInfo::SaveToIni(TCustomIniFile& ini, const std::string& section) {
     ini.WriteString(section, "FactTableName", tableName_);
     ini.WriteInteger(section, "DimensionCount", Count());

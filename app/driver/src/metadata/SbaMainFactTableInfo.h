@@ -38,6 +38,9 @@ public:
     // and so does an unknown DimensionType (EIniFileException).
     static std::unique_ptr<TSba_MainFactTableInfo> CreateFromIni(TCustomIniFile& ini, const std::string& section,
                                                                  TSba_MetadataDataModule* metadataModule);
+    // "" when the database's catalogue lists every dimension read from the cache (by name and
+    // table), else the first one it does not list, as "[<section>] Dimension=<name> ...".
+    std::string CacheMismatch() const;
     ~TSba_MainFactTableInfo();
     TSba_MainFactTableInfo(const TSba_MainFactTableInfo&) = delete;
     TSba_MainFactTableInfo& operator=(const TSba_MainFactTableInfo&) = delete;

@@ -184,8 +184,8 @@ std::string TSba_MetadataDataModule::BuildFactTableDimensionsSql(const std::stri
            "where ([Join Table Name] = " + table + ") or ([Table Name] = " + table + ")) " + "ORDER BY [Table Name];";
 }
 
-void TSba_MetadataDataModule::OpenFactTableDimensions(const std::string& mainFactTable) {
-    OpenStatement(BuildFactTableDimensionsSql(mainFactTable));
+bool TSba_MetadataDataModule::OpenFactTableDimensions(const std::string& mainFactTable, bool showError) {
+    return OpenStatement(BuildFactTableDimensionsSql(mainFactTable), showError);
 }
 
 bool TSba_MetadataDataModule::GetElapsedTimeColumn(std::string& table, std::string& field) {

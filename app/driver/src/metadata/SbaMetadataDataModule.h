@@ -60,7 +60,8 @@ public:
 
     // ---- Catalogue questions (MetaDataQuery stays on the rows)
     void OpenMainFactTables();
-    void OpenFactTableDimensions(const std::string& mainFactTable);
+    // False when the catalogue cannot be read (the SQL error shown unless ShowError is false).
+    bool OpenFactTableDimensions(const std::string& mainFactTable, bool showError = true);
     static std::string BuildFactTableDimensionsSql(const std::string& mainFactTable);
     // The first row of the elapsed-time column of Event_meter; false when there is none.
     bool GetElapsedTimeColumn(std::string& table, std::string& field);

@@ -161,6 +161,9 @@ bool TSba_MetadataInfo::ReadCache(TCustomIniFile& ini, std::string& why, bool& l
             if (ini.ReadString(section, "FactTableName", "").empty())
                 throw EIniFileException("[" + section + "] names no fact table");
             factTables_.push_back(TSba_MainFactTableInfo::CreateFromIni(ini, section, metadataModule_.get()));
+            // A cache that does not match its database is as damaged as one that cannot be read.
+            if (const std::string mismatch = factTables_.back()->CacheMismatch(); !mismatch.empty())
+                throw EIniFileException(mismatch);
         }
         return true;
     } catch (const std::exception& e) {
