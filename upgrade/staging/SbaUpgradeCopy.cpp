@@ -407,9 +407,10 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
 
 bool TSba_UpgradeCopy::MakeStagingFolder() {
     // The folder takes its name with its note in it and the upgrade recorded: a kill before leaves a
-    // hidden folder that no opening acts on, never a staging folder without its note.
+    // folder of another name ("<name>.upgrade.<id>") that no opening acts on, never a staging folder
+    // without its note.
     const std::string copyDir = ExcludeTrailingPathDelimiter(copyFolder_);
-    const std::string made = folder_ + "." + ExtractFileName(copyDir) + "." + note_.Id;
+    const std::string made = copyDir + "." + note_.Id;
     if (!CreateDir(made)) {
         Error = "Cannot create " + made + ": " + SysErrorMessage(errno);
         return false;
