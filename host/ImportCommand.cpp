@@ -259,7 +259,12 @@ void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_Imp
     }
     std::error_code noFile;
     if (fs::exists(sessionFile, noFile) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
-    for (const std::string& path : SessionCompanions(sessionFile)) {
+    std::vector<std::string> made = SessionCompanions(sessionFile);
+    // A database file killed before it took its name lies under the name its identity gives it.
+    if (config.DBType != 2 && IsIdentity(marker.DataBaseId))
+        for (const char* end : {"", "-wal", "-shm", "-journal"})
+            made.push_back(TSba_ResultMgr::SessionStem(sessionFile) + marker.DataBaseId + ".mdb" + end);
+    for (const std::string& path : made) {
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !DeleteTree(path))
             throw EInOutError("cannot remove " + path);

@@ -29,7 +29,6 @@
 #include "Scramble.h"
 #include "SqlitePlannerStatistics.h"
 #include "SettingsLog.h"
-#include "SqliteSession.h"
 #include "SysUtils.h"
 #include "UIProgress.h"
 
@@ -183,7 +182,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                     marker.ResultID = 0;
                     marker.Write(SessionFile);
                 }
-                if (!database_->CreateDatabase()) createError = database_->LastError();
+                if (!database_->CreateDatabase(fileDatabaseId)) createError = database_->LastError();
                 if (cancelled()) throw ESba_ResultError(abortedText);
                 notesCopied = CopyNotesFiles(resultPath);
             }
@@ -204,11 +203,6 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                 DataBaseSaves = 0;
                 SetServerDatabaseOwner(database_->Connection(), DBConfig.DataBaseName,
                                        {DataBaseId, DataBaseSaves, AbsoluteSessionFile()});
-            }
-            if (!fileDatabaseId.empty()) {
-                database_->Connection().Execute(DatabaseIdentitySql(fileDatabaseId));
-                // Into the file itself, where a reader of the file as it stands finds it.
-                database_->Connection().ExecuteQuery("PRAGMA wal_checkpoint(TRUNCATE)");
             }
             // The rows of an import killed before its session file was saved go before they can be doubled.
             if (!first) {

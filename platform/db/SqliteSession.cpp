@@ -581,6 +581,22 @@ std::string DatabaseIdentitySql(const std::string& id) {
     return std::string("CREATE VIEW ") + DatabaseIdentityView + " AS SELECT '" + id + "' AS Id";
 }
 
+void GiveSqliteDatabaseIdentity(const std::string& path, const std::string& id) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, DatabaseIdentitySql(id).c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        try {
+            RaiseSqliteError(db, rc, "Cannot give '" + path + "' its identity");
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+    }
+    if (sqlite3_close(db) != SQLITE_OK) RaiseSqliteError(nullptr, SQLITE_ERROR, "Cannot close '" + path + "'");
+}
+
 std::string SqliteDatabaseIdentity(const std::string& path) {
     sqlite3* db = nullptr;
     std::string id;
