@@ -232,7 +232,8 @@ TEST(SessionOwnership, AnImportWhoseLockFileWasRemovedKeepsItsRowsAndSavesNothin
     ASSERT_TRUE(AwaitFile(folder + "/live.imp"));
     ASSERT_EQ(::kill(run.Pid(), SIGSTOP), 0);
     fs::remove(folder + "/live.lck");
-    const RunResult opened = s.Run("session live");
+    // Bounded: the stopped import may hold a lock the opening waits for.
+    const RunResult opened = Shell("timeout 60 " + s.Sba("session live"), s.dir.str());
     ::kill(run.Pid(), SIGCONT);
     EXPECT_EQ(opened.status, 0) << opened.out;
     EXPECT_FALSE(Holds(opened.out, "were removed")) << opened.out;
@@ -257,7 +258,7 @@ TEST(SessionOwnership, CommandsOfTwoPidNamespacesNeverShareALock) {
     if (Shell("unshare -rpf --mount-proc true", s.dir.str()).status != 0)
         GTEST_SKIP() << "no PID namespace here: the case needs unshare -rpf --mount-proc";
     const std::string folder = s.CopyBase("spaces");
-    const std::string inSpace = "unshare -rpf --mount-proc " + test::BinaryDir() + "/bin/sba ";
+    const std::string inSpace = "timeout 60 unshare -rpf --mount-proc " + test::BinaryDir() + "/bin/sba ";
     TBackgroundRun run({"/usr/bin/unshare", "-rpf", "--mount-proc", test::BinaryDir() + "/bin/sba", "import", "big",
                         "--session", "spaces"},
                        s.dir.str(), s.File("spaces.out"));
