@@ -22,6 +22,7 @@
 #include "FileUtils.h"
 #include "FoundationInit.h"
 #include "ImportOutcome.h"
+#include "Identity.h"
 #include "IniFiles.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
@@ -30,10 +31,12 @@
 #include "SbaNewSessionConfig.h"
 #include "SbaResultMgr.h"
 #include "SbaServerDatabase.h"
+#include "SbaSessionFile.h"
 #include "SbaSessionLock.h"
 #include "SessionClient.h"
 #include "SessionRowCounts.h"
 #include "SettingsLog.h"
+#include "SqliteSession.h"
 #include "WideString.h"
 #include "SbaSettings.h"
 #include "SbaSummaryData.h"
@@ -232,6 +235,10 @@ void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_Imp
     config.CurrServer = marker.CurrServer;
     config.DataBaseName = marker.DataBaseName;
     config.DBPath = TSba_ResultMgr::SessionStem(sessionFile) + "mdb";
+    std::error_code ec;
+    if (TSba_ImportMarker::HeldByAnother(sessionFile))
+        throw Exception("an import into it is at work in another command (it holds " +
+                        TSba_ImportMarker::FileName(sessionFile) + "); nothing was removed");
     if (config.DBType == 2 && !config.DataBaseName.empty()) {
         TSba_DatabaseDataModule db(config);
         db.SetHideSqlErrors(true);
@@ -241,10 +248,23 @@ void RemoveInterruptedFirstImport(const std::string& sessionFile, const TSba_Imp
             throw Exception("the database the import marker " + TSba_ImportMarker::FileName(sessionFile) +
                             " names was not dropped: " + refusal + "; nothing was removed");
         db.DropDatabase("");
+    } else if (fs::symlink_status(config.DBPath, ec).type() != fs::file_type::not_found) {
+        // A database file goes only when it carries the identity the marker recorded for it.
+        const std::string held = SqliteDatabaseIdentity(config.DBPath);
+        if (!IsIdentity(marker.DataBaseId) || !SameIdentity(held, marker.DataBaseId))
+            throw Exception("the database " + config.DBPath + " is not the one the import marker " +
+                            TSba_ImportMarker::FileName(sessionFile) + " records (" +
+                            (held.empty() ? "it carries no identity" : "it carries another identity") +
+                            "); nothing was removed");
     }
     std::error_code noFile;
     if (fs::exists(sessionFile, noFile) && !DeleteFile(sessionFile)) throw EInOutError("cannot remove " + sessionFile);
-    for (const std::string& path : SessionCompanions(sessionFile)) {
+    std::vector<std::string> made = SessionCompanions(sessionFile);
+    // A database file killed before it took its name lies under the name its identity gives it.
+    if (config.DBType != 2 && IsIdentity(marker.DataBaseId))
+        for (const char* end : {"", "-wal", "-shm", "-journal"})
+            made.push_back(TSba_ResultMgr::SessionStem(sessionFile) + marker.DataBaseId + ".mdb" + end);
+    for (const std::string& path : made) {
         std::error_code ec;
         if (fs::symlink_status(path, ec).type() != fs::file_type::not_found && !DeleteTree(path))
             throw EInOutError("cannot remove " + path);
@@ -579,9 +599,13 @@ private:
             return Stop(ExitBadInput, "no session file " + paths_.SessionFile);
         // A first import killed after its session file was written leaves the file without results
         // beside its marker: that session is new again.
-        const bool killedFirst = TSba_ImportMarker::Read(paths_.SessionFile, firstMarker_) && firstMarker_.NewSession;
-        if (existing_ && killedFirst && TMemIniFile(paths_.SessionFile).ReadInteger(Workspace, "NumResults", 0) == 0)
-            existing_ = false;
+        // A file that lists a result is no such file, whatever its count says.
+        bool killedFirst = TSba_ImportMarker::Read(paths_.SessionFile, firstMarker_) && firstMarker_.NewSession;
+        if (existing_ && killedFirst) {
+            const TMemIniFile ini(paths_.SessionFile);
+            killedFirst = ini.ReadInteger(Workspace, "NumResults", 0) == 0 && NumberedSections(ini, "Result") == 0;
+            existing_ = !killedFirst;
+        }
         madeFolder_.Keep = existing_;
         mgr_.emplace(true);
         mgr_->SessionFile = paths_.SessionFile;
@@ -738,6 +762,14 @@ private:
 
     bool SaveSession() {
         std::string answer;
+        // A lock file removed or replaced meanwhile lets another command hold the session too: the
+        // import is not saved over what that one may have done.
+        if (!lock_.StillHeld()) {
+            std::string text = "the session's lock file " + TSba_SessionLock::FileName(paths_.SessionFile) +
+                               " was removed or replaced while the import ran: the session file was not saved";
+            if (existing_) text += "; the rows of the new result go with the next import into the session";
+            return Stop(ExitFailed, text + DiscardNewSession());
+        }
         if (!client_.SaveSession(paths_.SessionFolder.string(), answer) || !answer.empty()) {
             std::string text =
                 "the session file " + paths_.SessionFile + " was not written: " + (answer.empty() ? client_.Error : answer);

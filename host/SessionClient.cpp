@@ -84,8 +84,11 @@ std::string SessionFileIn(const std::string& folder) {
 
 int TSessionClient::LockSession(const std::string& folder) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec)) return 0;  // no session: the opening says so
     const std::string sessionFile = SessionFileIn(folder);
+    // No session: the opening says so, and nothing is made in the folder.
+    if (!std::filesystem::is_directory(folder, ec) || std::filesystem::symlink_status(sessionFile, ec).type() ==
+                                                          std::filesystem::file_type::not_found)
+        return 0;
     try {
         if (Lock.TryLock(sessionFile)) return 0;
     } catch (const std::exception& e) {

@@ -159,8 +159,9 @@ std::string TSba_KestrelCOMInterface::DoOpenSession(const std::string& path) {
     const std::string folder = SessionFolderOf(path);
     const std::string sessionFile = folder + "/" + SessionNameOf(folder) + ".sba";
     openNotices_.clear();
-    if (!RecoverInterruptedUpgrade(sessionFile)) return "The session " + sessionFile + " is in use by another command";
+    // Nothing of the folder is touched before it is known to hold a session.
     if (!FileExists(sessionFile)) return "No sba file";
+    if (!RecoverInterruptedUpgrade(sessionFile)) return "The session " + sessionFile + " is in use by another command";
     // A damaged file is never taken for an older session: nothing is read further or changed.
     if (const std::string damage = SessionFileDamage(sessionFile); !damage.empty()) {
         WriteLogLine("TSba_KestrelCOMInterface.OpenSession - " + damage, 3);

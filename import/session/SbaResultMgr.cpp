@@ -10,6 +10,7 @@
 #include "AdoDataSet.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
+#include "Identity.h"
 #include "IniFiles.h"
 #include "Profile.h"
 #include "SbaDataBuilder.h"
@@ -127,7 +128,10 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
     marker.DataBaseName = DBConfig.DataBaseName;
     // A new server database's identity is chosen before the marker names the database.
     if (first && DBConfig.DBType == 2) DataBaseId = NewServerDatabaseId();
-    marker.DataBaseId = first && DBConfig.DBType == 2 ? DataBaseId : std::string();
+    // A new database file's identity likewise: the clean-up of an interrupted first import removes
+    // only the file that carries it.
+    const std::string fileDatabaseId = first && DBConfig.DBType != 2 ? NewIdentity() : std::string();
+    marker.DataBaseId = first && DBConfig.DBType == 2 ? DataBaseId : fileDatabaseId;
     const std::string abortedText = "Analysis of result directory " + resultPath + " aborted by user";
     // One import at a time into a saved session; an import that does not end with a result lets go.
     class TLockUntilImported {
@@ -178,7 +182,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                     marker.ResultID = 0;
                     marker.Write(SessionFile);
                 }
-                if (!database_->CreateDatabase()) createError = database_->LastError();
+                if (!database_->CreateDatabase(fileDatabaseId)) createError = database_->LastError();
                 if (cancelled()) throw ESba_ResultError(abortedText);
                 notesCopied = CopyNotesFiles(resultPath);
             }
@@ -344,6 +348,10 @@ int32_t TSba_ResultMgr::NextResultID() {
 std::string TSba_ResultMgr::RecoverInterruptedImport(bool readOnly) {
     TSba_ImportMarker marker;
     if (SessionFile.empty() || !TSba_ImportMarker::Exists(SessionFile)) return "";
+    // An import at work holds its marker: its rows are its own, whoever holds the session's lock.
+    if (TSba_ImportMarker::HeldByAnother(SessionFile))
+        throw ESba_ResultError("An import into " + SessionFile + " is at work in another command (it holds " +
+                               TSba_ImportMarker::FileName(SessionFile) + ")");
     const auto removeMarker = [&] {
         if (!readOnly) TSba_ImportMarker::Remove(SessionFile);
     };
@@ -393,6 +401,8 @@ std::string TSba_ResultMgr::TakeBackInterruptedImport() {
     } catch (const std::exception& e) {
         return std::string("The interrupted import of the session was not taken back: ") + e.what();
     }
+    if (TSba_ImportMarker::HeldByAnother(SessionFile))
+        return "An import into " + SessionFile + " is at work in another command: its rows were left in place";
     return RecoverInterruptedImport(lock.ReadOnly());
 }
 

@@ -577,4 +577,39 @@ void CreateSqliteDatabaseFile(const std::string& path) {
     sqlite3_close(db);
 }
 
+std::string DatabaseIdentitySql(const std::string& id) {
+    return std::string("CREATE VIEW ") + DatabaseIdentityView + " AS SELECT '" + id + "' AS Id";
+}
+
+void GiveSqliteDatabaseIdentity(const std::string& path, const std::string& id) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, DatabaseIdentitySql(id).c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        try {
+            RaiseSqliteError(db, rc, "Cannot give '" + path + "' its identity");
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+    }
+    if (sqlite3_close(db) != SQLITE_OK) RaiseSqliteError(nullptr, SQLITE_ERROR, "Cannot close '" + path + "'");
+}
+
+std::string SqliteDatabaseIdentity(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string id;
+    if (sqlite3_open_v2(ImmutableUri(path).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = std::string("SELECT Id FROM ") + DatabaseIdentityView;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            if (const unsigned char* text = sqlite3_column_text(stmt, 0)) id = reinterpret_cast<const char*>(text);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return id;
+}
+
 }  // namespace sba

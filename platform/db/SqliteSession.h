@@ -70,4 +70,16 @@ private:
 // Registers the Jet functions on a connection: int, SGN, sqr, Std, LOG, Round.
 void RegisterJetFunctions(sqlite3* db);
 
+// The identity a database file carries from the moment the engine made it: a view of that name
+// holding it (no table, so that no table list or row count shows it).
+inline constexpr const char* DatabaseIdentityView = "SbaDatabaseIdentity";
+// The statement that gives a new database file the identity Id (an identity: hexadecimal digits).
+std::string DatabaseIdentitySql(const std::string& id);
+// Gives the database file Path, which nobody else uses yet, the identity Id, written into the file
+// itself (no write-ahead file left beside it); EDatabaseError when it cannot.
+void GiveSqliteDatabaseIdentity(const std::string& path, const std::string& id);
+// The identity the database file Path carries, read as the file stands (nothing written or made
+// beside it); "" for a file that holds none or cannot be read as a database.
+std::string SqliteDatabaseIdentity(const std::string& path);
+
 }  // namespace sba

@@ -132,6 +132,7 @@ public:
         return status_;
     }
     std::string Output() const { return ReadFile(outFile_); }
+    pid_t Pid() const { return pid_; }
     // The peak resident memory of the ended run, in kilobytes.
     long MaxRssKb() const { return usage_.ru_maxrss; }
 

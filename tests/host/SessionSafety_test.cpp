@@ -215,7 +215,7 @@ TEST(SessionSafety, AKilledUpgradeLeavesTheOriginalOrTheUpgradedSession) {
         EXPECT_TRUE(Holds(ReadFile(sessionFile), "VerNo=7"));
         EXPECT_FALSE(fs::exists(folder + "/" + name + ".upgrade"));
     }
-    // A link in place of the copy's folder is removed, and nothing is read or moved through it.
+    // A link in place of the copy's folder is left alone and named, and nothing is read or moved through it.
     const std::string elsewhere = s.File("elsewhere");
     fs::create_directories(elsewhere);
     std::ofstream(elsewhere + "/swap.lst") << "R kill0.sba\n";
@@ -226,7 +226,8 @@ TEST(SessionSafety, AKilledUpgradeLeavesTheOriginalOrTheUpgradedSession) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(ReadFile(s.File("kill0/kill0.sba")), original);
     EXPECT_TRUE(fs::exists(elsewhere + "/kill0.sba"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(s.File("kill0/kill0.upgrade"))));
+    EXPECT_TRUE(fs::is_symlink(s.File("kill0/kill0.upgrade")));
+    EXPECT_TRUE(Holds(r.out, "kill0.upgrade was left alone: it is no folder")) << r.out;
 }
 
 // Another command holding the session (a lock of another process): a saving command is refused at

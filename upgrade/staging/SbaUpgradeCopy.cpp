@@ -1,5 +1,7 @@
 #include "SbaUpgradeCopy.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 
 #include "FileSystem.h"
 #include "FileUtils.h"
+#include "Identity.h"
 #include "IniFiles.h"
 #include "OutputFile.h"
 #include "PathNames.h"
@@ -21,6 +24,7 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaResultMgr.h"
 #include "SbaServerDatabase.h"
+#include "SbaSessionFile.h"
 #include "SbaSessionLock.h"
 #include "SettingsLog.h"
 #include "StringList.h"
@@ -38,7 +42,7 @@ constexpr const char* DropLine = "X ";        // X <database>: the server databa
 constexpr int64_t MaxSwapListBytes = int64_t{1} << 20;
 
 // The tests of the upgrade's safety against a kill name the moment at which the process kills itself
-// ("copied", "committing", "listed", "swapping", "swapped").
+// ("staging", "copied", "committing", "listed", "swapping", "swapped").
 void KillPoint(const char* moment) {
     static const char* const at = std::getenv("SBA_UPGRADE_KILL_AT");
     if (at && std::strcmp(at, moment) == 0) std::raise(SIGKILL);
@@ -81,7 +85,14 @@ bool SameBytes(const std::string& a, const std::string& b) {
     return p == q;
 }
 
-std::string RandomId() { return NewServerDatabaseId(); }
+// Whether the session file is of an older version and keeps its database on a server.
+bool IsOlderServerSession(const std::string& sessionFile) {
+    std::string text;
+    if (!ReadRegularFile(sessionFile, text, MaxSwapListBytes * 64, false)) return false;
+    TMemIniFile ini;
+    ini.SetText(text);
+    return ini.ReadInteger("Workspace", "DBType", 1) == 2 && ini.ReadInteger("Workspace", "VerNo", 0) < CurrentSessionVersion;
+}
 
 DBConfigRec ServerConfigOf(const TUpgradeNote& note, const std::string& database) {
     DBConfigRec c;
@@ -233,11 +244,9 @@ std::vector<std::string> TSba_UpgradeCopy::RecoverInterrupted(const std::string&
     if (::lstat(staging.c_str(), &st) != 0) return {};
     std::vector<std::string> notices;
     if (!S_ISDIR(st.st_mode)) {
-        // Not a copy of ours (a link, a file): it goes, and nothing is read through it.
-        if (::unlink(staging.c_str()) != 0)
-            throw EInOutError("Cannot remove " + staging + ": " + SysErrorMessage(errno));
-        notices.push_back("The entry " + staging + " in place of an upgrade's copy was removed: it is no folder, "
-                          "and nothing was read through it");
+        // Not a copy of ours (a link, a file of the user): left as it is, nothing read through it.
+        notices.push_back("The entry " + staging + " was left alone: it is no folder, so it is no copy that an "
+                          "upgrade of this session made, and nothing was read through it");
         LogAll(notices);
         return notices;
     }
@@ -261,13 +270,18 @@ std::vector<std::string> TSba_UpgradeCopy::RecoverInterrupted(const std::string&
         notices.push_back("The upgrade of " + sessionFile +
                           " was interrupted while it swapped its files in: the swap was finished");
     } else {
-        if (note.Server) {
+        // Only an older session of the server kind can have a copy on the server to drop.
+        if (note.Server && !IsOlderServerSession(sessionFile)) {
+            notices.push_back("The server database " + note.Copy + " that the note of " + staging +
+                              " names was left: " + sessionFile + " is no older session of the server kind");
+        } else if (note.Server) {
             const std::string left = DropRecordedDatabase(note, note.Copy, "", note.CopyId);
             if (!left.empty()) notices.push_back(left);
         }
         notices.push_back("The copy of an interrupted upgrade of " + sessionFile + " was removed");
     }
     if (!DeleteTree(staging)) throw EInOutError("Cannot remove " + copyFolder + ": " + SysErrorMessage(errno));
+    ForgetUpgrade(note.Id);
     LogAll(notices);
     return notices;
 }
@@ -277,19 +291,14 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
     const std::string copyDir = ExcludeTrailingPathDelimiter(copyFolder_);
     struct stat st {};
     if (::lstat(copyDir.c_str(), &st) == 0) {
-        Error = "The folder " + copyDir + " stands in the place of the upgrade's copy and is no copy of ours: move it "
-                "out of the session folder to upgrade the session";
+        Error = std::string(S_ISDIR(st.st_mode) ? "The folder " : "The entry ") + copyDir +
+                " stands in the place of the upgrade's copy and is no copy of ours: move it out of the session folder "
+                "to upgrade the session";
         return false;
     }
-    if (!CreateDir(copyDir)) {
-        Error = "Cannot create " + copyDir + ": " + SysErrorMessage(errno);
-        return false;
-    }
-    begun_ = true;
-    note_.Id = RandomId();
+    note_.Id = NewIdentity();
     note_.SessionName = ExtractFileName(sessionFile_);
     note_.Folder = FolderIdentity(folder_);
-    note_.Staging = FolderIdentity(copyDir);
     const std::string stem = ExtractFileName(TSba_ResultMgr::SessionStem(sessionFile_));
     std::vector<std::string> names;
     for (const std::string& name : SessionFileNames(folder_, sessionFile_)) {
@@ -347,15 +356,9 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
         note_.WinIntSec = config.WinIntSec;
         note_.Original = config.DataBaseName;
         note_.Copy = copyConfig_.DataBaseName;
-        note_.CopyId = RandomId();
+        note_.CopyId = NewIdentity();
     }
-    try {
-        note_.Write(copyDir);
-    } catch (const std::exception& e) {
-        Error = e.what();
-        Discard();
-        return false;
-    }
+    if (!MakeStagingFolder()) return false;
     for (const std::string& name : names) {
         if (!CopyFile(folder_ + name, copyFolder_ + name, true)) {
             Error = "Cannot copy " + folder_ + name + " to " + copyFolder_ + name + ": " + SysErrorMessage(errno);
@@ -402,6 +405,36 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
     return true;
 }
 
+bool TSba_UpgradeCopy::MakeStagingFolder() {
+    // The folder takes its name with its note in it and the upgrade recorded: a kill before leaves a
+    // folder of another name ("<name>.upgrade.<id>") that no opening acts on, never a staging folder
+    // without its note.
+    const std::string copyDir = ExcludeTrailingPathDelimiter(copyFolder_);
+    const std::string made = copyDir + "." + note_.Id;
+    if (!CreateDir(made)) {
+        Error = "Cannot create " + made + ": " + SysErrorMessage(errno);
+        return false;
+    }
+    note_.Staging = FolderIdentity(made);
+    KillPoint("staging");
+    try {
+        note_.Write(made);
+        RecordUpgrade(note_.Id, sessionFile_);
+    } catch (const std::exception& e) {
+        Error = e.what();
+        DeleteTree(made);
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, copyDir.c_str(), RENAME_NOREPLACE) != 0) {
+        Error = "Cannot rename " + made + " to " + copyDir + ": " + SysErrorMessage(errno);
+        ForgetUpgrade(note_.Id);
+        DeleteTree(made);
+        return false;
+    }
+    begun_ = true;
+    return true;
+}
+
 bool TSba_UpgradeCopy::KeepOriginal(const std::string& name) {
     if (!IsListableName(name) || !IsPlainEntry(folder_ + name)) return true;
     if (CopyFile(folder_ + name, copyFolder_ + name, false)) return true;
@@ -444,6 +477,8 @@ bool TSba_UpgradeCopy::Commit() {
     if (!DeleteTree(ExcludeTrailingPathDelimiter(copyFolder_)))
         WriteLogLine("TSba_UpgradeCopy.Commit - " + copyFolder_ + " was not removed; the next opening removes it",
                      llWarning);
+    else
+        ForgetUpgrade(note_.Id);
     return true;
 }
 
@@ -457,6 +492,8 @@ void TSba_UpgradeCopy::Discard() {
     if (!DeleteTree(ExcludeTrailingPathDelimiter(copyFolder_)))
         WriteLogLine("TSba_UpgradeCopy.Discard - " + copyFolder_ + " was not removed; the next opening removes it",
                      llWarning);
+    else
+        ForgetUpgrade(note_.Id);
     begun_ = false;
 }
 

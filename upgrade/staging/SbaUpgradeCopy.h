@@ -60,6 +60,9 @@ public:
     std::vector<std::string> Notices;
 
 private:
+    // Makes the staging folder with its note under another name and renames it into place.
+    bool MakeStagingFolder();
+
     std::string sessionFile_;
     std::string folder_;  // the session folder, with a separator
     std::string copyFolder_;

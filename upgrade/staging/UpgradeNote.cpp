@@ -4,10 +4,15 @@
 
 #include <cerrno>
 
+#include <filesystem>
+
 #include "FileUtils.h"
+#include "Identity.h"
 #include "IniFiles.h"
 #include "OutputFile.h"
 #include "RegularFile.h"
+#include "Registry.h"
+#include "SbaSettings.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -23,7 +28,43 @@ std::string Number(uint64_t n) { return std::to_string(n); }
 
 std::string NodeOf(const struct stat& st) { return Number(st.st_dev) + ":" + Number(st.st_ino); }
 
+const std::string UpgradesKey = std::string(SbaRegKey) + "\\Upgrades";
+
+std::string AbsoluteName(const std::string& file) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(file, ec);
+    return ec ? file : path.lexically_normal().string();
+}
+
 }  // namespace
+
+void RecordUpgrade(const std::string& id, const std::string& sessionFile) {
+    TRegistry reg(HKEY_CURRENT_USER);
+    if (!reg.OpenKey(UpgradesKey, true))
+        throw ERegistryException("Cannot record the upgrade in " + RegistryFileName());
+    reg.WriteString(id, AbsoluteName(sessionFile));
+}
+
+bool UpgradeRecorded(const std::string& id, const std::string& sessionFile) {
+    if (!IsIdentity(id)) return false;
+    try {
+        TRegistry reg(HKEY_CURRENT_USER);
+        return reg.OpenKeyReadOnly(UpgradesKey) && reg.ValueExists(id) &&
+               reg.ReadString(id) == AbsoluteName(sessionFile);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void ForgetUpgrade(const std::string& id) {
+    if (!IsIdentity(id)) return;
+    try {
+        TRegistry reg(HKEY_CURRENT_USER);
+        if (reg.OpenKey(UpgradesKey, false)) reg.DeleteValue(id);
+    } catch (const std::exception&) {
+        // A record left names a folder that no longer holds its note: it proves nothing.
+    }
+}
 
 std::string FileIdentity(const std::string& path) {
     struct stat st {};
@@ -77,6 +118,7 @@ std::string TUpgradeNote::Read(const std::string& stagingFolder, const std::stri
     // Identities of this file system: a copied or planted folder is another folder.
     if (Folder != FolderIdentity(ExtractFilePath(sessionFile)) || Staging != FolderIdentity(stagingFolder))
         return "its note was written in another folder";
+    if (!UpgradeRecorded(Id, sessionFile)) return "its note names no upgrade of this session under way";
     TStringList keys;
     ini.ReadSection(OriginalsSection, keys);
     for (int32_t i = 0; i < keys.Count(); ++i) {

@@ -3,9 +3,9 @@
 // makes anything: an id of its own, the session folder and the staging folder by their identities
 // in the file system, every original it may replace or delete as it found it, and on a server the
 // database it starts from and the copy it makes, each by name and identity. A staging folder that
-// arrives with a session folder (copied, unpacked, planted) lies in other folders than its note
-// names: only a note that matches the folders it lies in proves that an upgrade of this session
-// wrote the folder.
+// arrives with a session folder (copied, unpacked, restored, planted) is no proof: only a note whose
+// id this user's engine recorded for this session file when the upgrade began (and that matches the
+// folders it lies in) proves that an upgrade of this session wrote the folder.
 #include <map>
 #include <string>
 
@@ -16,6 +16,14 @@ namespace sba {
 std::string FileIdentity(const std::string& path);
 // "<dev>:<ino>" of a folder (not followed through a link), "" for anything else.
 std::string FolderIdentity(const std::string& path);
+
+// The upgrades under way that this user's engine began, each by the random id of its note and the
+// session file it upgrades, kept in the user's own store (the registry) outside the session folder:
+// a staging folder copied, restored from a backup or planted carries a note, never the record.
+// RecordUpgrade raises ERegistryException when the store cannot be written.
+void RecordUpgrade(const std::string& id, const std::string& sessionFile);
+bool UpgradeRecorded(const std::string& id, const std::string& sessionFile);
+void ForgetUpgrade(const std::string& id);
 
 struct TUpgradeNote {
     static constexpr const char* FileName = "upgrade.ini";
@@ -37,7 +45,7 @@ struct TUpgradeNote {
     // Writes the note whole into StagingFolder; EOutputError naming the file and the reason.
     void Write(const std::string& stagingFolder) const;
     // Reads the note of StagingFolder: "" when it proves that an upgrade of the session file
-    // SessionFile wrote that folder, else why it does not.
+    // SessionFile wrote that folder (its id recorded for that file), else why it does not.
     std::string Read(const std::string& stagingFolder, const std::string& sessionFile);
 };
 

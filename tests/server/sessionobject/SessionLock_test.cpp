@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "IniFiles.h"
@@ -87,7 +88,9 @@ TEST(SessionLock, AnImportIntoASavedSessionHoldsItsLockUntilTheSessionIsSaved) {
         EXPECT_FALSE(other.Held());
     }
     ASSERT_EQ(CallText(*s, &TSba_KestrelCOMInterface::SaveSession, folder), "");
-    EXPECT_FALSE(FileExists(lockFile));
+    // The lock file the other process made stays as it was: this process did not make it.
+    EXPECT_TRUE(FileExists(lockFile));
+    EXPECT_EQ(std::filesystem::file_size(lockFile), 0u);
     EXPECT_FALSE(TSba_ImportMarker::Exists(sessionFile));
     EXPECT_EQ(TMemIniFile(sessionFile).ReadInteger("Workspace", "NumResults", -1), 2);
 }

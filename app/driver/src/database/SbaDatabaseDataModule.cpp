@@ -1,5 +1,10 @@
 #include "SbaDatabaseDataModule.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <mutex>
 
@@ -10,12 +15,14 @@
 #include "IniFiles.h"
 #include "JetText.h"
 #include "Registry.h"
+#include "FileSystem.h"
 #include "FileUtils.h"
 #include "CopyFilesThread.h"
 #include "SbaOS.h"
 #include "SbaServerDatabase.h"
 #include "SbaSettings.h"
 #include "SilentMessages.h"
+#include "SqliteSession.h"
 #include "WiseQuery.h"
 #include "SysUtils.h"
 
@@ -271,7 +278,7 @@ bool TSba_DatabaseDataModule::AttachDatabase(const std::string& name, const std:
     return true;
 }
 
-bool TSba_DatabaseDataModule::CreateDatabase() {
+bool TSba_DatabaseDataModule::CreateDatabase(const std::string& identity) {
     std::string prefix = GetDataPath() + (dbType_ == 1 ? "loader2." : "loader.");
     if (dbType_ == 2) {
         if (!IsPlainDbName(dataBaseName_)) {
@@ -280,7 +287,25 @@ bool TSba_DatabaseDataModule::CreateDatabase() {
         }
         databaseFile_ = storageLoc_ + dataBaseName_ + ".mdf";
     }
-    return CopyDatabaseFiles(prefix, databaseFile_);
+    if (dbType_ == 2 || identity.empty()) return CopyDatabaseFiles(prefix, databaseFile_);
+    const std::string target = ChangeFileExt(databaseFile_, ".mdb");
+    const std::string made = ChangeFileExt(target, "." + identity + ".mdb");
+    if (!CopyDatabaseFiles(prefix, made)) return false;
+    try {
+        GiveSqliteDatabaseIdentity(made, identity);
+    } catch (const std::exception& e) {
+        RemoveCompanions(made);
+        ::unlink(made.c_str());
+        ShowError(e.what());
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        const std::string error = "Cannot rename " + made + " to " + target + ": " + SysErrorMessage(errno);
+        ::unlink(made.c_str());
+        ShowError(error);
+        return false;
+    }
+    return true;
 }
 
 bool TSba_DatabaseDataModule::CopyDatabaseFiles(const std::string& sourcePrefix, const std::string& targetPath) {

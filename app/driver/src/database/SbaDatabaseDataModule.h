@@ -42,7 +42,9 @@ public:
     std::string GetServerConnectionString() const;
     bool OpenServerConnection(bool recreate);
     bool AttachDatabase(const std::string& name, const std::string& filePrefix);
-    bool CreateDatabase();
+    // A database file made with Identity (an identity of NewIdentity) carries it from the moment it
+    // takes its name: it is made under the name "<stem>.<identity>.mdb", given it, then renamed.
+    bool CreateDatabase(const std::string& identity = "");
     bool CopyDatabaseFiles(const std::string& sourcePrefix, const std::string& targetPath);
     bool SaveDatabaseAs(const std::string& newPath, const std::string& sourcePath);
     bool DropDatabase(const std::string& name);
