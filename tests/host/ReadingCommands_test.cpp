@@ -121,6 +121,8 @@ TEST(ReadingCommands, ASessionOpenedByAnotherPathChangesNoFile) {
             std::ofstream(absolute + "/Result0_Graph0.def", std::ios::binary) << def;
         }
         const TSessionState before = StateOf(absolute, "s");
+        // The commands make no folder above their outputs.
+        fs::create_directories(road.File("B/rep"));
         for (const std::string& args :
              std::initializer_list<std::string>{"session " + absolute, "session ../A/s", "excel " + absolute + " xls",
                                                 "report " + absolute + " rep/s.html",
@@ -156,6 +158,7 @@ TEST(ReadingCommands, ASessionOnAReadOnlyFileSystemIsReadOrNamesWhatCannotBeDone
          "rows cannot be taken back on a read-only file system"},
         {"marked-report", "report k/s out/k.html", 3, "The import of result 1 into the session k/s/s.sba was interrupted"},
     };
+    fs::create_directories(road.File("out"));
     const auto beforeRo = FileDigests(ro), beforeMarked = FileDigests(marked);
     const auto tablesRo = TableDigests(ro + "/s.mdb"), tablesMarked = TableDigests(marked + "/s.mdb");
     std::string script = "for f in m k; do mount --bind $f $f && mount -o remount,bind,ro $f || exit 9; done; ";
@@ -194,8 +197,11 @@ TEST(ReadingCommands, AGraphWithoutDataIsNotSavedAndTheCountsPrintedAreTheFilesW
 
     const RunResult excel = road.Run("excel n xls");
     ASSERT_EQ(excel.status, 0) << excel.out;
-    EXPECT_EQ(Matches(excel.out, "wrote xls/Report[0-9]+\\.xls"), static_cast<int>(FileDigests(road.File("xls")).size()))
-        << excel.out;
+    int spreadsheets = 0;
+    for (const auto& [name, digest] : FileDigests(road.File("xls")))
+        if (std::regex_match(name, std::regex("Report[0-9]+\\.xls"))) ++spreadsheets;
+    EXPECT_EQ(Matches(excel.out, "wrote xls/Report[0-9]+\\.xls"), spreadsheets) << excel.out;
+    fs::create_directories(road.File("rep"));
     const RunResult report = road.Run("report n rep/n.html");
     ASSERT_EQ(report.status, 0) << report.out;
     const auto pages = FileDigests(road.File("rep/n"));
