@@ -7,6 +7,7 @@
 #include "SbaDbLoader.h"
 #include "SbaDbTable.h"
 #include "SbaImportLoader.h"
+#include "SbaKeptDistributions.h"
 #include "SbaSettings.h"
 #include "StringList.h"
 #include "SysUtils.h"
@@ -66,8 +67,7 @@ void TSba_PercentFromLoader::OnTransactionRow(TSba_DbTable* table) {
             groups_.EvictToLimit();
             return;
         }
-        auto made = std::make_unique<TSba_RangeValueCount>(0.0, 100000.0, 100.0, 0.0001, 100.0);
-        made->Growable = true;
+        std::unique_ptr<TSba_RangeValueCount> made = NewTransactionHistogram();
         counter = made.get();
         groups_.AddGroup(key, made.release(), true);
     }
@@ -100,6 +100,17 @@ void TSba_PercentFromLoader::WritePercentileTable(const std::string& tableName) 
     driver_.WriteDistribution(groups_);
 }
 
+void TSba_PercentFromLoader::KeepDistributions(int32_t resultId, int32_t aggregationSeconds, bool summaryMode) {
+    TSba_KeptDistributionsWriter writer(database_, resultId);
+    const std::string filter = LoaderFilterText(FilterFields, FilterValues);
+    const bool whole = !summaryMode && groups_.GetDeferredCount() == 0;
+    writer.Mark(whole, aggregationSeconds, filter);
+    if (whole)
+        for (int g = 0; g < groups_.Count(); ++g)
+            writer.AddHistogram(StrToInt(groups_.GetGroupKey(g)), *groups_.GetCounter(g));
+    writer.Commit();
+}
+
 void TSba_PercentFromLoader::DropPercentileTable(const std::string& tableName) {
     driver_.SetGraphTableName(tableName);
     driver_.DropGraphTable();
@@ -117,7 +128,8 @@ void TSba_LoaderDataHandler::Prepare(TSba_ImportLoader* loader, int32_t resultCo
     active_ = true;
     resultCount_ = resultCount;
     summaryMode_ = summaryMode;
-    if (resultCount != 0 || summaryMode) return;
+    loader_ = loader;
+    if (summaryMode) return;
     percentFromLoader_->LoadFilters(GetDataPath() + PercentileDefFileName);
     if (auto* base = dynamic_cast<TSba_DbLoader*>(loader)) {
         TSba_PercentFromLoader* percent = percentFromLoader_.get();
@@ -128,6 +140,12 @@ void TSba_LoaderDataHandler::Prepare(TSba_ImportLoader* loader, int32_t resultCo
 
 void TSba_LoaderDataHandler::Finish() {
     if (!active_) return;
+    if (loader_) {
+        const LoadInfoRec outcome = loader_->Outcome();
+        // An import that wrote no Result row has no share.
+        const int32_t slot = summaryMode_ ? -1 : outcome.TransactionSlotSeconds;
+        if (outcome.ResultID >= 0) percentFromLoader_->KeepDistributions(outcome.ResultID, slot, summaryMode_);
+    }
     if (resultCount_ == 0 && !summaryMode_)
         percentFromLoader_->WritePercentileTable(PercentileTableName);
     else

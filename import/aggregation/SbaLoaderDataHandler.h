@@ -1,7 +1,9 @@
 #pragma once
 // TSba_LoaderDataHandler: the import run's helper that counts the transaction percentiles while the
 // loader writes Event_meter rows, and writes them as "BasicTransactionPercentile" after a successful
-// load of a session's first full-mode result (otherwise that table is dropped).
+// load of a session's first full-mode result (otherwise that table is dropped). Every result keeps
+// its own histograms in "TransactionDistributions" (see SbaKeptDistributions.h), so that the
+// percentiles of several results add up exactly.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +41,10 @@ public:
     void WritePercentileTable(const std::string& tableName);
     void DropPercentileTable(const std::string& tableName);
     void RenameGroupsToEventNames();
+    // The result's share of the kept distributions, its earlier rows replaced: its histograms keyed
+    // by Event_map id, or, past a guard or in summary mode, the mark that it has none. Before the
+    // groups are renamed.
+    void KeepDistributions(int32_t resultId, int32_t aggregationSeconds, bool summaryMode);
 
     const TSba_GroupsCount& Groups() const { return groups_; }
 
@@ -60,8 +66,8 @@ public:
     TSba_LoaderDataHandler& operator=(const TSba_LoaderDataHandler&) = delete;
 
     void SetDatabase(TSba_DatabaseDataModule* database);
-    // Before the load. For a session's first result in full mode: loads the filters and installs
-    // the row hook on the loader (when it is a base loader).
+    // Before the load. For a result in full mode: loads the filters and installs the row hook on the
+    // loader (when it is a base loader).
     void Prepare(TSba_ImportLoader* loader, int32_t resultCount, bool summaryMode);
     // After a successful load only; raises on failure.
     void Finish();
@@ -76,6 +82,7 @@ private:
     bool hookInstalled_ = false;
     int32_t resultCount_ = 0;
     bool summaryMode_ = false;
+    TSba_ImportLoader* loader_ = nullptr;
 };
 
 }  // namespace sba
