@@ -65,15 +65,14 @@ double PercentileGraph(sba::TSba_DatabaseDataModule& database, const sba::TSba_K
     driver.SetGraphTableName("KeptBench");
     driver.DropGraphTable();
     driver.MainFactTable = "Event_meter";
-    driver.SetPercentileMode("[Event_meter].[Value]", "[Value]", "", "[Event_meter].[Acount]");
-    driver.AddGroupBy("[Event_map].[Event Name]", "[Event_map].[Event Name]", "");
+    driver.SetPercentileMode("[Value]", "[V]", "", "[Acount]");
+    driver.AddGroupBy("[Event Name]", "[Event Name]", "");
     driver.SetKeptDistributionsAsk(ask);
     const auto t0 = Clock::now();
     if (!driver.Execute()) throw sba::Exception("the percentile build failed");
     const double seconds = sba::bench::Seconds(t0, Clock::now());
     if (!driver.PercentileSource().FromSamples) throw sba::Exception("the build did not read the kept distributions");
     driver.GraphTable.Close();
-    driver.DropGraphTable();
     return seconds;
 }
 
@@ -96,8 +95,10 @@ Outcome Import(const fs::path& dir, const std::string& run, bool counted) {
         work, run, "[Data Config]\nAutoLoadConfig=0\nUseAggregation=1\nAggSecGran=5\n");
     sba::bench::QuietStart();
     sba::bench::TSessionCopy session(work);
-    sba::TSba_LoaderDataHandler handler;
+    sba::TSba_KeptDistributionsAsk ask;
     {
+        // Freed before the graph: its own driver keeps the import's percentile table open.
+        sba::TSba_LoaderDataHandler handler;
         const sba::bench::TImportTimer timer;
         sba::TSba_DbLoader6 loader(&session.database, &session.dirs);
         loader.SetRangeHolder(&session.ranges);
@@ -107,15 +108,14 @@ Outcome Import(const fs::path& dir, const std::string& run, bool counted) {
         }
         loader.Load(sbr);
         if (!sba::bench::LoadSucceeded(loader, sbr)) return out;
-        if (counted) handler.Finish();
+        if (counted) handler.Finish(loader.Outcome());
         out.Time = timer.Elapsed();
+        const sba::TSba_PercentFromLoader& percent = handler.PercentFromLoader();
+        ask.Filter = sba::LoaderFilterText(percent.FilterFields, percent.FilterValues);
     }
     out.FactRows = sba::bench::CountRows(session.database, "Event_meter");
     if (counted) {
         out.KeptRows = sba::bench::CountRows(session.database, sba::kKeptDistributionsTable);
-        sba::TSba_KeptDistributionsAsk ask;
-        const sba::TSba_PercentFromLoader& percent = handler.PercentFromLoader();
-        ask.Filter = sba::LoaderFilterText(percent.FilterFields, percent.FilterValues);
         for (int i = 0; i < GraphRounds; ++i) {
             out.GraphSeconds[i] = PercentileGraph(session.database, ask);
             long long rows = 0;

@@ -58,8 +58,13 @@ bool TSba_PercentFromLoader::PassesFilters(const TSba_DbTable& table) const {
 void TSba_PercentFromLoader::OnTransactionRow(TSba_DbTable* table) {
     if (!table || groups_.GetDeferredCount() > 0) return;
     if (!PassesFilters(*table)) return;
-    const std::string key = std::to_string(table->GetInt(1));
+    const int32_t id = table->GetInt(1);
     const double value = table->GetFloat(3);
+    // The row loop's look-up: by id, without a key text. Groups leave only by eviction, which ends
+    // the counting (above).
+    TSba_RangeValueCount*& known = counterOfId_[id];
+    if (known) return known->Add(value, 1.0f);
+    const std::string key = std::to_string(id);
     TSba_RangeValueCount* counter = groups_.FindGroup(key);
     if (!counter) {
         if (!groups_.HasRoom()) {
@@ -71,6 +76,7 @@ void TSba_PercentFromLoader::OnTransactionRow(TSba_DbTable* table) {
         counter = made.get();
         groups_.AddGroup(key, made.release(), true);
     }
+    known = counter;
     counter->Add(value, 1.0f);
 }
 
@@ -100,10 +106,10 @@ void TSba_PercentFromLoader::WritePercentileTable(const std::string& tableName) 
     driver_.WriteDistribution(groups_);
 }
 
-void TSba_PercentFromLoader::KeepDistributions(int32_t resultId, int32_t aggregationSeconds, bool summaryMode) {
+void TSba_PercentFromLoader::KeepDistributions(int32_t resultId, int32_t aggregationSeconds, bool counted) {
     TSba_KeptDistributionsWriter writer(database_, resultId);
     const std::string filter = LoaderFilterText(FilterFields, FilterValues);
-    const bool whole = !summaryMode && groups_.GetDeferredCount() == 0;
+    const bool whole = counted && groups_.GetDeferredCount() == 0;
     writer.Mark(whole, aggregationSeconds, filter);
     if (whole)
         for (int g = 0; g < groups_.Count(); ++g)
@@ -128,7 +134,6 @@ void TSba_LoaderDataHandler::Prepare(TSba_ImportLoader* loader, int32_t resultCo
     active_ = true;
     resultCount_ = resultCount;
     summaryMode_ = summaryMode;
-    loader_ = loader;
     if (summaryMode) return;
     percentFromLoader_->LoadFilters(GetDataPath() + PercentileDefFileName);
     if (auto* base = dynamic_cast<TSba_DbLoader*>(loader)) {
@@ -138,14 +143,11 @@ void TSba_LoaderDataHandler::Prepare(TSba_ImportLoader* loader, int32_t resultCo
     }
 }
 
-void TSba_LoaderDataHandler::Finish() {
+void TSba_LoaderDataHandler::Finish(const LoadInfoRec& outcome) {
     if (!active_) return;
-    if (loader_) {
-        const LoadInfoRec outcome = loader_->Outcome();
-        // An import that wrote no Result row has no share.
-        const int32_t slot = summaryMode_ ? -1 : outcome.TransactionSlotSeconds;
-        if (outcome.ResultID >= 0) percentFromLoader_->KeepDistributions(outcome.ResultID, slot, summaryMode_);
-    }
+    // An import that wrote no Result row has no share.
+    const int32_t slot = summaryMode_ ? -1 : outcome.TransactionSlotSeconds;
+    if (outcome.ResultID >= 0) percentFromLoader_->KeepDistributions(outcome.ResultID, slot, hookInstalled_);
     if (resultCount_ == 0 && !summaryMode_)
         percentFromLoader_->WritePercentileTable(PercentileTableName);
     else

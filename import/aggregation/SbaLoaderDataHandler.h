@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "SBTypes.h"
 #include "SbaDriverDataModule.h"
 #include "SbaGroupsCount.h"
 #include "SbaMetadataDataModule.h"
@@ -42,9 +44,9 @@ public:
     void DropPercentileTable(const std::string& tableName);
     void RenameGroupsToEventNames();
     // The result's share of the kept distributions, its earlier rows replaced: its histograms keyed
-    // by Event_map id, or, past a guard or in summary mode, the mark that it has none. Before the
-    // groups are renamed.
-    void KeepDistributions(int32_t resultId, int32_t aggregationSeconds, bool summaryMode);
+    // by Event_map id, or, when its rows were not Counted (summary mode) or a guard was passed, the
+    // mark that it has none. Before the groups are renamed.
+    void KeepDistributions(int32_t resultId, int32_t aggregationSeconds, bool counted);
 
     const TSba_GroupsCount& Groups() const { return groups_; }
 
@@ -53,6 +55,7 @@ public:
 
 private:
     TSba_GroupsCount groups_;
+    std::unordered_map<int32_t, TSba_RangeValueCount*> counterOfId_;  // not owned
     TSba_DatabaseDataModule* database_ = nullptr;
     TSba_MetadataDataModule metadata_;
     TSba_DriverDataModule driver_;
@@ -69,8 +72,9 @@ public:
     // Before the load. For a result in full mode: loads the filters and installs the row hook on the
     // loader (when it is a base loader).
     void Prepare(TSba_ImportLoader* loader, int32_t resultCount, bool summaryMode);
-    // After a successful load only; raises on failure.
-    void Finish();
+    // After a successful load only, with the load's outcome (its Result row and the slot of its
+    // transaction rows name the result's share of the kept distributions); raises on failure.
+    void Finish(const LoadInfoRec& outcome);
 
     bool Active() const { return active_; }
     bool HookInstalled() const { return hookInstalled_; }
@@ -82,7 +86,6 @@ private:
     bool hookInstalled_ = false;
     int32_t resultCount_ = 0;
     bool summaryMode_ = false;
-    TSba_ImportLoader* loader_ = nullptr;
 };
 
 }  // namespace sba

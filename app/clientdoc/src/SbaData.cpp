@@ -10,6 +10,7 @@
 #include "SbaDimension.h"
 #include "SbaMainFactTableInfo.h"
 #include "SbaMetadataDataModule.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -258,10 +259,15 @@ std::optional<TSba_KeptDistributionsAsk> TSba_Data::KeptDistributionsAsk() {
     if (statusFiltered) {
         // The loader's filter tests the status column of an Event_meter row.
         std::set<int32_t> ids;
-        auto rows = database_->Connection().ExecuteQuery(
-            "SELECT [Status1], [Transaction End Status] FROM [TransactionEndStatus]");
-        for (; !rows->Eof(); rows->Next())
-            if (statuses.count(rows->Fields(1).AsString())) ids.insert(rows->Fields(0).AsInteger());
+        try {
+            auto rows = database_->Connection().ExecuteQuery(
+                "SELECT [Status1], [Transaction End Status] FROM [TransactionEndStatus]");
+            for (; !rows->Eof(); rows->Next())
+                if (statuses.count(rows->Fields(1).AsString())) ids.insert(rows->Fields(0).AsInteger());
+        } catch (const std::exception& e) {
+            WriteLogLine(std::string("The transaction end statuses could not be read: ") + e.what(), llWarning);
+            return std::nullopt;
+        }
         ask.Filter = LoaderFilterText({4}, {std::vector<int32_t>(ids.begin(), ids.end())});
     }
     return ask;
@@ -269,21 +275,26 @@ std::optional<TSba_KeptDistributionsAsk> TSba_Data::KeptDistributionsAsk() {
 
 std::string TSba_Data::PercentileNote() {
     if (!PercentileSet || !database_) return std::string();
-    TAdoConnection& connection = database_->Connection();
-    int32_t slot = -1;
-    if (std::optional<TSba_KeptDistributionsAsk> ask = KeptDistributionsAsk()) {
+    try {
+        TAdoConnection& connection = database_->Connection();
+        const std::optional<TSba_KeptDistributionsAsk> ask = KeptDistributionsAsk();
+        // Without an ask the marks still give the slot of the session's results.
         TSba_KeptDistributionsAnswer answer;
         std::set<int32_t> results;
-        if (KeptDistributionsCover(connection, *ask, answer, results)) return std::string();
-        slot = answer.SlotSeconds;
+        if (KeptDistributionsCover(connection, ask ? *ask : TSba_KeptDistributionsAsk(), answer, results) && ask)
+            return std::string();
+        if (answer.SlotSeconds > 0)
+            return "Approximate percentiles: from aggregated slots of " + IntToStr(answer.SlotSeconds) + " s";
+        if (answer.SlotSeconds == 0) return std::string();
+        const std::string count = ExpandMacros("@" + CountField + "@");
+        if (CountField.empty() || count.empty() || count == "[]") return std::string();
+        auto most = connection.ExecuteQuery("SELECT Max(" + count + ") FROM " + QuoteName(MainFactTableName));
+        if (most->Eof() || most->Fields(0).IsNull() || !(most->Fields(0).AsFloat() > 1)) return std::string();
+        return "Approximate percentiles: from rows of several samples each";
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("Whether the percentiles are approximate could not be read: ") + e.what(), llWarning);
+        return std::string();
     }
-    if (slot > 0) return "Approximate percentiles: from aggregated slots of " + IntToStr(slot) + " s";
-    if (slot == 0) return std::string();
-    const std::string count = ExpandMacros("@" + CountField + "@");
-    if (CountField.empty() || count.empty() || count == "[]") return std::string();
-    auto most = connection.ExecuteQuery("SELECT Max(" + count + ") FROM " + QuoteName(MainFactTableName));
-    if (most->Eof() || most->Fields(0).IsNull() || !(most->Fields(0).AsFloat() > 1)) return std::string();
-    return "Approximate percentiles: from rows of several samples each";
 }
 
 // ---- Execution

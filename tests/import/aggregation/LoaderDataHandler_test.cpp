@@ -81,7 +81,7 @@ TEST_P(LoaderDataHandlerTest, FirstFullResultWritesOneHundredRowsPerTransaction)
         Row(loader, 2, i * 0.2, 1);
     }
     Row(loader, 3, 1.0, 1);  // an id without a name in Event_map
-    handler.Finish();
+    handler.Finish(loader.Outcome());
     EXPECT_EQ(Rows("login"), 100);
     EXPECT_EQ(Rows("logout"), 100);
     EXPECT_EQ(Rows(""), 100);
@@ -101,7 +101,7 @@ TEST_P(LoaderDataHandlerTest, LaterResultsAndSummaryModeDropTheTable) {
         // A later full-mode result counts its rows all the same: they are its share of the kept distributions.
         EXPECT_EQ(handler.HookInstalled(), !c.summary);
         EXPECT_EQ(static_cast<bool>(loader.TransactionRowHandler), !c.summary);
-        handler.Finish();
+        handler.Finish(loader.Outcome());
         EXPECT_FALSE(TableExists()) << c.results << " " << c.summary;
     }
 }
@@ -145,7 +145,7 @@ TEST_P(LoaderDataHandlerTest, ADeferredTransactionDropsTheTableInsteadOfWritingI
     for (int id = 1; id <= PercentileMaxGroups + 1; ++id) Row(loader, id, 1.0, 1);
     EXPECT_GT(handler.PercentFromLoader().Groups().GetDeferredCount(), 0);
     Row(loader, 1, 2.0, 1);  // no longer counted
-    handler.Finish();
+    handler.Finish(loader.Outcome());
     EXPECT_FALSE(TableExists());
 }
 
@@ -153,7 +153,7 @@ TEST_P(LoaderDataHandlerTest, AnUnpreparedHandlerFinishesWithoutTouchingTheTable
     session_.Exec("CREATE TABLE [BasicTransactionPercentile] ([Event Name] Text (255))");
     TSba_LoaderDataHandler handler;
     handler.SetDatabase(&session_.Db());
-    handler.Finish();
+    handler.Finish(LoadInfoRec());
     EXPECT_TRUE(TableExists());
 }
 
@@ -181,7 +181,7 @@ TEST_P(LoaderDataHandlerTest, EveryResultKeepsItsDistributionsOrTheMarkThatItHas
         for (const auto& [id, value] : c.rows) Row(loader, id, value, 1);
         if (c.deferred)
             for (int id = 1; id <= PercentileMaxGroups + 1; ++id) Row(loader, id, 1.0, 1);
-        handler.Finish();
+        handler.Finish(loader.Outcome());
     }
     const std::string table = std::string("[") + kKeptDistributionsTable + "]";
     auto count = [&](const std::string& where) {

@@ -75,7 +75,13 @@ void TSba_DriverDataModule::BuildPercentileTable() {
     percentileSource_ = TPercentileSource();
     if (keptAsk_) {
         TSba_KeptDistributionsAnswer answer;
-        std::unique_ptr<TSba_GroupsCount> kept = ReadKeptDistributions(*GetConnection(), *keptAsk_, answer);
+        std::unique_ptr<TSba_GroupsCount> kept;
+        try {
+            kept = ReadKeptDistributions(*GetConnection(), *keptAsk_, answer);
+        } catch (const std::exception& e) {
+            // Unreadable kept distributions: the rows still answer.
+            answer.Why = std::string("the kept distributions could not be read: ") + e.what();
+        }
         if (kept) return WriteDistribution(*kept);
         percentileSource_.SlotSeconds = answer.SlotSeconds;
         WriteLogLine("The percentiles of " + GraphTableName() + " come from its rows: " + answer.Why, llFlow);
