@@ -1,6 +1,8 @@
 #include "SbaLoaderDataHandler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "FileSystem.h"
 #include "IniFiles.h"
@@ -60,10 +62,18 @@ void TSba_PercentFromLoader::OnTransactionRow(TSba_DbTable* table) {
     if (!PassesFilters(*table)) return;
     const int32_t id = table->GetInt(1);
     const double value = table->GetFloat(3);
+    if (!std::isfinite(value)) return;
     // The row loop's look-up: by id, without a key text. Groups leave only by eviction, which ends
     // the counting (above).
-    TSba_RangeValueCount*& known = counterOfId_[id];
-    if (known) return known->Add(value, 1.0f);
+    TSba_RangeValueCount** slot = nullptr;
+    if (id >= 0 && id < kDirectIds) {
+        if (static_cast<size_t>(id) >= counterOfSmallId_.size()) counterOfSmallId_.resize(static_cast<size_t>(id) + 1);
+        slot = &counterOfSmallId_[static_cast<size_t>(id)];
+    } else {
+        slot = &counterOfId_[id];
+    }
+    TSba_RangeValueCount*& known = *slot;
+    if (known) return known->AddAtIndex(BucketIndex(*known, value), 1.0f);
     const std::string key = std::to_string(id);
     TSba_RangeValueCount* counter = groups_.FindGroup(key);
     if (!counter) {
@@ -77,7 +87,18 @@ void TSba_PercentFromLoader::OnTransactionRow(TSba_DbTable* table) {
         groups_.AddGroup(key, made.release(), true);
     }
     known = counter;
-    counter->Add(value, 1.0f);
+    counter->AddAtIndex(BucketIndex(*counter, value), 1.0f);
+}
+
+int TSba_PercentFromLoader::BucketIndex(const TSba_RangeValueCount& counter, double value) {
+    // Response times repeat (whole milliseconds): a small cache of the exact value's index spares
+    // the logarithm. Every counter has the same buckets.
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    TIndexOfValue& entry = indexOfValue_[static_cast<size_t>(((bits ^ (bits >> 31)) * 0x9E3779B97F4A7C15ULL) >> 52)];
+    if (entry.Known && entry.Value == value) return entry.Index;
+    entry = {value, counter.AbsoluteIndex(value), true};
+    return entry.Index;
 }
 
 void TSba_PercentFromLoader::RenameGroupsToEventNames() {

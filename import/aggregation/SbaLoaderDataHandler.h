@@ -54,8 +54,19 @@ public:
     std::vector<std::vector<int32_t>> FilterValues;
 
 private:
+    struct TIndexOfValue {
+        double Value = 0;
+        int Index = 0;
+        bool Known = false;
+    };
+    static constexpr int32_t kDirectIds = 1 << 16;
+    int BucketIndex(const TSba_RangeValueCount& counter, double value);
+
     TSba_GroupsCount groups_;
-    std::unordered_map<int32_t, TSba_RangeValueCount*> counterOfId_;  // not owned
+    // The counters of the ids met (not owned): below kDirectIds by index, others by key.
+    std::vector<TSba_RangeValueCount*> counterOfSmallId_;
+    std::unordered_map<int32_t, TSba_RangeValueCount*> counterOfId_;
+    std::vector<TIndexOfValue> indexOfValue_ = std::vector<TIndexOfValue>(4096);
     TSba_DatabaseDataModule* database_ = nullptr;
     TSba_MetadataDataModule metadata_;
     TSba_DriverDataModule driver_;
