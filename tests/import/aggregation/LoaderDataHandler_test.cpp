@@ -229,6 +229,18 @@ TEST_P(LoaderDataHandlerTest, EveryResultKeepsItsDistributionsOrTheMarkThatItHas
             EXPECT_NEAR(p[static_cast<size_t>(at[i] - 1)], r.loginPercentiles[i], (r.loginPercentiles[i] + 100) * 1e-4)
                 << "p" << at[i];
     }
+    // A damaged row (a bucket no value has, a count that is none) answers nothing rather than
+    // growing a histogram without bound.
+    for (const char* row : {"0, 1, 2000000000, 1", "0, 1, 46100, -5"}) {
+        session_.Exec("INSERT INTO " + table + " ([Result ID], [Event ID], [Bucket], [Count]) VALUES (" + row + ")");
+        TSba_KeptDistributionsAsk ask;
+        ask.AllResults = false;
+        ask.Results = {0};
+        TSba_KeptDistributionsAnswer answer;
+        EXPECT_FALSE(ReadKeptDistributions(session_.Db().Connection(), ask, answer)) << row;
+        EXPECT_NE(answer.Why.find("damaged"), std::string::npos) << answer.Why;
+        session_.Exec("DELETE FROM " + table + " WHERE [Result ID] = 0 AND ([Bucket] = 2000000000 OR [Count] < 0)");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LoaderDataHandlerTest, ::testing::Values(0, 2), test::KindName);

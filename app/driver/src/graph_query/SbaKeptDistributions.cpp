@@ -158,8 +158,17 @@ std::unique_ptr<TSba_GroupsCount> ReadKeptDistributions(TAdoConnection& connecti
                                             " WHERE [Event ID] >= 0");
         int32_t lastEvent = kMarkEvent;
         TSba_RangeValueCount* last = nullptr;
+        // The buckets of the values an import takes (at most 1e150 in magnitude): a row beyond them,
+        // or with a count that is no count, is damaged and nothing is answered from the table.
+        const std::unique_ptr<TSba_RangeValueCount> shape = NewTransactionHistogram();
+        const int32_t highest = shape->AbsoluteIndex(1e150), lowest = shape->AbsoluteIndex(-1e150);
         for (; !rows->Eof(); rows->Next()) {
             if (!results.count(rows->Fields(0).AsInteger())) continue;
+            const double bucket = rows->Fields(2).AsFloat(), count = rows->Fields(3).AsFloat();
+            if (!(bucket >= lowest && bucket <= highest) || !(count >= 0 && count <= 1e15)) {
+                answer.Why = "the table " + std::string(kKeptDistributionsTable) + " holds a damaged row";
+                return nullptr;
+            }
             const int32_t event = rows->Fields(1).AsInteger();
             if (event != lastEvent || !last) {
                 lastEvent = event;
@@ -172,7 +181,7 @@ std::unique_ptr<TSba_GroupsCount> ReadKeptDistributions(TAdoConnection& connecti
                 if (!histogram) histogram = NewTransactionHistogram();
                 last = histogram.get();
             }
-            last->AddAtIndex(rows->Fields(2).AsInteger(), static_cast<float>(rows->Fields(3).AsFloat()));
+            last->AddAtIndex(static_cast<int>(bucket), static_cast<float>(count));
         }
     }
     auto groups = std::make_unique<TSba_GroupsCount>(std::max<int>(1, static_cast<int>(histograms.size())));
