@@ -1,11 +1,11 @@
 #pragma once
-// The kept distributions: every full-mode import writes the histograms it counted of its transaction
-// rows into "TransactionDistributions", one row per result, Event_map id and filled bucket (the
-// bucket's absolute index and its count), and one mark row per result (Event ID -1: Bucket the
-// aggregation slot in seconds, 0 for complete rows, -1 for summary data; Count 1 when every row the loader's filter
-// passes was counted, 0 past a guard or in summary mode; Filter the loader's filter). Histograms of
-// several results add up bucket by bucket, so the percentiles of any set of results are those of
-// their samples within a bucket. A result no longer in [Result] is left out.
+// The kept distributions: every import writes the histograms it counted of its transaction rows into
+// "TransactionDistributions", one row per result, Event_map id and filled bucket (the bucket's
+// absolute index and its count), and one mark row per result (Event ID -1; Bucket the aggregation
+// slot in seconds, 0 for complete rows, -1 for summary data; Count 1 when every row the loader's
+// filter passes was counted, 0 past a guard or in summary mode; Filter the loader's filter).
+// Histograms of several results add up bucket by bucket, so the percentiles of any set of results
+// are those of their samples within a bucket. A result no longer in [Result] is left out.
 #include <cstdint>
 #include <memory>
 #include <set>
