@@ -86,7 +86,7 @@ Outcome Import(const fs::path& dir, const std::string& run, bool aggregate) {
         handler.Prepare(&loader, 0, false);
         loader.Load(sbr);
         if (!sba::bench::LoadSucceeded(loader, sbr)) return out;
-        handler.Finish();
+        handler.Finish(loader.Outcome());
         out.Ring = loader.FAggObject ? loader.FAggObject->NominalBufferSize : 0;
         out.Time = timer.Elapsed();
     }

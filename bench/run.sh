@@ -43,6 +43,8 @@ run sba_bench_single_chart_build "Response-time graph: Build of a single chart d
     "$build_dir/bin/sba_bench_single_chart_build" "$work/single_chart" "$build_dir/data" "$rows" "$rounds"
 run sba_bench_percentiles "Counting percentiles of 20 groups through the query driver" \
     "$build_dir/bin/sba_bench_percentiles" "$work/percentiles" "$build_dir/data" "$rows"
+run sba_bench_kept_distributions "Aggregated import of $rows transaction samples with the percentile distributions counted against without; the Percentile graph from them against one scan of the fact rows" \
+    "$build_dir/bin/sba_bench_kept_distributions" "$work/kept" "$rows" "$rounds"
 run sba_bench_aggregation "Older complete-mode imports of $rows transaction samples: aggregation on against off; peak memory of a 4-hour against a 2-hour run" \
     "$build_dir/bin/sba_bench_aggregation" "$work/aggregation" "$rows" "$rounds"
 run sba_bench_loader6_import "Older complete-mode import of $rows transaction samples, aggregation off, against a prepared INSERT of its Event_meter rows; peak memory of a run twice as long" \

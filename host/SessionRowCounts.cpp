@@ -12,6 +12,7 @@
 #include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaKeptParts.h"
+#include "SbaKeptDistributions.h"
 #include "SbaLoaderDataHandler.h"
 #include "SbaSettings.h"
 #include "SbaTableRowCounts.h"
@@ -131,7 +132,9 @@ void PrintRowsPerTable(TSba_DatabaseDataModule& db, TRowsHeldBefore* held) {
     const std::map<std::string, THeldRows>& before = held ? held->Tables() : none;
     std::map<std::string, TSba_TableRowCount> counts;
     for (const std::string& table : connection.GetTableNames()) {
-        if (IsGraphResultTable(table) || IsKeptPartsTable(table) || IsTableRowCountsTable(table)) continue;
+        if (IsGraphResultTable(table) || IsKeptPartsTable(table) || IsTableRowCountsTable(table) ||
+            SameText(table, kKeptDistributionsTable))
+            continue;
         const auto counted = before.find(table);
         const int64_t rows = TableRows(connection, table, counted == before.end() ? nullptr : &counted->second);
         if (file && facts.count(UpperCase(table)))

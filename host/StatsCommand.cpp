@@ -119,6 +119,13 @@ int StatsCommand(const std::vector<std::string>& args) {
     }
     double from = -1, to = -1;
     if (!ParseTime(a, "from", from) || !ParseTime(a, "to", to)) return Fail(ExitBadInput, "--from and --to take seconds");
+    // A percentile graph has a value per percent, no time over which the two graphs could be merged.
+    for (size_t i = 1; i <= 2; ++i)
+        if (TMemIniFile(GetDataPath() + a.Positional[i] + ".def").ReadBool("Graph Definitions", "Percentile", false))
+            return Fail(ExitBadInput, "the graph " + a.Positional[i] +
+                                          " is a percentile graph: its values are per percent, not over the scenario's "
+                                          "time, so it merges with no graph; its values are in its spreadsheet "
+                                          "(sba excel) and its legend");
     const std::string folder = SessionFolderArg(a.Positional[0]);
 
     TSessionClient client;

@@ -181,6 +181,7 @@ struct LoadInfoRec {
     int32_t FSartTime = 0;
     int32_t FEndTime = 0;
     int32_t AggSecGran = 0;
+    int32_t TransactionSlotSeconds = 0;  // the aggregation slot of the transaction rows; 0 complete rows
     std::string ErrorText;  // the import error log's file name after an unsuccessful run
     std::string FailureReason;  // why an unsuccessful run failed, when the system said ("" else)
     TSba_ScenarioSummaryInfo ScenarioSummary;

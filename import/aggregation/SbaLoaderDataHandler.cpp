@@ -1,12 +1,15 @@
 #include "SbaLoaderDataHandler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 #include "FileSystem.h"
 #include "IniFiles.h"
 #include "SbaDbLoader.h"
 #include "SbaDbTable.h"
 #include "SbaImportLoader.h"
+#include "SbaKeptDistributions.h"
 #include "SbaSettings.h"
 #include "StringList.h"
 #include "SysUtils.h"
@@ -57,8 +60,21 @@ bool TSba_PercentFromLoader::PassesFilters(const TSba_DbTable& table) const {
 void TSba_PercentFromLoader::OnTransactionRow(TSba_DbTable* table) {
     if (!table || groups_.GetDeferredCount() > 0) return;
     if (!PassesFilters(*table)) return;
-    const std::string key = std::to_string(table->GetInt(1));
+    const int32_t id = table->GetInt(1);
     const double value = table->GetFloat(3);
+    if (!std::isfinite(value)) return;
+    // The row loop's look-up: by id, without a key text. Groups leave only by eviction, which ends
+    // the counting (above).
+    TSba_RangeValueCount** slot = nullptr;
+    if (id >= 0 && id < kDirectIds) {
+        if (static_cast<size_t>(id) >= counterOfSmallId_.size()) counterOfSmallId_.resize(static_cast<size_t>(id) + 1);
+        slot = &counterOfSmallId_[static_cast<size_t>(id)];
+    } else {
+        slot = &counterOfId_[id];
+    }
+    TSba_RangeValueCount*& known = *slot;
+    if (known) return known->AddAtIndex(BucketIndex(*known, value), 1.0f);
+    const std::string key = std::to_string(id);
     TSba_RangeValueCount* counter = groups_.FindGroup(key);
     if (!counter) {
         if (!groups_.HasRoom()) {
@@ -66,12 +82,23 @@ void TSba_PercentFromLoader::OnTransactionRow(TSba_DbTable* table) {
             groups_.EvictToLimit();
             return;
         }
-        auto made = std::make_unique<TSba_RangeValueCount>(0.0, 100000.0, 100.0, 0.0001, 100.0);
-        made->Growable = true;
+        std::unique_ptr<TSba_RangeValueCount> made = NewTransactionHistogram();
         counter = made.get();
         groups_.AddGroup(key, made.release(), true);
     }
-    counter->Add(value, 1.0f);
+    known = counter;
+    counter->AddAtIndex(BucketIndex(*counter, value), 1.0f);
+}
+
+int TSba_PercentFromLoader::BucketIndex(const TSba_RangeValueCount& counter, double value) {
+    // Response times repeat (whole milliseconds): a small cache of the exact value's index spares
+    // the logarithm. Every counter has the same buckets.
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    TIndexOfValue& entry = indexOfValue_[static_cast<size_t>(((bits ^ (bits >> 31)) * 0x9E3779B97F4A7C15ULL) >> 52)];
+    if (entry.Known && entry.Value == value) return entry.Index;
+    entry = {value, counter.AbsoluteIndex(value), true};
+    return entry.Index;
 }
 
 void TSba_PercentFromLoader::RenameGroupsToEventNames() {
@@ -101,6 +128,17 @@ void TSba_PercentFromLoader::WritePercentileTable(const std::string& tableName) 
     driver_.WriteDistribution(groups_);
 }
 
+void TSba_PercentFromLoader::KeepDistributions(int32_t resultId, int32_t aggregationSeconds, bool counted) {
+    TSba_KeptDistributionsWriter writer(database_, resultId);
+    const std::string filter = LoaderFilterText(FilterFields, FilterValues);
+    const bool whole = counted && groups_.GetDeferredCount() == 0;
+    writer.Mark(whole, aggregationSeconds, filter);
+    if (whole)
+        for (int g = 0; g < groups_.Count(); ++g)
+            writer.AddHistogram(StrToInt(groups_.GetGroupKey(g)), *groups_.GetCounter(g));
+    writer.Commit();
+}
+
 // The first import's own table, which it writes anew (no graph's table: the driver drops only those).
 void TSba_PercentFromLoader::DropPercentileTable(const std::string& tableName) { driver_.Metadata().DropTable(tableName); }
 
@@ -116,7 +154,7 @@ void TSba_LoaderDataHandler::Prepare(TSba_ImportLoader* loader, int32_t resultCo
     active_ = true;
     resultCount_ = resultCount;
     summaryMode_ = summaryMode;
-    if (resultCount != 0 || summaryMode) return;
+    if (summaryMode) return;
     percentFromLoader_->LoadFilters(GetDataPath() + PercentileDefFileName);
     if (auto* base = dynamic_cast<TSba_DbLoader*>(loader)) {
         TSba_PercentFromLoader* percent = percentFromLoader_.get();
@@ -125,8 +163,11 @@ void TSba_LoaderDataHandler::Prepare(TSba_ImportLoader* loader, int32_t resultCo
     }
 }
 
-void TSba_LoaderDataHandler::Finish() {
+void TSba_LoaderDataHandler::Finish(const LoadInfoRec& outcome) {
     if (!active_) return;
+    // An import that wrote no Result row has no share.
+    const int32_t slot = summaryMode_ ? -1 : outcome.TransactionSlotSeconds;
+    if (outcome.ResultID >= 0) percentFromLoader_->KeepDistributions(outcome.ResultID, slot, hookInstalled_);
     if (resultCount_ == 0 && !summaryMode_)
         percentFromLoader_->WritePercentileTable(PercentileTableName);
     else

@@ -1,12 +1,16 @@
 #pragma once
 // TSba_LoaderDataHandler: the import run's helper that counts the transaction percentiles while the
 // loader writes Event_meter rows, and writes them as "BasicTransactionPercentile" after a successful
-// load of a session's first full-mode result (otherwise that table is dropped).
+// load of a session's first full-mode result (otherwise that table is dropped). Every result keeps
+// its own histograms in "TransactionDistributions" (see SbaKeptDistributions.h), so that the
+// percentiles of several results add up exactly.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "SBTypes.h"
 #include "SbaDriverDataModule.h"
 #include "SbaGroupsCount.h"
 #include "SbaMetadataDataModule.h"
@@ -39,6 +43,10 @@ public:
     void WritePercentileTable(const std::string& tableName);
     void DropPercentileTable(const std::string& tableName);
     void RenameGroupsToEventNames();
+    // The result's share of the kept distributions, its earlier rows replaced: its histograms keyed
+    // by Event_map id, or, when its rows were not Counted (summary mode) or a guard was passed, the
+    // mark that it has none. Before the groups are renamed.
+    void KeepDistributions(int32_t resultId, int32_t aggregationSeconds, bool counted);
 
     const TSba_GroupsCount& Groups() const { return groups_; }
 
@@ -46,7 +54,19 @@ public:
     std::vector<std::vector<int32_t>> FilterValues;
 
 private:
+    struct TIndexOfValue {
+        double Value = 0;
+        int Index = 0;
+        bool Known = false;
+    };
+    static constexpr int32_t kDirectIds = 1 << 16;
+    int BucketIndex(const TSba_RangeValueCount& counter, double value);
+
     TSba_GroupsCount groups_;
+    // The counters of the ids met (not owned): below kDirectIds by index, others by key.
+    std::vector<TSba_RangeValueCount*> counterOfSmallId_;
+    std::unordered_map<int32_t, TSba_RangeValueCount*> counterOfId_;
+    std::vector<TIndexOfValue> indexOfValue_ = std::vector<TIndexOfValue>(4096);
     TSba_DatabaseDataModule* database_ = nullptr;
     TSba_MetadataDataModule metadata_;
     TSba_DriverDataModule driver_;
@@ -60,11 +80,12 @@ public:
     TSba_LoaderDataHandler& operator=(const TSba_LoaderDataHandler&) = delete;
 
     void SetDatabase(TSba_DatabaseDataModule* database);
-    // Before the load. For a session's first result in full mode: loads the filters and installs
-    // the row hook on the loader (when it is a base loader).
+    // Before the load. For a result in full mode: loads the filters and installs the row hook on the
+    // loader (when it is a base loader).
     void Prepare(TSba_ImportLoader* loader, int32_t resultCount, bool summaryMode);
-    // After a successful load only; raises on failure.
-    void Finish();
+    // After a successful load only, with the load's outcome (its Result row and the slot of its
+    // transaction rows name the result's share of the kept distributions); raises on failure.
+    void Finish(const LoadInfoRec& outcome);
 
     bool Active() const { return active_; }
     bool HookInstalled() const { return hookInstalled_; }

@@ -116,6 +116,7 @@ LoadInfoRec TSba_DbLoader6::Outcome() const {
     info.Aggregated = FAggregate;
     info.WebGran = FWebGranularities[0].Granularity;
     info.AggSecGran = FAutoAggGranularity;
+    info.TransactionSlotSeconds = FAggregate && FAggTransactions && FAggGranularity > 0 ? FAggGranularity : 0;
     info.FilterEdge = FFilterEdge;
     info.FSartTime = FFilterStart;
     info.FEndTime = FFilterEnd;

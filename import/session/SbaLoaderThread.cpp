@@ -264,7 +264,8 @@ void TLoaderThread::RunImport() {
     }
     if (success_) {
         try {
-            if (loaderDataHandler_) loaderDataHandler_->Finish();
+            if (TSba_ImportLoader* loader = loaderMgr_ ? loaderMgr_->Loader() : nullptr; loaderDataHandler_ && loader)
+                loaderDataHandler_->Finish(loader->Outcome());
         } catch (const std::exception& e) {
             Failed(e.what());
         }

@@ -93,9 +93,11 @@ TEST_F(ImportCommandTest, AFurtherImportPrintsTheRowsTheDatabaseHolds) {
         ASSERT_EQ(r.status, 0) << r.out;
         const TableRows printed = RowsIn(r.out);
         for (const auto& [table, rows] : RowsHeldIn(mdb)) {
-            // The graphs' result tables, the summary's kept parts and the recorded counts are not printed.
+            // The graphs' result tables, the summary's kept parts, the kept distributions and the
+            // recorded counts are not printed.
             if (table.size() > 2 && table.front() == 'T' && table.back() == 'T') continue;
-            if (table.starts_with("SummaryPart") || table == "TableRowCounts") continue;
+            if (table.starts_with("SummaryPart") || table == "TableRowCounts" || table == "TransactionDistributions")
+                continue;
             const auto found = printed.find(table);
             EXPECT_EQ(found == printed.end() ? "(not printed)" : found->second, rows) << run << " " << table;
         }

@@ -185,6 +185,9 @@ TEST(RoadCommands, BadInputAndFailuresGiveTheirExitCodes) {
         {"stats s VuserStateGraph ResponseTime --names a,,b --values 1", 2, "empty name"},
         {"stats s NoSuchGraph ResponseTime --names a --values 1", 3, "Missing graph definition file"},
         {"stats s ../data/VuserStateGraph ResponseTime --names a --values 1", 3, "Missing graph definition file"},
+        {"stats s Percentile ResponseTime --names trans_1 --values 50", 2, "the graph Percentile is a percentile graph"},
+        {"stats s VuserStateGraph Percentile --names trans_1 --values 50,90", 2,
+         "the graph Percentile is a percentile graph: its values are per percent"},
     };
     for (const Case& c : cases) {
         const RunResult r = road.Run(c.args);

@@ -30,10 +30,10 @@ inline void CopyShippedDefinitions(const ImportSession& session) {
     GetChartGroupsIni(true);
 }
 
-// A result manager whose session file lies in the session's work folder, on a file database, or
+// A result manager whose session file lies in the session's folder Folder, on a file database, or
 // with OnServer on database Name of the PostgreSQL test server, dropped first through Server.
 inline std::unique_ptr<TSba_ResultMgr> MakeResultMgr(ImportSession& session, bool onServer, const std::string& name,
-                                                     TAdoConnection& server) {
+                                                     TAdoConnection& server, const std::string& folder = "work") {
     auto mgr = std::make_unique<TSba_ResultMgr>();
     mgr->IsSummaryData = false;
     mgr->DataConfig.CollectionMode = 2;
@@ -51,7 +51,7 @@ inline std::unique_ptr<TSba_ResultMgr> MakeResultMgr(ImportSession& session, boo
     } else {
         c.DBType = 0;
     }
-    const std::string work = session.Dir().file("work/s.sba");
+    const std::string work = session.Dir().file(folder + "/s.sba");
     mgr->SessionFile = mgr->WorkingPath = work;
     std::filesystem::create_directories(ExtractFilePath(work));
     return mgr;

@@ -97,6 +97,9 @@ const TKnobSpec kKnobs[] = {
      "generation 7: downloads outside any transaction per event file"},
     {"vuser_web", &TGenKnobs::vuserWeb, 0, 100000000, 0, 30, nullptr,
      "generation 6: \"mic_conn\" samples per vuser file, once a second from the scenario start"},
+    {"lengths", &TGenKnobs::lengths, 0, 1, kFixed, kNotSeeded, nullptr,
+     "generation 6: transaction lengths, 0 uniform 0 to 4 s, 1 two modes and a tail (70 %\n"
+     "0.2 to 0.6 s, 25 % 5 to 7 s, 5 % Pareto from 10 s up to 300 s)"},
     {"vuser_datapoints", &TGenKnobs::vuserDataPoints, 0, 100000000, 0, 12, nullptr,
      "generation 6: records of the other data points per vuser file"},
     {"monitor_samples", &TGenKnobs::monitorSamples, 0, 100000000, 0, 20, nullptr,

@@ -32,6 +32,9 @@ struct TGenKnobs {
     // Generation 6 per-user event files: "mic_conn" samples once a second from the scenario start,
     // and records of the other data points.
     int vuserWeb = 5, vuserDataPoints = 6;
+    // Generation 6 transaction lengths: 0 uniform from 0 to 4 s; 1 two modes and a tail (70 % 0.2 to
+    // 0.6 s, 25 % 5 to 7 s, 5 % Pareto from 10 s up to 300 s). Ends, names and statuses stay.
+    int lengths = 0;
     // Generation 6 monitor ".dat" files: samples per counter, once a second from the scenario start.
     int monitorSamples = 5;
     int eveShortage = 0;         // the first files marked as written under disk shortage

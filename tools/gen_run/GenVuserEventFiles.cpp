@@ -16,6 +16,16 @@ namespace sba::gen {
 namespace {
 
 constexpr int32_t TransactionCode = 27;
+
+// A transaction length of two modes and a tail, in milliseconds: 70 % from 0.2 to 0.6 s, 25 % from
+// 5 to 7 s, 5 % Pareto (shape 1.2) from 10 s, cut at 300 s.
+int32_t TwoModesAndATailMs(TGenRandom& r) {
+    const double pick = r.Unit();
+    if (pick < 0.70) return static_cast<int32_t>(r.Range(200, 600));
+    if (pick < 0.95) return static_cast<int32_t>(r.Range(5000, 7000));
+    const double tail = 10.0 / std::pow(1.0 - r.Unit(), 1.0 / 1.2);
+    return static_cast<int32_t>(std::min(tail, 300.0) * 1000);
+}
 constexpr int32_t DataPointCode = 40;
 // The web granularity of an import that measured no result size, and the aggregation granularity
 // the aggregated counts assume (UseAggregation=1, AggSecGran=5).
@@ -192,7 +202,7 @@ void WriteVuserEventFiles(TGenContext& ctx) {
             t.sec = std::min(u.runTime + static_cast<int32_t>(static_cast<int64_t>(i) * span / std::max(1, m.knobs.iterations)),
                              m.scenarioEnd - 1);
             t.ms = static_cast<int32_t>(r.Range(0, 999));
-            const int32_t lengthMs = static_cast<int32_t>(r.Range(0, 4000));
+            const int32_t lengthMs = m.knobs.lengths == 1 ? TwoModesAndATailMs(r) : static_cast<int32_t>(r.Range(0, 4000));
             const int64_t startMs = static_cast<int64_t>(t.sec) * 1000 + t.ms - lengthMs;
             t.startSec = static_cast<int32_t>(startMs / 1000);
             t.startMs = static_cast<int32_t>(startMs % 1000);

@@ -1,12 +1,16 @@
 #include "SbaData.h"
 
 #include <algorithm>
+#include <set>
 
 #include "FileUtils.h"
 #include "SbaContinuousDimension.h"
+#include "SbaDatabaseDataModule.h"
+#include "SbaDiscreteDimension.h"
 #include "SbaDimension.h"
 #include "SbaMainFactTableInfo.h"
 #include "SbaMetadataDataModule.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -206,15 +210,102 @@ void TSba_Data::AddRanges() {
     }
 }
 
+// ---- Kept distributions
+
+std::optional<TSba_KeptDistributionsAsk> TSba_Data::KeptDistributionsAsk() {
+    if (!database_ || !SameText(MainFactTableName, "Event_meter") || !SameText(ValueField, "Value") ||
+        DivideInQuery.find("Divide") != std::string::npos)
+        return std::nullopt;
+    if (GroupBy.Basic.Count() + GroupBy.Additional.Count() != 1) return std::nullopt;
+    TGroupByStructure by;
+    (GroupBy.Basic.Count() ? GroupBy.Basic : GroupBy.Additional).GetGroupByStructure(0, by);
+    if (LowerCase(ExpandMacros(by.Expression)).find("[event name]") == std::string::npos) return std::nullopt;
+    TSba_KeptDistributionsAsk ask;
+    auto values = [](TSba_Dimension& d) {
+        std::set<std::string> list;
+        std::string text;
+        for (int32_t i = 0; i < d.GetCount(); ++i) {
+            d.GetValueText(i, text);
+            list.insert(text);
+        }
+        return list;
+    };
+    std::set<std::string> statuses;
+    bool statusFiltered = false;
+    for (TSba_FilterData* filter : {&Filter.Basic, &Filter.Additional}) {
+        for (int32_t i = 0; i < filter->GetDimensionCount(); ++i) {
+            TSba_Dimension* d = filter->GetDimension(i);
+            if (filter == &Filter.Basic && !d->Effective) continue;
+            if (!dynamic_cast<TSba_DiscreteDimension*>(d)) return std::nullopt;
+            const std::set<std::string> selected = values(*d);
+            if (SameText(d->Dimension, "Event Type")) {
+                if (d->Negated || selected != std::set<std::string>{"Transaction"}) return std::nullopt;
+            } else if (SameText(d->Dimension, "Transaction End Status")) {
+                if (d->Negated || statusFiltered) return std::nullopt;
+                statusFiltered = true;
+                statuses = selected;
+            } else if (SameText(d->Dimension, "Transaction Name")) {
+                if (!ask.AllNames) return std::nullopt;
+                ask.AllNames = false;
+                ask.NamesExcluded = d->Negated;
+                ask.Names = selected;
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    if (statusFiltered) {
+        // The loader's filter tests the status column of an Event_meter row.
+        std::set<int32_t> ids;
+        try {
+            auto rows = database_->Connection().ExecuteQuery(
+                "SELECT [Status1], [Transaction End Status] FROM [TransactionEndStatus]");
+            for (; !rows->Eof(); rows->Next())
+                if (statuses.count(rows->Fields(1).AsString())) ids.insert(rows->Fields(0).AsInteger());
+        } catch (const std::exception& e) {
+            WriteLogLine(std::string("The transaction end statuses could not be read: ") + e.what(), llWarning);
+            return std::nullopt;
+        }
+        ask.Filter = LoaderFilterText({4}, {std::vector<int32_t>(ids.begin(), ids.end())});
+    }
+    return ask;
+}
+
+std::string TSba_Data::PercentileNote() {
+    if (!PercentileSet || !database_) return std::string();
+    try {
+        TAdoConnection& connection = database_->Connection();
+        const std::optional<TSba_KeptDistributionsAsk> ask = KeptDistributionsAsk();
+        // Without an ask the marks still give the slot of the session's results.
+        TSba_KeptDistributionsAnswer answer;
+        std::set<int32_t> results;
+        if (KeptDistributionsCover(connection, ask ? *ask : TSba_KeptDistributionsAsk(), answer, results) && ask)
+            return std::string();
+        if (answer.SlotSeconds > 0)
+            return "Approximate percentiles: from aggregated slots of " + IntToStr(answer.SlotSeconds) + " s";
+        if (answer.SlotSeconds == 0) return std::string();
+        const std::string count = ExpandMacros("@" + CountField + "@");
+        if (CountField.empty() || count.empty() || count == "[]") return std::string();
+        auto most = connection.ExecuteQuery("SELECT Max(" + count + ") FROM " + QuoteName(MainFactTableName));
+        if (most->Eof() || most->Fields(0).IsNull() || !(most->Fields(0).AsFloat() > 1)) return std::string();
+        return "Approximate percentiles: from rows of several samples each";
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("Whether the percentiles are approximate could not be read: ") + e.what(), llWarning);
+        return std::string();
+    }
+}
+
 // ---- Execution
 
 bool TSba_Data::Execute(int32_t, int32_t, bool keepTable) {
     Busy = true;
     try {
         if (NeedsLists) BuildQueryLists();
-        if (PercentileSet)
+        if (PercentileSet) {
             driver_->SetPercentileMode(ExpandMacros("@" + ValueField + "@"), ExpandMacros("@" + ResultSetColumnName + "@"),
                                        DivideInQuery, ExpandMacros("@" + CountField + "@"));
+            if (std::optional<TSba_KeptDistributionsAsk> ask = KeptDistributionsAsk()) driver_->SetKeptDistributionsAsk(*ask);
+        }
     } catch (...) {
         Busy = false;
         throw;

@@ -5,6 +5,7 @@
 // the graph's result table. The raw-data view runs its row query through it too.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DataSource.h"
@@ -72,6 +73,10 @@ public:
     // (effective), additional and raw-data filters and the row limit Top.
     bool ExecuteRawData(int32_t mode, int32_t arg, double from, double to);
 
+    // For a percentile graph that the kept distributions cannot answer and whose rows stand for
+    // several samples: the line that says its percentiles are approximate; else empty.
+    std::string PercentileNote();
+
     // "[" + alias + "]" with an alias; else the expanded macro of the expression.
     void GetSelectColumnName(int32_t position, std::string& name) const;
     int32_t GetSelectCount() const { return SelectString.Data.OrderCount(); }
@@ -122,6 +127,9 @@ private:
     void AddGranularities();
     void AddRanges();
     TSba_Dimension* FindContinuousDimension(const std::string& name) const;
+    // What the kept distributions are asked for a percentile of the transactions' response times
+    // grouped by transaction name; nothing when a filter or the graph's shape is one they cannot apply.
+    std::optional<TSba_KeptDistributionsAsk> KeptDistributionsAsk();
 
     TSba_DatabaseDataModule* database_ = nullptr;
     std::unique_ptr<TSba_DriverDataModule> driver_;

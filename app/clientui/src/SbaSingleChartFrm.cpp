@@ -117,6 +117,13 @@ uint8_t TSba_SingleChartForm::Rebuild() {
     data->GetDefaultDisplayOptions(defaults);
     GetDisplayOptions(current);
     SetSubTitle(*MainChart, defaults, current);
+    if (single && single->Percentile && single->Data) {
+        if (const std::string note = single->Data->PercentileNote(); !note.empty()) {
+            MainChart->SubTitle.Text.push_back(note);
+            MainChart->SubTitle.Font = MainChart->Title.Font;
+            MainChart->InvalidateLayout();
+        }
+    }
 
     const TDisplayType type = info->DisplayOptions.DisplayType;
     const bool correlate = IsCorrelate(*data);

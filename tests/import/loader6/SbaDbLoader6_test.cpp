@@ -200,11 +200,13 @@ TEST_P(Loader6Test, TheFirstFullImportCountsTheTransactionPercentiles) {
         TSba_LoaderDataHandler handler;
         handler.SetDatabase(&session_.Db());
         handler.Prepare(loader.get(), resultCount, false);
-        EXPECT_EQ(handler.HookInstalled(), resultCount == 0);
+        // Every full-mode result counts: its share of the kept distributions.
+        EXPECT_TRUE(handler.HookInstalled());
         loader->Load(sbr);
         ASSERT_EQ(loader->Status(), 0) << Log(*loader);
+        const LoadInfoRec outcome = loader->Outcome();
         loader.reset();
-        handler.Finish();
+        handler.Finish(outcome);
     };
     import("run", 0);
     for (const char* name : {"trans_1", "trans_2", "trans_3"})
@@ -370,7 +372,7 @@ TEST_F(Loader6Jet, ThePercentilesAreCountedWhileTheTransactionsAreWritten) {
         ASSERT_TRUE(handler.HookInstalled());
         loader->Load(sbr);
         ASSERT_EQ(loader->Status(), 0) << Log(*loader);
-        handler.Finish();
+        handler.Finish(loader->Outcome());
         // Every transaction name has passed samples: 100 percent rows each, named from Event_map (the
         // table is rebuilt by each first import).
         EXPECT_EQ(Rows("BasicTransactionPercentile"), 300);

@@ -14,6 +14,7 @@
 #include "SbaGridToExcel.h"
 #include "SbaMultiDispData.h"
 #include "SbaResult.h"
+#include "SbaData.h"
 #include "SbaSingleChartData.h"
 #include "SbaTimeConv.h"
 #include "Screen.h"
@@ -215,8 +216,14 @@ void TGridViewForm::ContinuousLayout(TSba_ChartData& data) {
     std::vector<std::string> header(static_cast<size_t>(cols));
     if (absolute)
         header[0] = "Absolute Time";
-    else if (data.Percentile)
+    else if (data.Percentile) {
         header[0] = "Percent of Transactions";
+        // Percentiles of rows that stand for several samples say so, as the graph's image does.
+        auto* single = dynamic_cast<TSba_SingleChartData*>(&data);
+        if (const std::string note = single && single->Data ? single->Data->PercentileNote() : std::string();
+            !note.empty())
+            header[0] += " (" + note + ")";
+    }
     else {
         const std::string title = data.GetXAxisTitle();
         header[0] = title.find("Elapsed scenario time ") != std::string::npos ? std::string("Relative Time") : title;

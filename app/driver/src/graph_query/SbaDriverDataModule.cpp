@@ -41,6 +41,7 @@ void TSba_DriverDataModule::SetGraphTableName(const std::string& name) {
 void TSba_DriverDataModule::Reset() {
     ResetStatement();
     PercentileMode = false;
+    keptAsk_.reset();
     ranges_.reset();
 }
 

@@ -5,6 +5,7 @@
 // filtered range, running sums, describe ids) and, in percentile mode, builds a percentile table.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "SbaDriverTypes.h"
 #include "SbaExecuteQueryThread.h"
 #include "SbaGraphStatement.h"
+#include "SbaKeptDistributions.h"
 #include "SbaKeptParts.h"
 
 namespace sba {
@@ -111,6 +113,15 @@ public:
     void WriteDistribution(const TSba_GroupsCount& groups);
     // How often the last counting build read its statement.
     int CountingPasses() const { return countingPasses_; }
+    // The next percentile build answers from the session's kept distributions when they can (see
+    // SbaKeptDistributions.h); cleared by Reset.
+    void SetKeptDistributionsAsk(const TSba_KeptDistributionsAsk& ask) { keptAsk_ = ask; }
+    // How the last percentile build was answered.
+    struct TPercentileSource {
+        bool FromSamples = true;  // from the kept distributions, or from rows of one sample each
+        int32_t SlotSeconds = -1;  // otherwise: the aggregation slot of the rows, -1 not known
+    };
+    const TPercentileSource& PercentileSource() const { return percentileSource_; }
 
     // The named value ranges, created on first call.
     TDimensionRangesList* GetRanges();
@@ -155,6 +166,8 @@ private:
     TSba_DatabaseDataModule* database_ = nullptr;
     TSba_DriverQueryJob queryJob_{*this};
     int countingPasses_ = 0;
+    std::optional<TSba_KeptDistributionsAsk> keptAsk_;
+    TPercentileSource percentileSource_;
     std::string executedSql_;
     std::unique_ptr<TSba_KeptPartsPlan> keptParts_;
     std::unique_ptr<TSba_MetadataDataModule> metadata_;

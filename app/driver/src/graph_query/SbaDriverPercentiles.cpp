@@ -6,9 +6,11 @@
 #include "SbaDatabaseDataModule.h"
 #include "SbaDriverDataModule.h"
 #include "SbaGroupsCount.h"
+#include "SbaKeptDistributions.h"
 #include "SbaMetadataDataModule.h"
 #include "SbaSettings.h"
 #include "SbaTextFileTable.h"
+#include "SettingsLog.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
@@ -70,6 +72,20 @@ std::unique_ptr<TSba_TextFileTable> TSba_DriverDataModule::GraphTableWriter() {
 
 void TSba_DriverDataModule::BuildPercentileTable() {
     if (!database_) throw Exception("The graph query driver has no database");
+    percentileSource_ = TPercentileSource();
+    if (keptAsk_) {
+        TSba_KeptDistributionsAnswer answer;
+        std::unique_ptr<TSba_GroupsCount> kept;
+        try {
+            kept = ReadKeptDistributions(*GetConnection(), *keptAsk_, answer);
+        } catch (const std::exception& e) {
+            // Unreadable kept distributions: the rows still answer.
+            answer.Why = std::string("the kept distributions could not be read: ") + e.what();
+        }
+        if (kept) return WriteDistribution(*kept);
+        percentileSource_.SlotSeconds = answer.SlotSeconds;
+        WriteLogLine("The percentiles of " + GraphTableName() + " come from its rows: " + answer.Why, llFlow);
+    }
     CreatePercentileTable();
     const TPercentileStoreProcedureStructure args = PercentileArgs;
     const bool divide = args.Options.find("Divide") != std::string::npos;
@@ -236,7 +252,12 @@ void TSba_DriverDataModule::CountGroupValues(const std::string& statement, bool 
                 }
             }
             if (counter) {
-                if (weighted) counter->Add(rows.Fields(1).AsFloat(), static_cast<float>(rows.Fields(0).AsFloat()));
+                if (weighted) {
+                    const double weight = rows.Fields(0).AsFloat();
+                    // A row of several samples stands at their mean.
+                    if (weight > 1) percentileSource_.FromSamples = false;
+                    counter->Add(rows.Fields(1).AsFloat(), static_cast<float>(weight));
+                }
                 else counter->Add(rows.Fields(0).AsFloat());
             } else if (groups.MemoryUsed() > groups.MemoryLimit()) {
                 current.clear();

@@ -57,12 +57,16 @@ void TSba_RangeValueCount::Grow(int index) {
 
 void TSba_RangeValueCount::Add(double value, float weight) {
     if (!std::isfinite(value)) return;
-    int64_t i = static_cast<int64_t>(AbsoluteIndex(value)) - base_;
+    AddAtIndex(AbsoluteIndex(value), weight);
+}
+
+void TSba_RangeValueCount::AddAtIndex(int absoluteIndex, float weight) {
+    int64_t i = static_cast<int64_t>(absoluteIndex) - base_;
     const int64_t length = GetLength();
     if (i < 0 || i >= length) {
         if (Growable) {
             Grow(static_cast<int>(std::clamp<int64_t>(i, -INT_MAX, INT_MAX)));
-            i = static_cast<int64_t>(AbsoluteIndex(value)) - base_;
+            i = static_cast<int64_t>(absoluteIndex) - base_;
         } else {
             i = i < 0 ? 0 : length - 1;
         }

@@ -18,6 +18,8 @@ public:
 
     // Adds the weight to the value's bucket and to the total. Values that are not finite are not counted.
     void Add(double value, float weight = 1.0f);
+    // Adds the weight to the bucket of an absolute index (growing or clamping as Add does).
+    void AddAtIndex(int absoluteIndex, float weight);
 
     float GetBucketCount(int i) const { return counts_.at(static_cast<size_t>(i)); }
     // The end of bucket i nearest to zero.
