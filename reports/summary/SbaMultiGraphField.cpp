@@ -97,7 +97,16 @@ std::string SummaryAlternativeDelimiter() {
     std::string value;
     const std::string file = GetDataPath() + GeneralSettingsFileName;
     if (FileExists(file)) value = TMemIniFile(file).ReadString("IniFileSettings", "AlternativeDelimiter", "");
-    return value.empty() ? std::string(1, DataDelimiter.load()) : value;
+    if (value.empty()) value = std::string(1, DataDelimiter.load());
+    // The quoted form of the saved rows stands on the double quote: a delimiter holding one would
+    // give rows that do not read back.
+    if (value.find('"') != std::string::npos) {
+        WriteLogLine("The summary row delimiter '" + value + "' holds a double quote, which quotes the cells of saved "
+                         "rows: ',' is used instead",
+                     llWarning);
+        value = ",";
+    }
+    return value;
 }
 
 std::vector<std::string> SplitSummaryRowText(const std::string& line, size_t count, const std::string& delimiter) {

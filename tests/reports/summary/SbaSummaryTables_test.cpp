@@ -324,7 +324,8 @@ TEST_F(MultiGraphTest, SavedRowsReadBackIntoTheCellsTheyWereWrittenFrom) {
                                 {"trans_1", "1,234.5", "a \"b\"", "", "1,000"},
                                 {"a,b", " lead", "trail ", "\"", ",,"},
                                 {"\"x\",y", "", "", "", ""}};
-    for (const char* delimiter : {",", ";;", "|"}) {
+    // A delimiter holding the double quote that quotes the cells is not taken.
+    for (const char* delimiter : {",", ";;", "|", "\"", "a\"b"}) {
         dir.write("data/GeneralSettings.txt", std::string("[IniFileSettings]\nAlternativeDelimiter=") + delimiter + "\n");
         auto field = Load<TSba_MultiGraphField>("AllHeaders=Name,Average,Note,Blank,Count\n");
         field->Rows = rows;
