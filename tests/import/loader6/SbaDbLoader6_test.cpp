@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DbText.h"
 #include "GenRun.h"
 #include "IniFiles.h"
 #include "ImportTestSession.h"
@@ -733,6 +734,33 @@ TEST_F(VuserRecords, TextsWithANulByteAreRefusedAndCutTextsAreWarnedAbout) {
     EXPECT_EQ(names[0].size(), 255u);
     EXPECT_NE(log.find("75016 Text : 1 texts for table <Event_map> column <Event Name> are longer than its 255 bytes"),
               std::string::npos)
+        << log;
+}
+
+// A name in code page 1252 is cut to its column as the database stores it, in UTF-8: between
+// characters, with its warning; one that fits once converted stays whole.
+TEST_F(VuserRecords, NamesInCodePage1252AreCutAsTheyAreStored) {
+    const std::string e200(200, '\xE9'), e120(120, '\xE9'), z = "Z\xFCrich";
+    const std::string sbr = WriteResult("cp1252", {Transaction(e200, Start + 1, 0), Transaction(e120, Start + 2, 0),
+                                                   Transaction(z, Start + 3, 0)});
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    const std::string log = Log(*loader);
+    ASSERT_EQ(loader->Status(), 0) << log;
+    std::vector<std::string> names;
+    auto rs = session_.Db().Connection().ExecuteQuery("SELECT [Event Name] FROM [Event_map] WHERE [Event Type] = "
+                                                      "'Transaction' ORDER BY [Event ID]");
+    for (; !rs->Eof(); rs->Next()) names.push_back(rs->Fields(0).AsString());
+    ASSERT_EQ(names.size(), 3u);
+    std::string e;
+    for (int i = 0; i < 120; ++i) e += "\xC3\xA9";
+    EXPECT_LE(names[0].size(), 255u);
+    EXPECT_TRUE(IsDbText(names[0])) << names[0];
+    EXPECT_EQ(names[0].substr(0, 240), e.substr(0, 240));
+    EXPECT_EQ(names[1], e.substr(0, 240));
+    EXPECT_EQ(names[2], "Z\xC3\xBCrich");
+    EXPECT_EQ(test::CountOf(log, "75016 Text : 1 texts for table <Event_map> column <Event Name> are longer than its 255 bytes"),
+              1)
         << log;
 }
 
