@@ -10,6 +10,7 @@
 #include "FileUtils.h"
 #include "PathNames.h"
 #include "IniFiles.h"
+#include "NameOrder.h"
 #include "SbaChartData.h"
 #include "SbaChartFactory.h"
 #include "SbaChartTemplate.h"
@@ -482,9 +483,30 @@ bool TSba_MultiGraphField::Calculate() {
     return false;
 }
 
+namespace {
+
+// Whether the statement ends ordering its rows by the column named Name alone ("ORDER BY
+// Table1.[Event Name]").
+bool OrderedByColumn(const std::string& statement, const std::string& name) {
+    const std::string upper = UpperCase(statement);
+    const size_t at = upper.rfind("ORDER BY ");
+    if (at == std::string::npos || name.empty()) return false;
+    std::string term = Trim(statement.substr(at + 9));
+    if (!term.empty() && term.back() == ';') term = Trim(term.substr(0, term.size() - 1));
+    const std::string bracketed = "[" + name + "]";
+    return SameText(term, bracketed) || SameText(term, name) ||
+           (term.size() > bracketed.size() && term[term.size() - bracketed.size() - 1] == '.' &&
+            SameText(term.substr(term.size() - bracketed.size()), bracketed));
+}
+
+}  // namespace
+
 void TSba_MultiGraphField::FillRows() {
     TAdoDataSet& query = MetadataModule->MetaDataQuery();
     const size_t columns = static_cast<size_t>(query.FieldCount());
+    // Rows ordered by their names come in the order a person reads names (NameOrder.h), whichever
+    // database kind ordered them.
+    const bool byName = columns > 0 && OrderedByColumn(JoinedSelectString, query.Fields(0).FieldName());
     TSba_TextRows rows;
     std::vector<std::string> captions(columns);
     for (size_t c = 0; c < columns && c < ColumnHeaders.size(); ++c) captions[c] = ColumnHeaders[c];
@@ -508,6 +530,9 @@ void TSba_MultiGraphField::FillRows() {
         query.Next();
     }
     query.Close();
+    if (byName)
+        std::stable_sort(rows.begin() + 1, rows.end(),
+                         [](const std::vector<std::string>& a, const std::vector<std::string>& b) { return NameLess(a[0], b[0]); });
     Rows = std::move(rows);
 }
 

@@ -441,6 +441,17 @@ TEST_F(MultiGraphTest, RowsPivotIntoTheCrossTable) {
     EXPECT_EQ(field->PivotRows(), 2);
     EXPECT_EQ(field->Rows, (TSba_TextRows{{"Name", "Fast", "Slow", "Count"}, {"a", "2", "0", "2"}, {"b", "1", "5", "6"}}));
 
+    // Numbers within the names count as numbers.
+    field->SpanTitles.Clear();
+    field->Rows = {{"Name", "Status", "Count"}, {"trans_1", "Fast", "1"}, {"trans_10", "Fast", "10"},
+                   {"trans_2", "Fast", "2"},   {"trans_10", "Slow", "4"}};
+    EXPECT_EQ(field->PivotRows(), 2);
+    EXPECT_EQ(field->Rows, (TSba_TextRows{{"Name", "Fast", "Slow", "Count"},
+                                          {"trans_1", "1", "0", "1"},
+                                          {"trans_2", "2", "0", "2"},
+                                          {"trans_10", "10", "4", "14"}}));
+    EXPECT_EQ(field->SpanValues, (std::vector<std::vector<double>>{{1, 0}, {2, 0}, {10, 4}}));
+
     struct Bad {
         const char* indexes;
         TSba_TextRows rows;

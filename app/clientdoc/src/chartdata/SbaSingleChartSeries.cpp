@@ -13,6 +13,7 @@
 #include "DataSource.h"
 #include "Graphics.h"
 #include "MsrsTree.h"
+#include "NameOrder.h"
 #include "Rounding.h"
 #include "SbaChartData.h"
 #include "SbaData.h"
@@ -179,6 +180,16 @@ std::string JoinTexts(const std::vector<std::string>& texts) {
         joined += texts[i];
     }
     return joined;
+}
+
+// The places of the list's series in the order of their names (NameOrder.h): the order in which
+// legends, images and spreadsheets list them, whatever order the database gave.
+std::vector<int32_t> NameOrderOf(const TSba_SeriesList& list) {
+    std::vector<int32_t> order(static_cast<size_t>(list.Count()));
+    for (int32_t i = 0; i < list.Count(); ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return NameLess(list.GetItem(a)->Name, list.GetItem(b)->Name); });
+    return order;
 }
 
 }  // namespace
@@ -456,7 +467,7 @@ void TSba_SingleChartData::FinishTimeSeries(TSba_SeriesInfo& info, TSba_SeriesLi
     double from = 0, to = 0;
     ClipToResultsRange(from, to);
     const bool severalResults = Result && Result->SessionHasSeveralResults();
-    for (int32_t i = 0; i < list.Count(); ++i) {
+    for (const int32_t i : NameOrderOf(list)) {
         TSba_Series& series = *list.GetItem(i);
         if (CompleteMissingValuesWithZeroes) {
             double seriesFrom = from, seriesTo = to;
@@ -635,6 +646,9 @@ void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
             if (RoundBarValues) cell = static_cast<double>(RoundHalfEven(cell));
             categories[found->second].Cells[static_cast<size_t>(series->second)] = cell;
         }
+        // The categories are names (the first group-by); the series keep the order of their values.
+        std::stable_sort(categories.begin(), categories.end(),
+                         [](const TCategory& a, const TCategory& b) { return NameLess(a.Text, b.Text); });
         for (int32_t i = 0; i < list.Count(); ++i) {
             TSba_Series& series = *list.GetItem(i);
             for (const TCategory& category : categories) {
