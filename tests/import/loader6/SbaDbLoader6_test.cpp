@@ -464,11 +464,12 @@ TEST_F(Loader6Jet, AutomaticAggregationGranularity) {
     }
 }
 
-TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
+TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyUnderPlainNames) {
     const std::string folder = session_.Dir().file("rts");
     session_.Dir().write("rts/rts.sbr",
                          "[Scenario]\nStart_time=1700000000\nStop_time=1700000900\n"
-                         "[Scripts_Types]\n1st script=\n../evil=QTWeb\n[Scripts]\n1st script=C:\\s\\1st script\n");
+                         "[Scripts_Types]\n1st script=\n../evil=QTWeb\na -- b /* c=QTWeb\nback\\slash=QTWeb\n"
+                         "[Scripts]\n1st script=C:\\s\\1st script\n");
     session_.Dir().write("rts/1st script.cfg", "[General]\nAedFile=rec.aed\n");
     session_.Dir().write("rts/1st script.usp", "new");
     session_.Dir().write("rts/rec.aed", "recorded");
@@ -484,14 +485,22 @@ TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
     auto q = session_.Db().Connection().ExecuteQuery(
         "SELECT [Script Name], [File Name], [Script Type], [PathToScript] FROM [Script], [RTSInfo] WHERE "
-        "[Script].[Script ID] = [RTSInfo].[Script ID]");
+        "[Script].[Script ID] = [RTSInfo].[Script ID] ORDER BY [Script].[Script ID]");
     ASSERT_FALSE(q->Eof());
     EXPECT_EQ(q->Fields(0).AsString(), "1st script");  // the name the vusers' records give
     EXPECT_EQ(q->Fields(1).AsString(), "RunTimeSettings0\\1st script");
     EXPECT_EQ(q->Fields(2).AsString(), "TAPESTEP");
     EXPECT_EQ(q->Fields(3).AsString(), "C:\\s\\1st script");
-    EXPECT_EQ(Rows("RTSInfo"), 1);
-    EXPECT_EQ(Rows("Script"), 1);
+    // Every script keeps its row, also one whose name names no single file (nothing copied for it).
+    for (const char* name : {"../evil", "a -- b /* c", "back\\slash"}) {
+        q->Next();
+        ASSERT_FALSE(q->Eof()) << name << Log(*loader);
+        EXPECT_EQ(q->Fields(0).AsString(), name);
+        EXPECT_EQ(q->Fields(1).AsString(), std::string("RunTimeSettings0\\") + name);
+        EXPECT_EQ(q->Fields(2).AsString(), "QTWeb");
+    }
+    EXPECT_EQ(Rows("RTSInfo"), 4);
+    EXPECT_EQ(Rows("Script"), 4);
     const std::string copies = session_.Dir().file("work/RunTimeSettings0/");
     EXPECT_EQ(ReadFile(copies + "1st script.cfg"), "[General]\nAedFile=rec.aed\n");
     EXPECT_EQ(ReadFile(copies + "1st script.usp"), "old");
