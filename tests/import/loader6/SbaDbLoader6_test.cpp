@@ -835,6 +835,27 @@ TEST_F(VuserRecords, MonitorRecordRules) {
               1);
 }
 
+// Counters of very long names keep every sample: the names are cut, the rows are not.
+TEST_F(VuserRecords, MonitorCountersWithLongNamesKeepTheirRows) {
+    const std::string longName(5000, 'm'), other = "cpu";
+    const std::string sbr = WriteResult("monlong", {});
+    session_.Dir().write("monlong/offl_cpu.def",
+                         "[Graph definition]\nGraphTitle=Unix - srv\nGraphType=UnixResources1\nHostName=srv\n"
+                         "DataPointLabel_1=" + longName + "\nLineTitle_1=" + longName + "\nDataPointDescr_1=" + longName +
+                         "\nDataPointLabel_2=cpu\nLineTitle_2=cpu\nDataPointDescr_2=d\n");
+    std::vector<test::Record> records;
+    for (int i = 0; i < 10; ++i) {
+        records.push_back({longName, Start + i, 1.0 + i});
+        records.push_back({other, Start + i, 2.0 + i});
+    }
+    test::WriteRecords(session_.Dir().file("monlong/a.dat"), records);
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    const std::string log = Log(*loader);
+    ASSERT_EQ(loader->Status(), 0) << log;
+    EXPECT_EQ(Rows("Monitor_meter"), 20) << log;
+}
+
 TEST_F(VuserRecords, LongMonitorTitlesAreShortened) {
     // A listed type with a quote reaches the statement of stored names as a text.
     session_.WriteGeneralSettings("\n[Loader]\nLongEvents=cm_j2ee,o'brien\nTailSize=26");
