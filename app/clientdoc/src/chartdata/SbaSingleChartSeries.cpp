@@ -182,13 +182,22 @@ std::string JoinTexts(const std::vector<std::string>& texts) {
     return joined;
 }
 
-// The places of the list's series in the order of their names (NameOrder.h): the order in which
-// legends, images and spreadsheets list them, whatever order the database gave.
+// Series by the group-by values they stand for, part by part (NameOrder.h).
+bool KeyLess(const TSba_Series& a, const TSba_Series& b) {
+    const size_t n = std::min(a.NameParts.size(), b.NameParts.size());
+    for (size_t i = 0; i < n; ++i)
+        if (const int c = CompareNames(a.NameParts[i].AsString(), b.NameParts[i].AsString()); c != 0) return c < 0;
+    return a.NameParts.size() < b.NameParts.size();
+}
+
+// The places of the list's series in the order of their keys: the order in which legends, images
+// and spreadsheets list them, whatever order the database gave; the series of one key (one per
+// value column) keep the columns' order.
 std::vector<int32_t> NameOrderOf(const TSba_SeriesList& list) {
     std::vector<int32_t> order(static_cast<size_t>(list.Count()));
     for (int32_t i = 0; i < list.Count(); ++i) order[static_cast<size_t>(i)] = i;
     std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return NameLess(list.GetItem(a)->Name, list.GetItem(b)->Name); });
+                     [&](int32_t a, int32_t b) { return KeyLess(*list.GetItem(a), *list.GetItem(b)); });
     return order;
 }
 
