@@ -299,11 +299,8 @@ void TSba_DbLoader6::CopyRunTimeSettings() {
     };
     for (int32_t i = 0; i < names.Count(); ++i) {
         const std::string name = names[i];
-        if (!IsPlainFileName(name)) {
-            WriteErrorLog("The script name '" + name + "' in " + FResultFile +
-                          " is not a plain file name: its run-time settings are skipped");
-            continue;
-        }
+        // The script keeps its row; its files are copied only under a name that names one file.
+        const bool plain = IsPlainFileName(name);
         std::string type = ini.ReadString("Scripts_Types", name, "");
         if (type.empty()) type = "TAPESTEP";
         // The row the virtual users' records name: the script as the controller file's reader
@@ -315,6 +312,11 @@ void TSba_DbLoader6::CopyRunTimeSettings() {
         rts->SetString(4, type);
         rts->SetString(5, ini.ReadString("Scripts", name, ""));
         rts->WriteRow(false);
+        if (!plain) {
+            WriteErrorLog("The script name '" + name + "' in " + FResultFile +
+                          " is not a plain file name: its run-time settings files are not copied");
+            continue;
+        }
         if (dir.empty()) continue;
         for (const char* ext : {".cfg", ".usp"}) copyOnce(name + ext);
         std::string aed;

@@ -8,28 +8,6 @@
 namespace sba {
 namespace {
 
-// The length of the UTF-8 sequence at Text[At], or 0 when it is none (bad lead byte, missing or
-// bad continuation, overlong form, surrogate, above U+10FFFF).
-size_t Utf8SequenceAt(const std::string& text, size_t at) {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    size_t length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
-    else return 0;
-    if (text.size() - at < length) return 0;
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte(at + i) & 0x3F);
-    }
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF))) return 0;
-    if (code >= 0xD800 && code <= 0xDFFF) return 0;
-    return length;
-}
-
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Whether a line (without its line end) is one an ini file holds.
@@ -60,9 +38,7 @@ size_t FirstTextDamage(const std::string& text, size_t& lineStart) {
         }
         if (c < 0x20 && c != '\t' && c != '\r') return at;
         if (c == 0x7F) return at;
-        const size_t length = Utf8SequenceAt(text, at);
-        if (length == 0) return at;
-        at += length;
+        ++at;
     }
     // A last line without its line end: the file stops inside it.
     return lineStart < text.size() ? text.size() : std::string::npos;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "DefinitionFiles.h"
+#include "SbaFileString.h"
 #include "SysUtils.h"
 
 namespace sba {
@@ -46,7 +47,9 @@ int32_t TSba_GeneralDataPoint::GetDescribeId(int index) const {
 int TSba_GeneralDataPoint::AddDataPoint(const std::string& name, const std::string& title) {
     if (Count() >= MaxDataPoints) return -1;
     const int k = Count();
-    names_.Add(name, k);  // a name defined before keeps its first index
+    // Under the name the records give it (a text cut as the token reader cuts it); a name defined
+    // before keeps its first index.
+    names_.Add(TokenTextOf(name), k);
     titles_.push_back(title);
     describeIds_.resize(k + 1, -1);
     return k;

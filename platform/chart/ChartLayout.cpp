@@ -51,7 +51,8 @@ std::string LabelText(const TChartAxis& a, const TAxisLayout& l, double v) {
             const double span = l.Max - l.Min;
             format = span >= 2 ? "dd/mm/yyyy" : (l.Increment > 0 && l.Increment < 1.0 / 1440 ? "hh:nn:ss" : "hh:nn");
         }
-        text = FormatDateTime(format, v);
+        // An axis end beyond any date (a setting, not a point) has no label.
+        if (IsDateTime(v)) text = FormatDateTime(format, v);
     } else {
         int decimals = 0;
         const double step = l.Increment > 0 ? l.Increment : std::fabs(v);

@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "DateTime.h"
 #include "TextCap.h"
 
 namespace sba {
@@ -411,6 +412,13 @@ double RowDouble(const std::vector<std::string>& f, size_t i, const TValue& row,
     return v;
 }
 
+// A value of a list of dates that lies within a date.
+double RowDate(const std::vector<std::string>& f, size_t i, const TValue& row, const std::string& name, bool dateTime) {
+    const double v = RowDouble(f, i, row, name);
+    if (dateTime && !IsDateTime(v)) throw EChartStoreError(name, row.line, "a point's time '" + f[i] + "' lies outside any date");
+    return v;
+}
+
 // True when a label was cut.
 bool ReadPoints(TChartSeries& s, const TSection& sec, const std::string& name) {
     bool cut = false;
@@ -420,13 +428,13 @@ bool ReadPoints(TChartSeries& s, const TSection& sec, const std::string& name) {
     for (const TValue& row : sec.rows) {
         const std::vector<std::string> f = SplitFields(row.text);
         if (f.size() != (gantt ? 5u : 4u)) throw EChartStoreError(name, row.line, "a point needs " + std::to_string(gantt ? 5 : 4) + " fields");
-        const double x = RowDouble(f, 0, row, name), y = RowDouble(f, 1, row, name);
+        const double x = RowDate(f, 0, row, name, s.XValues.DateTime), y = RowDate(f, 1, row, name, s.YValues.DateTime);
         uint32_t color = 0;
         if (!ParseNumber(f[2], color)) throw EChartStoreError(name, row.line, "bad colour in a point");
         std::string label;
         if (!Unescape(f[3], label)) throw EChartStoreError(name, row.line, "bad escape in a point's label");
         cut |= CapText(label);
-        if (gantt) gantt->AddGantt(x, RowDouble(f, 4, row, name), y, label, color);
+        if (gantt) gantt->AddGantt(x, RowDate(f, 4, row, name, s.XValues.DateTime), y, label, color);
         else s.AddXY(x, y, label, color);
     }
     s.EndUpdate();

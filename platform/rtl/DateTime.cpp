@@ -231,12 +231,25 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     return (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / MSecsPerDay;
 }
 
+bool IsDateTime(TDateTime t) {
+    // 0001-01-01 and the end of 9999-12-31; false for NaN too.
+    return t >= -693593.0 && t < 2958466.0;
+}
+
+namespace {
+void RequireDateTime(TDateTime t) {
+    if (!IsDateTime(t)) throw EConvertError("Invalid argument to date decode: " + FloatToStr(t));
+}
+}  // namespace
+
 void DecodeDate(TDateTime t, int& year, int& month, int& day) {
+    RequireDateTime(t);
     int64_t days = static_cast<int64_t>(std::trunc(t)) - static_cast<int64_t>(UnixDateDelta);
     CivilFromDays(days, year, month, day);
 }
 
 void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec) {
+    RequireDateTime(t);
     int64_t ms = MillisecondsOfDay(t);
     hour = static_cast<int>(ms / 3600000);
     minute = static_cast<int>(ms / 60000 % 60);
@@ -245,6 +258,7 @@ void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec) {
 }
 
 int DayOfWeek(TDateTime t) {
+    RequireDateTime(t);
     int64_t days = static_cast<int64_t>(std::trunc(t));
     // 1899-12-30 was a Saturday.
     int64_t r = ((days - 1) % 7 + 7) % 7;  // 0 = Sunday

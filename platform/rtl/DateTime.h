@@ -14,8 +14,10 @@ constexpr double MSecsPerDay = 86400000.0;
 TDateTime EncodeDate(int year, int month, int day);              // EConvertError on a bad date
 TDateTime EncodeTime(int hour, int minute, int second, int msec); // EConvertError on a bad time
 bool TryEncodeDate(int year, int month, int day, TDateTime& out);
-void DecodeDate(TDateTime t, int& year, int& month, int& day);
-void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec);
+// Whether t lies within a date of the years 1 to 9999.
+bool IsDateTime(TDateTime t);
+void DecodeDate(TDateTime t, int& year, int& month, int& day);                // EConvertError outside IsDateTime
+void DecodeTime(TDateTime t, int& hour, int& minute, int& second, int& msec);  // EConvertError outside IsDateTime
 int DayOfWeek(TDateTime t);   // 1 = Sunday .. 7 = Saturday
 bool IsLeapYear(int year);
 

@@ -10,6 +10,7 @@
 #include "FileUtils.h"
 #include "PathNames.h"
 #include "IniFiles.h"
+#include "NameOrder.h"
 #include "SbaChartData.h"
 #include "SbaChartFactory.h"
 #include "SbaChartTemplate.h"
@@ -97,7 +98,16 @@ std::string SummaryAlternativeDelimiter() {
     std::string value;
     const std::string file = GetDataPath() + GeneralSettingsFileName;
     if (FileExists(file)) value = TMemIniFile(file).ReadString("IniFileSettings", "AlternativeDelimiter", "");
-    return value.empty() ? std::string(1, DataDelimiter.load()) : value;
+    if (value.empty()) value = std::string(1, DataDelimiter.load());
+    // The quoted form of the saved rows stands on the double quote: a delimiter holding one would
+    // give rows that do not read back.
+    if (value.find('"') != std::string::npos) {
+        WriteLogLine("The summary row delimiter '" + value + "' holds a double quote, which quotes the cells of saved "
+                         "rows: ',' is used instead",
+                     llWarning);
+        value = ",";
+    }
+    return value;
 }
 
 std::vector<std::string> SplitSummaryRowText(const std::string& line, size_t count, const std::string& delimiter) {
@@ -493,9 +503,30 @@ bool TSba_MultiGraphField::Calculate() {
     return false;
 }
 
+namespace {
+
+// Whether the statement ends ordering its rows by the column named Name alone ("ORDER BY
+// Table1.[Event Name]").
+bool OrderedByColumn(const std::string& statement, const std::string& name) {
+    const std::string upper = UpperCase(statement);
+    const size_t at = upper.rfind("ORDER BY ");
+    if (at == std::string::npos || name.empty()) return false;
+    std::string term = Trim(statement.substr(at + 9));
+    if (!term.empty() && term.back() == ';') term = Trim(term.substr(0, term.size() - 1));
+    const std::string bracketed = "[" + name + "]";
+    return SameText(term, bracketed) || SameText(term, name) ||
+           (term.size() > bracketed.size() && term[term.size() - bracketed.size() - 1] == '.' &&
+            SameText(term.substr(term.size() - bracketed.size()), bracketed));
+}
+
+}  // namespace
+
 void TSba_MultiGraphField::FillRows() {
     TAdoDataSet& query = MetadataModule->MetaDataQuery();
     const size_t columns = static_cast<size_t>(query.FieldCount());
+    // Rows ordered by their names come in the order a person reads names (NameOrder.h), whichever
+    // database kind ordered them.
+    const bool byName = columns > 0 && OrderedByColumn(JoinedSelectString, query.Fields(0).FieldName());
     TSba_TextRows rows;
     std::vector<std::string> captions(columns);
     for (size_t c = 0; c < columns && c < ColumnHeaders.size(); ++c) captions[c] = ColumnHeaders[c];
@@ -519,6 +550,9 @@ void TSba_MultiGraphField::FillRows() {
         query.Next();
     }
     query.Close();
+    if (byName)
+        std::stable_sort(rows.begin() + 1, rows.end(),
+                         [](const std::vector<std::string>& a, const std::vector<std::string>& b) { return NameLess(a[0], b[0]); });
     Rows = std::move(rows);
 }
 

@@ -21,7 +21,8 @@ class TSba_ChartData;
 using TSba_TextRows = std::vector<std::vector<std::string>>;  // [row][cell]
 
 // The alternative delimiter of row texts: [IniFileSettings] AlternativeDelimiter of the data
-// directory's "GeneralSettings.txt", read afresh; the data delimiter when missing or empty.
+// directory's "GeneralSettings.txt", read afresh; the data delimiter when missing or empty; ","
+// instead of one that holds a double quote (the quoted form's own character), with a warning.
 std::string SummaryAlternativeDelimiter();
 // The cells of a saved row text for Count cells (empty cells when it cannot be split so).
 std::vector<std::string> SplitSummaryRowText(const std::string& line, size_t count, const std::string& delimiter);

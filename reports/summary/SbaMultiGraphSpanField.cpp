@@ -6,6 +6,7 @@
 #include "ChartTextCap.h"
 #include "FloatText.h"
 #include "IniFiles.h"
+#include "NameOrder.h"
 #include "RegionalSettings.h"
 #include "SbaChartData.h"
 #include "SbaData.h"
@@ -161,7 +162,14 @@ int32_t TSba_MultiGraphSpanField::PivotRows() {
     for (size_t c = 0; c < kw; ++c) table[0][c] = Rows[0][static_cast<size_t>(keyFirst) + c];
     for (size_t t = 0; t < ns; ++t) table[0][kw + t] = SpanTitles[static_cast<int>(t)];
     table[0][kw + ns] = Rows[0][static_cast<size_t>(valueCol)];
-    for (size_t k = 0; k < nk; ++k) table[k + 1][0] = keys[static_cast<int>(k)];
+    // The rows in the order of their names (NameOrder.h); RowOf: a key's place in the sorted list -> its row.
+    std::vector<std::string> ordered(keys.begin(), keys.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) { return NameLess(a, b); });
+    std::vector<size_t> rowOf(nk);
+    for (size_t k = 0; k < nk; ++k) {
+        rowOf[static_cast<size_t>(keys.IndexOf(ordered[k]))] = k;
+        table[k + 1][0] = ordered[k];
+    }
 
     // Each value goes into the row of its own key, whatever the order of the source rows.
     SpanValues.assign(nk, std::vector<double>(ns, 0));
@@ -174,7 +182,7 @@ int32_t TSba_MultiGraphSpanField::PivotRows() {
             if (SpanTitles[static_cast<int>(t)] == span) spanPos = static_cast<int>(t);
         if (keyRow < 0 || spanPos < 0) continue;
         const double value = StrToFloatDef(Rows[r][static_cast<size_t>(valueCol)], 0, point);
-        SpanValues[static_cast<size_t>(keyRow)][static_cast<size_t>(spanPos)] = value;
+        SpanValues[rowOf[static_cast<size_t>(keyRow)]][static_cast<size_t>(spanPos)] = value;
     }
     for (size_t k = 0; k < nk; ++k) {
         double total = 0;

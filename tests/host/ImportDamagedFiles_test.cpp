@@ -1,10 +1,10 @@
 // sba import of runs with one damaged raw file: each kind of file of both generations, cut short,
 // with a wrong magic, or empty; the ini-like text files (definitions, the installed user-defined
-// points, the result file, the summary ini) also emptied, zeroed, with a flipped byte, with garbage
-// or with bytes that are no UTF-8; an event file with one flipped bit; records whose time or value
-// is no measurement; names that no folder or name can hold. The import ends imported (exit 0),
-// keeps what it read, makes up no row, and says which file it could not read whole and that the
-// result is incomplete.
+// points, the result file, the summary ini) also emptied, zeroed, with a control byte or with
+// garbage; an event file with one flipped bit; records whose time or value is no measurement; names
+// that no folder or name can hold. The import ends imported (exit 0), keeps what it read, makes up no
+// row, and says which file it could not read whole and that the result is incomplete. Bytes of a text
+// file that are no UTF-8 are no damage: they are code page 1252, and every row is kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,7 +104,7 @@ const char* DamageName(TDamage d) {
         case TDamage::WrongMagic: return "magic";
         case TDamage::Empty: return "empty";
         case TDamage::Zeroed: return "zeroed";
-        case TDamage::FlippedByte: return "flipped byte";
+        case TDamage::FlippedByte: return "control byte";
         case TDamage::Garbage: return "garbage";
         case TDamage::BadUtf8: return "bad UTF-8";
         case TDamage::FlippedBit: return "flipped bit";
@@ -170,7 +170,7 @@ protected:
         if (damage == TDamage::Cut || damage == TDamage::Empty || damage == TDamage::WrongMagic) return;
         std::string bytes = test::ReadWholeFile(file);
         if (damage == TDamage::Zeroed) bytes.assign(bytes.size(), '\0');
-        if (damage == TDamage::FlippedByte) bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0xFF);
+        if (damage == TDamage::FlippedByte) bytes[bytes.size() / 2] = '\x01';
         if (damage == TDamage::Garbage)
             for (size_t i = bytes.size() / 3; i < 2 * bytes.size() / 3; ++i)
                 bytes[i] = static_cast<char>((i * 151 + 7) % 256);
@@ -247,6 +247,12 @@ TEST_F(ImportDamagedFilesTest, ADamagedRawFileIsNamedAndTheRowsBeforeItStay) {
         const int status = c.run->Wait();
         const std::string out = c.run->Output();
         ASSERT_EQ(status, 0) << out;
+        if (c.damage == TDamage::BadUtf8) {
+            // Code page 1252, as the controller writes its names: the file is whole.
+            EXPECT_EQ(out.find("File :<" + c.file + ">: "), std::string::npos) << out;
+            EXPECT_EQ(out.find("the result is incomplete"), std::string::npos) << out;
+            continue;
+        }
         EXPECT_NE(out.find("File :<" + c.file + ">: "), std::string::npos) << out;
         EXPECT_NE(out.find("the result is incomplete"), std::string::npos) << out;
         // The line about the raw file is the log's one error.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DbText.h"
 #include "GenRun.h"
 #include "IniFiles.h"
 #include "ImportTestSession.h"
@@ -465,11 +466,12 @@ TEST_F(Loader6Jet, AutomaticAggregationGranularity) {
     }
 }
 
-TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
+TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyUnderPlainNames) {
     const std::string folder = session_.Dir().file("rts");
     session_.Dir().write("rts/rts.sbr",
                          "[Scenario]\nStart_time=1700000000\nStop_time=1700000900\n"
-                         "[Scripts_Types]\n1st script=\n../evil=QTWeb\n[Scripts]\n1st script=C:\\s\\1st script\n");
+                         "[Scripts_Types]\n1st script=\n../evil=QTWeb\na -- b /* c=QTWeb\nback\\slash=QTWeb\n"
+                         "[Scripts]\n1st script=C:\\s\\1st script\n");
     session_.Dir().write("rts/1st script.cfg", "[General]\nAedFile=rec.aed\n");
     session_.Dir().write("rts/1st script.usp", "new");
     session_.Dir().write("rts/rec.aed", "recorded");
@@ -485,14 +487,22 @@ TEST_F(Loader6Jet, RunTimeSettingsAreCopiedOnceAndOnlyPlainNamesCount) {
     ASSERT_EQ(loader->Status(), 0) << Log(*loader);
     auto q = session_.Db().Connection().ExecuteQuery(
         "SELECT [Script Name], [File Name], [Script Type], [PathToScript] FROM [Script], [RTSInfo] WHERE "
-        "[Script].[Script ID] = [RTSInfo].[Script ID]");
+        "[Script].[Script ID] = [RTSInfo].[Script ID] ORDER BY [Script].[Script ID]");
     ASSERT_FALSE(q->Eof());
     EXPECT_EQ(q->Fields(0).AsString(), "1st script");  // the name the vusers' records give
     EXPECT_EQ(q->Fields(1).AsString(), "RunTimeSettings0\\1st script");
     EXPECT_EQ(q->Fields(2).AsString(), "TAPESTEP");
     EXPECT_EQ(q->Fields(3).AsString(), "C:\\s\\1st script");
-    EXPECT_EQ(Rows("RTSInfo"), 1);
-    EXPECT_EQ(Rows("Script"), 1);
+    // Every script keeps its row, also one whose name names no single file (nothing copied for it).
+    for (const char* name : {"../evil", "a -- b /* c", "back\\slash"}) {
+        q->Next();
+        ASSERT_FALSE(q->Eof()) << name << Log(*loader);
+        EXPECT_EQ(q->Fields(0).AsString(), name);
+        EXPECT_EQ(q->Fields(1).AsString(), std::string("RunTimeSettings0\\") + name);
+        EXPECT_EQ(q->Fields(2).AsString(), "QTWeb");
+    }
+    EXPECT_EQ(Rows("RTSInfo"), 4);
+    EXPECT_EQ(Rows("Script"), 4);
     const std::string copies = session_.Dir().file("work/RunTimeSettings0/");
     EXPECT_EQ(ReadFile(copies + "1st script.cfg"), "[General]\nAedFile=rec.aed\n");
     EXPECT_EQ(ReadFile(copies + "1st script.usp"), "old");
@@ -738,6 +748,33 @@ TEST_F(VuserRecords, TextsWithANulByteAreRefusedAndCutTextsAreWarnedAbout) {
         << log;
 }
 
+// A name in code page 1252 is cut to its column as the database stores it, in UTF-8: between
+// characters, with its warning; one that fits once converted stays whole.
+TEST_F(VuserRecords, NamesInCodePage1252AreCutAsTheyAreStored) {
+    const std::string e200(200, '\xE9'), e120(120, '\xE9'), z = "Z\xFCrich";
+    const std::string sbr = WriteResult("cp1252", {Transaction(e200, Start + 1, 0), Transaction(e120, Start + 2, 0),
+                                                   Transaction(z, Start + 3, 0)});
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    const std::string log = Log(*loader);
+    ASSERT_EQ(loader->Status(), 0) << log;
+    std::vector<std::string> names;
+    auto rs = session_.Db().Connection().ExecuteQuery("SELECT [Event Name] FROM [Event_map] WHERE [Event Type] = "
+                                                      "'Transaction' ORDER BY [Event ID]");
+    for (; !rs->Eof(); rs->Next()) names.push_back(rs->Fields(0).AsString());
+    ASSERT_EQ(names.size(), 3u);
+    std::string e;
+    for (int i = 0; i < 120; ++i) e += "\xC3\xA9";
+    EXPECT_LE(names[0].size(), 255u);
+    EXPECT_TRUE(IsDbText(names[0])) << names[0];
+    EXPECT_EQ(names[0].substr(0, 240), e.substr(0, 240));
+    EXPECT_EQ(names[1], e.substr(0, 240));
+    EXPECT_EQ(names[2], "Z\xC3\xBCrich");
+    EXPECT_EQ(test::CountOf(log, "75016 Text : 1 texts for table <Event_map> column <Event Name> are longer than its 255 bytes"),
+              1)
+        << log;
+}
+
 TEST_F(VuserRecords, TheTimeWindowKeepsItsEnds) {
     session_.WriteProductIni("[General]\nEnableLog=1\n[Data Config]\nAutoLoadConfig=0\nUseAggregation=0\n"
                              "FilterEdge=1\nFSartTime=10\nFEndTime=20\n");
@@ -798,6 +835,27 @@ TEST_F(VuserRecords, MonitorRecordRules) {
                     "e.[Event Type] = 'UnixResources' AND e.[Event Name] = 'Unix - srv' AND d.[DescText] = "
                     "'processor time'"),
               1);
+}
+
+// Counters of very long names keep every sample: the names are cut, the rows are not.
+TEST_F(VuserRecords, MonitorCountersWithLongNamesKeepTheirRows) {
+    const std::string longName(5000, 'm'), other = "cpu";
+    const std::string sbr = WriteResult("monlong", {});
+    session_.Dir().write("monlong/offl_cpu.def",
+                         "[Graph definition]\nGraphTitle=Unix - srv\nGraphType=UnixResources1\nHostName=srv\n"
+                         "DataPointLabel_1=" + longName + "\nLineTitle_1=" + longName + "\nDataPointDescr_1=" + longName +
+                         "\nDataPointLabel_2=cpu\nLineTitle_2=cpu\nDataPointDescr_2=d\n");
+    std::vector<test::Record> records;
+    for (int i = 0; i < 10; ++i) {
+        records.push_back({longName, Start + i, 1.0 + i});
+        records.push_back({other, Start + i, 2.0 + i});
+    }
+    test::WriteRecords(session_.Dir().file("monlong/a.dat"), records);
+    auto loader = NewLoader();
+    loader->Load(sbr);
+    const std::string log = Log(*loader);
+    ASSERT_EQ(loader->Status(), 0) << log;
+    EXPECT_EQ(Rows("Monitor_meter"), 20) << log;
 }
 
 TEST_F(VuserRecords, LongMonitorTitlesAreShortened) {

@@ -37,13 +37,15 @@ const TTextCase TextCases[] = {
     {"cut after a complete key", "[S]\nkey=a\nkey2=b", 16, 10},
     {"line that is no pair", "[S]\nkey=a\ngarbage text\nkey3=c\n", 10, 10},
     {"header without its bracket", "[Graph def\nkey=a\n", 0, 0},
-    {"lone continuation byte", "[S]\nkey=a\x80\n", 9, 4},
-    {"lead byte without continuation", "[S]\nkey=\xC3(\n", 8, 4},
-    {"overlong form", "[S]\nkey=\xC0\xAF\n", 8, 4},
-    {"surrogate", "[S]\nkey=\xED\xA0\x80\n", 8, 4},
-    {"above U+10FFFF", "[S]\nkey=\xF4\x90\x80\x80\n", 8, 4},
-    {"sequence cut by the end", "[S]\nkey=\xE2\x82", 8, 4},
-    {"flipped byte", "[S]\nkey=a\xFF\nkey2=b\n", 9, 4},
+    {"sequence cut by the end", "[S]\nkey=\xE2\x82", 10, 4},
+    // Bytes that form no UTF-8 sequence are code page 1252, as the controller writes its names.
+    {"host in code page 1252", "[Hosts]\r\nHost_1=Z\xFCrich\r\nHost_2=Bern\r\n", npos, 0},
+    {"lone continuation byte", "[S]\nkey=a\x80\n", npos, 0},
+    {"lead byte without continuation", "[S]\nkey=\xC3(\n", npos, 0},
+    {"overlong form", "[S]\nkey=\xC0\xAF\n", npos, 0},
+    {"surrogate", "[S]\nkey=\xED\xA0\x80\n", npos, 0},
+    {"above U+10FFFF", "[S]\nkey=\xF4\x90\x80\x80\n", npos, 0},
+    {"byte 0xFF", "[S]\nkey=a\xFF\nkey2=b\n", npos, 0},
 };
 
 TEST(RawTextFile, TheFirstDamageAndTheLineThatHoldsIt) {
@@ -122,9 +124,9 @@ TEST_F(RawTextDefinitions, TheSetsNameTheirDamagedFilesAndKeepWhatCameBefore) {
         EXPECT_TRUE(whole.DamagedFiles().empty());
         EXPECT_FALSE(whole.PointDefinitionsDamaged());
     }
-    // The second path's label flipped: the first path stays, the second is gone.
+    // The second path's label flipped to a control byte: the first path stays, the second is gone.
     const std::string paths = test::ReadWholeFile(dir.file("run/net_delay/paths.def"));
-    Overwrite("run/net_delay/paths.def", paths.find("net_path_2"), "\xFF");
+    Overwrite("run/net_delay/paths.def", paths.find("net_path_2"), "\x02");
     // The monitor file cut inside its second counter.
     const std::string monitor = test::ReadWholeFile(dir.file("run/offl_mon1.def"));
     dir.write("run/offl_mon1.def", monitor.substr(0, monitor.find("LineTitle_2") + 4));
@@ -139,6 +141,18 @@ TEST_F(RawTextDefinitions, TheSetsNameTheirDamagedFilesAndKeepWhatCameBefore) {
     EXPECT_NE(map.FindSet("mon_a"), nullptr);
     EXPECT_EQ(map.FindSet("mon_b"), nullptr);
     EXPECT_TRUE(map.PointDefinitionsDamaged());
+}
+
+// A monitor definition as the controller writes it, its host and a counter in code page 1252: no
+// damage, every counter kept under the bytes the run's records name it by.
+TEST_F(RawTextDefinitions, NamesInCodePage1252AreNoDamage) {
+    dir.write("run/offl_mon1.def", "[Graph definition]\r\nGraphTitle=Unix\r\nHostName=Z\xFCrich\r\n"
+                                   "DataPointLabel_1=mon_a\r\nLineTitle_1=A\r\nDataPointLabel_2=mon_\xE9\r\n"
+                                   "LineTitle_2=\xC9t\xE9\r\nDataPointLabel_3=mon_c\r\nLineTitle_3=C\r\n");
+    const TSba_DataPointMap map(File("run"));
+    EXPECT_TRUE(map.DamagedFiles().empty());
+    EXPECT_FALSE(map.PointDefinitionsDamaged());
+    for (const char* label : {"mon_a", "mon_\xE9", "mon_c"}) EXPECT_NE(map.FindSet(label), nullptr) << label;
 }
 
 TEST_F(RawTextDefinitions, WhichDamagedFilesMakeUndefinedNamesSuspect) {

@@ -172,10 +172,21 @@ TEST(ChartStore, BadFilesRaiseTheTypedErrorAndLeaveTheChart) {
         {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nPoints=1\nP=1;2;3\n[End]\n", 5},
         {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nPoints=1\nP=1;x;3;\n[End]\n", 5},
         {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nTitle=bad\\q\n[End]\n", 4},
+        // A time far outside any date, of a point and of a bar's end.
+        {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nXValues.DateTime=1\nPoints=2\nP=40000.5;1;0;\n"
+         "P=73333018518518518518;2.369;536870912;\n[End]\n", 7},
+        {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nYValues.DateTime=1\nPoints=1\nP=1;-1e9;0;\n[End]\n", 6},
+        {"SbaChartCfg 1\n[Series 0]\nKind=TGanttSeries\nXValues.DateTime=1\nPoints=1\nP=40000;1;0;;1e300\n[End]\n", 6},
+        {"SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nXValues.DateTime=1\nPoints=1\nP=nan;1;0;\n[End]\n", 6},
         {"SbaChartCfg 1\n[Axis 7]\nVisible=1\n[End]\n", 2},
         {"SbaChartCfg 1\n[End]\nmore\n", 3},
     };
     for (const Case& k : cases) ExpectUnchangedAfterError(k.text, k.line);
+    // The same numbers are points where the values are no times.
+    TChart plain;
+    std::istringstream in("SbaChartCfg 1\n[Series 0]\nKind=TLineSeries\nPoints=1\nP=73333018518518518518;-1e9;0;\n[End]\n");
+    LoadChartFromStream(plain, in, "plain.cfg");
+    ASSERT_EQ(plain.SeriesCount(), 1);
 }
 
 TEST(ChartStore, UnknownKeysIgnoredMissingKeysDefaulted) {

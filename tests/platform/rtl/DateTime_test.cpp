@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "SysUtils.h"
 
 namespace sba {
@@ -40,6 +43,24 @@ TEST(DateTime, BadArgumentsRaise) {
     EXPECT_FALSE(TryEncodeDate(2023, 4, 31, t));
     EXPECT_TRUE(IsLeapYear(2000));
     EXPECT_FALSE(IsLeapYear(1900));
+}
+
+// The dates of the years 1 to 9999 decode; a time outside them (a damaged file's) raises.
+TEST(DateTime, DecodingATimeOutsideAnyDateRaises) {
+    const TDateTime first = EncodeDate(1, 1, 1), end = EncodeDate(9999, 12, 31) + 1;
+    for (const TDateTime t : {first, end - 1.0 / MSecsPerDay, 0.0, 45000.25}) {
+        int y = 0, m = 0, d = 0;
+        EXPECT_TRUE(IsDateTime(t)) << t;
+        EXPECT_NO_THROW(DecodeDate(t, y, m, d)) << t;
+    }
+    for (const TDateTime t : {first - 1e-9, end, 73333018518518518518.0, -1e300, std::nan(""),
+                              std::numeric_limits<double>::infinity()}) {
+        int y = 0, m = 0, d = 0, s = 0;
+        EXPECT_FALSE(IsDateTime(t)) << t;
+        EXPECT_THROW(DecodeDate(t, y, m, d), EConvertError) << t;
+        EXPECT_THROW(DecodeTime(t, y, m, d, s), EConvertError) << t;
+        EXPECT_THROW(FormatDateTime("hh:nn", t), EConvertError) << t;
+    }
 }
 
 TEST(DateTime, WeekdayAndUnix) {

@@ -324,7 +324,8 @@ TEST_F(MultiGraphTest, SavedRowsReadBackIntoTheCellsTheyWereWrittenFrom) {
                                 {"trans_1", "1,234.5", "a \"b\"", "", "1,000"},
                                 {"a,b", " lead", "trail ", "\"", ",,"},
                                 {"\"x\",y", "", "", "", ""}};
-    for (const char* delimiter : {",", ";;", "|"}) {
+    // A delimiter holding the double quote that quotes the cells is not taken.
+    for (const char* delimiter : {",", ";;", "|", "\"", "a\"b"}) {
         dir.write("data/GeneralSettings.txt", std::string("[IniFileSettings]\nAlternativeDelimiter=") + delimiter + "\n");
         auto field = Load<TSba_MultiGraphField>("AllHeaders=Name,Average,Note,Blank,Count\n");
         field->Rows = rows;
@@ -439,6 +440,17 @@ TEST_F(MultiGraphTest, RowsPivotIntoTheCrossTable) {
     field->Rows = {{"Name", "Status", "Count"}, {"b", "Fast", "1"}, {"a", "Fast", "2"}, {"b", "Slow", "5"}};
     EXPECT_EQ(field->PivotRows(), 2);
     EXPECT_EQ(field->Rows, (TSba_TextRows{{"Name", "Fast", "Slow", "Count"}, {"a", "2", "0", "2"}, {"b", "1", "5", "6"}}));
+
+    // Numbers within the names count as numbers.
+    field->SpanTitles.Clear();
+    field->Rows = {{"Name", "Status", "Count"}, {"trans_1", "Fast", "1"}, {"trans_10", "Fast", "10"},
+                   {"trans_2", "Fast", "2"},   {"trans_10", "Slow", "4"}};
+    EXPECT_EQ(field->PivotRows(), 2);
+    EXPECT_EQ(field->Rows, (TSba_TextRows{{"Name", "Fast", "Slow", "Count"},
+                                          {"trans_1", "1", "0", "1"},
+                                          {"trans_2", "2", "0", "2"},
+                                          {"trans_10", "10", "4", "14"}}));
+    EXPECT_EQ(field->SpanValues, (std::vector<std::vector<double>>{{1, 0}, {2, 0}, {10, 4}}));
 
     struct Bad {
         const char* indexes;

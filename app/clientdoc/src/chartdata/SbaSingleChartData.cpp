@@ -215,17 +215,32 @@ std::string TSba_SingleChartData::GetGranularityName() {
     return name;
 }
 
+namespace {
+
+// The seconds of a step of Value in Unit.
+float StepSeconds(double value, int32_t unit) {
+    switch (unit) {
+        case tsMilliseconds: return static_cast<float>(static_cast<int64_t>(value) / 1000);
+        case tsMinutes: return static_cast<float>(value * 60);
+        case tsHours: return static_cast<float>(value * 3600);
+        default: return static_cast<float>(value);
+    }
+}
+
+// Whether steps of Value in Unit fall between whole minutes (64 s: 01:04, 02:08, ...), so that a
+// time without seconds would not say where a step lies.
+bool StepsNeedSeconds(double value, int32_t unit) {
+    const float seconds = StepSeconds(value, unit);
+    return seconds > 0 && std::fmod(seconds, 60.0f) != 0;
+}
+
+}  // namespace
+
 double TSba_SingleChartData::GetGranularityValue() {
     double value = 0;
     int32_t unit = 0;
     GetGranularity(value, unit);
-    float seconds = 0;
-    switch (unit) {
-        case tsMilliseconds: seconds = static_cast<float>(static_cast<int64_t>(value) / 1000); break;
-        case tsMinutes: seconds = static_cast<float>(value * 60); break;
-        case tsHours: seconds = static_cast<float>(value * 3600); break;
-        default: seconds = static_cast<float>(value); break;
-    }
+    const float seconds = StepSeconds(value, unit);
     return seconds == 0 ? 1 : seconds;
 }
 
@@ -257,13 +272,15 @@ std::string TSba_SingleChartData::GetTimeAxisFormat() {
         if (hasHours && Data && Data->Filter.Additional.HasContinuousDimension() &&
             (rangeCondition || granularityCondition(value, unit)))
             answer = "hh:nn:ss";
+        if (answer.find("ss") == std::string::npos && StepsNeedSeconds(value, unit)) answer = "hh:nn:ss";
         return answer;
     }
     std::string answer = hasHours ? "hh:nn" : "hh:nn:ss";
     double value = 0;
     int32_t unit = 0;
     GetGranularity(value, unit);
-    if ((rangeCondition || granularityCondition(value, unit)) && answer.find("ss") == std::string::npos)
+    if ((rangeCondition || granularityCondition(value, unit) || StepsNeedSeconds(value, unit)) &&
+        answer.find("ss") == std::string::npos)
         answer = "hh:nn:ss";
     if (k == -1) k = Result->ScenarioEndTime - Result->ScenarioStartTime;
     if (k / 86400 > 0) answer += Result->GetTimeFormat() == 0 ? " dd/MM" : " MM/dd";

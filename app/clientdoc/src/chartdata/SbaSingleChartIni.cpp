@@ -111,7 +111,6 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
 
         int32_t defaultValue = 0, defaultUnit = tsSeconds;
         Result->GetDefaultGranularity(defaultValue, defaultUnit, 0);
-        const std::string timeFormat = GetTimeAxisFormat();
 
         if (const TSba_MetadataInfo* info = Result->GetMetadataInfo())
             if (const TSba_MainFactTableInfo* table = info->FindFactTable(mainFact)) mainFact = table->TableName();
@@ -246,7 +245,8 @@ void TSba_SingleChartData::LoadFromIni(const std::string& defFile) {
         YAxisTitle = cap.Read(ini, GD, "YAxisTitle", "");
         TimeBasedXAxis = ini.ReadBool(GD, "TimeBasedXAxis", false);
         if (TimeBasedXAxis) {
-            std::string format = timeFormat;
+            // After the granularity: steps between whole minutes show their seconds.
+            std::string format = GetTimeAxisFormat();
             if (const size_t p = format.find("nn"); p != std::string::npos) format.replace(p, 2, "mm");
             XAxisTitle = LoadSbaText(ElapsedScenarioTimeText) + format;
         } else {

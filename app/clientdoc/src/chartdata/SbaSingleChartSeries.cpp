@@ -13,6 +13,7 @@
 #include "DataSource.h"
 #include "Graphics.h"
 #include "MsrsTree.h"
+#include "NameOrder.h"
 #include "Rounding.h"
 #include "SbaChartData.h"
 #include "SbaData.h"
@@ -179,6 +180,25 @@ std::string JoinTexts(const std::vector<std::string>& texts) {
         joined += texts[i];
     }
     return joined;
+}
+
+// Series by the group-by values they stand for, part by part (NameOrder.h).
+bool KeyLess(const TSba_Series& a, const TSba_Series& b) {
+    const size_t n = std::min(a.NameParts.size(), b.NameParts.size());
+    for (size_t i = 0; i < n; ++i)
+        if (const int c = CompareNames(a.NameParts[i].AsString(), b.NameParts[i].AsString()); c != 0) return c < 0;
+    return a.NameParts.size() < b.NameParts.size();
+}
+
+// The places of the list's series in the order of their keys: the order in which legends, images
+// and spreadsheets list them, whatever order the database gave; the series of one key (one per
+// value column) keep the columns' order.
+std::vector<int32_t> NameOrderOf(const TSba_SeriesList& list) {
+    std::vector<int32_t> order(static_cast<size_t>(list.Count()));
+    for (int32_t i = 0; i < list.Count(); ++i) order[static_cast<size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int32_t a, int32_t b) { return KeyLess(*list.GetItem(a), *list.GetItem(b)); });
+    return order;
 }
 
 }  // namespace
@@ -456,7 +476,7 @@ void TSba_SingleChartData::FinishTimeSeries(TSba_SeriesInfo& info, TSba_SeriesLi
     double from = 0, to = 0;
     ClipToResultsRange(from, to);
     const bool severalResults = Result && Result->SessionHasSeveralResults();
-    for (int32_t i = 0; i < list.Count(); ++i) {
+    for (const int32_t i : NameOrderOf(list)) {
         TSba_Series& series = *list.GetItem(i);
         if (CompleteMissingValuesWithZeroes) {
             double seriesFrom = from, seriesTo = to;
@@ -635,6 +655,9 @@ void TSba_SingleChartData::BuildCategorySeries(TSba_SeriesInfo& info) {
             if (RoundBarValues) cell = static_cast<double>(RoundHalfEven(cell));
             categories[found->second].Cells[static_cast<size_t>(series->second)] = cell;
         }
+        // The categories are names (the first group-by); the series keep the order of their values.
+        std::stable_sort(categories.begin(), categories.end(),
+                         [](const TCategory& a, const TCategory& b) { return NameLess(a.Text, b.Text); });
         for (int32_t i = 0; i < list.Count(); ++i) {
             TSba_Series& series = *list.GetItem(i);
             for (const TCategory& category : categories) {

@@ -18,6 +18,7 @@
 #include "SbaSingleChartData.h"
 #include "SbaTimeConv.h"
 #include "Screen.h"
+#include "RegionalSettings.h"
 #include "SysUtils.h"
 #include "TextUtils.h"
 
@@ -29,7 +30,11 @@ constexpr uint8_t kCorrelateChart = 1;
 constexpr uint8_t kSchemaChart = 4;
 constexpr uint8_t kMultiDisplayChart = 6;
 
-std::string ValueText(double v) { return FormatFloatTrimmed(6, 3, v); }
+// A value whole (15 significant digits), so that a spreadsheet made of the grid holds the figure the
+// legend and the chart round.
+std::string ValueText(double v) { return FloatToStr(v, RegionalSettings().DecimalSeparator()); }
+// The text by which equal x of the pairs layout share a row.
+std::string KeyText(double v) { return FormatFloatTrimmed(6, 3, v); }
 
 // The first index from Cursor on (below Limit) where Beyond is false; Limit when there is none.
 // Beyond holds for a leading run of indices.
@@ -328,7 +333,7 @@ void TGridViewForm::PairsLayout(TSba_ChartData& data) {
         const double* ys = series.YValues();
         if (!xs || !ys) continue;
         for (int32_t p = 0; p < series.Count(); ++p) {
-            std::string x = ValueText(xs[p]);
+            std::string x = KeyText(xs[p]);
             auto it = rowOf.find(x);
             if (it == rowOf.end()) {
                 // Row 1 waits empty for the first x.

@@ -5,6 +5,7 @@
 
 #include "Apartment.h"
 #include "Clock.h"
+#include "DbText.h"
 #include "DbTypes.h"
 #include "JetText.h"
 #include "RegularFile.h"
@@ -450,9 +451,12 @@ std::string SchemaColumnSpelling(const std::string& table, const std::string& co
 
 }  // namespace
 
-std::string TSba_LoaderMetadataDataModule::CutToColumn(TAdoDataSet& table, int column, const std::string& text,
+std::string TSba_LoaderMetadataDataModule::CutToColumn(TAdoDataSet& table, int column, const std::string& raw,
                                                        int32_t size, int32_t id) {
-    if (size <= 0 || text.size() <= static_cast<size_t>(size)) return text;
+    if (size <= 0) return raw;
+    // The size is of what the database stores: the text as UTF-8.
+    const std::string text = DbText(raw);
+    if (text.size() <= static_cast<size_t>(size)) return text;
     const auto* named = dynamic_cast<const TAdoTable*>(&table);
     const std::string tableName = named ? named->TableName() : std::string();
     const std::string key =

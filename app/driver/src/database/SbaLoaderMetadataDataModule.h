@@ -177,7 +177,8 @@ private:
     };
     // "<table> column <name>" -> the texts cut to it (under sqlErrorsMutex_).
     std::map<std::string, TCutColumn> cutTexts_;
-    // A text cut to the column's positive size as the inserts store it; a cut is counted.
+    // A text as the database stores it (UTF-8, DbText.h), cut to the column's positive size between
+    // characters; a cut is counted.
     std::string CutToColumn(TAdoDataSet& table, int column, const std::string& text, int32_t size, int32_t id);
     std::unique_ptr<TSba_LoaderEndQueryNotification> endNotification_;
     std::shared_ptr<TSba_ImportState> importState_;

@@ -270,8 +270,21 @@ TEST_F(ChartDefinition, AxisTitles) {
     auto elapsed = Load(Definition("TimeBasedXAxis=1\nXAxisTitle=ignored\n"));
     EXPECT_EQ(elapsed->XAxisTitle, "Elapsed scenario time mm:ss");
     mgr_.SessionEndTime = 7200;
-    auto hours = Load(Definition("TimeBasedXAxis=1\n"));
-    EXPECT_EQ(hours->XAxisTitle, "Elapsed scenario time hh:mm");
+    // Over an hour the times show the seconds only where the steps fall between whole minutes.
+    const struct {
+        const char* granularity;
+        const char* title;
+    } steps[] = {{"", "Elapsed scenario time hh:mm:ss"},  // the result's default of 5 s
+                 {"HasGranularity=1\n[Granularity]\nDimension=End Time\nTimeScaleType=3\nGranularity=2\n",
+                  "Elapsed scenario time hh:mm"},
+                 {"HasGranularity=1\n[Granularity]\nDimension=End Time\nTimeScaleType=2\nGranularity=64\n",
+                  "Elapsed scenario time hh:mm:ss"},
+                 {"HasGranularity=1\n[Granularity]\nDimension=End Time\nTimeScaleType=2\nGranularity=120\n",
+                  "Elapsed scenario time hh:mm"}};
+    for (const auto& step : steps) {
+        auto hours = Load(Definition(std::string("TimeBasedXAxis=1\n") + step.granularity));
+        EXPECT_EQ(hours->XAxisTitle, step.title) << step.granularity;
+    }
     auto plain = Load(Definition("XAxisTitle=Vusers\n"));
     EXPECT_EQ(plain->XAxisTitle, "Vusers");
 }

@@ -171,7 +171,8 @@ TEST_F(SingleChartSeries, TwoValueColumnsGiveTwoSeriesPerKey) {
     EXPECT_EQ(Ys(*info->GetSeries(1)), (std::vector<double>{2, 6}));
 }
 
-TEST_F(SingleChartSeries, KeysInOrderOfFirstAppearanceAndCaseSensitive) {
+// The keys in the order of their names, whatever order the rows give; case tells keys apart.
+TEST_F(SingleChartSeries, KeysInNameOrderAndCaseSensitive) {
     Select(rsYValue);
     GroupBy("A");
     GroupBy("B");
@@ -183,12 +184,13 @@ TEST_F(SingleChartSeries, KeysInOrderOfFirstAppearanceAndCaseSensitive) {
            {"5", "5", "'y'", "'1'"},
            {"6", "5", "'x'", "'1'"}});
     auto info = Build();
-    ASSERT_EQ(Names(*info), (std::vector<std::string>{"x:1", "y:1", "X:1"}));
-    EXPECT_EQ(Xs(*info->GetSeries(0)), (std::vector<double>{0, 5, 10}));
-    EXPECT_EQ(Ys(*info->GetSeries(0)), (std::vector<double>{3, 6, 1}));
-    EXPECT_EQ(Ys(*info->GetSeries(1)), (std::vector<double>{5, 2}));
-    EXPECT_EQ(info->GetSeries(0)->NameParts.size(), 2u);
-    EXPECT_EQ(info->GetSeries(0)->NameParts[0].AsString(), "x");
+    ASSERT_EQ(Names(*info), (std::vector<std::string>{"X:1", "x:1", "y:1"}));
+    EXPECT_EQ(Ys(*info->GetSeries(0)), (std::vector<double>{4}));
+    EXPECT_EQ(Xs(*info->GetSeries(1)), (std::vector<double>{0, 5, 10}));
+    EXPECT_EQ(Ys(*info->GetSeries(1)), (std::vector<double>{3, 6, 1}));
+    EXPECT_EQ(Ys(*info->GetSeries(2)), (std::vector<double>{5, 2}));
+    EXPECT_EQ(info->GetSeries(1)->NameParts.size(), 2u);
+    EXPECT_EQ(info->GetSeries(1)->NameParts[0].AsString(), "x");
     EXPECT_EQ(info->DimensionCount(), 2);
     EXPECT_EQ(info->GetDimensionName(1), "B");
 }

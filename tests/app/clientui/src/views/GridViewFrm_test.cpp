@@ -102,7 +102,7 @@ TEST(GridViewFrm, ContinuousRowsByGranularity) {
         {5, {0, 5, 10}, {{1, kNone, 3}, {4, kNone, kNone}},
          {{"Elapsed time", "Msr1", "Msr2"}, {"0", "1", "4"}, {"10", "3", ""}}},
         // Points between steps go to the next step; values trimmed.
-        {5, {0, 3, 10}, {{1, 2.5, 1234.5678}}, {{"Elapsed time", "Msr1"}, {"0", "1"}, {"5", "2.5"}, {"10", "1,234.57"}}},
+        {5, {0, 3, 10}, {{1, 2.5, 1234.5678}}, {{"Elapsed time", "Msr1"}, {"0", "1"}, {"5", "2.5"}, {"10", "1234.5678"}}},
         // No usable granularity: one row per distinct x, ascending.
         {0, {0, 2, 7}, {{1, 2, 3}, {kNone, 5, kNone}},
          {{"Elapsed time", "Msr1", "Msr2"}, {"0.00", "1", ""}, {"2.00", "2", "5"}, {"7.00", "3", ""}}},
@@ -280,8 +280,9 @@ TEST(GridViewFrm, TheWorkbookHoldsTheValuesAsNumberCells) {
     install.WriteGeneralSettings("[General]\nExportExcelUsingDevExp=1\n");
     TGridChart chart;
     chart.Data->GranularitySeconds = 5;
-    const std::vector<double> values = {1, 2.5, 1234.5678, -0.125, 1e6};
-    chart.Data->AddInfo(MakeXYInfo({0, 5, 10, 15, 20}, {values}));
+    // The whole values, also where six significant digits would round them.
+    const std::vector<double> values = {1, 2.5, 1234.5678, -0.125, 1e6, 10806.8125, 3939.6875, 123456.78125};
+    chart.Data->AddInfo(MakeXYInfo({0, 5, 10, 15, 20, 25, 30, 35}, {values}));
     auto view = ViewOf(chart);
     TSba_GridToExcel(view->StringGridView, false).ExportGrid(install.Dir.file("values.xls"), false);
     const Rows kinds = test::ReadSpreadsheet(install.Dir.file("values.xls"), true);
@@ -291,7 +292,7 @@ TEST(GridViewFrm, TheWorkbookHoldsTheValuesAsNumberCells) {
     EXPECT_EQ(kinds[0], (std::vector<std::string>{"s", "s"}));
     for (size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(kinds[i + 1], (std::vector<std::string>{"n", "n"})) << i;
-        EXPECT_NEAR(std::stod(cells[i + 1][1]), values[i], 0.005) << cells[i + 1][1];
+        EXPECT_EQ(std::stod(cells[i + 1][1]), values[i]) << cells[i + 1][1];
     }
 }
 
