@@ -1,6 +1,7 @@
 // What a graph's outputs list and when: names in the order a person reads them (trans_2 before
 // trans_10) in spreadsheets, reports and summary rows, alike on both kinds of database, and time
 // columns that say where each step lies.
+#include <filesystem>
 #include <regex>
 
 #include "ImportCommandFixture.h"
@@ -50,6 +51,7 @@ protected:
         }
         const RunResult x = Shell(Bin("sba") + " excel " + session + " " + session + "-xls", dir.str());
         EXPECT_EQ(x.status, 0) << x.out;
+        std::filesystem::create_directories(dir.file(session + "-rep"));
         const RunResult r = Shell(Bin("sba") + " report " + session + " " + session + "-rep/r.html", dir.str());
         EXPECT_EQ(r.status, 0) << r.out;
         std::map<std::string, Sheet> sheets;
