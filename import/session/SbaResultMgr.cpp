@@ -180,6 +180,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                     marker.ResultID = 0;
                     marker.Write(SessionFile);
                 }
+                if (DBConfig.DBType == 2) database_->SetNewOwner(DataBaseId, AbsoluteSessionFile());
                 if (!database_->CreateDatabase()) createError = database_->LastError();
                 if (cancelled()) throw ESba_ResultError(abortedText);
                 // A server database that was not made here (its name taken already) is none of this import's.
@@ -189,6 +190,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                     database_.reset();
                     DBConfig.DataBaseName.clear();
                     DataBaseId.clear();
+                    forgetUnmadeDatabase();
                     return nullptr;
                 }
                 notesCopied = CopyNotesFiles(resultPath);
@@ -205,11 +207,8 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                 forgetUnmadeDatabase();
                 return nullptr;
             }
-            // A new server database carries the proof of the session's identity from the start.
-            if (first && DBConfig.DBType == 2) {
-                DataBaseSaves = 0;
-                WriteServerDatabaseOwner(database_->Connection(), DataBaseId, DataBaseSaves, AbsoluteSessionFile());
-            }
+            // A new server database carries the proof of the session's identity from its creation.
+            if (first && DBConfig.DBType == 2) DataBaseSaves = 0;
             // The rows of an import killed before its session file was saved go before they can be doubled.
             if (!first) {
                 const std::string recovered = RecoverInterruptedImport();

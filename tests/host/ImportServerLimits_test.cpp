@@ -189,6 +189,7 @@ TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
 
     // B as a session made before identities: the import into it stands.
     OwnServerConnection(server, "postgres")->Execute("COMMENT ON DATABASE [" + bDatabase + "] IS NULL");
+    OwnServerConnection(server, bDatabase)->Execute("DROP SCHEMA sba_session CASCADE");
     {
         TMemIniFile b(bFile);
         b.DeleteKey("Workspace", "DataBaseId");

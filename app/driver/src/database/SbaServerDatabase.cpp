@@ -156,6 +156,38 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
     return name;
 }
 
+namespace {
+
+// A copy of Source that holds the proof of the module's new owner before it bears Target's name:
+// made under a work name of its own, the proof written, then renamed. A name taken already fails
+// the rename, and only the work database goes.
+bool CreateOwnedDatabase(TSba_DatabaseDataModule& module, const std::string& source, const std::string& target,
+                         std::string& error) {
+    TAdoConnection& server = module.Connection();
+    const std::string work = target.substr(0, 40) + "_" + NewIdentity().substr(0, 16);
+    try {
+        server.Execute("CREATE DATABASE " + QuoteName(work) + " TEMPLATE " + QuoteName(source));
+    } catch (const EDatabaseError& e) {
+        error = Describe(e);
+        return false;
+    }
+    try {
+        WriteServerDatabaseOwner(module, work, module.NewOwnerId(), 0, module.NewOwnerFile());
+        server.Execute("ALTER DATABASE " + QuoteName(work) + " RENAME TO " + QuoteName(target));
+    } catch (const std::exception& e) {
+        error = e.what();
+        try {
+            server.Execute("DROP DATABASE IF EXISTS " + QuoteName(work));
+        } catch (const EDatabaseError&) {
+        }
+        return false;
+    }
+    RememberMade(MadeServerDatabaseKey(module.CurrServer(), target));
+    return true;
+}
+
+}  // namespace
+
 bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sourcePrefix,
                         const std::string& targetPath, std::string& error) {
     module.Connection().Close();
@@ -176,6 +208,11 @@ bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sour
         return false;
     }
     bool ok = true;
+    if (!module.NewOwnerId().empty()) {
+        ok = CreateOwnedDatabase(module, source, target, error);
+        module.Connection().Close();
+        return ok;
+    }
     try {
         module.Connection().Execute("CREATE DATABASE " + QuoteName(target) + " TEMPLATE " + QuoteName(source));
     } catch (const EDatabaseError& e) {
