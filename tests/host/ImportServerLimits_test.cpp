@@ -206,6 +206,27 @@ TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
     EXPECT_TRUE(comment->Fields(0).IsNull());
 }
 
+// A role the server lets hold one connection only: no further connection opens for the bulk
+// loads, and they run on the import's own connection: the import stands whole, with the rows of an import without that limit.
+TEST_F(ImportServerLimitsTest, BulkLoadsWithoutASecondConnectionRunOnTheImportsOwn) {
+    test::TPgThrowAwayServer server;
+    SBA_REQUIRE_OWN_SERVER(server);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    OwnServerConnection(server, "postgres")->Execute("CREATE ROLE lim LOGIN CREATEDB");
+    const auto importAsLim = [&](const std::string& session) {
+        const test::ScopedEnv limited{"PGUSER", std::string("lim")};
+        return Shell(Bin("sba") + " import run --session " + session + " --server " + server.Source(), dir.str());
+    };
+    const RunResult free = importAsLim("free");
+    ASSERT_EQ(free.status, 0) << free.out;
+    OwnServerConnection(server, "postgres")->Execute("ALTER ROLE lim CONNECTION LIMIT 1");
+    const RunResult r = importAsLim("lim");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.find("incomplete"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("too many connections"), std::string::npos) << r.out;
+    EXPECT_EQ(RowsIn(r.out), RowsIn(free.out)) << r.out << "\n" << free.out;
+}
+
 // A password with blanks at both ends (and quotes, a backslash and a ";" inside) logs in, from
 // libpq's environment as from an older session file's own credentials.
 TEST_F(ImportServerLimitsTest, APasswordWithBlanksAtItsEndsLogsIn) {

@@ -1,11 +1,14 @@
 #include "SbaLoaderMetadataDataModule.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <map>
 
 #include "Apartment.h"
 #include "Clock.h"
 #include "DbTypes.h"
+#include "FileSystem.h"
 #include "JetText.h"
 #include "RegularFile.h"
 #include "SbaDatabaseDataModule.h"
@@ -128,9 +131,9 @@ void TSba_LoaderMetadataDataModule::Connect(TSba_DatabaseDataModule* database) {
     alternatative_.SetConnectionString(database->GetConnectionString(true));
     try {
         alternatative_.Open();
-    } catch (const std::exception& e) {
-        // The bulk imports open it again before they run.
-        AddSqlError(e.what(), &alternatative_);
+    } catch (const std::exception&) {
+        // The bulk imports open it again before they run, or run on the main connection.
+        alternatative_.ClearErrors();
     }
 }
 
@@ -612,7 +615,8 @@ void TSba_LoaderMetadataDataModule::StartImportThread(const std::string& sql, bo
     try {
         alternatative_.Open();
     } catch (const std::exception&) {
-        AddSqlError("SQL Error: " + sql, &alternatative_);
+        alternatative_.ClearErrors();
+        RunOnOwnConnection(sql, copyFirst, sourcePath, targetPath);
         return;
     }
     auto state = std::make_shared<TSba_ImportState>();
@@ -673,6 +677,12 @@ void TSba_LoaderMetadataDataModule::ImportDataFromFileNoThread(TAdoDataSet* tabl
         alternatative_.ClearErrors();
         try {
             alternatative_.Open();
+        } catch (const std::exception&) {
+            alternatative_.ClearErrors();
+            RunOnOwnConnection(sql, false, std::string(), std::string());
+            return;
+        }
+        try {
             alternatative_.Execute(sql);
             // Rows the import left out, one line each.
             for (const TDbError& warning : alternatative_.Errors()) AddSqlError(warning.Description, nullptr);
@@ -686,6 +696,28 @@ void TSba_LoaderMetadataDataModule::ImportDataFromFileNoThread(TAdoDataSet* tabl
     try {
         alternatative_.Close();
     } catch (...) {
+    }
+}
+
+void TSba_LoaderMetadataDataModule::RunOnOwnConnection(const std::string& sql, bool copyFirst,
+                                                       const std::string& sourcePath, const std::string& targetPath) {
+    TAdoConnection* connection = MainConnection();
+    std::string copyError;
+    try {
+        if (!connection) throw Exception("No database");
+        std::error_code same;
+        if (copyFirst && !std::filesystem::equivalent(sourcePath, targetPath, same) &&
+            !CopyFile(sourcePath, targetPath, false)) {
+            copyError = " (cannot copy \"" + sourcePath + "\" to \"" + targetPath + "\": " + SysErrorMessage(errno) + ")";
+            throw Exception("copy failed");
+        }
+        connection->ClearErrors();
+        connection->Execute(sql);
+        // Rows the import left out, one line each.
+        for (const TDbError& warning : connection->Errors()) AddSqlError(warning.Description, nullptr);
+        connection->ClearErrors();
+    } catch (const std::exception&) {
+        AddSqlError("SQL Error: " + sql + copyError, connection);
     }
 }
 

@@ -171,13 +171,17 @@ bool CreateOwnedDatabase(TSba_DatabaseDataModule& module, const std::string& sou
         error = Describe(e);
         return false;
     }
+    // One connection at a time: a role the server lets hold one only makes its database too.
     try {
+        server.Close();
         WriteServerDatabaseOwner(module, work, module.NewOwnerId(), 0, module.NewOwnerFile());
+        if (!module.OpenServerConnection(false)) throw Exception(ServerUnreached(module));
         server.Execute("ALTER DATABASE " + QuoteName(work) + " RENAME TO " + QuoteName(target));
     } catch (const std::exception& e) {
         error = e.what();
         try {
-            server.Execute("DROP DATABASE IF EXISTS " + QuoteName(work));
+            if (server.Connected() || module.OpenServerConnection(false))
+                server.Execute("DROP DATABASE IF EXISTS " + QuoteName(work));
         } catch (const EDatabaseError&) {
         }
         return false;
