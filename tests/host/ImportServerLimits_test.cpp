@@ -227,6 +227,44 @@ TEST_F(ImportServerLimitsTest, BulkLoadsWithoutASecondConnectionRunOnTheImportsO
     EXPECT_EQ(RowsIn(r.out), RowsIn(free.out)) << r.out << "\n" << free.out;
 }
 
+// An older server session with the engine's own log-in (a user and a scrambled password), no
+// password from libpq: its upgrade gives up the older database with the log-in it copied with.
+TEST_F(ImportServerLimitsTest, AnUpgradeDropsTheOlderDatabaseWithItsOwnLogIn) {
+    test::TPgThrowAwayServer server("scram-sha-256", "own-pw");
+    SBA_REQUIRE_OWN_SERVER(server);
+    const auto databases = [&] {
+        const test::ScopedEnv given{"PGPASSWORD", std::string("own-pw")};
+        std::string names;
+        for (auto rows = OwnServerConnection(server, "postgres")->ExecuteQuery("SELECT datname FROM pg_database ORDER BY 1");
+             !rows->Eof(); rows->Next())
+            names += rows->Fields(0).AsString() + "\n";
+        return names;
+    };
+    {
+        const test::ScopedEnv given{"PGPASSWORD", std::string("own-pw")};
+        const RunResult made = Shell(Bin("old_session") + " os version=6 kind=2 server=" + server.Source(), dir.str());
+        ASSERT_EQ(made.status, 0) << made.out;
+    }
+    const std::string file = dir.file("os/os.sba");
+    const std::string original = TMemIniFile(file).ReadString("Workspace", "DataBaseName", "");
+    ASSERT_NE(databases().find(LowerCase(original) + "\n"), std::string::npos);
+    {
+        TMemIniFile ini(file);
+        ini.WriteBool("Workspace", "WinIntSec", false);
+        ini.WriteQuotedString("Workspace", "CurrUser", "sba");
+        ini.WriteQuotedString("Workspace", "CurrPswd", ScrambleText("own-pw"));
+        ini.UpdateFile();
+    }
+    const RunResult upgraded = Shell(Bin("sba") + " session os", dir.str());
+    ASSERT_EQ(upgraded.status, 0) << upgraded.out;
+    EXPECT_EQ(upgraded.out.find("was left"), std::string::npos) << upgraded.out;
+    const std::string copy = TMemIniFile(file).ReadString("Workspace", "DataBaseName", "");
+    EXPECT_NE(copy, original);
+    const std::string after = databases();
+    EXPECT_EQ(after.find(LowerCase(original) + "\n"), std::string::npos) << after;
+    EXPECT_NE(after.find(LowerCase(copy) + "\n"), std::string::npos) << after;
+}
+
 // A password with blanks at both ends (and quotes, a backslash and a ";" inside) logs in, from
 // libpq's environment as from an older session file's own credentials.
 TEST_F(ImportServerLimitsTest, APasswordWithBlanksAtItsEndsLogsIn) {

@@ -614,9 +614,16 @@ void TSba_LoaderMetadataDataModule::StartImportThread(const std::string& sql, bo
     ReleaseImportState(true);
     try {
         alternatative_.Open();
-    } catch (const std::exception&) {
+    } catch (const EDatabaseError& e) {
+        if (!IsConnectionLimitRefusal(e)) {
+            AddSqlError("SQL Error: " + sql, &alternatative_);
+            return;
+        }
         alternatative_.ClearErrors();
         RunOnOwnConnection(sql, copyFirst, sourcePath, targetPath);
+        return;
+    } catch (const std::exception&) {
+        AddSqlError("SQL Error: " + sql, &alternatative_);
         return;
     }
     auto state = std::make_shared<TSba_ImportState>();
@@ -677,10 +684,13 @@ void TSba_LoaderMetadataDataModule::ImportDataFromFileNoThread(TAdoDataSet* tabl
         alternatative_.ClearErrors();
         try {
             alternatative_.Open();
+        } catch (const EDatabaseError& e) {
+            if (IsConnectionLimitRefusal(e)) {
+                alternatative_.ClearErrors();
+                RunOnOwnConnection(sql, false, std::string(), std::string());
+                return;
+            }
         } catch (const std::exception&) {
-            alternatative_.ClearErrors();
-            RunOnOwnConnection(sql, false, std::string(), std::string());
-            return;
         }
         try {
             alternatative_.Execute(sql);
