@@ -2,6 +2,7 @@
 // The arguments of a host command: positional ones in order and "--name value" options from a
 // fixed set. An option outside the set, one without its value or given twice, and a positional
 // count other than the command's make the arguments bad.
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -44,10 +45,20 @@ inline TCommandArgs ParseCommandArgs(const std::vector<std::string>& args, size_
     return parsed;
 }
 
-// The folder without one trailing separator.
+// The folder as an absolute path, without a trailing separator.
+inline std::string AbsoluteFolder(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(folder, ec);
+    if (ec) return folder;
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+// The session folder a command names, absolute, without a trailing separator.
 inline std::string SessionFolderArg(std::string folder) {
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    return folder;
+    return AbsoluteFolder(folder);
 }
 
 }  // namespace sba

@@ -541,6 +541,8 @@ private:
     // From before the database is touched to after the session file is saved: one import at a time
     // into a session. The server's result manager holds it again, nested, during the import.
     bool LockSession() {
+        if (const std::string refusal = RenamedFolderRefusal(paths_.SessionFolder.string()); !refusal.empty())
+            return Stop(ExitBadInput, refusal);
         try {
             if (!lock_.TryLock(paths_.SessionFile))
                 return Stop(ExitBadInput, "the session " + paths_.SessionFile + " is in use by another command");

@@ -472,11 +472,16 @@ TSba_Result* TSba_ResultMgr::LoadResult(TCustomIniFile& ini, const std::string& 
             LoadAggregatedGroups();
             ReloadQueryCache();
         } catch (const std::exception& e) {
-            WriteLogLine("The catalogue of " + DatabaseFile() + " could not be read: " + e.what(), llError);
+            LoadFailure = "the catalogue of " + (DBConfig.DBType == 2 ? "the database " + DBConfig.DataBaseName +
+                                                                            " on server " + DBConfig.CurrServer
+                                                                      : DatabaseFile()) +
+                          " could not be read: " + e.what();
+            WriteLogLine(LoadFailure, llError);
             CloseDatabase();
             return nullptr;
         }
     }
+    LoadFailure.clear();
     auto loaded = std::make_unique<TSba_Result>(ini, section, this);
     TSba_Result* result = loaded.get();
     results_.push_back(std::move(loaded));

@@ -124,6 +124,8 @@ public:
     // Why AddResult answered no result because the session database could not be made or opened
     // (the folder and the system's reason); "" otherwise.
     std::string LastDatabaseError;
+    // Why the last LoadResult gave no result ("" when it gave one).
+    std::string LoadFailure;
     // The summary with its values ("FD.asc") that the last import evaluated from the shipped
     // definition for the results the session holds now; "" when there is none or the results
     // changed since.

@@ -334,6 +334,28 @@ TEST_F(ImportServerOwnershipTest, ARestoredOlderSessionFileNamesTheResultsItLack
     EXPECT_EQ(StateOfServerDatabase(database), before);
 }
 
+// A session folder renamed without its files is no new session beside the old files: every
+// command refuses it, naming the folder whole and the file it holds, and writes nothing.
+TEST_F(ImportServerOwnershipTest, AFolderRenamedWithoutItsFilesIsRefused) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run2 seed=6 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    const std::string database = ImportNew("P/s.sba", "P/s/s.sba");
+    ASSERT_FALSE(database.empty());
+    fs::rename(dir.file("P/s"), dir.file("P/t"));
+    const std::string before = StateOfServerDatabase(database);
+    for (const std::string& command : {std::string("session P/t"), std::string("graph P/t VuserStateGraph"),
+                                       std::string("import run2 --session P/t")}) {
+        SCOPED_TRACE(command);
+        const RunResult r = Shell(Bin("sba") + " " + command, dir.str());
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find("the folder " + dir.file("P/t") + " holds s.sba: rename its files too"), std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists(dir.file("P/t/t.sba")));
+        EXPECT_EQ(StateOfServerDatabase(database), before);
+    }
+}
+
 // A session saved before the owner's table (its database holds the identity in its comment only)
 // opens; its first save writes the table with the identity's digest and takes the identity out of
 // the comment.
