@@ -55,10 +55,10 @@ inline std::string AbsoluteFolder(const std::string& folder) {
     return text;
 }
 
-// The session folder a command names, absolute, without a trailing separator.
+// The folder without one trailing separator.
 inline std::string SessionFolderArg(std::string folder) {
     if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    return AbsoluteFolder(folder);
+    return folder;
 }
 
 }  // namespace sba
