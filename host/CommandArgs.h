@@ -2,6 +2,7 @@
 // The arguments of a host command: positional ones in order and "--name value" options from a
 // fixed set. An option outside the set, one without its value or given twice, and a positional
 // count other than the command's make the arguments bad.
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -42,6 +43,16 @@ inline TCommandArgs ParseCommandArgs(const std::vector<std::string>& args, size_
     }
     if (parsed.Error.empty() && parsed.Positional.size() != positional) parsed.Error = "wrong number of arguments";
     return parsed;
+}
+
+// The folder as an absolute path, without a trailing separator.
+inline std::string AbsoluteFolder(const std::string& folder) {
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(folder, ec);
+    if (ec) return folder;
+    std::string text = path.lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
 }
 
 // The folder without one trailing separator.

@@ -24,6 +24,7 @@
 #include "ImportOutcome.h"
 #include "Identity.h"
 #include "IniFiles.h"
+#include "MadeHere.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDirsCollection.h"
 #include "SbaImportMarker.h"
@@ -578,6 +579,8 @@ private:
     // From before the database is touched to after the session file is saved: one import at a time
     // into a session. The server's result manager holds it again, nested, during the import.
     bool LockSession() {
+        if (const std::string refusal = RenamedFolderRefusal(paths_.SessionFolder.string()); !refusal.empty())
+            return Stop(ExitBadInput, refusal);
         try {
             if (!lock_.TryLock(paths_.SessionFile))
                 return Stop(ExitBadInput, "the session " + paths_.SessionFile + " is in use by another command");
@@ -844,7 +847,11 @@ private:
         std::error_code ec;
         // A server database exists only after the result manager marked the import: without its
         // marker, none was made (the server was never reached), and the server is not asked.
-        if (config_.DBType == 2 ? TSba_ImportMarker::Exists(paths_.SessionFile) : fs::exists(paths_.Database, ec)) {
+        // A server database is dropped only when this process made it: a name that was taken
+        // already is another's.
+        const std::string madeKey = MadeServerDatabaseKey(config_.CurrServer, config_.DataBaseName);
+        const bool serverMade = config_.DBType == 2 && TSba_ImportMarker::Exists(paths_.SessionFile) && MadeHere(madeKey);
+        if (config_.DBType == 2 ? serverMade : fs::exists(paths_.Database, ec)) {
             // After a Ctrl-C, a server that does not answer holds the clean-up for a few seconds only.
             const auto started = std::chrono::steady_clock::now();
             const TEnlistedConnection enlisted(db.Connection());
@@ -852,6 +859,7 @@ private:
                 return interrupted.load() && std::chrono::steady_clock::now() - started > std::chrono::seconds(5);
             });
             dropped = db.DropDatabase("");
+            if (dropped && serverMade) ForgetMade(madeKey);
         }
         newSessionFiles_->RemoveMade();
         if (dropped) {

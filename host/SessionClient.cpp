@@ -1,12 +1,16 @@
 #include "SessionClient.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
+#include "CommandArgs.h"
 #include "InprocServer.h"
 #include "SessionOpenFailures.h"
 #include "SafeCall.h"
+#include "SysUtils.h"
 #include "WideString.h"
 
 namespace sba {
@@ -82,8 +86,25 @@ std::string SessionFileIn(const std::string& folder) {
 
 }  // namespace
 
+std::string RenamedFolderRefusal(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || fs::exists(SessionFileIn(AbsoluteFolder(folder)), ec)) return "";
+    std::vector<std::string> held;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (SameText(path.extension().string(), ".sba") && it->is_regular_file(ec)) held.push_back(path.filename().string());
+    }
+    if (held.empty()) return "";
+    std::sort(held.begin(), held.end());
+    return "the folder " + AbsoluteFolder(folder) + " holds " + held.front() +
+           ": rename its files too (a session folder's files carry its name), or give the folder its name back";
+}
+
 int TSessionClient::LockSession(const std::string& folder) {
     std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return 0;  // no session: the opening says so
+    if (Error = RenamedFolderRefusal(folder); !Error.empty()) return 2;
     const std::string sessionFile = SessionFileIn(folder);
     // No session: the opening says so, and nothing is made in the folder.
     if (!std::filesystem::is_directory(folder, ec) || std::filesystem::symlink_status(sessionFile, ec).type() ==

@@ -15,6 +15,10 @@ inline constexpr char kSessionProgID[] = "KestrelCOM.Sba_KestrelCOMInterface";
 // "<what>: 0x<8 hex digits>" followed by the calling thread's error info text when there is one.
 std::string CallFailure(const std::string& what, HRESULT hr);
 
+// Why a session folder is refused as renamed without its files ("" when it is not): it lacks
+// "<folder's name>.sba" but holds another session file.
+std::string RenamedFolderRefusal(const std::string& folder);
+
 class TSessionClient {
 public:
     // Creates the session object and reaches both managers; false with Error set (an unregistered

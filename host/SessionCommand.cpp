@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CommandUsage.h"
+#include "CommandArgs.h"
 #include "SessionClient.h"
 #include "WideString.h"
 
@@ -62,8 +63,7 @@ int ListSession(TSessionClient& client) {
 
 int SessionCommand(const std::vector<std::string>& args) {
     if (args.size() != 1 || args[0].empty() || args[0][0] == '-') return Fail(ExitBadInput, CommandUsage("session"));
-    std::string folder = args[0];
-    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    const std::string folder = SessionFolderArg(args[0]);
     const size_t cut = folder.find_last_of("/\\");
     const std::string name = cut == std::string::npos ? folder : folder.substr(cut + 1);
 

@@ -7,7 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 action="${1:-build}"
 build_dir="${SBA_BUILD_DIR:-$here/build}"
 
-packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libpq-dev postgresql
+packages=(build-essential cmake ninja-build pkg-config libsqlite3-dev sqlite3 libpq-dev libssl-dev postgresql
           libcairo2-dev libpango1.0-dev fonts-dejavu-core libjpeg62-turbo-dev libpng-dev zlib1g-dev libxml2-dev libgtest-dev libgif-dev
           libxlsxwriter-dev python3-openpyxl lld)
 

@@ -352,7 +352,8 @@ void TSba_KestrelCOMInterface::OpenResults(TCustomIniFile& ini, const std::strin
         const std::string section = "Result" + IntToStr(i);
         const TSessionUpdate update(SessionMgr());
         if (!(i < loaded ? data.GetResult(i) : data.LoadResult(ini, section)))
-            throw Exception("The result " + section + " of the session " + fileName + " cannot be opened");
+            throw Exception("The result " + section + " of the session " + fileName + " cannot be opened" +
+                            (data.LoadFailure.empty() ? std::string() : ": " + data.LoadFailure));
     }
     // Rows of an import killed before the session file listed its result go before a graph reads them
     // (an upgraded copy under check has no import of its own).

@@ -11,6 +11,7 @@
 #include "FileSystem.h"
 #include "FileUtils.h"
 #include "Identity.h"
+#include "MadeHere.h"
 #include "IniFiles.h"
 #include "Profile.h"
 #include "SbaDataBuilder.h"
@@ -182,8 +183,19 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                     marker.ResultID = 0;
                     marker.Write(SessionFile);
                 }
+                if (DBConfig.DBType == 2) database_->SetNewOwner(DataBaseId, AbsoluteSessionFile());
                 if (!database_->CreateDatabase(fileDatabaseId)) createError = database_->LastError();
                 if (cancelled()) throw ESba_ResultError(abortedText);
+                // A server database that was not made here (its name taken already) is none of this import's.
+                if (!createError.empty() && DBConfig.DBType == 2) {
+                    LastDatabaseError = createError;
+                    enlisted.reset();
+                    database_.reset();
+                    DBConfig.DataBaseName.clear();
+                    DataBaseId.clear();
+                    forgetUnmadeDatabase();
+                    return nullptr;
+                }
                 notesCopied = CopyNotesFiles(resultPath);
             }
             dataBuilder_->DBConfig = DBConfig;
@@ -198,12 +210,8 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
                 forgetUnmadeDatabase();
                 return nullptr;
             }
-            // A new server database carries the session's identity from the start.
-            if (first && DBConfig.DBType == 2) {
-                DataBaseSaves = 0;
-                SetServerDatabaseOwner(database_->Connection(), DBConfig.DataBaseName,
-                                       {DataBaseId, DataBaseSaves, AbsoluteSessionFile()});
-            }
+            // A new server database carries the proof of the session's identity from its creation.
+            if (first && DBConfig.DBType == 2) DataBaseSaves = 0;
             // The rows of an import killed before its session file was saved go before they can be doubled.
             if (!first) {
                 const std::string recovered = RecoverInterruptedImport();
@@ -223,7 +231,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
             if (database_) database_->Disconnect();
             if (first) {
                 dirsCollection_.reset();
-                if (database_ && SessionFile == WorkingPath) database_->DropDatabase("");
+                if (database_ && SessionFile == WorkingPath) DropDatabaseMadeHere();
                 database_.reset();
                 DBConfig.DataBaseName.clear();
                 DataBaseId.clear();
@@ -242,7 +250,7 @@ TSba_Result* TSba_ResultMgr::AddResult(const std::string& resultPath) {
         database_->Connect(false);
         if (first) {
             dirsCollection_.reset();
-            if (SessionFile == WorkingPath) database_->DropDatabase("");
+            if (SessionFile == WorkingPath) DropDatabaseMadeHere();
             database_.reset();
             DBConfig.DataBaseName.clear();
             DataBaseId.clear();
@@ -437,7 +445,7 @@ void TSba_ResultMgr::RemoveResult(int32_t index, bool removeRows) {
             WriteLogLine(std::string("The metadata cache was not written: ") + e.what(), llWarning);
         }
         FreeCatalogue();
-        if (neverSaved && database_) database_->DropDatabase("");
+        if (neverSaved && database_) DropDatabaseMadeHere();
         database_.reset();
         SessionStartTime = 0;
         SessionEndTime = -1;
@@ -468,7 +476,7 @@ TSba_Result* TSba_ResultMgr::LoadResult(TCustomIniFile& ini, const std::string& 
         }
         if (DBConfig.DBType == 2) {
             try {
-                CheckDatabaseIdentity();
+                CheckDatabaseIdentity(ini.ReadInteger(Workspace, "NumResults", 0));
             } catch (const std::exception&) {
                 database_.reset();
                 throw;
@@ -482,11 +490,16 @@ TSba_Result* TSba_ResultMgr::LoadResult(TCustomIniFile& ini, const std::string& 
             LoadAggregatedGroups();
             ReloadQueryCache();
         } catch (const std::exception& e) {
-            WriteLogLine("The catalogue of " + DatabaseFile() + " could not be read: " + e.what(), llError);
+            LoadFailure = "the catalogue of " + (DBConfig.DBType == 2 ? "the database " + DBConfig.DataBaseName +
+                                                                            " on server " + DBConfig.CurrServer
+                                                                      : DatabaseFile()) +
+                          " could not be read: " + e.what();
+            WriteLogLine(LoadFailure, llError);
             CloseDatabase();
             return nullptr;
         }
     }
+    LoadFailure.clear();
     auto loaded = std::make_unique<TSba_Result>(ini, section, this);
     TSba_Result* result = loaded.get();
     results_.push_back(std::move(loaded));
@@ -571,23 +584,77 @@ void TSba_ResultMgr::SaveToIni(TCustomIniFile& ini) {
     if (database_) database_->SetKeepDatabase(true);
 }
 
-void TSba_ResultMgr::CheckDatabaseIdentity() {
+void TSba_ResultMgr::DropDatabaseMadeHere() {
+    if (DBConfig.DBType == 2) {
+        const std::string key = MadeServerDatabaseKey(DBConfig.CurrServer, DBConfig.DataBaseName);
+        if (!MadeHere(key)) return;
+        if (database_->DropDatabase("")) ForgetMade(key);
+        return;
+    }
+    database_->DropDatabase("");
+}
+
+void TSba_ResultMgr::CheckDatabaseIdentity(int32_t listedResults) {
     const TServerDatabaseOwner held = ServerDatabaseOwner(database_->Connection(), DBConfig.DataBaseName);
-    const std::string refused = "The database " + DBConfig.DataBaseName + " on server " + DBConfig.CurrServer +
-                                " belongs to another session: ";
+    const std::string database = "The database " + DBConfig.DataBaseName + " on server " + DBConfig.CurrServer;
+    const std::string refused = database + " belongs to another session: ";
     const std::string unchanged = "; nothing of that database was changed";
-    if (held.Id.empty()) return;
-    if (held.Id != DataBaseId)
-        throw Exception(refused + "the session file " + SessionFile + " does not name its own database" + unchanged);
+    const std::string file = AbsoluteSessionFile();
+    switch (OwnershipOf(held, DataBaseId, true)) {
+    case TServerOwnership::Gone:
+    case TServerOwnership::None:
+        // Neither side records an identity: a session made before identities.
+        return;
+    case TServerOwnership::Template:
+        throw Exception(database + " is a template or the server's own database, no session's" + unchanged);
+    case TServerOwnership::Another:
+        if (DataBaseId.empty())
+            throw Exception(refused + "the database records an owner" +
+                            (held.SessionFile.empty() ? std::string() : " (" + held.SessionFile + ")") +
+                            ", the session file " + file + " records no identity" + unchanged);
+        if (!held.Proven && held.CommentId.empty())
+            throw Exception(database + " holds no identity, but the session file " + file +
+                            " records one: the database's record of its owner was removed, or another database "
+                            "took its name" + unchanged);
+        throw Exception(refused + "the database's identity changed (it is not the one the session file " + file +
+                        " records)" + unchanged);
+    case TServerOwnership::Mine:
+        break;
+    }
+    const bool otherFile = !held.SessionFile.empty() && !SameSessionFile(held.SessionFile, SessionFile) &&
+                           NamesServerDatabase(held.SessionFile, DataBaseId);
+    if (otherFile && held.Saves > DataBaseSaves)
+        throw Exception(refused + held.SessionFile + " took the database over" +
+                        (held.SavedAt.empty() ? std::string() : " at " + held.SavedAt) + " (its save " +
+                        std::to_string(held.Saves) + "; the session file " + file + " was saved " +
+                        std::to_string(DataBaseSaves) +
+                        " times): a copy of the folder left behind before a move takes the database over when it "
+                        "saves first; go on in " + ExtractFilePath(held.SessionFile) +
+                        ", or import the results into a new session" + unchanged);
     // The session file its last save recorded still names the database: this folder is a copy.
-    if (!held.SessionFile.empty() && !SameSessionFile(held.SessionFile, SessionFile) &&
-        NamesServerDatabase(held.SessionFile, held.Id))
-        throw Exception(refused + held.SessionFile + " (the session file " + SessionFile +
+    if (otherFile)
+        throw Exception(refused + held.SessionFile + " (the session file " + file +
                         " is a copy of it; import the result into a new session for a session of its own)" + unchanged);
     if (held.Saves > DataBaseSaves)
-        throw Exception(refused + "the session file " + SessionFile + " was saved " + std::to_string(DataBaseSaves) +
-                        " times, its database " + std::to_string(held.Saves) +
-                        " times (the file is an older copy)" + unchanged);
+        throw Exception(refused + "the session file " + file + " was saved " + std::to_string(DataBaseSaves) +
+                        " times, its database " + std::to_string(held.Saves) + " times (the file is an older copy" +
+                        ResultsNotListed(listedResults) +
+                        "); restore the file and its database from the same backup, or import the results into a "
+                        "new session" + unchanged);
+}
+
+std::string TSba_ResultMgr::ResultsNotListed(int32_t listedResults) {
+    try {
+        auto rows = database_->Connection().ExecuteQuery("SELECT [Result Name] FROM [Result] ORDER BY [Result ID]");
+        std::string names;
+        int32_t n = 0;
+        for (; !rows->Eof(); rows->Next())
+            if (n++ >= listedResults) names += (names.empty() ? "" : ", ") + rows->Fields(0).AsString();
+        if (names.empty()) return "";
+        return ": it does not list the results " + names + " its database holds";
+    } catch (const std::exception&) {
+        return "";
+    }
 }
 
 bool TSba_ResultMgr::NamesServerDatabase(const std::string& sessionFile, const std::string& id) const {
@@ -597,7 +664,7 @@ bool TSba_ResultMgr::NamesServerDatabase(const std::string& sessionFile, const s
     TMemIniFile ini(sessionFile);
     return ini.ReadInteger(Workspace, "DBType", 1) == 2 &&
            SameText(ini.ReadString(Workspace, "DataBaseName", ""), DBConfig.DataBaseName) &&
-           ini.ReadString(Workspace, "DataBaseId", "") == id;
+           SameIdentity(ini.ReadString(Workspace, "DataBaseId", ""), id);
 }
 
 std::string TSba_ResultMgr::AbsoluteSessionFile() const {
@@ -611,8 +678,7 @@ void TSba_ResultMgr::RecordSave() {
     ++DataBaseSaves;
     try {
         if (!database_->Connect(false)) throw Exception(database_->LastError());
-        SetServerDatabaseOwner(database_->Connection(), DBConfig.DataBaseName,
-                               {DataBaseId, DataBaseSaves, AbsoluteSessionFile()});
+        WriteServerDatabaseOwner(database_->Connection(), DataBaseId, DataBaseSaves, AbsoluteSessionFile());
     } catch (const std::exception& e) {
         // The file is ahead of its database: it still opens, and its next save records it.
         WriteLogLine("The database " + DBConfig.DataBaseName + " did not record the save of " + SessionFile + ": " +

@@ -125,6 +125,8 @@ public:
     // Why AddResult answered no result because the session database could not be made or opened
     // (the folder and the system's reason); "" otherwise.
     std::string LastDatabaseError;
+    // Why the last LoadResult gave no result ("" when it gave one).
+    std::string LoadFailure;
     // The summary with its values ("FD.asc") that the last import evaluated from the shipped
     // definition for the results the session holds now; "" when there is none or the results
     // changed since.
@@ -148,7 +150,12 @@ private:
     // Refuses a server database that holds an identity other than the session file's (also one the
     // file does not record: the database belongs to another session). A database made before
     // identities holds none and is taken as it is, and is never written to for it.
-    void CheckDatabaseIdentity();
+    void CheckDatabaseIdentity(int32_t listedResults);
+    // Of the results the database holds, in their order, those after the first ListedResults.
+    std::string ResultsNotListed(int32_t listedResults);
+    // Drops the session's database only when this process made it (a server database whose name
+    // was taken already is another's).
+    void DropDatabaseMadeHere();
     // Whether the session file (a plain file) names this session's database with that identity.
     bool NamesServerDatabase(const std::string& sessionFile, const std::string& id) const;
     std::string AbsoluteSessionFile() const;

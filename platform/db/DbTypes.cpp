@@ -80,4 +80,13 @@ bool IsConnectionFailure(const EDatabaseError& e) {
     return false;
 }
 
+bool IsConnectionLimitRefusal(const EDatabaseError& e) {
+    // libpq gives no state for a refused log-in: the server's reason tells it.
+    for (const TDbError& err : e.Errors())
+        if (err.SQLState == "53300" || err.Description.find("too many clients already") != std::string::npos ||
+            err.Description.find("too many connections for") != std::string::npos)
+            return true;
+    return false;
+}
+
 }  // namespace sba

@@ -55,6 +55,9 @@ private:
 // True when the error is a connection that could not be made or was lost (the server went away
 // or stopped answering): trying the statement again on it is of no use.
 bool IsConnectionFailure(const EDatabaseError& e);
+// True when a log-in was refused for want of a free connection (the server's or the role's limit
+// reached): the server answers, and a connection already open can run the statement.
+bool IsConnectionLimitRefusal(const EDatabaseError& e);
 
 // A column of a result or a table as the backend describes it.
 struct TDbColumnInfo {

@@ -189,6 +189,7 @@ TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
 
     // B as a session made before identities: the import into it stands.
     OwnServerConnection(server, "postgres")->Execute("COMMENT ON DATABASE [" + bDatabase + "] IS NULL");
+    OwnServerConnection(server, bDatabase)->Execute("DROP SCHEMA sba_session CASCADE");
     {
         TMemIniFile b(bFile);
         b.DeleteKey("Workspace", "DataBaseId");
@@ -203,6 +204,75 @@ TEST_F(ImportServerLimitsTest, ASessionOpensOnlyItsOwnDatabase) {
                        ->ExecuteQuery("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = '" +
                                       LowerCase(bDatabase) + "'");
     EXPECT_TRUE(comment->Fields(0).IsNull());
+}
+
+// A role the server lets hold one connection only: no further connection opens for the bulk
+// loads, and they run on the import's own connection: the import stands whole, with the rows of an import without that limit.
+TEST_F(ImportServerLimitsTest, BulkLoadsWithoutASecondConnectionRunOnTheImportsOwn) {
+    test::TPgThrowAwayServer server;
+    SBA_REQUIRE_OWN_SERVER(server);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    OwnServerConnection(server, "postgres")->Execute("CREATE ROLE lim LOGIN CREATEDB");
+    const auto importAsLim = [&](const std::string& session) {
+        const test::ScopedEnv limited{"PGUSER", std::string("lim")};
+        return Shell(Bin("sba") + " import run --session " + session + " --server " + server.Source(), dir.str());
+    };
+    const RunResult free = importAsLim("free");
+    ASSERT_EQ(free.status, 0) << free.out;
+    OwnServerConnection(server, "postgres")->Execute("ALTER ROLE lim CONNECTION LIMIT 1");
+    const RunResult r = importAsLim("lim");
+    // Whole, or failed and taken back (a slot the server frees a moment late refuses the count of
+    // the rows at the end): never a result without its measurements.
+    EXPECT_EQ(r.out.find("incomplete"), std::string::npos) << r.out;
+    if (r.status == 0) {
+        EXPECT_EQ(RowsIn(r.out), RowsIn(free.out)) << r.out << "\n" << free.out;
+        return;
+    }
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("taken back"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("lim/lim.sba"))) << r.out;
+    OwnServerConnection(server, "postgres")->Execute("ALTER ROLE lim CONNECTION LIMIT -1");
+    const RunResult again = importAsLim("lim");
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_EQ(RowsIn(again.out), RowsIn(free.out)) << again.out << "\n" << free.out;
+}
+
+// An older server session with the engine's own log-in (a user and a scrambled password), no
+// password from libpq: its upgrade gives up the older database with the log-in it copied with.
+TEST_F(ImportServerLimitsTest, AnUpgradeDropsTheOlderDatabaseWithItsOwnLogIn) {
+    test::TPgThrowAwayServer server("scram-sha-256", "own-pw");
+    SBA_REQUIRE_OWN_SERVER(server);
+    const auto databases = [&] {
+        const test::ScopedEnv given{"PGPASSWORD", std::string("own-pw")};
+        std::string names;
+        for (auto rows = OwnServerConnection(server, "postgres")->ExecuteQuery("SELECT datname FROM pg_database ORDER BY 1");
+             !rows->Eof(); rows->Next())
+            names += rows->Fields(0).AsString() + "\n";
+        return names;
+    };
+    {
+        const test::ScopedEnv given{"PGPASSWORD", std::string("own-pw")};
+        const RunResult made = Shell(Bin("old_session") + " os version=6 kind=2 server=" + server.Source(), dir.str());
+        ASSERT_EQ(made.status, 0) << made.out;
+    }
+    const std::string file = dir.file("os/os.sba");
+    const std::string original = TMemIniFile(file).ReadString("Workspace", "DataBaseName", "");
+    ASSERT_NE(databases().find(LowerCase(original) + "\n"), std::string::npos);
+    {
+        TMemIniFile ini(file);
+        ini.WriteBool("Workspace", "WinIntSec", false);
+        ini.WriteQuotedString("Workspace", "CurrUser", "sba");
+        ini.WriteQuotedString("Workspace", "CurrPswd", ScrambleText("own-pw"));
+        ini.UpdateFile();
+    }
+    const RunResult upgraded = Shell(Bin("sba") + " session os", dir.str());
+    ASSERT_EQ(upgraded.status, 0) << upgraded.out;
+    EXPECT_EQ(upgraded.out.find("was left"), std::string::npos) << upgraded.out;
+    const std::string copy = TMemIniFile(file).ReadString("Workspace", "DataBaseName", "");
+    EXPECT_NE(copy, original);
+    const std::string after = databases();
+    EXPECT_EQ(after.find(LowerCase(original) + "\n"), std::string::npos) << after;
+    EXPECT_NE(after.find(LowerCase(copy) + "\n"), std::string::npos) << after;
 }
 
 // A password with blanks at both ends (and quotes, a backslash and a ";" inside) logs in, from

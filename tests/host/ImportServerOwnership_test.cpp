@@ -23,6 +23,31 @@ std::string StateOfServerDatabase(const std::string& database) {
     return state + "comment=" + (comment->Eof() || comment->Fields(0).IsNull() ? "" : comment->Fields(0).AsString());
 }
 
+// Runs a statement in a server database, as another user of the server would.
+void ExecuteIn(const std::string& database, const std::string& sql) {
+    TAdoConnection c;
+    c.SetConnectionString(test::PgConnectionString(database));
+    c.Open();
+    c.Execute(sql);
+}
+
+// The first column of a query's rows in a server database, one per line.
+std::string QueryIn(const std::string& database, const std::string& sql) {
+    TAdoConnection c;
+    c.SetConnectionString(test::PgConnectionString(database));
+    c.Open();
+    std::string text;
+    for (auto rows = c.ExecuteQuery(sql); !rows->Eof(); rows->Next())
+        text += (rows->Fields(0).IsNull() ? std::string("NULL") : rows->Fields(0).AsString()) + "\n";
+    return text;
+}
+
+// The SHA-256 digest of a text, as the shell's tool gives it.
+std::string Sha256Of(const std::string& text) {
+    const RunResult r = Shell("printf %s '" + text + "' | sha256sum", "/");
+    return r.out.substr(0, 64);
+}
+
 // The server databases the test's sessions made go with the test.
 class ImportServerOwnershipTest : public ImportCommandTest {
 protected:
@@ -66,7 +91,8 @@ TEST_F(ImportServerOwnershipTest, AnEditedMarkerNeverDropsAnotherSessionsDatabas
     struct TCase {
         const char* name;
         bool withId;  // the marker carries A's identity too
-    } const cases[] = {{"name", false}, {"name-and-id", true}};
+        bool withProof;  // the marker carries the digest A's database shows any reader
+    } const cases[] = {{"name", false, false}, {"name-and-id", true, false}, {"name-and-proof", false, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = std::string("x-") + c.name;
@@ -78,6 +104,11 @@ TEST_F(ImportServerOwnershipTest, AnEditedMarkerNeverDropsAnotherSessionsDatabas
                                                                 {"CurrServer", test::PgServerSource()},
                                                                 {"DataBaseName", aDatabase}};
         if (c.withId) marker.emplace_back("DataBaseId", aId);
+        if (c.withProof) {
+            const std::string proof = QueryIn(aDatabase, "SELECT digest FROM sba_session.owner");
+            ASSERT_EQ(proof, Sha256Of(aId) + "\n");
+            marker.emplace_back("DataBaseId", proof.substr(0, 64));
+        }
         std::string text = "[Import]\n";
         for (const auto& [key, value] : marker) text += key + "=" + value + "\n";
         dir.write(folder + "/" + folder + ".imp", text);
@@ -167,6 +198,182 @@ TEST_F(ImportServerOwnershipTest, AnUpgradedOlderServerSessionHoldsNoPassword) {
     EXPECT_EQ(ReadFile(file).find(ScrambleText("secret")), std::string::npos);
     const RunResult again = Shell(Bin("sba") + " session os", dir.str());
     EXPECT_EQ(again.status, 0) << again.out;
+}
+
+// What a reader of the server sees of a session's database holds no secret of the session: the
+// session file's identity stands neither in the database's comment nor in its owner's table,
+// which holds its digest. Another user's edits of the server's side are refused by what they
+// changed, the database's rows untouched: a cleared or rewritten comment changes nothing (a copy
+// of the folder stays refused), a removed owner's table or a replaced digest is named.
+TEST_F(ImportServerOwnershipTest, AnotherUsersEditOfTheServerSideNeverHandsTheDatabaseOver) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run2 seed=6 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    struct TCase {
+        const char* name;
+        const char* edit;      // run in the session's database; "<db>" stands for its name
+        const char* refusal;   // what the import into the original says ("" when it stands)
+    } const cases[] = {
+        {"comment cleared", "COMMENT ON DATABASE [<db>] IS NULL", ""},
+        {"comment rewritten", "COMMENT ON DATABASE [<db>] IS 'sba session 0123456789abcdef0123456789abcdef 9 /x/y.sba'", ""},
+        {"owner table removed", "DROP SCHEMA sba_session CASCADE", "holds no identity, but the session file"},
+        {"digest replaced", "UPDATE sba_session.owner SET digest = repeat('0', 64)", "the database's identity changed"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = std::string("P-") + std::to_string(&c - cases), copy = "C" + p.substr(1);
+        const std::string database = ImportNew(p + "/s.sba", p + "/s/s.sba");
+        ASSERT_FALSE(database.empty());
+        const std::string id = Workspace(p + "/s/s.sba", "DataBaseId");
+        ASSERT_EQ(id.size(), 32u);
+        const std::string shown = StateOfServerDatabase(database) +
+                                  QueryIn(database, "SELECT digest || ' ' || saves || ' ' || session_file FROM sba_session.owner");
+        EXPECT_EQ(shown.find(id), std::string::npos) << shown;
+        EXPECT_NE(shown.find(Sha256Of(id) + " 1 " + dir.file(p + "/s/s.sba")), std::string::npos) << shown;
+        ASSERT_EQ(Shell("cp -a " + p + " " + copy, dir.str()).status, 0);
+        std::string edit = c.edit;
+        if (const size_t at = edit.find("<db>"); at != std::string::npos) edit.replace(at, 4, database);
+        ExecuteIn(database, edit);
+        const std::string before = StateOfServerDatabase(database);
+
+        const RunResult intoCopy = Shell(Bin("sba") + " import run2 --session " + copy + "/s.sba", dir.str());
+        EXPECT_EQ(intoCopy.status, 3) << intoCopy.out;
+        EXPECT_NE(intoCopy.out.find("nothing of that database was changed"), std::string::npos) << intoCopy.out;
+        EXPECT_EQ(StateOfServerDatabase(database), before);
+        const RunResult original = Shell(Bin("sba") + " session " + p + "/s", dir.str());
+        if (*c.refusal) {
+            EXPECT_EQ(original.status, 3) << original.out;
+            EXPECT_NE(original.out.find(c.refusal), std::string::npos) << original.out;
+            EXPECT_NE(original.out.find("nothing of that database was changed"), std::string::npos) << original.out;
+            EXPECT_EQ(StateOfServerDatabase(database), before);
+        } else {
+            EXPECT_EQ(original.status, 0) << original.out;
+        }
+        EXPECT_EQ(QueryIn(database, "SELECT Count(*) FROM [Result]"), "1\n");
+    }
+}
+
+// A planted database that merely looks like a session's (an empty "Result" table) beside a table of
+// a user's, named by an import marker that arrives with a folder or by a new session file whose
+// database is not made yet: the import drops nothing, says which database it left, and the user's
+// rows stay.
+TEST_F(ImportServerOwnershipTest, ADatabaseThatOnlyLooksEmptyIsNeverDropped) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " run2 seed=6 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    const std::string planted = "runs99999999999999999db";
+    DropServerDatabase(planted);
+    ExecuteIn(test::PgDefaultDatabase(), "CREATE DATABASE " + planted);
+    made_.push_back(planted);
+    ExecuteIn(planted, "CREATE TABLE \"Result\" (\"Result ID\" integer)");
+    ExecuteIn(planted, "CREATE TABLE keep (n integer)");
+    ExecuteIn(planted, "INSERT INTO keep VALUES (1), (2), (3)");
+    const std::string before = StateOfServerDatabase(planted);
+    struct TCase {
+        const char* name;
+        bool marker;  // the folder holds only a marker naming the database, else a new session file
+    } const cases[] = {{"marker", true}, {"new session file", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = std::string("X-") + (c.marker ? "m" : "f");
+        fs::create_directories(dir.file(folder + "/s"));
+        if (c.marker)
+            dir.write(folder + "/s/s.imp", "[Import]\nResultID=0\nNewSession=1\nDBType=2\nCurrServer=" +
+                                               test::PgServerSource() + "\nDataBaseName=" + planted + "\n");
+        else
+            dir.write(folder + "/s/s.sba", "[Workspace]\nVerNo=7\nDBType=2\nCurrServer=" + test::PgServerSource() +
+                                               "\nDataBaseName=" + planted + "\nNumResults=0\n");
+        const RunResult r = Shell(Bin("sba") + " import run2 --session " + folder + "/s --server " +
+                                      test::PgServerSource(), dir.str());
+        EXPECT_EQ(r.status, 3) << r.out;
+        EXPECT_EQ(r.out.find("were removed"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(planted), std::string::npos) << r.out;
+        EXPECT_EQ(StateOfServerDatabase(planted), before);
+        EXPECT_EQ(QueryIn(planted, "SELECT Count(*) FROM keep"), "3\n");
+    }
+}
+
+// Copies of a session's folder left behind before the original moved: the first to save takes the
+// database over, and the moved original is told which folder took it and when, never that it is a
+// copy.
+TEST_F(ImportServerOwnershipTest, TheMovedOriginalIsToldWhichCopyTookTheDatabase) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run2 seed=6 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    const std::string database = ImportNew("P/s.sba", "P/s/s.sba");
+    ASSERT_FALSE(database.empty());
+    ASSERT_EQ(Shell("cp -a P C1 && cp -a P C2 && mv P M", dir.str()).status, 0);
+    const RunResult taken = Shell(Bin("sba") + " import run2 --session C1/s.sba", dir.str());
+    ASSERT_EQ(taken.status, 0) << taken.out;
+    for (const char* folder : {"M", "C2"}) {
+        SCOPED_TRACE(folder);
+        const RunResult lost = Shell(Bin("sba") + " session " + std::string(folder) + "/s", dir.str());
+        EXPECT_EQ(lost.status, 3) << lost.out;
+        EXPECT_NE(lost.out.find(dir.file("C1/s/s.sba") + " took the database over at 20"), std::string::npos) << lost.out;
+        EXPECT_EQ(lost.out.find("copy of it"), std::string::npos) << lost.out;
+    }
+}
+
+// A session file restored from a backup behind its database: the refusal names the results the file
+// does not list and how to go on; the database keeps them.
+TEST_F(ImportServerOwnershipTest, ARestoredOlderSessionFileNamesTheResultsItLacks) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " second seed=6 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    const std::string database = ImportNew("P/s.sba", "P/s/s.sba");
+    ASSERT_FALSE(database.empty());
+    ASSERT_EQ(Shell("cp -a P/s backup", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("sba") + " import second --session P/s.sba", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("sba") + " graph P/s VuserStateGraph", dir.str()).status, 0);
+    ASSERT_EQ(Shell("rm -r P/s && cp -a backup P/s", dir.str()).status, 0);
+    const std::string before = StateOfServerDatabase(database);
+    const RunResult r = Shell(Bin("sba") + " session P/s", dir.str());
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("was saved 1 times, its database 3 times"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("it does not list the results second.sbr its database holds"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("restore the file and its database from the same backup"), std::string::npos) << r.out;
+    EXPECT_EQ(StateOfServerDatabase(database), before);
+}
+
+// A session folder renamed without its files is no new session beside the old files: every
+// command refuses it, naming the folder whole and the file it holds, and writes nothing.
+TEST_F(ImportServerOwnershipTest, AFolderRenamedWithoutItsFilesIsRefused) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    ASSERT_EQ(Shell(Bin("gen_run") + " run2 seed=6 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    const std::string database = ImportNew("P/s.sba", "P/s/s.sba");
+    ASSERT_FALSE(database.empty());
+    fs::rename(dir.file("P/s"), dir.file("P/t"));
+    const std::string before = StateOfServerDatabase(database);
+    for (const std::string& command : {std::string("session P/t"), std::string("graph P/t VuserStateGraph"),
+                                       std::string("import run2 --session P/t")}) {
+        SCOPED_TRACE(command);
+        const RunResult r = Shell(Bin("sba") + " " + command, dir.str());
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find("the folder " + dir.file("P/t") + " holds s.sba: rename its files too"), std::string::npos)
+            << r.out;
+        EXPECT_FALSE(fs::exists(dir.file("P/t/t.sba")));
+        EXPECT_EQ(StateOfServerDatabase(database), before);
+    }
+}
+
+// A session saved before the owner's table (its database holds the identity in its comment only)
+// opens; its first save writes the table with the identity's digest and takes the identity out of
+// the comment.
+TEST_F(ImportServerOwnershipTest, ASessionSavedBeforeTheOwnersTableOpensAndItsSaveWritesIt) {
+    SBA_REQUIRE_PG_SERVER();
+    ASSERT_EQ(Shell(Bin("gen_run") + " run seed=5 groups=1 vusers=4 hosts=1 duration=600", dir.str()).status, 0);
+    const std::string database = ImportNew("P/s.sba", "P/s/s.sba");
+    ASSERT_FALSE(database.empty());
+    const std::string id = Workspace("P/s/s.sba", "DataBaseId");
+    ExecuteIn(database, "DROP SCHEMA sba_session CASCADE");
+    ExecuteIn(database, "COMMENT ON DATABASE [" + database + "] IS 'sba session " + id + " 1 " + dir.file("P/s/s.sba") + "'");
+    const RunResult opened = Shell(Bin("sba") + " session P/s", dir.str());
+    EXPECT_EQ(opened.status, 0) << opened.out;
+    const RunResult saved = Shell(Bin("sba") + " graph P/s VuserStateGraph", dir.str());
+    ASSERT_EQ(saved.status, 0) << saved.out;
+    EXPECT_EQ(QueryIn(database, "SELECT digest || ' ' || saves FROM sba_session.owner"), Sha256Of(id) + " 2\n");
+    EXPECT_EQ(StateOfServerDatabase(database).find(id), std::string::npos);
+    EXPECT_EQ(Shell(Bin("sba") + " session P/s", dir.str()).status, 0);
 }
 
 }  // namespace

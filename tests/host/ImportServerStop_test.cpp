@@ -143,27 +143,12 @@ TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnsweringBeforeTheL
         ASSERT_EQ(run.Wait(), 4) << out;
         EXPECT_LT(seconds, 30.0) << out;
         EXPECT_NE(out.find("aborted by user"), std::string::npos) << out;
+        // No connection logged in, or the session's database not made under its name (it bears it
+        // only once it holds its owner's proof): none stands on the server, and nothing stays.
         if (!*c.freezeAt) {
-            // No connection logged in: no database can stand on the server, and nothing stays.
             EXPECT_NE(out.find("no database was made on the server " + server), std::string::npos) << out;
-            EXPECT_FALSE(std::filesystem::exists(dir.file(folder + "/run"))) << Entries(dir.file(folder)) << out;
-            continue;
         }
-        EXPECT_NE(out.find("the server " + server + " does not answer"), std::string::npos) << out;
-        // The database the import marker names may stand on the server: the marker stays for it.
-        EXPECT_EQ(Entries(dir.file(folder + "/run")), "run.imp\n") << out;
-        const std::string made =
-            LowerCase(TMemIniFile(dir.file(folder + "/run/run.imp")).ReadString("Import", "DataBaseName", ""));
-        ASSERT_FALSE(made.empty());
-        struct TDropAtEnd {
-            std::string name;
-            ~TDropAtEnd() {
-                try {
-                    DropServerDatabase(name);
-                } catch (const std::exception&) {
-                }
-            }
-        } dropMade{made};
+        EXPECT_FALSE(std::filesystem::exists(dir.file(folder + "/run"))) << Entries(dir.file(folder)) << out;
 
         relay.Thaw();
         const RunResult again =
@@ -172,11 +157,8 @@ TEST_F(ImportCommandTest, CtrlCEndsAnImportWhoseServerStoppedAnsweringBeforeTheL
             TMemIniFile(dir.file(folder + "/run/run.sba")).ReadString("Workspace", "DataBaseName", "");
         if (!second.empty()) DropServerDatabase(second);
         ASSERT_EQ(again.status, 0) << again.out;
-        EXPECT_NE(again.out.find("the leftovers of an interrupted first import"), std::string::npos) << again.out;
-        EXPECT_EQ(ServerDatabases().count(made), 0u) << again.out;
     }
 }
-
 
 }  // namespace
 }  // namespace sba

@@ -94,8 +94,11 @@ bool IsOlderServerSession(const std::string& sessionFile) {
     return ini.ReadInteger("Workspace", "DBType", 1) == 2 && ini.ReadInteger("Workspace", "VerNo", 0) < CurrentSessionVersion;
 }
 
-DBConfigRec ServerConfigOf(const TUpgradeNote& note, const std::string& database) {
+// The note's server and log-in; Password is the one the upgrade logged in with (in memory only),
+// "" for one that resumes an interrupted upgrade.
+DBConfigRec ServerConfigOf(const TUpgradeNote& note, const std::string& database, const std::string& password = "") {
     DBConfigRec c;
+    c.CurrPswd = password;
     c.DBType = 2;
     c.CurrServer = note.CurrServer;
     c.CurrUser = note.CurrUser;
@@ -104,10 +107,11 @@ DBConfigRec ServerConfigOf(const TUpgradeNote& note, const std::string& database
     return c;
 }
 
-// The server's number and the id of the named database ("" each for none); false with Error when
-// the server cannot be asked.
+// The server's number and what the named database shows of its owner (its proof, or the id in
+// clear of a database saved before proofs; "" each for none); false with Error when the server
+// cannot be asked.
 bool AskServerIdentity(const DBConfigRec& config, const std::string& name, std::string& oid, std::string& id,
-                       std::string& error) {
+                       std::string& error, TServerDatabaseOwner* heldOwner = nullptr) {
     TSba_DatabaseDataModule module(config);
     if (!module.OpenServerConnection(false)) {
         error = module.LastError();
@@ -116,7 +120,10 @@ bool AskServerIdentity(const DBConfigRec& config, const std::string& name, std::
     bool asked = true;
     try {
         oid = ServerDatabaseOid(module.Connection(), name);
-        id = oid.empty() ? "" : ServerDatabaseId(module.Connection(), name);
+        module.Connection().Close();
+        const TServerDatabaseOwner owner = oid.empty() ? TServerDatabaseOwner() : ReadServerDatabaseOwner(module, name);
+        id = owner.Proven ? owner.Proof : owner.CommentId;
+        if (heldOwner) *heldOwner = owner;
     } catch (const std::exception& e) {
         error = e.what();
         asked = false;
@@ -124,7 +131,6 @@ bool AskServerIdentity(const DBConfigRec& config, const std::string& name, std::
     module.Connection().Close();
     return asked;
 }
-
 std::string DropServerDatabase(const DBConfigRec& config) {
     TSba_DatabaseDataModule module(config);
     if (module.DropDatabase(config.DataBaseName)) return "";
@@ -132,19 +138,25 @@ std::string DropServerDatabase(const DBConfigRec& config) {
            module.LastError();
 }
 
-// Drops the named database of the note's server only when it is the one the upgrade recorded: its
-// id Id, and its number Oid unless that is "". "" when it was dropped or stands no more, else what
-// was left and why.
+// Drops the named database of the note's server only when it is the one the upgrade recorded: the
+// copy it made by the proof of its id Id (Oid ""), the older session's by its number Oid and what
+// it showed of its owner then (Id). "" when it was dropped or stands no more, else what was left
+// and why.
 std::string DropRecordedDatabase(const TUpgradeNote& note, const std::string& name, const std::string& oid,
-                                 const std::string& id) {
+                                 const std::string& id, const std::string& password) {
     if (name.empty() || !IsPlainDbName(name)) return "";
-    const DBConfigRec config = ServerConfigOf(note, name);
+    const DBConfigRec config = ServerConfigOf(note, name, password);
     std::string heldOid, heldId, error;
-    if (!AskServerIdentity(config, name, heldOid, heldId, error))
-        return "The server database " + name + " on " + note.CurrServer + " was left: the server was not reached: " +
-               error;
+    TServerDatabaseOwner owner;
+    if (!AskServerIdentity(config, name, heldOid, heldId, error, &owner))
+        return "The server database " + name + " on " + note.CurrServer + " was left: the log-in as " +
+               (note.CurrUser.empty() ? std::string("the upgrade's user") : note.CurrUser) +
+               " was refused or the server was not reached (" + error + "); drop the database " + name +
+               " by hand";
     if (heldOid.empty()) return "";
-    if ((!oid.empty() && heldOid != oid) || heldId != id || (oid.empty() && id.empty()))
+    const bool recorded = oid.empty() ? OwnershipOf(owner, id, false) == TServerOwnership::Mine
+                                      : heldOid == oid && heldId == id && !owner.Template;
+    if (!recorded)
         return "The server database " + name + " on " + note.CurrServer +
                " was left: it is not the database the upgrade recorded";
     return DropServerDatabase(config);
@@ -177,7 +189,7 @@ std::vector<std::string> SwapLines(const std::string& copyFolder) {
 // aside under a name of its own and said so in Notices; the server database of the older session
 // then stays too.
 void CarryOutSwap(const std::string& folder, const std::string& copyFolder, const TUpgradeNote& note,
-                  std::vector<std::string>& notices) {
+                  std::vector<std::string>& notices, const std::string& password) {
     const std::vector<std::string> lines = SwapLines(copyFolder);
     bool keptAside = false;
     for (const std::string prefix : {DeleteLine, ReplaceLine}) {
@@ -212,7 +224,7 @@ void CarryOutSwap(const std::string& folder, const std::string& copyFolder, cons
         const std::string left =
             keptAside ? "The server database " + note.Original + " on " + note.CurrServer +
                             " of the older session was left: a file of the session changed after the upgrade copied it"
-                      : DropRecordedDatabase(note, note.Original, note.OriginalOid, note.OriginalId);
+                      : DropRecordedDatabase(note, note.Original, note.OriginalOid, note.OriginalId, password);
         if (!left.empty()) notices.push_back(left);
     }
 }
@@ -266,7 +278,7 @@ std::vector<std::string> TSba_UpgradeCopy::RecoverInterrupted(const std::string&
         return notices;
     }
     if (listed) {
-        CarryOutSwap(folder, copyFolder, note, notices);
+        CarryOutSwap(folder, copyFolder, note, notices, "");
         notices.push_back("The upgrade of " + sessionFile +
                           " was interrupted while it swapped its files in: the swap was finished");
     } else {
@@ -275,7 +287,7 @@ std::vector<std::string> TSba_UpgradeCopy::RecoverInterrupted(const std::string&
             notices.push_back("The server database " + note.Copy + " that the note of " + staging +
                               " names was left: " + sessionFile + " is no older session of the server kind");
         } else if (note.Server) {
-            const std::string left = DropRecordedDatabase(note, note.Copy, "", note.CopyId);
+            const std::string left = DropRecordedDatabase(note, note.Copy, "", note.CopyId, "");
             if (!left.empty()) notices.push_back(left);
         }
         notices.push_back("The copy of an interrupted upgrade of " + sessionFile + " was removed");
@@ -385,10 +397,8 @@ bool TSba_UpgradeCopy::Begin(const DBConfigRec& config) {
         }
         copyMade_ = true;
         try {
-            // The copy holds an id of its own, which its session file records.
-            if (!module.OpenServerConnection(false)) throw Exception(module.LastError());
-            SetServerDatabaseId(module.Connection(), copyConfig_.DataBaseName, note_.CopyId);
-            module.Connection().Close();
+            // The copy holds the proof of an id of its own, which its session file records.
+            WriteServerDatabaseOwner(module, copyConfig_.DataBaseName, note_.CopyId, 0, "");
             TMemIniFile copy(copySessionFile_);
             copy.WriteString("Workspace", "DataBaseName", copyConfig_.DataBaseName);
             copy.WriteString("Workspace", "DataBaseId", note_.CopyId);
@@ -471,7 +481,7 @@ bool TSba_UpgradeCopy::Commit() {
     }
     committed_ = true;
     KillPoint("listed");
-    CarryOutSwap(folder_, copyFolder_, note_, Notices);
+    CarryOutSwap(folder_, copyFolder_, note_, Notices, config_.CurrPswd);
     LogAll(Notices);
     KillPoint("swapped");
     if (!DeleteTree(ExcludeTrailingPathDelimiter(copyFolder_)))

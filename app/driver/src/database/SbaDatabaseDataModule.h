@@ -83,6 +83,14 @@ public:
     bool HideSqlErrors() const { return hideSqlErrors_; }
     bool KeepDatabase() const { return keepDatabase_; }
     void SetKeepDatabase(bool value) { keepDatabase_ = value; }
+    // The owner a server database this module creates is made with (its id and session file): the
+    // database exists under its name only once it holds the proof (SbaServerDatabase.h).
+    void SetNewOwner(const std::string& id, const std::string& sessionFile) {
+        newOwnerId_ = id;
+        newOwnerFile_ = sessionFile;
+    }
+    const std::string& NewOwnerId() const { return newOwnerId_; }
+    const std::string& NewOwnerFile() const { return newOwnerFile_; }
     bool Attached() const { return attached_; }
     void SetAttached(bool value) { attached_ = value; }
     bool UseWiseQuery() const { return useWiseQuery_; }
@@ -120,6 +128,7 @@ private:
     bool winIntSec_ = false;
     std::atomic<bool> hideSqlErrors_{false};  // set by a cancel on the caller's thread
     bool keepDatabase_ = false;
+    std::string newOwnerId_, newOwnerFile_;
     std::string serverDefaultDatabase_;
     std::unique_ptr<TSba_QueryCache> queryCache_;
     bool useWiseQuery_ = false;

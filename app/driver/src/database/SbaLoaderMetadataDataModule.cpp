@@ -1,12 +1,15 @@
 #include "SbaLoaderMetadataDataModule.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <map>
 
 #include "Apartment.h"
 #include "Clock.h"
 #include "DbText.h"
 #include "DbTypes.h"
+#include "FileSystem.h"
 #include "JetText.h"
 #include "RegularFile.h"
 #include "SbaDatabaseDataModule.h"
@@ -129,9 +132,9 @@ void TSba_LoaderMetadataDataModule::Connect(TSba_DatabaseDataModule* database) {
     alternatative_.SetConnectionString(database->GetConnectionString(true));
     try {
         alternatative_.Open();
-    } catch (const std::exception& e) {
-        // The bulk imports open it again before they run.
-        AddSqlError(e.what(), &alternatative_);
+    } catch (const std::exception&) {
+        // The bulk imports open it again before they run, or run on the main connection.
+        alternatative_.ClearErrors();
     }
 }
 
@@ -615,6 +618,14 @@ void TSba_LoaderMetadataDataModule::StartImportThread(const std::string& sql, bo
     ReleaseImportState(true);
     try {
         alternatative_.Open();
+    } catch (const EDatabaseError& e) {
+        if (!IsConnectionLimitRefusal(e)) {
+            AddSqlError("SQL Error: " + sql, &alternatative_);
+            return;
+        }
+        alternatative_.ClearErrors();
+        RunOnOwnConnection(sql, copyFirst, sourcePath, targetPath);
+        return;
     } catch (const std::exception&) {
         AddSqlError("SQL Error: " + sql, &alternatative_);
         return;
@@ -677,6 +688,15 @@ void TSba_LoaderMetadataDataModule::ImportDataFromFileNoThread(TAdoDataSet* tabl
         alternatative_.ClearErrors();
         try {
             alternatative_.Open();
+        } catch (const EDatabaseError& e) {
+            if (IsConnectionLimitRefusal(e)) {
+                alternatative_.ClearErrors();
+                RunOnOwnConnection(sql, false, std::string(), std::string());
+                return;
+            }
+        } catch (const std::exception&) {
+        }
+        try {
             alternatative_.Execute(sql);
             // Rows the import left out, one line each.
             for (const TDbError& warning : alternatative_.Errors()) AddSqlError(warning.Description, nullptr);
@@ -690,6 +710,28 @@ void TSba_LoaderMetadataDataModule::ImportDataFromFileNoThread(TAdoDataSet* tabl
     try {
         alternatative_.Close();
     } catch (...) {
+    }
+}
+
+void TSba_LoaderMetadataDataModule::RunOnOwnConnection(const std::string& sql, bool copyFirst,
+                                                       const std::string& sourcePath, const std::string& targetPath) {
+    TAdoConnection* connection = MainConnection();
+    std::string copyError;
+    try {
+        if (!connection) throw Exception("No database");
+        std::error_code same;
+        if (copyFirst && !std::filesystem::equivalent(sourcePath, targetPath, same) &&
+            !CopyFile(sourcePath, targetPath, false)) {
+            copyError = " (cannot copy \"" + sourcePath + "\" to \"" + targetPath + "\": " + SysErrorMessage(errno) + ")";
+            throw Exception("copy failed");
+        }
+        connection->ClearErrors();
+        connection->Execute(sql);
+        // Rows the import left out, one line each.
+        for (const TDbError& warning : connection->Errors()) AddSqlError(warning.Description, nullptr);
+        connection->ClearErrors();
+    } catch (const std::exception&) {
+        AddSqlError("SQL Error: " + sql + copyError, connection);
     }
 }
 

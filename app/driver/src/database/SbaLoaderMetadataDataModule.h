@@ -160,6 +160,10 @@ private:
                            const std::string& targetPath);
     // Ends a finished thread's share of the state; waits for a running one when wait is set.
     void ReleaseImportState(bool wait);
+    // A bulk statement on the import's own connection, in turn, when no second connection opens
+    // (the server's connection slots are taken): its failure is the statement's.
+    void RunOnOwnConnection(const std::string& sql, bool copyFirst, const std::string& sourcePath,
+                            const std::string& targetPath);
 
     std::array<TJoinLogEntry, JoinLogCapacity> joinLog_;
     int32_t joinLogCount_ = 0;

@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
+
+#include <openssl/evp.h>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "ConnectionString.h"
 #include "HashTables.h"
+#include "Identity.h"
+#include "MadeHere.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaOS.h"
 #include "SbaSettings.h"
@@ -63,6 +66,16 @@ std::string ServerUnreached(const TSba_DatabaseDataModule& module) {
 
 // The comment of a database that holds a session's id: the mark, then the id.
 constexpr const char* IdMark = "sba session ";
+
+std::string DatabaseComment(TAdoConnection& server, const std::string& database) {
+    auto rows = server.ExecuteQuery("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = " +
+                                    QuoteSqlString(LowerCase(database)));
+    return rows->Eof() || rows->Fields(0).IsNull() ? std::string() : rows->Fields(0).AsString();
+}
+
+// The engine's table of a database's owner, outside the analysis tables' schema.
+constexpr const char* OwnerSchema = "sba_session";
+constexpr const char* OwnerTable = "sba_session.owner";
 
 }  // namespace
 
@@ -143,6 +156,42 @@ std::string EnsureServerTemplate(TSba_DatabaseDataModule& module, std::string& e
     return name;
 }
 
+namespace {
+
+// A copy of Source that holds the proof of the module's new owner before it bears Target's name:
+// made under a work name of its own, the proof written, then renamed. A name taken already fails
+// the rename, and only the work database goes.
+bool CreateOwnedDatabase(TSba_DatabaseDataModule& module, const std::string& source, const std::string& target,
+                         std::string& error) {
+    TAdoConnection& server = module.Connection();
+    const std::string work = target.substr(0, 40) + "_" + NewIdentity().substr(0, 16);
+    try {
+        server.Execute("CREATE DATABASE " + QuoteName(work) + " TEMPLATE " + QuoteName(source));
+    } catch (const EDatabaseError& e) {
+        error = Describe(e);
+        return false;
+    }
+    // One connection at a time: a role the server lets hold one only makes its database too.
+    try {
+        server.Close();
+        WriteServerDatabaseOwner(module, work, module.NewOwnerId(), 0, module.NewOwnerFile());
+        if (!module.OpenServerConnection(false)) throw Exception(ServerUnreached(module));
+        server.Execute("ALTER DATABASE " + QuoteName(work) + " RENAME TO " + QuoteName(target));
+    } catch (const std::exception& e) {
+        error = e.what();
+        try {
+            if (server.Connected() || module.OpenServerConnection(false))
+                server.Execute("DROP DATABASE IF EXISTS " + QuoteName(work));
+        } catch (const EDatabaseError&) {
+        }
+        return false;
+    }
+    RememberMade(MadeServerDatabaseKey(module.CurrServer(), target));
+    return true;
+}
+
+}  // namespace
+
 bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sourcePrefix,
                         const std::string& targetPath, std::string& error) {
     module.Connection().Close();
@@ -163,53 +212,55 @@ bool CopyServerDatabase(TSba_DatabaseDataModule& module, const std::string& sour
         return false;
     }
     bool ok = true;
+    if (!module.NewOwnerId().empty()) {
+        ok = CreateOwnedDatabase(module, source, target, error);
+        module.Connection().Close();
+        return ok;
+    }
     try {
         module.Connection().Execute("CREATE DATABASE " + QuoteName(target) + " TEMPLATE " + QuoteName(source));
     } catch (const EDatabaseError& e) {
         error = Describe(e);
         ok = false;
     }
-    // The server copies no comment: a copy of a session's database keeps the session's id. A copy
-    // without it stands all the same; its session's next opening records the id again.
+    if (ok) RememberMade(MadeServerDatabaseKey(module.CurrServer(), target));
+    // A copy of a session's database holds its source's table of its owner; the comment of a
+    // database saved before that table goes with it too, as the server copies none.
     try {
-        const std::string id = ok ? ServerDatabaseId(module.Connection(), source) : "";
-        if (!id.empty()) SetServerDatabaseId(module.Connection(), target, id);
+        const std::string comment = ok ? DatabaseComment(module.Connection(), source) : "";
+        if (!comment.empty())
+            module.Connection().Execute("COMMENT ON DATABASE " + QuoteName(target) + " IS " + QuoteSqlString(comment));
     } catch (const EDatabaseError&) {
     }
     module.Connection().Close();
     return ok;
 }
 
-std::string NewServerDatabaseId() {
-    std::random_device random;
-    std::string id;
-    for (int i = 0; i < 4; ++i) {
-        char part[9];
-        std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
-        id += part;
+std::string NewServerDatabaseId() { return NewIdentity(); }
+
+std::string ServerDatabaseProof(const std::string& id) {
+    if (!IsIdentity(id)) return "";
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(id.data(), id.size(), digest, &size, EVP_sha256(), nullptr) != 1)
+        throw Exception("The digest of a database's identity cannot be computed");
+    static const char* const Hex = "0123456789abcdef";
+    std::string proof;
+    for (unsigned int i = 0; i < size; ++i) {
+        proof += Hex[digest[i] >> 4];
+        proof += Hex[digest[i] & 15];
     }
-    return id;
+    return proof;
+}
+
+std::string MadeServerDatabaseKey(const std::string& server, const std::string& database) {
+    return "database:" + server + "/" + LowerCase(database);
 }
 
 namespace {
 
-// The comment's path: bytes outside printable ASCII, blanks and "%" as "%XX", so that the fields
-// stay split by blanks and any path is valid text on the server.
-std::string EncodedPath(const std::string& path) {
-    static const char* const Hex = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : path) {
-        if (c > 0x20 && c < 0x7f && c != '%') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += Hex[c >> 4];
-            out += Hex[c & 15];
-        }
-    }
-    return out;
-}
-
+// The comment's path of a database saved before the owner's table: bytes outside printable ASCII,
+// blanks and "%" were written as "%XX".
 int PathHexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -233,46 +284,136 @@ std::string DecodedPath(const std::string& text) {
     return out;
 }
 
-std::string DatabaseComment(TAdoConnection& server, const std::string& database) {
-    auto rows = server.ExecuteQuery("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = " +
-                                    QuoteSqlString(LowerCase(database)));
-    return rows->Eof() || rows->Fields(0).IsNull() ? std::string() : rows->Fields(0).AsString();
+}  // namespace
+
+namespace {
+
+// The legacy comment: "<id>", or "<id> <saves> <path>".
+void ReadComment(const std::string& comment, TServerDatabaseOwner& owner) {
+    const std::string mark = IdMark;
+    if (comment.compare(0, mark.size(), mark) != 0) return;
+    const std::string rest = comment.substr(mark.size());
+    const size_t blank = rest.find(' ');
+    owner.CommentId = rest.substr(0, blank);
+    if (blank == std::string::npos) return;
+    const size_t second = rest.find(' ', blank + 1);
+    const std::string saves = rest.substr(blank + 1, second == std::string::npos ? std::string::npos : second - blank - 1);
+    if (!saves.empty() && saves.size() < 19 && saves.find_first_not_of("0123456789") == std::string::npos)
+        owner.Saves = std::stoll(saves);
+    if (second != std::string::npos) owner.SessionFile = DecodedPath(rest.substr(second + 1));
+}
+
+TAdoConnection& OpenInDatabase(TAdoConnection& own, TSba_DatabaseDataModule& module, const std::string& database) {
+    own.ConnectionTimeout = module.ServerConnectionTimeout();
+    own.SetConnectionString(WithConnectionValue(module.GetServerConnectionString(), "Initial Catalog", database));
+    own.Open();
+    return own;
 }
 
 }  // namespace
 
-TServerDatabaseOwner ServerDatabaseOwner(TAdoConnection& server, const std::string& database) {
+TServerDatabaseOwner ServerDatabaseOwner(TAdoConnection& inDatabase, const std::string& database) {
     TServerDatabaseOwner owner;
-    const std::string comment = DatabaseComment(server, database);
-    const std::string mark = IdMark;
-    if (comment.compare(0, mark.size(), mark) != 0) return owner;
-    // "<id>", or "<id> <saves> <path>".
-    const std::string rest = comment.substr(mark.size());
-    const size_t blank = rest.find(' ');
-    owner.Id = rest.substr(0, blank);
-    if (blank == std::string::npos) return owner;
-    const size_t second = rest.find(' ', blank + 1);
-    const std::string saves = rest.substr(blank + 1, second == std::string::npos ? std::string::npos : second - blank - 1);
-    int64_t n = -1;
-    if (!saves.empty() && saves.size() < 19 && saves.find_first_not_of("0123456789") == std::string::npos)
-        n = std::stoll(saves);
-    owner.Saves = n;
-    if (second != std::string::npos) owner.SessionFile = DecodedPath(rest.substr(second + 1));
+    auto rows = inDatabase.ExecuteQuery("SELECT datistemplate, shobj_description(oid, 'pg_database') FROM pg_database "
+                                        "WHERE datname = " + QuoteSqlString(LowerCase(database)));
+    if (rows->Eof()) return owner;
+    owner.Exists = true;
+    owner.Template = rows->Fields(0).AsBoolean() || LowerCase(database).rfind("sba_template_", 0) == 0 ||
+                     SameText(database, "postgres") || SameText(database, "template0") || SameText(database, "template1");
+    const std::string comment = rows->Fields(1).IsNull() ? std::string() : rows->Fields(1).AsString();
+    owner.Proven = inDatabase.ExecuteQuery(std::string("SELECT to_regclass('") + OwnerTable + "') IS NOT NULL")
+                       ->Fields(0)
+                       .AsBoolean();
+    if (!owner.Proven) {
+        ReadComment(comment, owner);
+        return owner;
+    }
+    auto held = inDatabase.ExecuteQuery(std::string("SELECT digest, saves, session_file, CAST(saved_at AS text) FROM ") +
+                                        OwnerTable);
+    // A table of the owner that holds no single row proves nothing.
+    if (held->Eof()) return owner;
+    owner.Proof = held->Fields(0).AsString();
+    owner.Saves = held->Fields(1).IsNull() ? -1 : held->Fields(1).AsLargeInt();
+    owner.SessionFile = held->Fields(2).IsNull() ? std::string() : held->Fields(2).AsString();
+    owner.SavedAt = held->Fields(3).IsNull() ? std::string() : held->Fields(3).AsString();
+    held->Next();
+    if (!held->Eof()) owner.Proof.clear();
     return owner;
 }
 
-std::string ServerDatabaseId(TAdoConnection& server, const std::string& database) {
-    return ServerDatabaseOwner(server, database).Id;
+TServerDatabaseOwner ReadServerDatabaseOwner(TSba_DatabaseDataModule& module, const std::string& database) {
+    TAdoConnection own;
+    const TEnlistedConnection enlisted(own);
+    TServerDatabaseOwner owner;
+    try {
+        owner = ServerDatabaseOwner(OpenInDatabase(own, module, database), database);
+    } catch (const EDatabaseError& e) {
+        own.Close();
+        // A database that does not exist is told as such.
+        const auto errors = e.Errors();
+        if (!errors.empty() && errors.front().SQLState == "3D000") return {};
+        throw;
+    }
+    own.Close();
+    return owner;
 }
 
-void SetServerDatabaseId(TAdoConnection& server, const std::string& database, const std::string& id) {
-    server.Execute("COMMENT ON DATABASE " + QuoteName(database) + " IS " + QuoteSqlString(IdMark + id));
+TServerOwnership OwnershipOf(const TServerDatabaseOwner& owner, const std::string& id, bool acceptComment) {
+    if (!owner.Exists) return TServerOwnership::Gone;
+    if (owner.Template) return TServerOwnership::Template;
+    if (owner.Proven) {
+        const std::string proof = ServerDatabaseProof(id);
+        return !proof.empty() && proof == owner.Proof ? TServerOwnership::Mine : TServerOwnership::Another;
+    }
+    if (!owner.CommentId.empty())
+        return acceptComment && SameIdentity(owner.CommentId, id) ? TServerOwnership::Mine : TServerOwnership::Another;
+    return id.empty() ? TServerOwnership::None : TServerOwnership::Another;
 }
 
-void SetServerDatabaseOwner(TAdoConnection& server, const std::string& database, const TServerDatabaseOwner& owner) {
-    server.Execute("COMMENT ON DATABASE " + QuoteName(database) + " IS " +
-                   QuoteSqlString(IdMark + owner.Id + " " + std::to_string(std::max<int64_t>(owner.Saves, 0)) + " " +
-                                  EncodedPath(owner.SessionFile)));
+void WriteServerDatabaseOwner(TAdoConnection& inDatabase, const std::string& id, int64_t saves,
+                              const std::string& sessionFile) {
+    const std::string proof = ServerDatabaseProof(id);
+    if (proof.empty()) throw Exception("No identity to record in the database");
+    inDatabase.BeginTrans();
+    try {
+        inDatabase.Execute(std::string("CREATE SCHEMA IF NOT EXISTS ") + OwnerSchema);
+        inDatabase.Execute(std::string("CREATE TABLE IF NOT EXISTS ") + OwnerTable +
+                           " (digest text NOT NULL, saves bigint NOT NULL, session_file text NOT NULL, "
+                           "saved_at timestamptz NOT NULL)");
+        inDatabase.Execute(std::string("DELETE FROM ") + OwnerTable);
+        inDatabase.Execute(std::string("INSERT INTO ") + OwnerTable + " VALUES (" + QuoteSqlString(proof) + ", " +
+                           std::to_string(std::max<int64_t>(saves, 0)) + ", " + QuoteSqlString(sessionFile) +
+                           ", now())");
+        inDatabase.CommitTrans();
+    } catch (...) {
+        try {
+            inDatabase.RollbackTrans();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    // The id in clear that a database saved before the table holds in its comment goes.
+    try {
+        auto rows = inDatabase.ExecuteQuery("SELECT current_database(), shobj_description(oid, 'pg_database') FROM "
+                                            "pg_database WHERE datname = current_database()");
+        if (!rows->Eof() && !rows->Fields(1).IsNull() &&
+            rows->Fields(1).AsString().rfind(IdMark, 0) == 0)
+            inDatabase.Execute("COMMENT ON DATABASE " + QuoteName(rows->Fields(0).AsString()) + " IS NULL");
+    } catch (const EDatabaseError&) {
+    }
+}
+
+void WriteServerDatabaseOwner(TSba_DatabaseDataModule& module, const std::string& database, const std::string& id,
+                              int64_t saves, const std::string& sessionFile) {
+    TAdoConnection own;
+    const TEnlistedConnection enlisted(own);
+    try {
+        WriteServerDatabaseOwner(OpenInDatabase(own, module, database), id, saves, sessionFile);
+    } catch (...) {
+        own.Close();
+        throw;
+    }
+    own.Close();
 }
 
 bool SameSessionFile(const std::string& a, const std::string& b) {
@@ -291,44 +432,31 @@ std::string RefusedFirstImportDrop(TSba_DatabaseDataModule& module, const std::s
                                    const std::string& sessionFile) {
     const std::string named = "the database " + database + " on server " + module.CurrServer();
     if (!IsPlainDbName(database)) return named + " is no name a session's database has";
-    if (!module.OpenServerConnection(false)) return ServerUnreached(module);
-    TAdoConnection& server = module.Connection();
-    std::string refusal;
+    TServerDatabaseOwner owner;
     try {
-        auto rows = server.ExecuteQuery("SELECT datistemplate FROM pg_database WHERE datname = " +
-                                        QuoteSqlString(LowerCase(database)));
-        if (rows->Eof()) {
-            server.Close();
-            return "";
-        }
-        const bool isTemplate = rows->Fields(0).AsBoolean();
-        const TServerDatabaseOwner owner = ServerDatabaseOwner(server, database);
-        if (!owner.Id.empty()) {
-            if (id.empty() || owner.Id != id || (!owner.SessionFile.empty() && !SameSessionFile(owner.SessionFile, sessionFile)))
-                refusal = named + " belongs to another session" +
-                          (owner.SessionFile.empty() ? std::string() : " (" + owner.SessionFile + ")");
-        } else if (isTemplate || LowerCase(database).rfind("sba_template_", 0) == 0 || SameText(database, "postgres")) {
-            refusal = named + " is a template or the server's own database";
-        } else {
-            // Made from the template and cut off before its identity was written: no result in it yet.
-            TAdoConnection own;
-            own.ConnectionTimeout = module.ServerConnectionTimeout();
-            const TEnlistedConnection enlisted(own);
-            own.SetConnectionString(WithConnectionValue(module.GetServerConnectionString(), "Initial Catalog", database));
-            own.Open();
-            bool empty = false;
-            try {
-                empty = own.ExecuteQuery("SELECT Count(*) FROM [Result]")->Fields(0).AsLargeInt() == 0;
-            } catch (const EDatabaseError&) {
-            }
-            own.Close();
-            if (!empty) refusal = named + " holds no identity of this session and holds results (or no analysis tables)";
-        }
+        owner = ReadServerDatabaseOwner(module, database);
     } catch (const EDatabaseError& e) {
-        refusal = named + " cannot be checked: " + Describe(e);
+        return named + " cannot be checked: " + Describe(e);
     }
-    server.Close();
-    return refusal;
+    switch (OwnershipOf(owner, id, false)) {
+    case TServerOwnership::Gone:
+        return "";
+    case TServerOwnership::Template:
+        return named + " is a template or the server's own database";
+    case TServerOwnership::Mine:
+        if (owner.SessionFile.empty() || SameSessionFile(owner.SessionFile, sessionFile)) return "";
+        return named + " belongs to another session (" + owner.SessionFile + ")";
+    case TServerOwnership::None:
+        return named + " holds no proof that this session's import made it (it is left as it is: drop it by hand "
+                       "if it is yours)";
+    case TServerOwnership::Another:
+        break;
+    }
+    if (!owner.Proven && owner.CommentId.empty())
+        return named + " holds no proof that this session's import made it (it is left as it is: drop it by hand "
+                       "if it is yours)";
+    return named + " belongs to another session" +
+           (owner.SessionFile.empty() ? std::string() : " (" + owner.SessionFile + ")");
 }
 
 std::string ServerDatabaseOid(TAdoConnection& server, const std::string& database) {
