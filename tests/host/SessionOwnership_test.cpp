@@ -258,8 +258,10 @@ TEST(SessionOwnership, CommandsOfTwoPidNamespacesNeverShareALock) {
     if (Shell("unshare -rpf --mount-proc true", s.dir.str()).status != 0)
         GTEST_SKIP() << "no PID namespace here: the case needs unshare -rpf --mount-proc";
     const std::string folder = s.CopyBase("spaces");
-    const std::string inSpace = "timeout 60 unshare -rpf --mount-proc " + test::BinaryDir() + "/bin/sba ";
-    TBackgroundRun run({"/usr/bin/unshare", "-rpf", "--mount-proc", test::BinaryDir() + "/bin/sba", "import", "big",
+    // A command that outlives its time is killed with its namespace, so that a fault fails the case
+    // instead of holding the test's output open.
+    const std::string inSpace = "timeout 60 unshare -rpf --mount-proc --kill-child " + test::BinaryDir() + "/bin/sba ";
+    TBackgroundRun run({"/usr/bin/unshare", "-rpf", "--mount-proc", "--kill-child", test::BinaryDir() + "/bin/sba", "import", "big",
                         "--session", "spaces"},
                        s.dir.str(), s.File("spaces.out"));
     ASSERT_TRUE(AwaitFile(folder + "/spaces.imp"));
