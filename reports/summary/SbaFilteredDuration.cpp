@@ -19,6 +19,8 @@ int32_t GetFilteredDuration(const TSba_Result* result, const TSba_FilterData* fi
         start = timeFilter.From;
         end = timeFilter.To;
         if (const TSba_MetadataInfo* info = result->GetMetadataInfo()) end = std::min<int64_t>(end, info->EndTime);
+        if (const TSba_ResultMgr* session = result->Owner())
+            end = std::min<int64_t>(end, ShownDuration(session->SessionEndTime));
         span = end - start;
         found = true;
     }
@@ -34,7 +36,7 @@ int32_t GetFilteredDuration(const TSba_Result* result, const TSba_FilterData* fi
             span = std::max<int64_t>(end - start, 1);
         }
     }
-    if (!found) span = result->Owner() ? result->Owner()->SessionEndTime : 1;
+    if (!found) span = result->Owner() ? std::max(ShownDuration(result->Owner()->SessionEndTime), 1) : 1;
     return static_cast<int32_t>(std::clamp<int64_t>(span, INT32_MIN, INT32_MAX));
 }
 

@@ -5,6 +5,7 @@
 #include "HtmlText.h"
 #include "IniFiles.h"
 #include "RegionalSettings.h"
+#include "SbaFilteredDuration.h"
 #include "SbaResult.h"
 #include "SbaResultMgr.h"
 #include "SbaTimeConv.h"
@@ -54,7 +55,7 @@ void TSba_MetaDataField::PrepareValue(TSba_Result* result, TSba_ChartFactory*) {
 
 std::string TSba_MetaDataField::DurationText(int32_t sessionEndTime, bool filterEdge, int32_t startCut,
                                              int32_t endTime) {
-    const int32_t d = sessionEndTime - 1;
+    const int32_t d = ShownDuration(sessionEndTime);
     const std::string all = DurationToText(d);
     if (!filterEdge) return all;
     const std::string base = all.empty() ? all : all.substr(0, all.size() - 1);

@@ -324,6 +324,8 @@ void TSba_MultiGraphField::SaveToIni(TCustomIniFile& ini, const std::string& s) 
 
 void TSba_MultiGraphField::PrepareValue(TSba_Result* result, TSba_ChartFactory* chartFactory) {
     if (chartFactory) ChartFactory = chartFactory;
+    MetadataModule = std::make_unique<TSba_MetadataDataModule>();
+    MetadataModule->SetDatabase(result ? result->GetDatabase() : nullptr);
     Charts.resize(Templates.size());
     TableNums.resize(Templates.size());
     for (size_t i = 0; i < Templates.size(); ++i) {
@@ -334,30 +336,48 @@ void TSba_MultiGraphField::PrepareValue(TSba_Result* result, TSba_ChartFactory* 
         const std::string defFile = TSba_ChartFactory::TemplateDefFile(Templates[i]);
         std::unique_ptr<TSba_ChartTemplate> tmpl = TSba_ChartTemplate::CreateFromFile(defFile);
         const bool simple = tmpl->GetChartType() == ctSimple;
+        // A table kept by a summary whose graphs had a row per result is made again over the union.
+        if (!TableNums[i].empty() && simple) {
+            HiddenSqlErrors hidden(result ? result->GetDatabase() : nullptr);
+            if (HoldsRowsPerResult(TableNums[i], defFile)) TableNums[i].clear();
+        }
         if (!TableNums[i].empty() && simple) {
             Charts[i] = TSba_SingleChartData::CreateFromFile(result, defFile, true);
             Charts[i]->SetResultTable(TableNums[i], false);
             Charts[i]->Build();
         }
         const bool fresh = TableNums[i].empty() || !simple;
-        if (!UsesGlobalFilter(result)) {
-            if (fresh && ChartFactory) {
-                Charts[i] = ChartFactory->CreateChartDataFromTemplate(*tmpl, {result}, UseCache, true);
-                TSba_Data* data = Charts[i] ? Charts[i]->GetData() : nullptr;
-                TableNums[i] = data ? data->GetResultTableName() : std::string();
-            }
-        } else {
-            if (fresh && ChartFactory) {
-                Charts[i] = ChartFactory->CreateChartDataFromTemplate(*tmpl, {result}, false, true);
-                TSba_Data* data = Charts[i] ? Charts[i]->GetData() : nullptr;
-                TableNums[i] = data ? data->GetResultTableName() : std::string();
-            }
+        const bool filtered = UsesGlobalFilter(result);
+        if (fresh && ChartFactory) {
+            Charts[i] = ChartFactory->CreateUnionChartDataFromTemplate(*tmpl, result, true);
+            TSba_Data* data = Charts[i] ? Charts[i]->GetData() : nullptr;
+            TableNums[i] = data ? data->GetResultTableName() : std::string();
+        }
+        if (filtered) {
             if (Charts[i] && GlobalFilter) Charts[i]->ApplyFilter(*GlobalFilter);
             if (Rows.empty()) NeedsBuild = true;
         }
     }
-    MetadataModule = std::make_unique<TSba_MetadataDataModule>();
-    MetadataModule->SetDatabase(result ? result->GetDatabase() : nullptr);
+}
+
+bool TSba_MultiGraphField::HoldsRowsPerResult(const std::string& table, const std::string& defFile) {
+    if (!MetadataModule || !MetadataModule->OpenMetaDataQuery("SELECT * FROM " + QuoteName(table) + " WHERE 1 = 0"))
+        return false;
+    TAdoDataSet& query = MetadataModule->MetaDataQuery();
+    bool perResult = false;
+    for (int c = 0; c < query.FieldCount(); ++c)
+        if (SameText(query.Fields(c).FieldName(), kResultNameDimension)) perResult = true;
+    query.Close();
+    if (!perResult) return false;
+    // Unless the template itself groups by result.
+    const TMemIniFile def(defFile);
+    for (const char* key : {"BasicGroupBy", "AdditionalGroupBy"}) {
+        TStringList names;
+        SplitString(def.ReadString("Graph Definitions", key, ""), names, ",", false);
+        for (const std::string& name : names)
+            if (SameText(Trim(name), kResultNameDimension)) return false;
+    }
+    return true;
 }
 
 void TSba_MultiGraphField::SetGlobalFilter(TSba_FilterData* filter) {

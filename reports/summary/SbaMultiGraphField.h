@@ -57,7 +57,10 @@ public:
     void CapCellTexts(TChartTextCap& cap) override;
     void SaveToIni(TCustomIniFile& ini, const std::string& section) override;
     // Builds or restores one graph per template (nil ChartFactory keeps the one set before) and
-    // binds the metadata module to the session's database. Errors of the graph definitions pass on.
+    // binds the metadata module to the session's database. A built graph describes the union of the
+    // session's results (one row per group over them all, never a copy of the factory's graphs by
+    // result); a kept table that holds a row per result is built again. Errors of the graph
+    // definitions pass on.
     void PrepareValue(TSba_Result* result, TSba_ChartFactory* chartFactory) override;
     void SetGlobalFilter(TSba_FilterData* filter) override;
     bool UsesGlobalFilter(TSba_Result* result) override;
@@ -82,6 +85,7 @@ public:
     std::string HeaderCellHTML(const std::string& caption) const;
     std::string EndingLineHTML() const;
 
+    // Read by no build since the graphs hold the union of the results: the factory caches graphs by result.
     bool UseCache = true;
     std::vector<std::unique_ptr<TSba_ChartData>> Charts;
     TSba_ChartFactory* ChartFactory = nullptr;  // not owned
@@ -125,6 +129,9 @@ protected:
     TSba_DatabaseDataModule* GraphDatabase() const;
     // The result table names of the graphs (empty for a missing one).
     std::vector<std::string> GraphTables() const;
+    // Whether the kept Table holds a row per result (a "Result Name" column) where the template's
+    // graph holds one over the union (the template groups by no result); false when it cannot be read.
+    bool HoldsRowsPerResult(const std::string& table, const std::string& defFile);
 };
 
 }  // namespace sba

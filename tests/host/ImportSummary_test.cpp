@@ -3,9 +3,14 @@
 // the import standing with a line in the settings log.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
@@ -204,6 +209,65 @@ TEST_F(ImportSummaryTest, ThreeImportsIntoOneSessionKeepOnlyTheTablesTheLastSumm
     db.Close();
     EXPECT_EQ(graphTables, named);
     EXPECT_EQ(ReadFile(log).find("was not dropped"), std::string::npos) << ReadFile(log);
+}
+
+// The number the page shows after Caption (thousands separators dropped); NaN without it.
+double PageNumber(const std::string& text, const std::string& caption) {
+    const size_t at = text.find(caption);
+    if (at == std::string::npos) return std::nan("");
+    std::string number;
+    for (size_t i = at + caption.size(); i < text.size() && text[i] != ' '; ++i)
+        if (text[i] != ',') number += text[i];
+    return std::strtod(number.c_str(), nullptr);
+}
+
+TEST_F(ImportSummaryTest, TheAverageHitsPerSecondAreTheHitsOverTheDurationThePageShows) {
+    struct Case {
+        const char* name;
+        const char* knobs;
+    };
+    const Case cases[] = {
+        {"the README's demo run", "seed=7 groups=2 vusers=5 hosts=2 rendezvous=3 pauses=0 duration=600"},
+        {"a run of the generator's defaults", "seed=3"},
+    };
+    const std::string problem = test::PgServerProblem();
+    const bool server = problem.empty();
+    if (!server) std::cout << "The server kind is left out: no PostgreSQL server answers: " << problem << "\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::string run = "avg" + std::to_string(i), file = "f" + std::to_string(i), pg = "p" + std::to_string(i);
+        ASSERT_EQ(Shell(Bin("gen_run") + " " + run + " " + cases[i].knobs, dir.str()).status, 0);
+        RunResult r = Shell(Bin("sba") + " import " + run + " --session " + file, dir.str());
+        ASSERT_EQ(r.status, 0) << r.out;
+        // The result's stop less its start: the duration the page shows.
+        TAdoConnection db;
+        db.SetConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + dir.file(file + "/" + file + ".mdb"));
+        db.Open();
+        const double duration = db.ExecuteQuery("SELECT [Stop Time] - [Start Time] FROM [Result]")->Fields(0).AsFloat();
+        db.Close();
+        ASSERT_GT(duration, 0);
+        std::vector<std::string> pages = {dir.file(file + "/FD.html")};
+        if (server) {
+            r = Shell(Bin("sba") + " import " + run + " --session " + pg + " --server '" + test::PgServerSource() + "'",
+                      dir.str());
+            const std::string name = TMemIniFile(dir.file(pg + "/" + pg + ".sba")).ReadString("Workspace", "DataBaseName", "");
+            if (!name.empty()) {
+                TAdoConnection admin;
+                admin.SetConnectionString(test::PgConnectionString(test::PgDefaultDatabase()));
+                admin.Open();
+                admin.Execute("DROP DATABASE IF EXISTS [" + name + "]");
+            }
+            ASSERT_EQ(r.status, 0) << r.out;
+            pages.push_back(dir.file(pg + "/FD.html"));
+        }
+        for (const std::string& page : pages) {
+            const std::string text = PageText(page);
+            const double hits = PageNumber(text, "Total Hits: ");
+            ASSERT_GT(hits, 0) << text;
+            // Shown with three decimals.
+            EXPECT_NEAR(PageNumber(text, "Average Hits per Second: "), hits / duration, 0.0005) << page << ": " << text;
+        }
+    }
 }
 
 }  // namespace

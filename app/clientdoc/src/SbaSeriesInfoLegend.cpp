@@ -241,29 +241,80 @@ double TSba_SeriesInfo::GetSeriesMax(int32_t i) const {
     return s->MaxY() / s->ScaleInfo().Scale;
 }
 
+namespace {
+
+// The time each point of a series drawn as stairs holds its value: until the next point in time,
+// the last one none. Empty where the series is not drawn as stairs or spans no time.
+TDoubleArray StairDurations(const TSba_Series* s, const TDoubleArray& values) {
+    if (!s || !s->Stairs || !s->XValues() || values.size() < 2) return {};
+    std::vector<size_t> order(values.size());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+    const double* x = s->XValues();
+    std::stable_sort(order.begin(), order.end(), [x](size_t a, size_t b) { return x[a] < x[b]; });
+    TDoubleArray held(values.size(), 0.0);
+    for (size_t k = 0; k + 1 < order.size(); ++k) held[order[k]] = x[order[k + 1]] - x[order[k]];
+    const double span = x[order.back()] - x[order.front()];
+    if (!(span > 0) || !std::isfinite(span)) return {};
+    return held;
+}
+
+double Total(const TDoubleArray& values) {
+    double sum = 0;
+    for (double v : values) sum += v;
+    return sum;
+}
+
+// The mean of the values, each counted for its weight; NaN where it is no number.
+double WeightedMean(const TDoubleArray& values, const TDoubleArray& weights) {
+    double sum = 0;
+    for (size_t k = 0; k < values.size(); ++k) sum += values[k] * weights[k];
+    return sum / Total(weights);
+}
+
+}  // namespace
+
+// Drawn as stairs, a point's value holds until the next point: average, median and standard
+// deviation are those over the time spanned. Otherwise those of the points.
 double TSba_SeriesInfo::GetSeriesAverage(int32_t i) const {
     const TDoubleArray values = RawValues(i);
     if (values.empty()) return 0;
-    const TSba_Series* s = GetSeries(i);
-    if (s && s->Stairs && s->XValues() && values.size() > 1) {
-        // Drawn as stairs, a point's value holds until the next point: the mean over the time spanned.
-        std::vector<size_t> order(values.size());
-        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
-        const double* x = s->XValues();
-        std::stable_sort(order.begin(), order.end(), [x](size_t a, size_t b) { return x[a] < x[b]; });
-        double weighted = 0;
-        for (size_t k = 0; k + 1 < order.size(); ++k) weighted += values[order[k]] * (x[order[k + 1]] - x[order[k]]);
-        const double span = x[order.back()] - x[order.front()];
-        if (span > 0 && std::isfinite(weighted / span)) return weighted / span;
+    const TDoubleArray held = StairDurations(GetSeries(i), values);
+    if (!held.empty()) {
+        const double mean = WeightedMean(values, held);
+        if (std::isfinite(mean)) return mean;
     }
-    double sum = 0;
-    for (double v : values) sum += v;
-    return sum / static_cast<double>(values.size());
+    return Total(values) / static_cast<double>(values.size());
 }
 
-double TSba_SeriesInfo::GetSeriesMedian(int32_t i) const { return MedianOfDoubles(RawValues(i)); }
+double TSba_SeriesInfo::GetSeriesMedian(int32_t i) const {
+    const TDoubleArray values = RawValues(i);
+    TDoubleArray held = StairDurations(GetSeries(i), values);
+    if (held.empty()) return MedianOfDoubles(values);
+    // The value held, with those below it, for more than half of the time (the upper one at a tie, as
+    // the points' median takes).
+    TDoubleArray sorted = values;
+    MergeSortDoublesPaired(sorted, 0, static_cast<int32_t>(sorted.size()) - 1, held);
+    const double half = Total(held) / 2;
+    double below = 0;
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        below += held[k];
+        if (below > half) return sorted[k];
+    }
+    return sorted.back();
+}
 
-double TSba_SeriesInfo::GetSeriesStdDev(int32_t i) const { return StdDevOfDoubles(RawValues(i)); }
+double TSba_SeriesInfo::GetSeriesStdDev(int32_t i) const {
+    const TDoubleArray values = RawValues(i);
+    const TDoubleArray held = StairDurations(GetSeries(i), values);
+    if (!held.empty()) {
+        const double mean = WeightedMean(values, held);
+        TDoubleArray squares(values.size());
+        for (size_t k = 0; k < values.size(); ++k) squares[k] = (values[k] - mean) * (values[k] - mean);
+        const double deviation = std::sqrt(WeightedMean(squares, held));
+        if (std::isfinite(deviation)) return deviation;
+    }
+    return StdDevOfDoubles(values);
+}
 
 namespace {
 

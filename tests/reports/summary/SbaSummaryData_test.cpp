@@ -488,7 +488,7 @@ TEST_F(SummaryDataTest, TheFilteredDuration) {
         {"time filter alone", true, -1, 0, 600},
         {"elapsed range alone", false, 10.5, 30.5, 20},  // 10 to 30, halves to even
         {"an elapsed range of one integer", false, 7.4, 7.2, 1},
-        {"neither", false, -1, 0, 3600},
+        {"neither: the duration shown", false, -1, 0, 3599},
     };
     mgr.SessionEndTime = 3600;
     for (const Case& c : cases) {
@@ -502,13 +502,17 @@ TEST_F(SummaryDataTest, TheFilteredDuration) {
         }
         EXPECT_EQ(GetFilteredDuration(result.get(), &filter), c.span) << c.name;
     }
+    // A time filter past the session's end ends where the duration shown ends.
+    mgr.DataConfig.FilterEdge = true;
+    mgr.DataConfig.FEndTime = 84600;
+    EXPECT_EQ(GetFilteredDuration(result.get(), nullptr), 3499);
     mgr.DataConfig.FilterEdge = false;
-    EXPECT_EQ(GetFilteredDuration(result.get(), nullptr), 3600);
+    EXPECT_EQ(GetFilteredDuration(result.get(), nullptr), 3599);
     EXPECT_EQ(GetFilteredDuration(nullptr, nullptr), 1);
     // An elapsed-time dimension that is not continuous counts only with a continuous one beside it.
     TSba_FilterData discrete;
     discrete.AddNewDimension(0, kScenarioElapsedTime, "End Time", "Event_meter", "")->AddValue("5");
-    EXPECT_EQ(GetFilteredDuration(result.get(), &discrete), 3600);
+    EXPECT_EQ(GetFilteredDuration(result.get(), &discrete), 3599);
 }
 
 }  // namespace

@@ -105,6 +105,12 @@ std::string TSba_ChartFactory::TemplateDefFile(const std::string& templateName) 
 std::unique_ptr<TSba_ChartData> TSba_ChartFactory::CreateChartDataForResults(const std::string& className,
                                                                              const std::string& fileName,
                                                                              const TSba_ResultArray& results) {
+    return ChartDataForResults(className, fileName, results, true);
+}
+
+std::unique_ptr<TSba_ChartData> TSba_ChartFactory::ChartDataForResults(const std::string& className,
+                                                                       const std::string& fileName,
+                                                                       const TSba_ResultArray& results, bool byResult) {
     if (results.empty()) throw EAssertionFailed("Chart data for no result", __FILE__, __LINE__);
     const TChartDataClass& cls = GetChartDataClass(className);
     TChartDataList graphs;
@@ -114,7 +120,7 @@ std::unique_ptr<TSba_ChartData> TSba_ChartFactory::CreateChartDataForResults(con
         graphs.push_back(std::move(graph));
     }
     if (graphs.size() == 1) {
-        if (!IsSavedSessionGraph(fileName)) graphs[0]->AddResultNameGroupBy();
+        if (byResult && !IsSavedSessionGraph(fileName)) graphs[0]->AddResultNameGroupBy();
         return std::move(graphs[0]);
     }
     return std::make_unique<TSba_OverlayData>(std::move(graphs));
@@ -219,6 +225,14 @@ std::unique_ptr<TSba_ChartData> TSba_ChartFactory::CreateChartDataFromTemplate(c
         if (build || useCache) data->Build();
         if (useCache && IsSingleGraph(*data)) AddToCache(*data);
     }
+    return data;
+}
+
+std::unique_ptr<TSba_ChartData> TSba_ChartFactory::CreateUnionChartDataFromTemplate(const TSba_ChartTemplate& tmpl,
+                                                                                    TSba_Result* result, bool build) {
+    if (tmpl.ChartType != ctSimple) return CreateChartDataFromTemplate(tmpl, {result}, false, build);
+    auto data = ChartDataForResults(kSingleChartDataClass, TemplateDefFile(tmpl.TemplateName), {result}, false);
+    if (build) data->Build();
     return data;
 }
 

@@ -75,6 +75,12 @@ public:
     std::unique_ptr<TSba_ChartData> CreateChartDataFromTemplate(const TSba_ChartTemplate& tmpl,
                                                                 const TSba_ResultArray& results, bool useCache,
                                                                 bool build);
+    // The chart data of a template over the union of the session's results, as a summary table
+    // reads it: for a Simple template one graph of Result without the "Result Name" group-by (each of
+    // its rows adds up every result's), never cached, built when Build; other types as
+    // CreateChartDataFromTemplate without the cache. Nil for Schema.
+    std::unique_ptr<TSba_ChartData> CreateUnionChartDataFromTemplate(const TSba_ChartTemplate& tmpl,
+                                                                     TSba_Result* result, bool build);
     // The chart data of two charts merged: copies of their graphs (a multi graph's base graphs
     // each) under a correlate (ChartType 1) or an overlay (2, 3, 5, 6, 7), with one granularity.
     // Nil for types 0 and 4 and when either chart has no chart data. EAssertionFailed for a graph
@@ -98,6 +104,9 @@ public:
     static std::string TemplateDefFile(const std::string& templateName);
 
 private:
+    // CreateChartDataForResults; ByResult adds the "Result Name" group-by to the graph of one result.
+    std::unique_ptr<TSba_ChartData> ChartDataForResults(const std::string& className, const std::string& fileName,
+                                                        const TSba_ResultArray& results, bool byResult);
     // A copy of the first cached graph of the template that the global filter of the one result
     // does not touch; nil when none.
     std::unique_ptr<TSba_ChartData> CachedCopy(const TSba_ChartTemplate& tmpl, const TSba_ResultArray& results);

@@ -4,11 +4,14 @@
 // granularity factor, the duration and the forced granularity.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -24,6 +27,8 @@
 #include "SbaChartDataInit.h"
 #include "SbaChartData.h"
 #include "SbaChartFactory.h"
+#include "SbaChartTemplate.h"
+#include "SbaData.h"
 #include "SbaDatabaseDataModule.h"
 #include "SbaDbLoader7.h"
 #include "SbaFilteredDuration.h"
@@ -192,6 +197,15 @@ protected:
     std::unique_ptr<TSba_ResultMgr> mgr_;
 };
 
+// The field of kind T whose FieldName is Name.
+template <class T>
+T* FieldNamed(TSba_SummaryData& doc, const std::string& name) {
+    for (auto& line : doc.Lines)
+        for (auto& f : line->Fields)
+            if (auto* t = dynamic_cast<T*>(f.get()); t && t->FieldName == name) return t;
+    return nullptr;
+}
+
 TEST_P(SummaryGraphs, TheShippedSummaryTakesItsValuesFromTheTablesItKeeps) {
     WriteSessionSummary(*mgr_);
     ASSERT_TRUE(FileExists(SessionFolder() + "FD.asc"));
@@ -210,12 +224,15 @@ TEST_P(SummaryGraphs, TheShippedSummaryTakesItsValuesFromTheTablesItKeeps) {
     EXPECT_DOUBLE_EQ(vusers->FValue, Value("SELECT Max([" + FirstColumn(vusers->TableNum) + "]) FROM [" +
                                            vusers->TableNum + "]"));
     // The total is what the rates stand for: the import's hits, the web rows of the hits measurement;
-    // the average hits per second is that total over the run's duration.
+    // the average hits per second is that total over the run's duration as the page shows it, the
+    // result's stop less its start.
     EXPECT_NEAR(hits->FValue,
                 Value("SELECT Sum(w.[Value] * w.[Acount]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m ON "
                       "w.[Event ID] = m.[Event ID] WHERE m.[Event Name] = 'Hits'"),
                 1e-9 * hits->FValue);
-    EXPECT_NEAR(average->FValue, hits->FValue / mgr_->SessionEndTime, 1e-9 * average->FValue);
+    const double duration = Value("SELECT [Stop Time] - [Start Time] FROM [Result]");
+    EXPECT_EQ(FieldNamed<TSba_MetaDataField>(saved, "Duration")->FValue, DurationToText(static_cast<int32_t>(duration)));
+    EXPECT_NEAR(average->FValue, hits->FValue / duration, 1e-9 * average->FValue);
     // The page's number text of a value.
     EXPECT_NE(vusers->GetHTML(false, "").find(vusers->FormatValueText(vusers->FValue)), std::string::npos);
 }
@@ -286,8 +303,9 @@ TEST_P(SummaryGraphs, TheValueDividedByTheDurationAndAGraphWithoutData) {
 
 TEST_P(SummaryGraphs, ATotalIsTheSumOfWhatItCountsAndARatesAverageIsOverTheRun) {
     // No bucket width below divides the run's length, and the last bucket holds hits: it is partly
-    // covered, and its rate stands for the part covered.
-    const double duration = mgr_->SessionEndTime;
+    // covered, and its rate stands for the part covered. The rate's average is over the duration
+    // the page shows.
+    const double duration = mgr_->SessionEndTime - 1;
     ASSERT_GT(duration, 0);
     const double lastHit = Value("SELECT Max(w.[End Time]) FROM [WebEvent_meter] AS w INNER JOIN [Event_map] AS m "
                                  "ON w.[Event ID] = m.[Event ID] WHERE m.[Event Name] = 'Hits'");
@@ -333,15 +351,6 @@ TEST_P(SummaryGraphs, ATotalIsTheSumOfWhatItCountsAndARatesAverageIsOverTheRun) 
         EXPECT_NEAR(avg->FValue, Value("SELECT Avg([" + FirstColumn(avg->TableNum) + "]) FROM [" + avg->TableNum + "]"),
                     1e-9 * avg->FValue);
     }
-}
-
-// The field of kind T whose FieldName is Name.
-template <class T>
-T* FieldNamed(TSba_SummaryData& doc, const std::string& name) {
-    for (auto& line : doc.Lines)
-        for (auto& f : line->Fields)
-            if (auto* t = dynamic_cast<T*>(f.get()); t && t->FieldName == name) return t;
-    return nullptr;
 }
 
 TEST_P(SummaryGraphs, TheShippedPageShowsTheSessionAndItsTransactionTables) {
@@ -529,6 +538,160 @@ TEST_P(SummaryGraphs, ThreeResultsImportedOneByOneGiveThePageOfTheThreeEvaluated
     const std::string saved = values(SessionFolder() + kImportSummaryFile);
     EXPECT_NE(saved.find("FValue="), std::string::npos) << saved;
     EXPECT_EQ(saved, values(once + kImportSummaryFile));
+}
+
+// ---- A session of several results: the summary's transaction tables describe their union
+
+// The transactions of each result from its raw rows (complete rows: one sample each), added up in
+// the test by name and end status.
+struct TRawFigures {
+    double Count = 0, Sum = 0, Min = 1e300, Max = -1e300;
+    void Add(const TRawFigures& other) {
+        Count += other.Count;
+        Sum += other.Sum;
+        Min = std::min(Min, other.Min);
+        Max = std::max(Max, other.Max);
+    }
+};
+using TRawTransactions = std::map<std::pair<std::string, std::string>, TRawFigures>;  // (name, end status)
+
+std::map<int32_t, TRawTransactions> RawTransactionsByResult(TAdoConnection& db) {
+    std::map<int32_t, TRawTransactions> byResult;
+    auto rows = db.ExecuteQuery(
+        "SELECT e.[Result ID], m.[Event Name], s.[Transaction End Status], e.[Value], e.[Acount] FROM [Event_meter] AS e "
+        "INNER JOIN [Event_map] AS m ON e.[Event ID] = m.[Event ID] INNER JOIN [TransactionEndStatus] AS s ON "
+        "e.[Status1] = s.[Status1] WHERE m.[Event Type] = 'Transaction'");
+    for (; !rows->Eof(); rows->Next()) {
+        EXPECT_EQ(rows->Fields(4).AsFloat(), 1) << "a row of several samples";
+        const double v = rows->Fields(3).AsFloat();
+        byResult[rows->Fields(0).AsInteger()][{rows->Fields(1).AsString(), rows->Fields(2).AsString()}].Add({1, v, v, v});
+    }
+    return byResult;
+}
+
+// The rows of the transaction table and of the end-status table, by transaction name.
+using TRowsByName = std::map<std::string, std::vector<std::string>>;
+TRowsByName DataRowsByName(const TSba_TextRows& rows) {
+    TRowsByName byName;
+    for (size_t r = 1; r < rows.size(); ++r) EXPECT_TRUE(byName.emplace(rows[r][0], rows[r]).second) << rows[r][0];
+    return byName;
+}
+
+// What the two tables show for the union of Raw: minimum, average and maximum of the passed ones and
+// their count; the count of every end status and their total.
+void ExpectTheUnion(TSba_MultiGraphField& table, TSba_MultiGraphSpanBarsField& bars, const TRawTransactions& raw,
+                    const std::string& what) {
+    SCOPED_TRACE(what);
+    TRowsByName passed, statuses;
+    std::set<std::string> titles;
+    std::map<std::string, std::map<std::string, double>> counts;
+    for (const auto& [key, f] : raw) {
+        titles.insert(key.second);
+        counts[key.first][key.second] = f.Count;
+        if (key.second == "Pass")
+            passed[key.first] = {key.first, table.FormatValueText(f.Min), table.FormatValueText(f.Sum / f.Count),
+                                 table.FormatValueText(f.Max), table.FormatValueText(f.Count)};
+    }
+    for (const auto& [name, byStatus] : counts) {
+        std::vector<std::string> row = {name};
+        double total = 0;
+        for (const std::string& title : titles) {
+            const auto at = byStatus.find(title);
+            row.push_back(FloatToStr(at == byStatus.end() ? 0 : at->second));
+            total += at == byStatus.end() ? 0 : at->second;
+        }
+        row.push_back(bars.FormatNumber(total));
+        statuses[name] = row;
+    }
+    ASSERT_FALSE(passed.empty());
+    EXPECT_EQ(DataRowsByName(table.Rows), passed);
+    EXPECT_EQ(DataRowsByName(bars.Rows), statuses);
+    EXPECT_EQ(std::set<std::string>(bars.SpanTitles.begin(), bars.SpanTitles.end()), titles);
+}
+
+TEST_P(SummaryGraphs, TheTransactionTablesOfSeveralResultsShowTheirUnion) {
+    enum TStep { kOneResult, kThreeResults, kTheSecondDeleted };
+    const struct {
+        TStep step;
+        const char* what;
+        std::vector<int> results;  // the session's results whose union the tables show
+    } cases[] = {
+        {kOneResult, "one result", {0}},
+        {kThreeResults, "three results", {0, 1, 2}},
+        {kTheSecondDeleted, "three results, the second deleted with its rows", {0, 2}},
+    };
+    std::map<int32_t, TRawTransactions> raw;
+    std::vector<int32_t> ids;
+    for (const auto& c : cases) {
+        if (c.step == kThreeResults) {
+            ASSERT_NO_FATAL_FAILURE(ImportTwoFurtherWithTheSummary());
+        }
+        if (c.step == kTheSecondDeleted) mgr_->DeleteResult(1, true);
+        // The raw rows of every result as it was imported.
+        for (auto& [id, rows] : RawTransactionsByResult(Db())) raw.emplace(id, rows);
+        for (int32_t i = static_cast<int32_t>(ids.size()); i < mgr_->GetCount(); ++i)
+            ids.push_back(mgr_->GetResult(i)->ResultID);
+        TRawTransactions expected;
+        for (int r : c.results)
+            for (const auto& [key, f] : raw.at(ids.at(static_cast<size_t>(r)))) expected[key].Add(f);
+        WriteSessionSummary(*mgr_);
+        TSba_SummaryData saved(mgr_->GetFirstResult(), SessionFolder() + kImportSummaryFile);
+        ASSERT_EQ(saved.ErrorCode, kSummaryNoError) << saved.ErrorText;
+        auto* table = FieldNamed<TSba_MultiGraphField>(saved, "Transactions");
+        auto* bars = FieldNamed<TSba_MultiGraphSpanBarsField>(saved, "Transaction end statuses");
+        ASSERT_TRUE(table && bars);
+        ExpectTheUnion(*table, *bars, expected, c.what);
+    }
+}
+
+TEST_P(SummaryGraphs, ASavedSummaryOfTablesByResultReadsBackAndIsComputedAgainOverTheUnion) {
+    ASSERT_NO_FATAL_FAILURE(ImportTwoFurtherWithTheSummary());
+    const std::string fd = SessionFolder() + kImportSummaryFile;
+    WriteSessionSummary(*mgr_);
+    // A summary saved before: its tables' graphs had a row per result, its rows were what it showed.
+    TSba_ChartFactory factory;
+    std::map<std::string, std::string> byResult;
+    for (const char* name : {"TransactionSummary", "ResponseTimeSummary"}) {
+        const auto tmpl = TSba_ChartTemplate::CreateFromFile(TSba_ChartFactory::TemplateDefFile(name));
+        auto graph = factory.CreateChartDataFromTemplate(*tmpl, {mgr_->GetFirstResult()}, false, true);
+        ASSERT_TRUE(graph && graph->GetData());
+        graph->CommitResultTable();
+        byResult[name] = graph->GetData()->GetResultTableName();
+        EXPECT_GT(Value("SELECT Count(DISTINCT [Result Name]) FROM [" + byResult[name] + "]"), 1) << name;
+    }
+    TMemIniFile old(fd);
+    TSba_SummaryData fresh(mgr_->GetFirstResult(), fd);
+    auto* freshTable = FieldNamed<TSba_MultiGraphField>(fresh, "Transactions");
+    auto* freshBars = FieldNamed<TSba_MultiGraphSpanBarsField>(fresh, "Transaction end statuses");
+    ASSERT_TRUE(freshTable && freshBars);
+    for (const std::string& section : {std::string("Line10_Field0"), std::string("Line11_Field0")}) {
+        const int graphs = old.ReadInteger(section, "NumOfGraphs", 0);
+        ASSERT_GT(graphs, 0) << section;
+        for (int i = 0; i < graphs; ++i)
+            old.WriteString(section, "TableNum" + std::to_string(i),
+                            byResult.at(old.ReadString(section, "TemplateName" + std::to_string(i), "")));
+        const std::string row = old.ReadString(section, "RowNo1", "");
+        old.WriteString(section, "RowNo1", "saved before" + row.substr(row.find(',')));
+    }
+    old.UpdateFile();
+    TSba_SummaryData doc(mgr_->GetFirstResult(), fd);
+    auto* table = FieldNamed<TSba_MultiGraphField>(doc, "Transactions");
+    ASSERT_TRUE(table);
+    ASSERT_GT(table->Rows.size(), 1u);
+    EXPECT_EQ(table->Rows[1][0], "saved before");
+    doc.ChartFactory = &factory;
+    doc.BuildData();
+    EXPECT_EQ(table->Rows[1][0], "saved before");
+    doc.Calculate();
+    auto* bars = FieldNamed<TSba_MultiGraphSpanBarsField>(doc, "Transaction end statuses");
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(table->Rows, freshTable->Rows);
+    EXPECT_EQ(bars->Rows, freshBars->Rows);
+    // Over graphs of their own: the tables by result stay as they were.
+    ASSERT_EQ(table->TableNums.size(), 2u);
+    EXPECT_NE(UpperCase(table->TableNums[0]), UpperCase(byResult["TransactionSummary"]));
+    EXPECT_NE(UpperCase(table->TableNums[1]), UpperCase(byResult["ResponseTimeSummary"]));
+    for (const auto& [name, t] : byResult) EXPECT_GT(Rows(t), 0) << name;
 }
 
 TEST_P(SummaryGraphs, APreviousSummaryFromTheUsersFolderDropsOnlyResultTablesNoneKeeps) {

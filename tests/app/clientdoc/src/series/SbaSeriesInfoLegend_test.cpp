@@ -163,29 +163,34 @@ TEST(LegendValues, FilledRowOfAStandardMonitorSeries) {
     EXPECT_EQ(Cell(info, 0, lcNoType), "N/A");
 }
 
-TEST(LegendValues, TheAverageOfStairsIsOverTheTimeEachValueHeld) {
+TEST(LegendValues, TheAverageMedianAndDeviationOfStairsAreOverTheTimeEachValueHeld) {
     // A stairs point holds its value until the next point: 10 users for 480 of 600 seconds, whatever
-    // the number of change points; a line averages its points.
+    // the number of change points, so the median is 10 and the deviation is of the time spent at each
+    // value; a line measures its points.
     const struct {
         const char* name;
         std::vector<double> ys, xs;
         bool stairs;
-        const char* average;
+        const char *average, *median, *deviation;
     } cases[] = {
-        {"ramp up, hold, ramp down", {0, 5, 10, 10, 10, 5, 0}, {0, 30, 60, 300, 400, 540, 600}, true, "8.75"},
-        {"points out of time order", {10, 0, 10, 0}, {0, 600, 100, 480}, true, "8"},
-        {"one point", {7}, {3}, true, "7"},
-        {"all points at one time", {2, 4}, {5, 5}, true, "3"},
-        {"a line", {0, 5, 10, 10, 10, 5, 0}, {0, 30, 60, 300, 400, 540, 600}, false, "5.714"},
+        {"ramp up, hold, ramp down", {0, 5, 10, 10, 10, 5, 0}, {0, 30, 60, 300, 400, 540, 600}, true, "8.75", "10",
+         "2.681"},
+        {"points out of time order", {10, 0, 10, 0}, {0, 600, 100, 480}, true, "8", "10", "4"},
+        {"half the time at each value: the upper one", {10, 5, 0}, {0, 300, 600}, true, "7.5", "10", "2.5"},
+        {"one point", {7}, {3}, true, "7", "7", "0"},
+        {"all points at one time", {2, 4}, {5, 5}, true, "3", "4", "1"},
+        {"a line", {0, 5, 10, 10, 10, 5, 0}, {0, 30, 60, 300, 400, 540, 600}, false, "5.714", "5", "4.165"},
     };
     for (const auto& c : cases) {
         TSba_SeriesInfo info;
         auto s = MakeSeries("Running", c.ys, c.xs);
         s->Stairs = c.stairs;
         info.AddSeries(s.release());
-        SetColumns(info, {lcAvg});
+        SetColumns(info, {lcAvg, lcMed, lcStd});
         info.CalcLegendValues();
         EXPECT_EQ(Cell(info, 0, lcAvg), c.average) << c.name;
+        EXPECT_EQ(Cell(info, 0, lcMed), c.median) << c.name;
+        EXPECT_EQ(Cell(info, 0, lcStd), c.deviation) << c.name;
     }
 }
 
