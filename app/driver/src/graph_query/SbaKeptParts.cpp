@@ -35,7 +35,8 @@ std::vector<TFilledPlan> filledPlans;
 void RememberFilled(const TAdoConnection& connection, const TSba_KeptPartsPlan& plan) {
     std::lock_guard lock(filledMutex);
     std::erase_if(filledPlans, [&](const TFilledPlan& f) {
-        return f.Connection == &connection && (f.Plan.Evaluation != plan.Evaluation || f.Plan.Form.Inner() == plan.Form.Inner());
+        return f.Connection == &connection &&
+               (f.Plan.Evaluation != plan.Evaluation || f.Plan.Form.Inner() == plan.Form.Inner());
     });
     filledPlans.push_back({&connection, plan});
 }
@@ -211,7 +212,7 @@ private:
                 !HasTable(connection_, PartTableName(id)))
                 continue;
             return "SELECT " + columns + " FROM " + QuoteName(PartTableName(id)) + " WHERE [Result ID] IN (" +
-                   IdList(missing) + ")";
+                   IdList(missing) + ") ORDER BY rowid";
         }
         return std::string();
     }

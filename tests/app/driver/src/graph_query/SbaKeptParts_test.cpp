@@ -40,7 +40,8 @@ const std::vector<TKeptFact> kResultFacts[] = {
 // all results, the same without the result.
 class TKeptStatement : public TSba_GraphStatement {
 public:
-    explicit TKeptStatement(bool overAll = false, const std::vector<uint8_t>& aggregates = {agCount, agSum, agAvg, agMax, agMin})
+    explicit TKeptStatement(bool overAll = false,
+                            const std::vector<uint8_t>& aggregates = {agCount, agSum, agAvg, agMax, agMin})
         : overAll_(overAll) {
         SetDialect(TSba_SqlDialect::Jet);
         MainFactTable = "Event_meter";
