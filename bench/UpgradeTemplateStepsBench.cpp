@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
         const std::string seed = (dir / "seed.mdb").string();
         fs::remove(seed);
         WriteSeed(seed, rows);
+        // The tree-path step's figure is reported without a goal: its goal was retired.
         bench::TComparison paths("PathStringsToPathIds (" + std::to_string(Paths) + " paths)",
-                                 "INSERT INTO ... SELECT of Event_meter", 0.5);
+                                 "INSERT INTO ... SELECT of Event_meter", 0);
         bench::TComparison ids("ConvertDimToIdsDim + ApplyConvertDimToIdsDim", "INSERT INTO ... SELECT of Facts", 0.5);
         // Each road and each reference copy works on a fresh copy of the seed: copied after its
         // road, the table would meet a write-ahead log the road has grown and, for the id columns, be
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
             ids.Add(idSec, Copy(bCopy, "Facts"));
             for (const std::string& session : {a, aCopy, b, bCopy}) fs::remove_all(fs::path(session).parent_path());
         }
-        std::printf("%lld fact rows, %lld rounds (ratio: copy seconds / road seconds; goal: the road at most 2 times the copy)\n",
+        std::printf("%lld fact rows, %lld rounds (ratio: copy seconds / road seconds; goal of the id columns: the road at most 2 times the copy)\n",
                     rows, rounds);
         bench::TComparison::PrintHeader();
         paths.Print(double(rows));

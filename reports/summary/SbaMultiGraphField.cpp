@@ -338,7 +338,10 @@ void TSba_MultiGraphField::PrepareValue(TSba_Result* result, TSba_ChartFactory* 
     MetadataModule->SetDatabase(result ? result->GetDatabase() : nullptr);
     Charts.resize(Templates.size());
     TableNums.resize(Templates.size());
-    for (size_t i = 0; i < Templates.size(); ++i) {
+    // Last to first: a table's later graph tends to aggregate what an earlier one does over the same
+    // rows (response times beside counts), so that the earlier one takes its kept rows from the later
+    // one's part.
+    for (size_t i = Templates.size(); i-- > 0;) {
         if (!IsPlainFileName(Templates[i])) {
             WriteLogLine("The summary table " + FieldName + " names no plain graph template: " + Templates[i], llWarning);
             continue;

@@ -112,35 +112,35 @@ public:
         for (const auto& c : columns_)
             if (SameText(c, column)) return;
         columns_.push_back(column);
-        Add(QuoteName(column), true);
+        Add(QuoteName(column), column, true);
         AddOutput('k', {QuoteName(column)}, QuoteName(column));
     }
     // A fact-side group term under a name of its own; the outer statement's reference to it.
     std::string AddTerm(const std::string& expression) {
-        const std::string name = QuoteName("sba_term" + IntToStr(terms_++));
-        Add(expression + " AS " + name, false);
+        const std::string name = "sba_term" + IntToStr(terms_++);
+        Add(expression, name, false);
         group_.push_back(expression);
         hashed_ = false;
-        return name;
+        return QuoteName(name);
     }
     // A fact-side group term that is the time bucket of a fact column (a granularity's rounding), kept
     // in the hashed form as a bucket of that column.
     std::string AddBucket(const std::string& expression, const std::string& column, int64_t lower,
                           const std::string& width) {
-        const std::string name = QuoteName("sba_term" + IntToStr(terms_++));
-        Add(expression + " AS " + name, false);
+        const std::string name = "sba_term" + IntToStr(terms_++);
+        Add(expression, name, false);
         group_.push_back(expression);
-        AddOutput('b', {QuoteName(column)}, name);
+        AddOutput('b', {QuoteName(column)}, QuoteName(name));
         layout_ += "/" + IntToStr(lower) + "/" + width;
-        return name;
+        return QuoteName(name);
     }
     // A part of an aggregate, of sba_grouped's kind (its letter) over the product of factors (fact
     // columns); the outer statement's reference to it.
     std::string AddPart(const std::string& aggregate, char kind, const std::vector<std::string>& factors) {
-        const std::string name = QuoteName("sba_part" + IntToStr(parts_++));
-        Add(aggregate + " AS " + name, false);
-        AddOutput(kind, factors, name);
-        return name;
+        const std::string name = "sba_part" + IntToStr(parts_++);
+        Add(aggregate, name, false);
+        AddOutput(kind, factors, QuoteName(name));
+        return QuoteName(name);
     }
     // The outer statement reads a fact column of the inner one as it stands.
     void ReadByOuter() { hashed_ = false; }
@@ -152,6 +152,7 @@ public:
     void Fill(const std::string& table, TSba_AggregateFirstForm& form) const {
         form.InnerSelect = "SELECT " + items_ + " FROM " + TableRef(table);
         form.InnerWhere = where_;
+        form.InnerColumns = inner_;
         form.InnerGroupBy = " group by ";
         for (size_t i = 0; i < group_.size(); ++i) form.InnerGroupBy += (i ? ", " : "") + group_[i];
         form.HashedInner.clear();
@@ -177,8 +178,11 @@ public:
     }
 
 private:
-    void Add(const std::string& item, bool grouped) {
+    // A column of the inner statement: a fact column by its own name, else an expression under a name.
+    void Add(const std::string& expression, const std::string& name, bool grouped) {
+        const std::string item = grouped ? expression : expression + " AS " + QuoteName(name);
         items_ += items_.empty() ? item : ", " + item;
+        inner_.emplace_back(expression, name);
         if (grouped) group_.push_back(item);
     }
     // An output column of the hashed form: its letter and its factors' scan columns, each column
@@ -193,6 +197,7 @@ private:
         names_.push_back(name);
     }
     std::string items_, where_;
+    std::vector<std::pair<std::string, std::string>> inner_;
     std::vector<std::string> columns_, group_;
     int terms_ = 0, parts_ = 0;
     bool hashed_ = true;

@@ -5,6 +5,7 @@
 // and the joined tables and hands them in.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SbaDriverTypes.h"
@@ -31,6 +32,8 @@ struct TSba_AggregateFirstForm {
     std::string InnerSelect;   // "SELECT ... FROM [fact]"
     std::string InnerWhere;    // " where (...) and (...)", or empty
     std::string InnerGroupBy;  // " group by ..."
+    // The inner statement's columns in order: each one's expression and its name in the rows.
+    std::vector<std::pair<std::string, std::string>> InnerColumns;
     std::string OuterHead;     // up to the source
     std::string OuterTail;     // from the source's alias on
     // The inner statement's rows made in one pass over the fact table, its groups held in a hash

@@ -22,6 +22,33 @@ int64_t scopeEvaluation = 0;
 
 using TIds = std::set<int32_t>;
 
+// The plans whose parts took rows in, per connection, of its latest evaluation: a later statement of
+// the evaluation whose inner columns are among one of theirs takes its rows from that part instead
+// of reading the fact rows again. The catalogue confirms each use.
+struct TFilledPlan {
+    const TAdoConnection* Connection = nullptr;
+    TSba_KeptPartsPlan Plan;
+};
+std::mutex filledMutex;
+std::vector<TFilledPlan> filledPlans;
+
+void RememberFilled(const TAdoConnection& connection, const TSba_KeptPartsPlan& plan) {
+    std::lock_guard lock(filledMutex);
+    std::erase_if(filledPlans, [&](const TFilledPlan& f) {
+        return f.Connection == &connection &&
+               (f.Plan.Evaluation != plan.Evaluation || f.Plan.Form.Inner() == plan.Form.Inner());
+    });
+    filledPlans.push_back({&connection, plan});
+}
+
+std::vector<TSba_KeptPartsPlan> FilledPlans(const TAdoConnection& connection, int64_t evaluation) {
+    std::lock_guard lock(filledMutex);
+    std::vector<TSba_KeptPartsPlan> plans;
+    for (const TFilledPlan& f : filledPlans)
+        if (f.Connection == &connection && f.Plan.Evaluation == evaluation) plans.push_back(f.Plan);
+    return plans;
+}
+
 std::string PartTableName(int32_t part) { return kKeptPartTablePrefix + IntToStr(part); }
 
 // The number of a part table's name; -1 for any other name.
@@ -132,7 +159,8 @@ public:
             // The rows of the results added since the part last took rows in lie above its mark.
             std::string condition = fact + ".[Result ID] IN (" + IdList(missing) + ")";
             if (part.RowMark >= 0) condition = fact + ".rowid > " + IntToStr(part.RowMark) + " AND " + condition;
-            connection_.Execute("INSERT INTO " + table + " " + plan_.Form.FastInnerWith(condition));
+            const std::string taken = TakenRows(missing);
+            connection_.Execute("INSERT INTO " + table + " " + (taken.empty() ? plan_.Form.FastInnerWith(condition) : taken));
             for (int32_t id : missing)
                 connection_.Execute("INSERT INTO " + catalogue + " ([Part ID], [Result ID], [Last Use], [Statement]) VALUES (" +
                                     IntToStr(part.Id) + ", " + IntToStr(id) + ", " + evaluation + ", " +
@@ -145,6 +173,49 @@ public:
     }
 
 private:
+    // The inner rows of the results Missing from the part of a statement of this evaluation over the
+    // same fact rows, grouped alike, whose columns hold every column of this one (the same rows a
+    // pass would give: the same groups in the same order, each aggregate over the same rows); empty
+    // where no part holds them.
+    std::string TakenRows(const TIds& missing) {
+        const TSba_AggregateFirstForm& form = plan_.Form;
+        if (form.InnerColumns.empty()) return std::string();
+        for (const TSba_KeptPartsPlan& other : FilledPlans(connection_, plan_.Evaluation)) {
+            const TSba_AggregateFirstForm& from = other.Form;
+            if (!SameText(other.FactTable, plan_.FactTable) || from.InnerWhere != form.InnerWhere ||
+                from.InnerGroupBy != form.InnerGroupBy || from.Inner() == key_)
+                continue;
+            std::string columns;
+            for (const auto& [expression, name] : form.InnerColumns) {
+                const auto found = std::find_if(from.InnerColumns.begin(), from.InnerColumns.end(),
+                                                [&](const auto& c) { return c.first == expression; });
+                if (found == from.InnerColumns.end()) {
+                    columns.clear();
+                    break;
+                }
+                columns += (columns.empty() ? "" : ", ") + QuoteName(found->second) + " AS " + QuoteName(name);
+            }
+            if (columns.empty()) continue;
+            // Its part took the rows of every missing result in during this evaluation.
+            int32_t id = -1;
+            TIds current;
+            auto rows = connection_.ExecuteQuery("SELECT [Part ID], [Result ID], [Last Use] FROM " +
+                                                 QuoteName(kKeptPartsCatalogue) + " WHERE [Statement] = " +
+                                                 QuoteSqlString(from.Inner()) + " ORDER BY [Part ID]");
+            for (; !rows->Eof(); rows->Next()) {
+                if (id < 0) id = rows->Fields(0).AsInteger();
+                if (rows->Fields(0).AsInteger() == id && rows->Fields(2).AsLargeInt() == plan_.Evaluation)
+                    current.insert(rows->Fields(1).AsInteger());
+            }
+            rows.reset();
+            if (id < 0 || !std::includes(current.begin(), current.end(), missing.begin(), missing.end()) ||
+                !HasTable(connection_, PartTableName(id)))
+                continue;
+            return "SELECT " + columns + " FROM " + QuoteName(PartTableName(id)) + " WHERE [Result ID] IN (" +
+                   IdList(missing) + ") ORDER BY rowid";
+        }
+        return std::string();
+    }
     // The statement's part, and the highest part number in use.
     TPart ReadCatalogue() {
         TPart part;
@@ -341,6 +412,7 @@ bool RunWithKeptParts(TAdoConnection& connection, const TSba_KeptPartsPlan& plan
             return false;
         }
         connection.CommitTrans();
+        RememberFilled(connection, plan);
     } catch (const EDatabaseError& e) {
         RollBack(connection);
         if (e.Number() == DB_E_CANCELED) throw;

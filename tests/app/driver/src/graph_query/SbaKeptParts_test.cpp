@@ -40,14 +40,12 @@ const std::vector<TKeptFact> kResultFacts[] = {
 // all results, the same without the result.
 class TKeptStatement : public TSba_GraphStatement {
 public:
-    explicit TKeptStatement(bool overAll = false) : overAll_(overAll) {
+    explicit TKeptStatement(bool overAll = false,
+                            const std::vector<uint8_t>& aggregates = {agCount, agSum, agAvg, agMax, agMin})
+        : overAll_(overAll) {
         SetDialect(TSba_SqlDialect::Jet);
         MainFactTable = "Event_meter";
-        AddSelect("[Value]", "", "", agCount, rsNone);
-        AddSelect("[Value]", "", "", agSum, rsNone);
-        AddSelect("[Value]", "", "", agAvg, rsNone);
-        AddSelect("[Value]", "", "", agMax, rsNone);
-        AddSelect("[Value]", "", "", agMin, rsNone);
+        for (uint8_t aggregate : aggregates) AddSelect("[Value]", "", "", aggregate, rsNone);
         for (const char* term : {"[Event Name]", "[Result Name]", "[Phase]", "[Host ID]"})
             if (!overAll || std::string(term) != "[Result Name]") AddGroupBy(term, term, "");
     }
@@ -258,6 +256,39 @@ TEST_F(KeptPartsRuns, APartThatDoesNotFitTheFactRowsIsDroppedAndTheStatementEval
         EXPECT_EQ(CatalogueRows(), c.dropped ? (std::vector<std::string>{"2:0", "2:1", "2:2"})
                                              : (std::vector<std::string>{"1:0", "1:1", "1:2"}));
         EXPECT_EQ(HasTable("SummaryPart1"), !c.dropped);
+    }
+}
+
+// A statement whose inner columns a part of the same evaluation holds, over the same fact rows
+// grouped alike, takes its rows from that part: fact rows changed since are not read again. One
+// with a column of its own, or of another evaluation, reads the fact rows.
+TEST_F(KeptPartsRuns, AStatementHeldByAnotherPartOfTheEvaluationTakesItsRowsFromIt) {
+    AddResult(0);
+    AddResult(1);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> aggregates;
+        int64_t evaluation;
+        bool taken;
+    } const cases[] = {
+        {"counts and maxima", {agMax, agCount}, 1, true},
+        {"the same columns", {agCount, agSum, agAvg, agMax, agMin}, 1, true},
+        {"a sum of squares besides", {agCount, agSumSquares}, 1, false},
+        {"another evaluation", {agMax, agCount}, 2, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string index = IntToStr(n++);
+        TKeptStatement all, some(false, c.aggregates);
+        connection_.Execute(some.Written("Before" + index));
+        ASSERT_TRUE(RunWithKeptParts(connection_, {all.Form("All" + index), "Event_meter", 1}));
+        connection_.Execute("UPDATE [Event_meter] SET [Value] = [Value] + 100");
+        connection_.Execute(some.Written("After" + index));
+        ASSERT_TRUE(RunWithKeptParts(connection_, {some.Form("Some" + index), "Event_meter", c.evaluation}));
+        EXPECT_EQ(Table("Some" + index), Table((c.taken ? "Before" : "After") + index));
+        EXPECT_NE(Table("Before" + index), Table("After" + index));
+        DropKeptParts(connection_);
     }
 }
 
