@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "AdoConnection.h"
 #include "Clock.h"
 #include "FileSystem.h"
 #include "FileUtils.h"
@@ -115,6 +116,8 @@ void TLoaderThread::Cancel() {
         std::chrono::steady_clock::now() - lastInterrupt_ >= std::chrono::seconds(1)) {
         lastInterrupt_ = std::chrono::steady_clock::now();
         database_->Connection().Cancel();
+        // The loader's other connections too, a log-in among them.
+        CancelEnlistedConnections();
     }
 }
 

@@ -89,8 +89,10 @@ TEST_F(ImportServerLimitsTest, AServerFrozenDuringTheLoadEndsTheImport) {
         int exitCode;
         double bound;  // seconds from the freeze, or from the Ctrl-C
     } cases[] = {
-        // The answer limit, the cancel's grace (5 s), the clean-up's connect limit and a margin.
-        {"by itself", "itself", 4, 4, false, 3, 4 + 5 + 4 + 15.0},
+        // The longest silence a statement may wait (the answer limit, or a statement's own time limit
+        // where it is longer: the layer's default of 30 s), the cancel's grace (5 s), the clean-up's
+        // connect limit and a margin.
+        {"by itself", "itself", 4, 4, false, 3, 30 + 5 + 4 + 15.0},
         // The cancel's grace (5 s) and a margin for a loaded machine; both limits are far off, so a
         // clean-up that waits for the server again (its log-in, then its cancel) ends past the bound.
         {"by Ctrl-C", "ctrl-c", 30, 300, true, 4, 8.0},

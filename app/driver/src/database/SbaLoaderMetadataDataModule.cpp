@@ -612,12 +612,19 @@ void TSba_LoaderMetadataDataModule::ReleaseImportState(bool wait) {
     importState_.reset();
 }
 
+// The second connection logs in enlisted, so that a cancel of the import ends a log-in the server
+// keeps waiting.
+void TSba_LoaderMetadataDataModule::OpenAlternative() {
+    const TEnlistedConnection enlisted(alternatative_);
+    alternatative_.Open();
+}
+
 void TSba_LoaderMetadataDataModule::StartImportThread(const std::string& sql, bool copyFirst,
                                                       const std::string& sourcePath, const std::string& targetPath) {
     // One import at a time on the second connection.
     ReleaseImportState(true);
     try {
-        alternatative_.Open();
+        OpenAlternative();
     } catch (const EDatabaseError& e) {
         if (!IsConnectionLimitRefusal(e)) {
             AddSqlError("SQL Error: " + sql, &alternatative_);
@@ -687,7 +694,7 @@ void TSba_LoaderMetadataDataModule::ImportDataFromFileNoThread(TAdoDataSet* tabl
         --attempts;
         alternatative_.ClearErrors();
         try {
-            alternatative_.Open();
+            OpenAlternative();
         } catch (const EDatabaseError& e) {
             if (IsConnectionLimitRefusal(e)) {
                 alternatative_.ClearErrors();

@@ -156,6 +156,7 @@ private:
     bool HideSqlErrors() const;
     TAdoConnection* MainConnection() const;
     void InsertCells(TAdoDataSet& table, std::span<TSba_DbCell> cells);
+    void OpenAlternative();
     void StartImportThread(const std::string& sql, bool copyFirst, const std::string& sourcePath,
                            const std::string& targetPath);
     // Ends a finished thread's share of the state; waits for a running one when wait is set.
