@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CommandRuns.h"
+#include "FolderEntries.h"
 #include "TestSupport.h"
 
 namespace sba::ownership {
@@ -24,27 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every entry below a folder by its path inside it, with its bytes (a folder, a link by its kind).
-std::map<std::string, std::string> StateOf(const std::string& folder) {
-    std::map<std::string, std::string> state;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(e.path(), folder).string();
-        if (e.is_symlink()) state[name] = "<link " + fs::read_symlink(e.path()).string() + ">";
-        else if (e.is_directory()) state[name] = "<folder>";
-        else if (e.is_regular_file()) state[name] = ReadFile(e.path().string());
-    }
-    return state;
-}
-
-// The entries that differ between two states, one a line; the lock file of the commands is none.
-std::string Differing(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
-    std::string names;
-    for (const auto& [name, bytes] : a)
-        if (!name.ends_with(".lck") && (!b.count(name) || b.at(name) != bytes)) names += name + "\n";
-    for (const auto& [name, bytes] : b)
-        if (!name.ends_with(".lck") && !a.count(name)) names += name + " (new)\n";
-    return names;
-}
+using test::Differing;
+using test::EntriesWithBytes;
 
 void PutFile(const std::string& file, const std::string& bytes) {
     fs::create_directories(fs::path(file).parent_path());
@@ -145,14 +127,14 @@ TEST(SessionOwnership, FilesOfTheUserUnderTheEnginesNamesStayByteForByte) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         c.plant(folder);
-        const auto before = StateOf(folder);
+        const auto before = EntriesWithBytes(folder);
         const std::string mine = ReadFile(s.File("mine.txt"));
         for (const std::string& command : c.commands) {
             SCOPED_TRACE(command);
             const RunResult r = s.Run(command);
             EXPECT_EQ(r.status, c.status) << r.out;
             EXPECT_TRUE(Holds(r.out, c.said)) << r.out;
-            const auto after = StateOf(folder);
+            const auto after = EntriesWithBytes(folder);
             if (c.kept.empty()) {
                 EXPECT_EQ(after, before);
             }
@@ -177,12 +159,12 @@ TEST(SessionOwnership, OnlyTheDatabaseAKilledFirstImportMadeIsRemoved) {
         fs::create_directories(folder);
         fs::copy_file(s.File("base/base.mdb"), folder + "/t.mdb");
         PutFile(folder + "/t.imp", planted);
-        const auto before = StateOf(folder);
+        const auto before = EntriesWithBytes(folder);
         const RunResult r = s.Run("import run --session t");
         EXPECT_NE(r.status, 0) << r.out;
         EXPECT_FALSE(Holds(r.out, "were removed")) << r.out;
         EXPECT_FALSE(Holds(r.out, "Imported")) << r.out;
-        EXPECT_EQ(Differing(before, StateOf(folder)), "");
+        EXPECT_EQ(Differing(before, EntriesWithBytes(folder)), "");
     }
     {
         SCOPED_TRACE("a session whose count says no result beside a planted marker");
@@ -308,12 +290,12 @@ TEST(SessionOwnership, AStagingFolderProvesOnlyTheUpgradeUnderWay) {
         RunResult r = s.Run("session " + name);
         ASSERT_EQ(r.status, 0) << r.out;
         ASSERT_EQ(Shell("cp -a " + name + "-backup/. " + name + "/", s.dir.str()).status, 0);
-        const auto restored = StateOf(s.File(name));
+        const auto restored = EntriesWithBytes(s.File(name));
         r = s.Run("session " + name);
         EXPECT_TRUE(Holds(r.out, name + ".upgrade was left alone")) << r.out;
         EXPECT_FALSE(Holds(r.out, "the swap was finished")) << r.out;
         EXPECT_FALSE(Holds(r.out, "was removed")) << r.out;
-        EXPECT_EQ(Differing(restored, StateOf(s.File(name))), "");
+        EXPECT_EQ(Differing(restored, EntriesWithBytes(s.File(name))), "");
     }
     {
         SCOPED_TRACE("planted in a current file session with the folders' numbers");
@@ -331,13 +313,13 @@ TEST(SessionOwnership, AStagingFolderProvesOnlyTheUpgradeUnderWay) {
                     "\n[Server]\nCurrServer=127.0.0.1:9\nWinIntSec=1\nOriginal=someones_results\nOriginalOid=16384\n"
                     "OriginalId=00c0ffee00c0ffee00c0ffee00c0ffee\nCopy=someones_results\n"
                     "CopyId=00c0ffee00c0ffee00c0ffee00c0ffee\n");
-        const auto before = StateOf(folder);
+        const auto before = EntriesWithBytes(folder);
         const RunResult r = s.Run("session planted");
         EXPECT_EQ(r.status, 0) << r.out;
         EXPECT_TRUE(Holds(r.out, "planted.upgrade was left alone")) << r.out;
         EXPECT_FALSE(Holds(r.out, "was removed")) << r.out;
         EXPECT_FALSE(Holds(r.out, "someones_results")) << r.out;
-        const auto after = StateOf(folder);
+        const auto after = EntriesWithBytes(folder);
         const std::vector<std::string> own = {"planted.upgrade", "planted.upgrade/upgrade.ini", "planted.sba", "planted.mdb"};
         for (const std::string& file : own) EXPECT_EQ(after.count(file) ? after.at(file) : "", before.at(file)) << file;
     }

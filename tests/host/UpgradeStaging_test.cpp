@@ -17,6 +17,7 @@
 #include "AdoConnection.h"
 #include "AdoDataSet.h"
 #include "CommandRuns.h"
+#include "FolderEntries.h"
 #include "PgTestServer.h"
 #include "SysUtils.h"
 #include "TestSupport.h"
@@ -26,32 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every entry below a folder by its path inside it, with its bytes (a link by its target).
-std::map<std::string, std::string> EntriesWithBytes(const std::string& folder) {
-    std::map<std::string, std::string> state;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(e.path(), folder).string();
-        if (e.is_symlink()) state[name] = "<link " + fs::read_symlink(e.path()).string() + ">";
-        else if (e.is_directory()) state[name] = "<folder>";
-        else if (e.is_regular_file()) state[name] = ReadFile(e.path().string());
-    }
-    return state;
-}
+using test::Differing;
+using test::EntriesWithBytes;
 
 void PutFile(const std::string& file, const std::string& bytes) {
     fs::create_directories(fs::path(file).parent_path());
     fs::remove(file);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// The entries that differ between two states, one per line; the lock of the commands is none.
-std::string Differing(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) {
-    std::string names;
-    for (const auto& [name, bytes] : a)
-        if (!name.ends_with(".lck") && (!b.count(name) || b.at(name) != bytes)) names += name + "\n";
-    for (const auto& [name, bytes] : b)
-        if (!name.ends_with(".lck") && !a.count(name)) names += name + " (new)\n";
-    return names;
 }
 
 // The entries of State below Prefix and those named in Names.
