@@ -28,6 +28,9 @@ namespace fs = std::filesystem;
 using test::Differing;
 using test::EntriesWithBytes;
 
+// The exit status of a command that timeout(1) ended.
+constexpr int TimedOutStatus = 124;
+
 void PutFile(const std::string& file, const std::string& bytes) {
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
@@ -214,12 +217,16 @@ TEST(SessionOwnership, AnImportWhoseLockFileWasRemovedKeepsItsRowsAndSavesNothin
     ASSERT_TRUE(AwaitFile(folder + "/live.imp"));
     ASSERT_EQ(::kill(run.Pid(), SIGSTOP), 0);
     fs::remove(folder + "/live.lck");
-    // Bounded: the stopped import may hold a lock the opening waits for.
-    const RunResult opened = Shell("timeout 60 " + s.Sba("session live"), s.dir.str());
+    // Bounded: stopped inside a write of its database, the import holds the database's lock, and the
+    // opening waits for it (it is ended then, having taken nothing back). Otherwise the opening names
+    // the import at work and leaves its rows.
+    const RunResult opened = Shell("timeout 20 " + s.Sba("session live"), s.dir.str());
     ::kill(run.Pid(), SIGCONT);
-    EXPECT_EQ(opened.status, 0) << opened.out;
     EXPECT_FALSE(Holds(opened.out, "were removed")) << opened.out;
-    EXPECT_TRUE(Holds(opened.out, "is at work in another command: its rows were left in place")) << opened.out;
+    if (opened.status != TimedOutStatus) {
+        EXPECT_EQ(opened.status, 0) << opened.out;
+        EXPECT_TRUE(Holds(opened.out, "is at work in another command: its rows were left in place")) << opened.out;
+    }
     const int status = run.Wait();
     EXPECT_EQ(status, 3) << run.Output();
     EXPECT_TRUE(Holds(run.Output(), "live.lck was removed or replaced while the import ran")) << run.Output();
