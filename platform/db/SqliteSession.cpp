@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 
 #include "DbText.h"
@@ -562,19 +563,32 @@ void TSqliteSession::CheckCancelled() {
     if (Progress(this) != 0) RaiseSqliteError(nullptr, SQLITE_INTERRUPT);
 }
 
-void CreateSqliteDatabaseFile(const std::string& path) {
+namespace {
+
+// Opens the database file at Path with Flags on a connection of its own, runs Statements on it and
+// closes it; a failure raises with What.
+void RunOnFile(const std::string& path, int flags, std::initializer_list<std::string> statements,
+                        const std::string& what) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    for (auto it = statements.begin(); rc == SQLITE_OK && it != statements.end(); ++it)
+        rc = sqlite3_exec(db, it->c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         try {
-            RaiseSqliteError(db, rc, "Cannot create '" + path + "'");
+            RaiseSqliteError(db, rc, what);
         } catch (...) {
             sqlite3_close(db);
             throw;
         }
     }
-    sqlite3_close(db);
+    if (sqlite3_close(db) != SQLITE_OK) RaiseSqliteError(nullptr, SQLITE_ERROR, "Cannot close '" + path + "'");
+}
+
+}  // namespace
+
+void CreateSqliteDatabaseFile(const std::string& path) {
+    RunOnFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, {"PRAGMA journal_mode=WAL"},
+                       "Cannot create '" + path + "'");
 }
 
 std::string DatabaseIdentitySql(const std::string& id) {
@@ -582,19 +596,9 @@ std::string DatabaseIdentitySql(const std::string& id) {
 }
 
 void GiveSqliteDatabaseIdentity(const std::string& path, const std::string& id) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, DatabaseIdentitySql(id).c_str(), nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
-        try {
-            RaiseSqliteError(db, rc, "Cannot give '" + path + "' its identity");
-        } catch (...) {
-            sqlite3_close(db);
-            throw;
-        }
-    }
-    if (sqlite3_close(db) != SQLITE_OK) RaiseSqliteError(nullptr, SQLITE_ERROR, "Cannot close '" + path + "'");
+    RunOnFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                       {DatabaseIdentitySql(id), "PRAGMA wal_checkpoint(TRUNCATE)"},
+                       "Cannot give '" + path + "' its identity");
 }
 
 std::string SqliteDatabaseIdentity(const std::string& path) {

@@ -24,8 +24,10 @@ namespace {
 
 const char* const kRunningSumTable = "TempAcumulateSum";
 
-// The key under which this process keeps a work table it made.
-std::string WorkTableKey(const std::string& name) { return "table:" + name; }
+// The key under which this process keeps a table it made in the database at Location.
+std::string MadeTableKeyOf(const std::string& location, const std::string& name) {
+    return "table:" + location + "/" + name;
+}
 
 bool IsRateCode(uint8_t code) { return code == agCountG || code == agSumG; }
 
@@ -132,7 +134,7 @@ void TSba_DriverDataModule::DropGraphTableMadeHere() {
 }
 
 std::string TSba_DriverDataModule::MadeTableKey() const {
-    return "table:" + (database_ ? database_->GetDatabaseLocation() : std::string()) + "/" + GraphTableName();
+    return MadeTableKeyOf(database_ ? database_->GetDatabaseLocation() : std::string(), GraphTableName());
 }
 
 void TSba_DriverDataModule::DropCorrelationTable() {
@@ -274,21 +276,23 @@ void TSba_DriverDataModule::RunningSum(int k) {
     // A name of its own for each run: a work table a killed run left never meets this one's, and
     // only the table this process made is dropped.
     const std::string workName = kRunningSumTable + NewIdentity();
+    const std::string workKey = MadeTableKeyOf(database_ ? database_->GetDatabaseLocation() : std::string(), workName);
     struct TDropWork {
         TSba_MetadataDataModule* metadata;
         const std::string& name;
+        const std::string& key;
         ~TDropWork() {
-            if (!MadeHere(WorkTableKey(name))) return;
+            if (!MadeHere(key)) return;
             try {
-                if (metadata->DropTable(name)) ForgetMade(WorkTableKey(name));
+                if (metadata->DropTable(name)) ForgetMade(key);
             } catch (...) {
             }
         }
-    } dropWork{metadata_.get(), workName};
+    } dropWork{metadata_.get(), workName, workKey};
     TSba_TextFileTable work(database_, workName);
     work.AddFieldsFromDataSet(GraphTable);
     work.CreateTable();
-    RememberMade(WorkTableKey(workName));
+    RememberMade(workKey);
     TScopedDecimalPoint decimalPoint;
     GraphTable.Close();
 
